@@ -1,0 +1,46 @@
+// tamsora-cli: the batch front end over the same take operations as the
+// desktop program.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli_support.h"
+
+namespace {
+
+void PrintHelp() {
+    std::printf("Usage: tamsora-cli COMMAND [ARGUMENTS]\n\n"
+                "Runs Tamsora's take operations without a window. Errors go to stderr;\n"
+                "the exit code is 1 when an operation fails and 2 on a usage error.\n\nCommands:\n");
+    for (const TCliCommand& command : CliCommands()) std::printf("%s\n", command.usage);
+    std::printf("\nFRAME values are sample frames from the start of the take; --channels is\n"
+                "1 (left), 2 (right) or 3 (both, the default).\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TCliContext context;
+    SetContext(&context);
+    if (argc < 2) {
+        PrintHelp();
+        return kExitUsage;
+    }
+    const std::string name = argv[1];
+    if (name == "--help" || name == "-h" || name == "help") {
+        PrintHelp();
+        return kExitOk;
+    }
+    for (const TCliCommand& command : CliCommands()) {
+        if (name == command.name) {
+            const std::vector<std::string> args(argv + 2, argv + argc);
+            if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+                std::printf("%s\n", command.usage);
+                return kExitOk;
+            }
+            return command.run(args);
+        }
+    }
+    return UsageError("unknown command \"" + name + "\" (see tamsora-cli --help)");
+}

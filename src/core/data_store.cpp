@@ -1,0 +1,173 @@
+#include "data_store.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "app_context.h"
+#include "status_line.h"
+
+namespace {
+
+bool PositionedRead(int fd, uint32_t offset, void* buffer, uint32_t count) {
+    uint32_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd, static_cast<uint8_t*>(buffer) + done, count - done, off_t(offset) + done);
+        if (n <= 0) return false;
+        done += uint32_t(n);
+    }
+    return true;
+}
+
+uint32_t PositionedWrite(int fd, uint32_t offset, const void* buffer, uint32_t count) {
+    uint32_t done = 0;
+    while (done < count) {
+        const ssize_t n =
+            ::pwrite(fd, static_cast<const uint8_t*>(buffer) + done, count - done, off_t(offset) + done);
+        if (n <= 0) break;
+        done += uint32_t(n);
+    }
+    return done;
+}
+
+}  // namespace
+
+std::filesystem::path TDataStore::TemporaryPath(const std::filesystem::path& directory, int16_t takeNumber) {
+    return directory / ("DATA" + std::to_string(takeNumber) + ".TMP");
+}
+
+TDataStore::TDataStore(const std::filesystem::path& directory, int16_t takeNumber, bool directEdit)
+    : directEdit_(directEdit) {
+    if (!directEdit) path_ = TemporaryPath(directory, takeNumber);
+}
+
+TDataStore::~TDataStore() {
+    while (openCount_ > 0) Close();
+    if (!directEdit_ && !path_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+}
+
+bool TDataStore::Open() {
+    if (openCount_ == 0) {
+        const bool buffers = read_.block.Allocate(kWindowBytes) && write_.block.Allocate(kWindowBytes);
+        read_.data = read_.block.Lock();
+        write_.data = write_.block.Lock();
+        fd_ = buffers ? ::open(path_.c_str(), O_RDWR | O_CLOEXEC) : -1;
+        if (!read_.data || !write_.data || fd_ < 0) {
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = -1;
+            read_.block.Allocate(0);
+            write_.block.Allocate(0);
+            read_.data = write_.data = nullptr;
+            Context().ErrorBox("Cannot access disk.", "");
+            return false;
+        }
+        read_.start = read_.end = write_.start = write_.end = 0;
+        read_.dirty = write_.dirty = false;
+    }
+    ++openCount_;
+    return true;
+}
+
+void TDataStore::Close() {
+    if (openCount_ == 0) return;
+    if (openCount_ == 1) {
+        if (write_.dirty) WriteBack(write_);
+        if (read_.dirty) WriteBack(read_);
+        read_.dirty = write_.dirty = false;
+        ::close(fd_);
+        fd_ = -1;
+        read_.block.Allocate(0);
+        write_.block.Allocate(0);
+        read_.data = write_.data = nullptr;
+        read_.start = read_.end = write_.start = write_.end = 0;
+    }
+    --openCount_;
+}
+
+bool TDataStore::WriteBack(const TWindow& window) {
+    const uint32_t count = window.end - window.start;
+    return PositionedWrite(fd_, window.start, window.data, count) == count;
+}
+
+void TDataStore::Refill(uint32_t offset, TWindow& window) {
+    if (read_.dirty || write_.dirty) {
+        const bool wroteWrite = WriteBack(write_);
+        const bool wroteRead = WriteBack(read_);
+        if (!wroteWrite && !wroteRead) Context().ErrorBox("Cannot write to temporary file.", "");
+        read_.dirty = write_.dirty = false;
+    }
+    constexpr uint32_t half = kWindowBytes / 2;
+    if (size_ < kWindowBytes) {
+        window.start = 0;
+        window.end = size_;
+    } else {
+        if (offset < half) window.start = 0;
+        else if (uint64_t(offset) + half > size_) window.start = size_ - kWindowBytes;
+        else window.start = offset - half;
+        window.end = window.start + kWindowBytes;
+    }
+    if (!PositionedRead(fd_, window.start, window.data, window.end - window.start))
+        Context().ErrorBox("Cannot read from temporary file.", "");
+}
+
+uint8_t TDataStore::ReadByteMiss(uint32_t offset) {
+    if (offset - write_.start < write_.end - write_.start) return write_.data[offset - write_.start];
+    if (offset >= size_) return 0;
+    Refill(offset, read_);
+    return read_.data[offset - read_.start];
+}
+
+void TDataStore::WriteByteMiss(uint32_t offset, uint8_t value) {
+    if (offset - read_.start < read_.end - read_.start) {
+        read_.data[offset - read_.start] = value;
+        read_.dirty = true;
+        return;
+    }
+    if (offset >= size_) return;
+    Refill(offset, write_);
+    write_.data[offset - write_.start] = value;
+    write_.dirty = true;
+    if (offset - read_.start < read_.end - read_.start) read_.data[offset - read_.start] = value;
+}
+
+bool TDataStore::ReadBlock(uint32_t offset, void* buffer, uint32_t count) {
+    if (fd_ < 0) return false;
+    return PositionedRead(fd_, offset, buffer, count);
+}
+
+bool TDataStore::WriteBlock(uint32_t offset, const void* buffer, uint32_t count) {
+    if (fd_ < 0) return false;
+    const uint32_t written = PositionedWrite(fd_, offset, buffer, count);
+    size_ = std::max(size_, offset + written);
+    return written == count;
+}
+
+bool TDataStore::MoveBlock(uint32_t source, uint32_t destination, uint32_t count, const std::string& text,
+                           TStatusLine* status) {
+    TGlobalBlock block;
+    uint8_t* buffer = block.Allocate(kMoveChunk) ? block.Lock() : nullptr;
+    if (!buffer) {
+        Context().ErrorBox("Unable to lock IO buffers", "");
+        return false;
+    }
+    Context().PumpPaints();
+    const bool forwards = source > destination;
+    bool ok = true;
+    uint32_t k = 0;
+    for (; uint64_t(k + 1) * kMoveChunk < count; ++k) {
+        const uint32_t at = forwards ? k * kMoveChunk : count - (k + 1) * kMoveChunk;
+        ok = ReadBlock(source + at, buffer, kMoveChunk) && WriteBlock(destination + at, buffer, kMoveChunk) && ok;
+        if (status)
+            status->SetTextF("%s - %d%% done", text.c_str(),
+                             int(uint64_t(k + 1) * kMoveChunk * 100 / count));
+    }
+    const uint32_t rest = count - k * kMoveChunk;
+    const uint32_t at = forwards ? k * kMoveChunk : 0;
+    if (rest) ok = ReadBlock(source + at, buffer, rest) && WriteBlock(destination + at, buffer, rest) && ok;
+    if (!ok) Context().ErrorBox("Cannot write to temporary file.", "");
+    return ok;
+}

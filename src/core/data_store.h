@@ -1,0 +1,83 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "memory_block.h"
+
+class TStatusLine;
+
+// Byte access to a take's file through two 64000-byte cache windows: the
+// read window follows reads, the write window follows writes. Sizes and
+// offsets are bytes from the start of the file, header included.
+class TDataStore {
+public:
+    static constexpr uint32_t kWindowBytes = 64000;
+    static constexpr uint32_t kMoveChunk = 64000;
+
+    TDataStore(const std::filesystem::path& directory, int16_t takeNumber, bool directEdit);
+    virtual ~TDataStore();
+    TDataStore(const TDataStore&) = delete;
+    TDataStore& operator=(const TDataStore&) = delete;
+
+    bool Open();
+    void Close();
+    int16_t OpenCount() const { return openCount_; }
+
+    uint8_t ReadByte(uint32_t offset) {
+        if (offset - read_.start < read_.end - read_.start) return read_.data[offset - read_.start];
+        return ReadByteMiss(offset);
+    }
+    void WriteByte(uint32_t offset, uint8_t value) {
+        if (offset - write_.start < write_.end - write_.start) {
+            write_.data[offset - write_.start] = value;
+            write_.dirty = true;
+            if (offset - read_.start < read_.end - read_.start) read_.data[offset - read_.start] = value;
+            return;
+        }
+        WriteByteMiss(offset, value);
+    }
+
+    bool ReadBlock(uint32_t offset, void* buffer, uint32_t count);
+    bool WriteBlock(uint32_t offset, const void* buffer, uint32_t count);
+    bool MoveBlock(uint32_t source, uint32_t destination, uint32_t count, const std::string& text,
+                   TStatusLine* status);
+
+    const std::filesystem::path& Path() const { return path_; }
+    void SetPath(const std::filesystem::path& path) { path_ = path; }
+    bool DirectEdit() const { return directEdit_; }
+    void SetDirectEdit(bool directEdit) { directEdit_ = directEdit; }
+    uint32_t StoreSize() const { return size_; }
+    void SetStoreSize(uint32_t size) { size_ = size; }
+
+    struct TWindowRange {
+        uint32_t start, end;
+    };
+    TWindowRange ReadWindow() const { return {read_.start, read_.end}; }
+    TWindowRange WriteWindow() const { return {write_.start, write_.end}; }
+
+    // "DATA<n>.TMP" in the directory.
+    static std::filesystem::path TemporaryPath(const std::filesystem::path& directory, int16_t takeNumber);
+
+private:
+    struct TWindow {
+        TSmallBlock block;
+        uint8_t* data = nullptr;
+        uint32_t start = 0;
+        uint32_t end = 0;
+        bool dirty = false;
+    };
+
+    uint8_t ReadByteMiss(uint32_t offset);
+    void WriteByteMiss(uint32_t offset, uint8_t value);
+    void Refill(uint32_t offset, TWindow& window);
+    bool WriteBack(const TWindow& window);
+
+    TWindow read_;
+    TWindow write_;
+    int fd_ = -1;
+    bool directEdit_;
+    std::filesystem::path path_;
+    int16_t openCount_ = 0;
+    uint32_t size_ = 0;
+};

@@ -1,0 +1,50 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+class TStatusLine;
+
+constexpr uint32_t kCopyChunk = 131000;
+
+bool FileExists(const std::filesystem::path& path);
+uint32_t FileSizeOf(const std::filesystem::path& path);
+bool ChangeFileSize(const std::filesystem::path& path, uint64_t bytes);
+// The name and extension of a path (titles, messages).
+std::string FileNamePart(const std::filesystem::path& path);
+// Bytes available to this user on the filesystem that holds the path.
+uint64_t DiskFree(const std::filesystem::path& path);
+// Whether two paths lie on one filesystem (rename works between them).
+bool SameFileSystem(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Copies count bytes (−1: the whole source) from the source at its offset to
+// the destination at its offset (−1 or 0: the start), in 131000-byte chunks,
+// with progress and Escape. The destination is created when missing and
+// otherwise kept. Cancelling fails without a message.
+bool CopyFileRange(const std::filesystem::path& destination, const std::filesystem::path& source,
+                   int64_t destinationOffset, int64_t sourceOffset, int64_t count, TStatusLine* status,
+                   const std::string& text);
+// Writes count bytes of one value at the offset.
+bool WriteFileRun(const std::filesystem::path& destination, int64_t offset, int64_t count, uint8_t value,
+                  TStatusLine* status, const std::string& text);
+
+// A new file beside a target that replaces it only when committed, so the
+// target stays byte for byte as it was when the writing fails or is cancelled.
+class TReplacementFile {
+public:
+    explicit TReplacementFile(const std::filesystem::path& target);
+    ~TReplacementFile();
+    TReplacementFile(const TReplacementFile&) = delete;
+    TReplacementFile& operator=(const TReplacementFile&) = delete;
+
+    // Creates the new, empty file; on failure reports "Cannot write to " + target.
+    bool Create();
+    const std::filesystem::path& Path() const { return temporary_; }
+    // Flushes the new file and renames it over the target.
+    bool Commit();
+
+private:
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;
+    bool committed_ = false;
+};

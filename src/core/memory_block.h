@@ -1,0 +1,83 @@
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+
+// Owned buffers of a fixed element count. A failed allocation reports
+// "Cannot allocate memory." and leaves the count 0. Lock and Unlock keep the
+// lock count of the movable blocks they stand for; the memory never moves.
+void ReportBlockAllocationFailure();
+
+template <class TElement, class TCount>
+class TBlock {
+public:
+    TBlock() = default;
+    explicit TBlock(TCount count) { Allocate(count); }
+    TBlock(const TBlock&) = delete;
+    TBlock& operator=(const TBlock&) = delete;
+
+    bool Allocate(TCount count) {
+        data_.reset();
+        count_ = 0;
+        lockCount_ = 0;
+        if (count == 0) return true;
+        data_.reset(new (std::nothrow) TElement[count]());
+        if (!data_) {
+            ReportBlockAllocationFailure();
+            return false;
+        }
+        count_ = count;
+        return true;
+    }
+
+    TElement* Lock() {
+        if (!data_) return nullptr;
+        ++lockCount_;
+        return data_.get();
+    }
+    void Unlock() {
+        if (lockCount_ > 0) --lockCount_;
+    }
+    int LockCount() const { return lockCount_; }
+
+    TCount Count() const { return count_; }
+    TElement* Data() { return data_.get(); }
+    const TElement* Data() const { return data_.get(); }
+    void Fill(TElement value) {
+        for (TCount i = 0; i < count_; ++i) data_[i] = value;
+    }
+
+protected:
+    std::unique_ptr<TElement[]> data_;
+    TCount count_ = 0;
+    int lockCount_ = 0;
+};
+
+template <class TCount>
+class TByteBlock : public TBlock<uint8_t, TCount> {
+public:
+    using TBlock<uint8_t, TCount>::TBlock;
+    uint8_t Get(TCount i) const { return this->data_[i]; }
+    void Set(TCount i, uint8_t v) { this->data_[i] = v; }
+    void CopyIn(TCount at, const void* from, TCount count) { std::memcpy(this->data_.get() + at, from, count); }
+    void CopyOut(TCount at, void* to, TCount count) const { std::memcpy(to, this->data_.get() + at, count); }
+};
+
+using TGlobalBlock = TByteBlock<uint32_t>;
+using TSmallBlock = TByteBlock<uint16_t>;
+
+// Rings of 32-bit integers indexed modulo their count (delay lines). A ring
+// of count 0 reads 0 and ignores writes.
+template <class TCount>
+class TRing : public TBlock<int32_t, TCount> {
+public:
+    using TBlock<int32_t, TCount>::TBlock;
+    int32_t Get(uint32_t i) const { return this->count_ ? this->data_[i % this->count_] : 0; }
+    void Set(uint32_t i, int32_t v) {
+        if (this->count_) this->data_[i % this->count_] = v;
+    }
+};
+
+using TLongRing = TRing<uint32_t>;
+using TSmallLongRing = TRing<uint16_t>;

@@ -1,0 +1,133 @@
+#include "sample.h"
+
+#include <cstdio>
+#include <new>
+
+#include "app_context.h"
+#include "file_transfer.h"
+
+TSample::TSample(const TPcmFormat* format, int16_t takeNumber, const std::filesystem::path& directory,
+                 bool directEdit, bool moveOnSave)
+    : TDataStore(directory, takeNumber, directEdit), directory_(directory), takeNumber_(takeNumber), moveOnSave_(moveOnSave) {
+    if (format) SetFormat(*format);
+    activityStack_.push_back(kActivityIdle);
+    mark_.Push(0, 0);
+    AllocateDisplayCache();
+    if (!directEdit) WriteWaveHeader(Path(), format_, 0);
+    SetStoreSize(kWaveHeaderBytes);
+}
+
+TSample::~TSample() = default;
+
+void TSample::SetFormat(const TPcmFormat& format) {
+    format_ = format;
+    bytesPerSample_ = format.BytesPerSample();
+}
+
+void TSample::AllocateDisplayCache() {
+    const size_t bytes = size_t(format_.channels) * size_t(std::max(Context().ScreenWidth(), 0)) * 4;
+    displayCache_.clear();
+    displayCache_.shrink_to_fit();
+    try {
+        displayCache_.assign(bytes, 0);
+    } catch (const std::exception&) {
+        Context().ErrorBox("Cannot allocate memory.", "");
+    }
+}
+
+int16_t TSample::ReadSampleInterpolated(uint64_t position, int channel, uint32_t divisor) {
+    const uint64_t n = position / divisor;
+    const int32_t r = int32_t(position % divisor);
+    if (n >= length_) return 0;
+    const int32_t s0 = ReadSample(uint32_t(n), channel);
+    const int32_t s1 = n + 1 < length_ ? ReadSample(uint32_t(n + 1), channel) : 0;
+    return int16_t((s0 * (int32_t(divisor) - r) + s1 * r) / int32_t(divisor));
+}
+
+int16_t TSample::ReadImageSample(const TPcmFormat& format, const uint8_t* data, uint32_t frame, int channel) {
+    const size_t index = size_t(frame) * format.channels + size_t(channel);
+    if (format.BytesPerSample() == 1) return int16_t((int32_t(data[index]) - 128) * 256);
+    return int16_t(GetLe16(data + 2 * index));
+}
+
+void TSample::WriteImageSample(const TPcmFormat& format, uint8_t* data, uint32_t frame, int channel, int16_t value) {
+    const size_t index = size_t(frame) * format.channels + size_t(channel);
+    if (format.BytesPerSample() == 1) data[index] = uint8_t((value >> 8) + 128);
+    else PutLe16(data + 2 * index, uint16_t(value));
+}
+
+void TSample::SetLength(uint32_t frames) {
+    length_ = frames;
+    dataBytes_ = frames * format_.blockAlign;
+    SetStoreSize(dataBytes_ + kWaveHeaderBytes);
+    WriteWaveHeader(Path(), format_, dataBytes_);
+    if (!ChangeFileSize(Path(), uint64_t(dataBytes_) + kWaveHeaderBytes))
+        Context().ErrorBox("Cannot change file size", "");
+    modified_ = true;
+}
+
+bool TSample::IsCompatibleFormat(uint16_t formatTag, uint32_t samplesPerSec, uint16_t bitsPerSample) const {
+    return formatTag == TPcmFormat::kPcmTag && samplesPerSec == format_.samplesPerSec &&
+           bitsPerSample == format_.bitsPerSample;
+}
+
+void TSample::PushActivity(int16_t code) {
+    activityStack_.push_back(code);
+    activity_ = code;
+}
+
+void TSample::PopActivity() {
+    if (!activityStack_.empty()) activityStack_.pop_back();
+    activity_ = activityStack_.empty() ? int16_t(kActivityIdle) : activityStack_.back();
+}
+
+std::string TSample::FormatSmpte(uint32_t frame, int framesPerSecond) const {
+    return FormatSmpte(frame, format_.samplesPerSec, framesPerSecond);
+}
+
+std::string TSample::FormatSmpte(uint32_t p, uint32_t r, int fps) {
+    if (r == 0) r = 1;
+    const uint64_t hour = uint64_t(r) * 3600, minute = uint64_t(r) * 60;
+    const uint64_t hours = p / hour;
+    const uint64_t minutes = (p % hour) / minute;
+    const uint64_t seconds = (p % minute) / r;
+    const uint64_t frames = uint64_t(p % r) * uint64_t(fps) / r;
+    char text[48];
+    std::snprintf(text, sizeof text, "%.2d:%.2d:%.2d:%.2d", int(hours), int(minutes), int(seconds), int(frames));
+    return text;
+}
+
+void TSample::SnapToZeroCrossings(uint32_t& start, uint32_t& end, uint32_t maximumSteps) {
+    const bool opened = OpenCount() == 0;
+    if (opened && !Open()) return;
+    const int c = format_.channels == 2 && channelSelection_ == 2 ? 1 : 0;
+    const uint32_t f = start, t = end, m = maximumSteps;
+
+    uint32_t k = 0;
+    bool found = false;
+    for (; k < m && k + 1 < f; ++k) {
+        if (k > 0 && ReadSample(f - k, c) > 0 && ReadSample(f - k + 1, c) < 0) {
+            found = true;
+            break;
+        }
+    }
+    if (found) {
+        if (k + 2 < f) start = f - (k + 1);
+    } else if (k == m && m + 1 < f) {
+        start = f - m;
+    }
+
+    k = 0;
+    found = false;
+    for (; k < m && t + k < length_; ++k) {
+        if (k > 0 && ReadSample(t + k - 1, c) > 0 && ReadSample(t + k, c) < 0) {
+            found = true;
+            break;
+        }
+    }
+    if (found) end = t + k;
+    else if (k < m) end = length_;
+    else if (m > 0) end = t + (m - 1);
+
+    if (opened) Close();
+}

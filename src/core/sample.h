@@ -1,0 +1,149 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "data_store.h"
+#include "pcm_format.h"
+#include "range_history.h"
+#include "wave_header.h"
+
+class TClipboard;
+class TStatusLine;
+
+// Activity codes of a take.
+enum : int16_t { kActivityIdle = 0, kActivityReading = 1, kActivityRecording = 2, kActivityProcessing = 3 };
+// Transport states.
+enum : int16_t { kTransportIdle = 0, kTransportPlaying = 1, kTransportRecording = 2 };
+
+inline int16_t ClampSample(int32_t v) { return int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
+inline int ChannelBit(int channel) { return 1 << channel; }
+
+// One take: a PCM format, a length in frames, the marked range, the channel
+// selection and what the take is busy with, over its file (TDataStore). Frame
+// f, channel c lies at byte 44 + (f × channels + c) × bytes per sample.
+class TSample : public TDataStore {
+public:
+    // format null: the take is about to be loaded from a file.
+    TSample(const TPcmFormat* format, int16_t takeNumber, const std::filesystem::path& directory,
+            bool directEdit, bool moveOnSave);
+    ~TSample() override;
+
+    // Sample access through the store's cache; the store must be open.
+    int16_t ReadSample(uint32_t frame, int channel) {
+        if (frame >= length_) return 0;
+        const uint32_t index = frame * format_.channels + uint32_t(channel);
+        if (bytesPerSample_ == 1) return int16_t((int32_t(ReadByte(kWaveHeaderBytes + index)) - 128) * 256);
+        const uint32_t offset = kWaveHeaderBytes + index * 2;
+        return int16_t(uint16_t(ReadByte(offset) | (ReadByte(offset + 1) << 8)));
+    }
+    void WriteSample(uint32_t frame, int channel, int16_t value) {
+        const uint32_t index = frame * format_.channels + uint32_t(channel);
+        if (bytesPerSample_ == 1) {
+            WriteByte(kWaveHeaderBytes + index, uint8_t((value >> 8) + 128));
+            return;
+        }
+        const uint32_t offset = kWaveHeaderBytes + index * 2;
+        WriteByte(offset, uint8_t(value));
+        WriteByte(offset + 1, uint8_t(uint16_t(value) >> 8));
+    }
+    // position in units of 1/divisor frame; linear between neighbours, 0 past the end.
+    int16_t ReadSampleInterpolated(uint64_t position, int channel, uint32_t divisor);
+
+    // The same encodings over PCM data in memory (from its first data byte).
+    static int16_t ReadImageSample(const TPcmFormat& format, const uint8_t* data, uint32_t frame, int channel);
+    static void WriteImageSample(const TPcmFormat& format, uint8_t* data, uint32_t frame, int channel,
+                                 int16_t value);
+
+    // Length and format.
+    void SetLength(uint32_t frames);
+    bool IsCompatibleFormat(uint16_t formatTag, uint32_t samplesPerSec, uint16_t bitsPerSample) const;
+    const TPcmFormat& Format() const { return format_; }
+    uint32_t Length() const { return length_; }
+    uint32_t DataBytes() const { return dataBytes_; }
+    uint16_t BlockAlign() const { return format_.blockAlign; }
+    // Byte offset of a frame in the take's file.
+    uint32_t FrameOffset(uint32_t frame) const { return kWaveHeaderBytes + frame * format_.blockAlign; }
+
+    // Activity stack.
+    void PushActivity(int16_t code);
+    void PopActivity();
+    int16_t Activity() const { return activity_; }
+    bool IsBusy() const { return activity_ != 0; }
+    bool IsChanging() const { return (activity_ & 2) != 0; }
+
+    // "HH:MM:SS:FF" of a frame at this take's rate.
+    std::string FormatSmpte(uint32_t frame, int framesPerSecond) const;
+    static std::string FormatSmpte(uint32_t frame, uint32_t samplesPerSec, int framesPerSecond);
+
+    void SnapToZeroCrossings(uint32_t& start, uint32_t& end, uint32_t maximumSteps);
+
+    // File transfer.
+    bool Load(const std::filesystem::path& path, TStatusLine* status);
+    bool Save(const std::filesystem::path& target, TStatusLine* status);
+    bool Export(const TPcmFormat& target, const std::filesystem::path& path, TStatusLine* status);
+
+    // Edit operations on the marked range and the channel selection.
+    bool CopyToClipboard(TClipboard& clipboard, bool cut, TStatusLine* status);
+    void DeleteFrames(uint32_t a, uint32_t b, TStatusLine* status);
+    bool InsertFrames(uint32_t at, uint32_t count, TStatusLine* status);
+    bool PasteFromClipboard(TClipboard& clipboard, TStatusLine* status);
+    // Volumes are amplitude factors (0 … 1).
+    bool MixFromClipboard(TClipboard& clipboard, double takeVolume, double clipboardVolume, TStatusLine* status);
+    void MuteRange(TStatusLine* status);
+    bool CopyRangeToFile(const std::filesystem::path& target, TStatusLine* status);
+    bool PasteFromFile(const std::filesystem::path& path, TStatusLine* status);
+
+    // A stereo take with one channel selected: only that channel moves.
+    bool SingleChannelMode() const { return format_.channels == 2 && channelSelection_ != 3; }
+
+    TRangeHistory& Mark() { return mark_; }
+    const TRangeHistory& Mark() const { return mark_; }
+    int16_t ChannelSelection() const { return channelSelection_; }
+    void SetChannelSelection(int16_t selection) { channelSelection_ = selection; }
+    bool IsEmpty() const { return empty_; }
+    void SetEmpty(bool empty) { empty_ = empty; }
+    bool IsModified() const { return modified_; }
+    void SetModified(bool modified) { modified_ = modified; }
+    bool ClipboardFlag() const { return clipboardFlag_; }
+    void SetClipboardFlag(bool flag) { clipboardFlag_ = flag; }
+    int16_t TransportState() const { return transport_; }
+    void SetTransportState(int16_t state) { transport_ = state; }
+    int16_t TakeNumber() const { return takeNumber_; }
+    bool MoveOnSave() const { return moveOnSave_; }
+    bool HasPlaylistWindow() const { return playlistWindow_; }
+    void SetPlaylistWindow(bool open) { playlistWindow_ = open; }
+
+    // Waveform display flags and the per-column min/max cache.
+    std::vector<uint8_t>& DisplayCache() { return displayCache_; }
+    bool computing = false;
+    bool abortRequest = false;
+    bool redrawAll = false;
+
+private:
+    void AllocateDisplayCache();
+    void SetFormat(const TPcmFormat& format);
+    bool LoadIntoTemporary(const std::filesystem::path& path, const TWaveInfo& info, TStatusLine* status);
+    // Fills frames [from, from + n) from PCM data, honouring the selection.
+    void FillFromImage(const TPcmFormat& imageFormat, const uint8_t* data, uint32_t from, uint32_t n,
+                       TStatusLine* status);
+
+    std::filesystem::path directory_;
+    TPcmFormat format_;
+    uint16_t bytesPerSample_ = 2;
+    std::vector<int16_t> activityStack_;
+    int16_t activity_ = kActivityIdle;
+    int16_t takeNumber_;
+    bool moveOnSave_;
+    bool empty_ = true;
+    bool modified_ = false;
+    bool clipboardFlag_ = false;
+    bool playlistWindow_ = false;
+    int16_t channelSelection_ = 3;
+    int16_t transport_ = kTransportIdle;
+    TRangeHistory mark_;
+    uint32_t length_ = 0;
+    uint32_t dataBytes_ = 0;
+    std::vector<uint8_t> displayCache_;
+};

@@ -1,0 +1,292 @@
+// The edit operations on a take's marked range and channel selection.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "app_context.h"
+#include "clipboard.h"
+#include "file_transfer.h"
+#include "riff_file.h"
+#include "sample.h"
+#include "status_line.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kProgressStep = 40;
+
+void Progress(TStatusLine* status, const char* text, uint32_t done, uint32_t total) {
+    if (status) status->ShowProgress(text, done, total);
+}
+
+// The clipboard's image, read and checked; false after the message.
+bool ReadClipboardImage(TClipboard& clipboard, const std::vector<uint8_t>*& image, TWaveInfo& info) {
+    image = clipboard.GetData();
+    if (!image) {
+        Context().ErrorBox("Error in clipboard data.", "");
+        return false;
+    }
+    TMemoryRiffFile file(*image);
+    return ReadWaveInfo(file, info) && AcceptTakeFormat(info, "");
+}
+
+uint32_t ImageFrames(const TWaveInfo& info) {
+    const uint64_t bytes = std::min<uint64_t>(info.dataSize, info.dataAvailable);
+    return uint32_t(bytes / info.format.blockAlign);
+}
+
+}  // namespace
+
+void TSample::FillFromImage(const TPcmFormat& imageFormat, const uint8_t* data, uint32_t at, uint32_t count,
+                            TStatusLine* status) {
+    const int last = imageFormat.channels - 1;
+    for (uint32_t i = 0; i < count; ++i) {
+        for (int c = 0; c < format_.channels; ++c)
+            if (channelSelection_ & ChannelBit(c))
+                WriteSample(at + i, c, ReadImageSample(imageFormat, data, i, std::min(c, last)));
+        if (i % kProgressStep == 0) Progress(status, "Pasting", i, count);
+    }
+}
+
+bool TSample::CopyToClipboard(TClipboard& clipboard, bool cut, TStatusLine* status) {
+    if (!Open()) return false;
+    TPcmFormat clipFormat = format_;
+    const int sourceChannel = channelSelection_ == 1 ? 0 : 1;
+    if (SingleChannelMode()) {
+        clipFormat.channels = 1;
+        clipFormat.blockAlign /= 2;
+        clipFormat.avgBytesPerSec /= 2;
+    }
+    const uint32_t from = mark_.From(), frames = mark_.Length();
+    const uint32_t dataSize = frames * clipFormat.blockAlign;
+    std::vector<uint8_t>* block = clipboard.Allocate(size_t(dataSize) + kWaveHeaderBytes + (dataSize & 1));
+    if (!block) {
+        Context().ErrorBox("Cannot allocate enough memory for the block.", "");
+        Close();
+        return false;
+    }
+    TMemoryRiffFile file(*block);
+    WriteWaveHeader(file, clipFormat, dataSize);
+    uint8_t* data = block->data() + kWaveHeaderBytes;
+    if (clipFormat.channels == format_.channels) {
+        ReadBlock(FrameOffset(from), data, frames * format_.blockAlign);
+    } else {
+        for (uint32_t i = 0; i < frames; ++i) {
+            WriteImageSample(clipFormat, data, i, 0, ReadSample(from + i, sourceChannel));
+            if (i % kProgressStep == 0) Progress(status, "Copying", i, frames);
+        }
+    }
+    clipboard.Publish();
+    Close();
+    if (cut) {
+        DeleteFrames(mark_.From(), mark_.To(), status);
+        modified_ = true;
+    }
+    Context().UpdateMenus();
+    return true;
+}
+
+void TSample::DeleteFrames(uint32_t a, uint32_t b, TStatusLine* status) {
+    if (a > b) std::swap(a, b);
+    a = std::min(a, length_);
+    b = std::min(b, length_);
+    const uint32_t n = b - a;
+    if (n >= length_ && !SingleChannelMode()) {
+        // An empty take keeps one frame in its file.
+        SetLength(1);
+        empty_ = true;
+        Context().UpdateMenus();
+        return;
+    }
+    modified_ = true;
+    if (!Open()) return;
+    if (SingleChannelMode()) {
+        for (uint32_t q = b; q < length_; ++q) {
+            for (int c = 0; c < 2; ++c)
+                if (channelSelection_ & ChannelBit(c)) WriteSample(q - n, c, ReadSample(q, c));
+            if (q % kProgressStep == 0) Progress(status, "Deleting", q - b, length_ - b);
+        }
+        for (uint32_t q = length_ - n; q < length_; ++q) {
+            for (int c = 0; c < 2; ++c)
+                if (channelSelection_ & ChannelBit(c)) WriteSample(q, c, 0);
+            if (q % kProgressStep == 0) Progress(status, "Muting", q + n - length_, n);
+        }
+        Close();
+    } else {
+        if (b < length_) MoveBlock(FrameOffset(b), FrameOffset(a), (length_ - b) * format_.blockAlign, "Deleting", status);
+        Close();
+        SetLength(length_ - n);
+    }
+    Context().UpdateMenus();
+}
+
+bool TSample::InsertFrames(uint32_t at, uint32_t count, TStatusLine* status) {
+    const uint32_t newLength = length_ + count;
+    SetLength(newLength);
+    if (at > newLength - count) return true;
+    if (!Open()) {
+        SetLength(newLength - count);
+        Context().ErrorBox("Cannot change filesize.", "");
+        return false;
+    }
+    if (SingleChannelMode()) {
+        const uint32_t total = newLength - at - count;
+        for (uint32_t q = newLength; q-- > at + count;) {
+            for (int c = 0; c < 2; ++c)
+                if (channelSelection_ & ChannelBit(c)) WriteSample(q, c, ReadSample(q - count, c));
+            if (q % kProgressStep == 0) Progress(status, "Inserting", newLength - q, total);
+        }
+        const int other = 2 - channelSelection_;
+        for (uint32_t q = newLength - count; q < newLength; ++q) WriteSample(q, other, 0);
+    } else {
+        MoveBlock(FrameOffset(at), FrameOffset(at + count), (newLength - at - count) * format_.blockAlign, "Inserting",
+                  status);
+    }
+    Close();
+    modified_ = true;
+    Context().UpdateMenus();
+    return true;
+}
+
+bool TSample::PasteFromClipboard(TClipboard& clipboard, TStatusLine* status) {
+    const std::vector<uint8_t>* image;
+    TWaveInfo info;
+    if (!ReadClipboardImage(clipboard, image, info)) return false;
+    const TPcmFormat& clip = info.format;
+    if (!IsCompatibleFormat(clip.formatTag, clip.samplesPerSec, clip.bitsPerSample)) {
+        Context().ErrorBox("The format available from the clipboard is not compatible.", "");
+        return false;
+    }
+    const uint32_t n = ImageFrames(info), from = mark_.From();
+    if (!InsertFrames(from, n, status) || !Open()) return false;
+    const uint8_t* data = image->data() + info.dataOffset;
+    if (clip.channels == format_.channels && (format_.channels == 1 || channelSelection_ == 3))
+        WriteBlock(FrameOffset(from), data, n * format_.blockAlign);
+    else
+        FillFromImage(clip, data, from, n, status);
+    Close();
+    mark_.Set(from, from + n);
+    mark_.ClampTo(length_);
+    modified_ = true;
+    Context().UpdateMenus();
+    return true;
+}
+
+bool TSample::MixFromClipboard(TClipboard& clipboard, double takeVolume, double clipboardVolume, TStatusLine* status) {
+    const std::vector<uint8_t>* image;
+    TWaveInfo info;
+    if (!ReadClipboardImage(clipboard, image, info)) return false;
+    const int32_t takeWeight = uint16_t(std::clamp(takeVolume, 0.0, 1.0) * 65535.0);
+    const int32_t clipWeight = uint16_t(std::clamp(clipboardVolume, 0.0, 1.0) * 65535.0);
+    if (status) status->ShowProgress("Mixing", 0, 1, 0, 1, 1, true);
+    const TPcmFormat& clip = info.format;
+    if (!IsCompatibleFormat(clip.formatTag, clip.samplesPerSec, clip.bitsPerSample)) {
+        Context().ErrorBox("The format available from the clipboard is not compatible.", "");
+        return false;
+    }
+    const uint32_t from = mark_.From(), m = std::min(ImageFrames(info), mark_.Length());
+    if (!Open()) return false;
+    PushActivity(kActivityProcessing);
+    const uint8_t* data = image->data() + info.dataOffset;
+    const int last = clip.channels - 1;
+    for (uint32_t r = from; r < from + m; ++r) {
+        Progress(status, "Mixing", r - from, m);
+        if (r % kProgressStep == 0 && Context().PumpOne(takeNumber_)) {
+            modified_ = true;
+            Close();
+            return false;
+        }
+        for (int c = 0; c < format_.channels; ++c) {
+            if (!(channelSelection_ & ChannelBit(c))) continue;
+            const int32_t g = ReadImageSample(clip, data, r - from, std::min(c, last));
+            const int32_t h = ReadSample(r, c);
+            WriteSample(r, c, ClampSample(g * clipWeight / 65535 + h * takeWeight / 65535));
+        }
+    }
+    PopActivity();
+    Close();
+    modified_ = true;
+    Context().UpdateMenus();
+    return true;
+}
+
+void TSample::MuteRange(TStatusLine* status) {
+    PushActivity(kActivityProcessing);
+    Context().UpdateMenus();
+    modified_ = true;
+    if (status) status->ShowProgress("Muting", 0, 1, 0, 1, 1, true);
+    if (!Open()) {
+        PopActivity();
+        return;
+    }
+    const uint32_t from = mark_.From(), to = std::min(mark_.To(), length_);
+    for (uint32_t p = from; p < to; ++p) {
+        Progress(status, "Muting", p - from, to - from);
+        if (p % kProgressStep == 0 && Context().PumpOne(takeNumber_)) {
+            Close();
+            return;
+        }
+        for (int j = 0; j < format_.channels; ++j)
+            if (channelSelection_ & ChannelBit(j)) WriteSample(p, j, 0);
+    }
+    PopActivity();
+    Context().UpdateMenus();
+    Close();
+}
+
+bool TSample::CopyRangeToFile(const fs::path& target, TStatusLine* status) {
+    std::error_code ec;
+    if (fs::equivalent(target, Path(), ec)) {
+        Context().ErrorBox("Cannot overwrite the source file", "");
+        return false;
+    }
+    const uint32_t bytes = mark_.Length() * format_.blockAlign;
+    TReplacementFile replacement(target);
+    return replacement.Create() &&
+           CopyFileRange(replacement.Path(), Path(), kWaveHeaderBytes, FrameOffset(mark_.From()), bytes, status,
+                         "Copying to disk (press escape to cancel) ") &&
+           WriteWaveHeader(replacement.Path(), format_, bytes) && replacement.Commit();
+}
+
+bool TSample::PasteFromFile(const fs::path& path, TStatusLine* status) {
+    TWaveInfo info;
+    if (!ReadWaveInfo(path, info) || !AcceptTakeFormat(info, path.string())) return false;
+    if (!(info.format == format_)) {
+        Context().ErrorBox("Recording format not compatible.", "");
+        return false;
+    }
+    const uint32_t n = ImageFrames(info), from = mark_.From();
+    if (!InsertFrames(from, n, status)) return false;
+    if (!SingleChannelMode()) {
+        CopyFileRange(Path(), path, FrameOffset(from), int64_t(info.dataOffset), int64_t(n) * format_.blockAlign,
+                      status, "Pasting from disk (press escape to cancel) ");
+    } else if (Open()) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            Context().ErrorBox("Cannot open file ", path.string());
+        } else {
+            // Whole frames in chunks; only the selected channel is written.
+            const uint32_t chunkFrames = kCopyChunk / format_.blockAlign;
+            std::vector<uint8_t> buffer(size_t(chunkFrames) * format_.blockAlign);
+            for (uint32_t done = 0; done < n;) {
+                const uint32_t frames = std::min(chunkFrames, n - done);
+                const size_t bytes = size_t(frames) * format_.blockAlign;
+                if (::pread(fd, buffer.data(), bytes, off_t(info.dataOffset + uint64_t(done) * format_.blockAlign)) !=
+                    ssize_t(bytes)) {
+                    Context().ErrorBox("Cannot read from file ", path.string());
+                    break;
+                }
+                FillFromImage(format_, buffer.data(), from + done, frames, status);
+                done += frames;
+                if (Context().EscapePressed()) break;
+            }
+            ::close(fd);
+        }
+        Close();
+    }
+    mark_.Set(from, from + n);
+    mark_.ClampTo(length_);
+    return true;
+}

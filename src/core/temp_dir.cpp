@@ -1,0 +1,30 @@
+#include "temp_dir.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "app_context.h"
+
+std::filesystem::path PrivateTempDir(const std::string& temporaryDirSetting) {
+    std::filesystem::path base = temporaryDirSetting;
+    if (base.empty()) {
+        const char* tmpdir = std::getenv("TMPDIR");
+        base = tmpdir && *tmpdir ? tmpdir : "/tmp";
+    }
+    const std::filesystem::path dir = base / ("tamsora-" + std::to_string(::getuid()));
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        Context().ErrorBox("Cannot create the temporary directory ", dir.string());
+        return {};
+    }
+    // Never use a directory that someone else could have prepared for us.
+    struct stat st;
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & 077) != 0) {
+        Context().ErrorBox("The temporary directory is not private to this user: ", dir.string());
+        return {};
+    }
+    return dir;
+}

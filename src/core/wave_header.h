@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "pcm_format.h"
+
+class TRiffFile;
+
+constexpr uint32_t kWaveHeaderBytes = 44;
+
+// What the chunk search found in a WAVE file or image.
+struct TWaveInfo {
+    TPcmFormat format;
+    uint32_t formatChunkSize = 0;
+    uint16_t subFormatTag = 0;  // the extensible format's sub-format, else 0
+    uint64_t dataOffset = 0;    // where the "data" chunk's bytes begin
+    uint32_t dataSize = 0;      // as the chunk says
+    uint64_t dataAvailable = 0; // bytes of it actually present in the file
+
+    // Data at byte 44 after a 16-byte PCM "fmt " chunk: the take's own layout.
+    bool IsCanonical() const;
+};
+
+// The reader and writer of the 44-byte header. A named file's messages carry
+// its path; a memory file's say "Error in clipboard data." (reading).
+bool ReadWaveHeader(const std::filesystem::path& path, TPcmFormat& format, uint32_t& dataSize);
+bool ReadWaveHeader(TRiffFile& memoryFile, TPcmFormat& format, uint32_t& dataSize);
+bool WriteWaveHeader(const std::filesystem::path& path, const TPcmFormat& format, uint32_t dataSize);
+bool WriteWaveHeader(TRiffFile& memoryFile, const TPcmFormat& format, uint32_t dataSize);
+
+bool ReadWaveInfo(const std::filesystem::path& path, TWaveInfo& info);
+bool ReadWaveInfo(TRiffFile& memoryFile, TWaveInfo& info);
+
+// Whether a take can hold the format: PCM (an extensible PCM sub-format
+// becomes tag 1), 1 or 2 channels, 1 to 16 bits, a consistent block align
+// and a rate above 0. Refusals are reported naming the source (a path, or
+// empty for clipboard data).
+bool AcceptTakeFormat(TWaveInfo& info, const std::string& sourceName);
+bool IsUsableTakeFormat(const TPcmFormat& format);
+
+// The 44-byte header as bytes.
+void BuildWaveHeader(uint8_t out[kWaveHeaderBytes], const TPcmFormat& format, uint32_t dataSize);

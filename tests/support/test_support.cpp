@@ -1,0 +1,102 @@
+#include "test_support.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "core/wave_header.h"
+
+TAnswer TTestContext::Ask(const std::string& question, bool) {
+    questions.push_back(question);
+    if (answers.empty()) return TAnswer::No;
+    const TAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+bool TTestContext::TakeEscapeKey() {
+    if (escapeAfterKeys < 0) return false;
+    return escapeAfterKeys-- == 0;
+}
+
+void TTestContext::Reset() {
+    errors.clear();
+    answers.clear();
+    questions.clear();
+    dispatches = paintDispatches = 0;
+    escapeAfterKeys = -1;
+    screenWidth = 0;
+    RequestHalt(0);
+    SetNoWindow();
+}
+
+TTestContext& TestContext() {
+    static TTestContext context;
+    return context;
+}
+
+TTempDir::TTempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tamsora-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TTempDir::~TTempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<uint8_t> MakeWaveImage(const TPcmFormat& format, const std::vector<int16_t>& samples) {
+    const uint32_t dataSize = uint32_t(samples.size() * format.BytesPerSample());
+    std::vector<uint8_t> image(kWaveHeaderBytes + dataSize + (dataSize & 1), 0);
+    BuildWaveHeader(image.data(), format, dataSize);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (format.BytesPerSample() == 1) {
+            image[kWaveHeaderBytes + i] = uint8_t((samples[i] >> 8) + 128);
+        } else {
+            PutLe16(&image[kWaveHeaderBytes + 2 * i], uint16_t(samples[i]));
+        }
+    }
+    return image;
+}
+
+std::vector<int16_t> RampSamples(uint32_t frames, int channels) {
+    std::vector<int16_t> samples;
+    samples.reserve(size_t(frames) * channels);
+    for (uint32_t f = 0; f < frames; ++f)
+        for (int c = 0; c < channels; ++c) samples.push_back(int16_t((f * 7 + c * 1000) % 30000 - 15000));
+    return samples;
+}
+
+std::unique_ptr<TSample> MakeTake(const std::filesystem::path& dir, const TPcmFormat& format,
+                                  const std::vector<int16_t>& samples) {
+    const auto file = dir / ("source-" + std::to_string(samples.size()) + ".wav");
+    WriteFileBytes(file, MakeWaveImage(format, samples));
+    auto take = std::make_unique<TSample>(nullptr, Context().NewTakeNumber(dir), dir, false, false);
+    if (!take->Load(file, nullptr)) throw std::runtime_error("MakeTake: load failed");
+    take->Mark().Push(0, take->Length());
+    std::filesystem::remove(file);
+    return take;
+}
+
+std::vector<int16_t> TakeSamples(TSample& take) {
+    std::vector<int16_t> samples;
+    if (!take.Open()) return samples;
+    for (uint32_t f = 0; f < take.Length(); ++f)
+        for (int c = 0; c < take.Format().channels; ++c) samples.push_back(take.ReadSample(f, c));
+    take.Close();
+    return samples;
+}
