@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "app_context.h"
 #include "memory_block.h"
@@ -95,22 +96,51 @@ bool WriteFully(int fd, const uint8_t* buffer, size_t count) {
     return true;
 }
 
-enum class TCopyResult { Done, Cancelled, WriteError };
+enum class TCopyResult { Done, Cancelled, WriteError, ReadError };
 
-// The chunk loop shared by file copies and runs: fill() provides each chunk.
-template <class TFill>
-TCopyResult CopyChunks(int destination, uint64_t count, uint8_t* buffer, TStatusLine* status,
-                       const std::string& text, TFill fill) {
+// The chunk loop shared by file copies and runs: transfer(n) moves the next n
+// bytes; progress and Escape are looked at between chunks.
+template <class TTransfer>
+TCopyResult CopyChunks(uint64_t count, TStatusLine* status, const std::string& text, TTransfer transfer) {
     uint64_t k = 0;
     for (; (k + 1) * kCopyChunk < count; ++k) {
-        if (!WriteFully(destination, buffer, fill(kCopyChunk))) return TCopyResult::WriteError;
+        if (const TCopyResult r = transfer(kCopyChunk); r != TCopyResult::Done) return r;
         if (status) status->SetTextF("%s - %d%% done", text.c_str(), int((k + 1) * kCopyChunk * 100 / count));
         if (Context().EscapePressed()) return TCopyResult::Cancelled;
     }
     const size_t rest = size_t(count - k * kCopyChunk);
-    if (rest && !WriteFully(destination, buffer, fill(rest))) return TCopyResult::WriteError;
-    return TCopyResult::Done;
+    return rest ? transfer(rest) : TCopyResult::Done;
 }
+
+// Copies n bytes between the files' current positions, in the kernel where
+// the filesystems allow it.
+class TFileToFile {
+public:
+    TFileToFile(int in, int out, uint8_t* buffer) : in_(in), out_(out), buffer_(buffer) {}
+
+    TCopyResult operator()(size_t n) {
+        while (n > 0 && kernelCopy_) {
+            const ssize_t done = ::copy_file_range(in_, nullptr, out_, nullptr, n, 0);
+            if (done > 0) {
+                n -= size_t(done);
+                continue;
+            }
+            if (done == 0) return TCopyResult::ReadError;  // the source ended early
+            if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+                return errno == ENOSPC || errno == EFBIG || errno == EDQUOT ? TCopyResult::WriteError
+                                                                            : TCopyResult::ReadError;
+            kernelCopy_ = false;
+        }
+        if (n == 0) return TCopyResult::Done;
+        if (ReadFully(in_, buffer_, n) != n) return TCopyResult::ReadError;
+        return WriteFully(out_, buffer_, n) ? TCopyResult::Done : TCopyResult::WriteError;
+    }
+
+private:
+    int in_, out_;
+    uint8_t* buffer_;
+    bool kernelCopy_ = true;
+};
 
 int OpenDestination(const fs::path& destination) {
     const int fd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
@@ -118,9 +148,14 @@ int OpenDestination(const fs::path& destination) {
     return fd;
 }
 
-bool Finish(TCopyResult result, TFd& destination, const fs::path& path) {
+bool Finish(TCopyResult result, TFd& destination, const fs::path& path, const fs::path& source = {}) {
     const bool closed = destination.Close();
     if (result == TCopyResult::Cancelled) return false;
+    if (result == TCopyResult::ReadError) {
+        // A source shorter than asked for is an error, not a copy passed off as complete.
+        Context().ErrorBox("Cannot read from file ", source.string());
+        return false;
+    }
     if (result == TCopyResult::WriteError || !closed) {
         Context().ErrorBox("Cannot write to file ", path.string());
         return false;
@@ -152,19 +187,8 @@ bool CopyFileRange(const fs::path& destination, const fs::path& source, int64_t 
     if (sourceOffset > 0) ::lseek(in.Get(), off_t(sourceOffset), SEEK_SET);
     if (destinationOffset > 0) ::lseek(out.Get(), off_t(destinationOffset), SEEK_SET);
     Context().PumpPaints();
-    bool shortRead = false;
-    const TCopyResult result = CopyChunks(out.Get(), uint64_t(count), buffer, status, text, [&](size_t n) {
-        const size_t got = ReadFully(in.Get(), buffer, n);
-        // A source shorter than asked for is an error, not zeros passed off as sound.
-        if (got < n) shortRead = true;
-        return got;
-    });
-    if (shortRead && result == TCopyResult::Done) {
-        out.Close();
-        Context().ErrorBox("Cannot read from file ", source.string());
-        return false;
-    }
-    return Finish(result, out, destination);
+    const TCopyResult result = CopyChunks(uint64_t(count), status, text, TFileToFile(in.Get(), out.Get(), buffer));
+    return Finish(result, out, destination, source);
 }
 
 bool WriteFileRun(const fs::path& destination, int64_t offset, int64_t count, uint8_t value, TStatusLine* status,
@@ -180,8 +204,9 @@ bool WriteFileRun(const fs::path& destination, int64_t offset, int64_t count, ui
     if (out.Get() < 0) return false;
     if (offset > 0) ::lseek(out.Get(), off_t(offset), SEEK_SET);
     Context().PumpPaints();
-    const TCopyResult result =
-        CopyChunks(out.Get(), uint64_t(std::max<int64_t>(count, 0)), buffer, status, text, [](size_t n) { return n; });
+    const TCopyResult result = CopyChunks(uint64_t(std::max<int64_t>(count, 0)), status, text, [&](size_t n) {
+        return WriteFully(out.Get(), buffer, n) ? TCopyResult::Done : TCopyResult::WriteError;
+    });
     return Finish(result, out, destination);
 }
 
