@@ -1,0 +1,113 @@
+#include "playlist_file.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/app_context.h"
+#include "core/pcm_format.h"
+#include "playlist.h"
+
+namespace {
+
+constexpr std::string_view kSignature = "PLAYLIST";
+constexpr size_t kTagBytes = 8;
+
+struct TFileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using TFile = std::unique_ptr<std::FILE, TFileCloser>;
+
+bool ReadExactly(std::FILE* file, void* buffer, size_t count) {
+    return std::fread(buffer, 1, count, file) == count;
+}
+
+std::unique_ptr<TPlayListElement> ElementForTag(std::string_view tag, TPlayListWindow* window, TSample* take) {
+    if (tag == TSegment::kTag) return std::make_unique<TSegment>(window, take, 0, 0);
+    if (tag == TPause::kTag) return std::make_unique<TPause>(window, 1000);
+    if (tag == TKeyWait::kTag) return std::make_unique<TKeyWait>();
+    return nullptr;
+}
+
+// The tag as text, with bytes that are not printable shown as '?'.
+std::string PrintableTag(const char* tag) {
+    std::string text(tag, kTagBytes);
+    for (char& c : text)
+        if (c < ' ' || c > '~') c = '?';
+    return text;
+}
+
+std::string ElementName(int i) { return "element " + std::to_string(i + 1); }
+
+std::string EndsEarly(int i, int count) {
+    return "it ends early, in " + ElementName(i) + " of " + std::to_string(count);
+}
+
+bool Reject(const std::filesystem::path& path, const std::string& reason) {
+    Context().ErrorBox(path.string(), " is not a valid playlist file: " + reason + ".");
+    return false;
+}
+
+}  // namespace
+
+bool SavePlayList(const TPlayList& list, const std::filesystem::path& path) {
+    std::vector<uint8_t> bytes(kSignature.begin(), kSignature.end());
+    bytes.resize(bytes.size() + 2);
+    PutLe16(&bytes[kSignature.size()], uint16_t(list.Count()));
+    TElementData data;
+    for (int i = 0; i < list.Count(); ++i) {
+        const TPlayListElement& element = *list.ElementAt(i);
+        const uint16_t length = element.SaveData(data);
+        bytes.insert(bytes.end(), element.FileTag().begin(), element.FileTag().end());
+        bytes.resize(bytes.size() + 2);
+        PutLe16(&bytes[bytes.size() - 2], length);
+        bytes.insert(bytes.end(), data.begin(), data.begin() + length);
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (file && std::fclose(file) != 0) written = false;
+    if (!written) Context().ErrorBox("Could write to file ", path.string());
+    return written;
+}
+
+bool LoadPlayList(TPlayList& list, TPlayListWindow* window, TSample* take, const std::filesystem::path& path) {
+    TFile file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        Context().ErrorBox(path.string(), " does not exist.");
+        return false;
+    }
+    char signature[kSignature.size()];
+    if (!ReadExactly(file.get(), signature, sizeof signature) ||
+        std::string_view(signature, sizeof signature) != kSignature) {
+        Context().ErrorBox(path.string(), " is not a valid playlist file.");
+        return false;
+    }
+    uint8_t countBytes[2];
+    if (!ReadExactly(file.get(), countBytes, sizeof countBytes))
+        return Reject(path, "it ends before its element count");
+    const int16_t count = int16_t(GetLe16(countBytes));
+    if (count < 0) return Reject(path, "its element count " + std::to_string(count) + " is negative");
+
+    TPlayList loaded;
+    for (int i = 0; i < count; ++i) {
+        char tag[kTagBytes];
+        uint8_t lengthBytes[2];
+        if (!ReadExactly(file.get(), tag, sizeof tag) || !ReadExactly(file.get(), lengthBytes, sizeof lengthBytes))
+            return Reject(path, EndsEarly(i, count));
+        auto element = ElementForTag(std::string_view(tag, sizeof tag), window, take);
+        if (!element) return Reject(path, ElementName(i) + " has the unknown tag \"" + PrintableTag(tag) + "\"");
+        const uint16_t length = GetLe16(lengthBytes);
+        const std::string named = ElementName(i) + " (\"" + PrintableTag(tag) + "\") ";
+        if (length != element->DataBytes())
+            return Reject(path, named + DataLengthProblem(length, element->DataBytes()));
+        TElementData data;
+        if (!ReadExactly(file.get(), data.data(), length)) return Reject(path, EndsEarly(i, count));
+        std::string problem;
+        if (!element->LoadData(data.data(), length, problem)) return Reject(path, named + problem);
+        loaded.InsertAt(std::move(element), i);
+    }
+    list = std::move(loaded);
+    return true;
+}
