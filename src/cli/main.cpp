@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     SetContext(&context);
     if (argc < 2) {
         PrintHelp();
-        return kExitUsage;
+        return UsageError("a command is needed");
     }
     const std::string name = argv[1];
     if (name == "--help" || name == "-h" || name == "help") {

@@ -48,6 +48,22 @@ uint64_t DiskFree(const fs::path& path) {
     return uint64_t(st.f_bavail) * st.f_frsize;
 }
 
+bool SameFile(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    return fs::equivalent(a, b, ec);
+}
+
+fs::path CreateScratchFile(const fs::path& dir, const std::string& prefix) {
+    std::string pattern = (dir / (prefix + "XXXXXX")).string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        Context().ErrorBox("Cannot write to ", dir.string());
+        return {};
+    }
+    ::close(fd);
+    return pattern;
+}
+
 bool SameFileSystem(const fs::path& a, const fs::path& b) {
     struct stat sa, sb;
     return ::stat(ExistingAncestor(a).c_str(), &sa) == 0 && ::stat(ExistingAncestor(b).c_str(), &sb) == 0 &&
@@ -210,7 +226,14 @@ bool WriteFileRun(const fs::path& destination, int64_t offset, int64_t count, ui
     return Finish(result, out, destination);
 }
 
-TReplacementFile::TReplacementFile(const fs::path& target) : target_(target) {}
+TReplacementFile::TReplacementFile(const fs::path& target) : target_(target) {
+    // Replace the file a symbolic link names, keeping the link.
+    std::error_code ec;
+    if (fs::is_symlink(target, ec)) {
+        const fs::path resolved = fs::weakly_canonical(target, ec);
+        if (!ec) target_ = resolved;
+    }
+}
 
 TReplacementFile::~TReplacementFile() {
     if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());

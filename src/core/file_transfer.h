@@ -14,6 +14,11 @@ bool ChangeFileSize(const std::filesystem::path& path, uint64_t bytes);
 std::string FileNamePart(const std::filesystem::path& path);
 // Bytes available to this user on the filesystem that holds the path.
 uint64_t DiskFree(const std::filesystem::path& path);
+// Whether two paths name one existing file.
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+// A new, empty file with a unique name in dir (prefix + random part); empty
+// path after "Cannot write to " + dir when it cannot be made.
+std::filesystem::path CreateScratchFile(const std::filesystem::path& dir, const std::string& prefix);
 // Whether two paths lie on one filesystem (rename works between them).
 bool SameFileSystem(const std::filesystem::path& a, const std::filesystem::path& b);
 

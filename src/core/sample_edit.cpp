@@ -237,8 +237,7 @@ void TSample::MuteRange(TStatusLine* status) {
 }
 
 bool TSample::CopyRangeToFile(const fs::path& target, TStatusLine* status) {
-    std::error_code ec;
-    if (fs::equivalent(target, Path(), ec)) {
+    if (SameFile(target, Path())) {
         Context().ErrorBox("Cannot overwrite the source file", "");
         return false;
     }
@@ -258,35 +257,60 @@ bool TSample::PasteFromFile(const fs::path& path, TStatusLine* status) {
         return false;
     }
     const uint32_t n = ImageFrames(info), from = mark_.From();
-    if (!InsertFrames(from, n, status)) return false;
-    if (!SingleChannelMode()) {
-        CopyFileRange(Path(), path, FrameOffset(from), int64_t(info.dataOffset), int64_t(n) * format_.blockAlign,
-                      status, "Pasting from disk (press escape to cancel) ");
-    } else if (Open()) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            Context().ErrorBox("Cannot open file ", path.string());
-        } else {
-            // Whole frames in chunks; only the selected channel is written.
-            const uint32_t chunkFrames = kCopyChunk / format_.blockAlign;
-            std::vector<uint8_t> buffer(size_t(chunkFrames) * format_.blockAlign);
-            for (uint32_t done = 0; done < n;) {
-                const uint32_t frames = std::min(chunkFrames, n - done);
-                const size_t bytes = size_t(frames) * format_.blockAlign;
-                if (::pread(fd, buffer.data(), bytes, off_t(info.dataOffset + uint64_t(done) * format_.blockAlign)) !=
-                    ssize_t(bytes)) {
-                    Context().ErrorBox("Cannot read from file ", path.string());
-                    break;
-                }
-                FillFromImage(format_, buffer.data(), from + done, frames, status);
-                done += frames;
-                if (Context().EscapePressed()) break;
-            }
-            ::close(fd);
+    const uint32_t bytes = n * format_.blockAlign;
+    const std::string text = "Pasting from disk (press escape to cancel) ";
+    fs::path source = path;
+    uint64_t dataOffset = info.dataOffset;
+    // The take's own file changes when the gap opens: paste from a copy of its sound.
+    fs::path aside;
+    if (SameFile(path, Path())) {
+        aside = CreateScratchFile(directory_, "paste-");
+        if (aside.empty()) return false;
+        if (!CopyFileRange(aside, path, 0, int64_t(dataOffset), bytes, status, text)) {
+            std::error_code ignored;
+            fs::remove(aside, ignored);
+            return false;
         }
+        source = aside;
+        dataOffset = 0;
+    }
+    const bool inserted = InsertFrames(from, n, status);
+    bool ok = inserted;
+    if (ok && !SingleChannelMode()) {
+        ok = CopyFileRange(Path(), source, FrameOffset(from), int64_t(dataOffset), bytes, status, text);
+    } else if (ok && (ok = Open())) {
+        const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            Context().ErrorBox("Cannot open file ", source.string());
+            ok = false;
+        }
+        // Whole frames in chunks; only the selected channel is written.
+        const uint32_t chunkFrames = kCopyChunk / format_.blockAlign;
+        std::vector<uint8_t> buffer(size_t(chunkFrames) * format_.blockAlign);
+        for (uint32_t done = 0; ok && done < n;) {
+            const uint32_t frames = std::min(chunkFrames, n - done);
+            const size_t chunk = size_t(frames) * format_.blockAlign;
+            if (::pread(fd, buffer.data(), chunk, off_t(dataOffset + uint64_t(done) * format_.blockAlign)) !=
+                ssize_t(chunk)) {
+                Context().ErrorBox("Cannot read from file ", source.string());
+                ok = false;
+                break;
+            }
+            FillFromImage(format_, buffer.data(), from + done, frames, status);
+            done += frames;
+            if (done < n && Context().EscapePressed()) ok = false;
+        }
+        if (fd >= 0) ::close(fd);
         Close();
     }
-    mark_.Set(from, from + n);
-    mark_.ClampTo(length_);
-    return true;
+    if (!aside.empty()) {
+        std::error_code ignored;
+        fs::remove(aside, ignored);
+    }
+    // Even a paste that stopped early leaves the gap, marked, for undo.
+    if (inserted) {
+        mark_.Set(from, from + n);
+        mark_.ClampTo(length_);
+    }
+    return ok;
 }

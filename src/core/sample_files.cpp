@@ -16,11 +16,6 @@ namespace {
 
 constexpr uint32_t kExportBuffer = 10000;
 
-bool SameFile(const fs::path& a, const fs::path& b) {
-    std::error_code ec;
-    return fs::equivalent(a, b, ec);
-}
-
 // Whole frames of the data that the file really holds.
 uint32_t WholeFrameBytes(const TWaveInfo& info) {
     const uint64_t bytes = std::min<uint64_t>(info.dataAvailable, info.dataSize);
@@ -46,6 +41,10 @@ bool TSample::LoadIntoTemporary(const fs::path& path, const TWaveInfo& info, TSt
 bool TSample::Load(const fs::path& path, TStatusLine* status) {
     TWaveInfo info;
     if (!ReadWaveInfo(path, info) || !AcceptTakeFormat(info, path.string())) return false;
+    if (WholeFrameBytes(info) == 0) {
+        Context().ErrorBox(path.string(), " contains no data in chunk.");
+        return false;
+    }
     const bool editInPlace = DirectEdit() && info.IsCanonical() && info.dataAvailable == info.dataSize &&
                              info.dataSize % info.format.blockAlign == 0 && ::access(path.c_str(), W_OK) == 0;
     if (editInPlace) {
@@ -73,7 +72,8 @@ bool TSample::Save(const fs::path& target, TStatusLine* status) {
             TReplacementFile replacement(target);
             saved = replacement.Create() && CopyFileRange(replacement.Path(), Path(), 0, 0, -1, status, "Moving file") &&
                     replacement.Commit();
-            if (saved) fs::remove(Path());
+            std::error_code ignored;
+            if (saved) fs::remove(Path(), ignored);
         } else if (SameFile(Path(), target)) {
             saved = true;
         } else {

@@ -75,9 +75,11 @@ TCommandResult PasteFromFileCommand(TSample& take, TUndoStore& undo, const std::
                                     TStatusLine* status) {
     if (take.IsBusy() || !FileExists(path)) return TCommandResult::Refused;
     const bool wasEmpty = take.IsEmpty();
-    if (!take.PasteFromFile(path, status)) return TCommandResult::Failed;
-    FinishPaste(take, undo, wasEmpty, "Paste from File");
-    return TCommandResult::Done;
+    const uint32_t lengthBefore = take.Length();
+    const bool pasted = take.PasteFromFile(path, status);
+    // A paste that stopped after opening its gap can still be taken back.
+    if (pasted || take.Length() != lengthBefore) FinishPaste(take, undo, wasEmpty, "Paste from File");
+    return Result(pasted);
 }
 
 TCommandResult UndoCommand(TSample& take, TUndoStore& undo) {

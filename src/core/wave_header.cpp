@@ -144,15 +144,16 @@ bool AcceptTakeFormat(TWaveInfo& info, const std::string& sourceName) {
         (f.bitsPerSample == 8 || f.bitsPerSample == 16))
         f.formatTag = TPcmFormat::kPcmTag;
     if (IsUsableTakeFormat(f)) return true;
-    const std::string what = f.formatTag == TPcmFormat::kExtensibleTag && info.subFormatTag != 0
-                                 ? f.Describe() + ", sub-format " + std::to_string(info.subFormatTag)
-                                 : f.Describe();
+    std::string what = f.Describe();
+    if (f.formatTag == TPcmFormat::kExtensibleTag && info.subFormatTag != 0)
+        what += ", sub-format " + std::to_string(info.subFormatTag);
+    what += ", block align " + std::to_string(f.blockAlign);
+    const std::string needs = "). A take holds 8 or 16-bit PCM, mono or stereo, at a rate above 0 Hz, "
+                              "with a block align of channels × bytes per sample.";
     if (sourceName.empty())
-        Context().ErrorBox("The clipboard holds sound that Tamsora cannot take: ",
-                           what + " (only 8 or 16-bit PCM, mono or stereo).");
+        Context().ErrorBox("The clipboard holds sound that Tamsora cannot take (", what + needs);
     else
-        Context().ErrorBox(sourceName, " cannot be opened: its format (" + what +
-                                           ") is not 8 or 16-bit PCM, mono or stereo.");
+        Context().ErrorBox(sourceName, " cannot be opened (" + what + needs);
     return false;
 }
 
