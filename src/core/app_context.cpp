@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 
 #include "data_store.h"
 #include "sample.h"
@@ -31,7 +32,11 @@ bool TAppContext::PumpOne(int16_t takeNumber) {
         haltRequest_ = 0;
         return true;
     }
-    const auto now = std::chrono::steady_clock::now();
+    // A coarse clock: this runs every few frames of every long loop.
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    const auto now = std::chrono::steady_clock::time_point(std::chrono::seconds(ts.tv_sec) +
+                                                           std::chrono::nanoseconds(ts.tv_nsec));
     if (now - lastDispatch_ >= pumpInterval_) {
         lastDispatch_ = now;
         DispatchOneEvent();

@@ -122,11 +122,6 @@ uint8_t TDataStore::ReadByteMiss(uint32_t offset) {
 }
 
 void TDataStore::WriteByteMiss(uint32_t offset, uint8_t value) {
-    if (offset - read_.start < read_.end - read_.start) {
-        read_.data[offset - read_.start] = value;
-        read_.dirty = true;
-        return;
-    }
     if (offset >= size_) return;
     Refill(offset, write_);
     write_.data[offset - write_.start] = value;

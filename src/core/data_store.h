@@ -35,6 +35,11 @@ public:
             if (offset - read_.start < read_.end - read_.start) read_.data[offset - read_.start] = value;
             return;
         }
+        if (offset - read_.start < read_.end - read_.start) {
+            read_.data[offset - read_.start] = value;
+            read_.dirty = true;
+            return;
+        }
         WriteByteMiss(offset, value);
     }
 

@@ -39,9 +39,36 @@ int16_t TStatusLine::ProgressPercent(uint32_t done, uint32_t total, int16_t chan
     return int16_t(int16_t(first) + int16_t(100 / d) * int16_t(before));
 }
 
+namespace {
+
+// The run of done values that gives the percentage shown last, so that the
+// loops that report every sample skip the division.
+struct TProgressRun {
+    uint32_t total = 0;
+    int16_t channel = 0, channelCount = 0, channelMask = 0;
+    uint64_t low = 1, high = 0;  // [low, high) of done
+    int16_t percent = 0;
+};
+TProgressRun gRun;
+
+}  // namespace
+
 void TStatusLine::ShowProgress(const std::string& text, uint32_t done, uint32_t total, int16_t channel,
                                int16_t channelCount, int16_t channelMask, bool force) {
-    const int16_t n = ProgressPercent(done, total, channel, channelCount, channelMask);
+    TProgressRun& run = gRun;
+    const bool sameRun = run.total == total && run.channel == channel && run.channelCount == channelCount &&
+                         run.channelMask == channelMask && done >= run.low && done < run.high;
+    if (sameRun && run.percent == gLastPercent && !force) return;
+    const int16_t n = sameRun ? run.percent : ProgressPercent(done, total, channel, channelCount, channelMask);
+    if (!sameRun) {
+        const uint32_t bits = channelCount >= 16 ? 0xFFFFu : (1u << channelCount) - 1;
+        const uint64_t scale = uint64_t(total) * uint64_t(std::popcount(uint32_t(uint16_t(channelMask)) & bits));
+        if (scale > 0) {
+            // done × 100 / scale stays at p = that quotient for done in [⌈p·scale/100⌉, ⌈(p+1)·scale/100⌉).
+            const uint64_t p = uint64_t(done) * 100 / scale;
+            run = {total, channel, channelCount, channelMask, (p * scale + 99) / 100, ((p + 1) * scale + 99) / 100, n};
+        }
+    }
     if (n == gLastPercent && !force) return;
     SetText(text + " - " + std::to_string(n) + "% done");
     gLastPercent = n;

@@ -102,6 +102,29 @@ TEST(StatusLine, PercentageCoversEachSelectedChannelInTurn) {
         EXPECT_EQ(TStatusLine::ProgressPercent(c.done, c.total, c.channel, c.count, c.mask), c.percent) << c.done;
 }
 
+TEST(StatusLine, EverySampleReportingShowsEachPercentageOnce) {
+    struct {
+        uint32_t total;
+        int16_t channel, count, mask;
+    } runs[] = {{333, 0, 1, 1}, {1000, 1, 2, 3}, {7, 0, 2, 3}, {250, 0, 2, 3}};
+    for (const auto& r : runs) {
+        TRecordingStatusLine line;
+        std::vector<std::string> expected;
+        std::string last = "none";
+        line.ShowProgress("x", 0, 1, 0, 1, 1, true);
+        last = "x - 0% done";
+        for (uint32_t done = 0; done < r.total; ++done) {
+            line.ShowProgress("x", done, r.total, r.channel, r.count, r.mask);
+            const std::string text =
+                "x - " + std::to_string(TStatusLine::ProgressPercent(done, r.total, r.channel, r.count, r.mask)) + "% done";
+            if (text != last) expected.push_back(text);
+            last = text;
+        }
+        line.drawn.erase(line.drawn.begin());
+        EXPECT_EQ(line.drawn, expected) << r.total;
+    }
+}
+
 class TPendingStatusLine : public TRecordingStatusLine {
 public:
     bool pending = false;

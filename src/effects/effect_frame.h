@@ -1,0 +1,142 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/app_context.h"
+#include "core/sample.h"
+#include "core/status_line.h"
+
+// What every built-in effect does around its sample loop: the take's store
+// open, activity 3 pushed and the menus greyed, progress from 0 %, one pump
+// at each progress point, and at the end the modified flag set, the activity
+// popped, the menus updated and the store closed. A halt (or any return
+// before Finish) only closes the store: the halt command pops the activity,
+// and the modified flag stays as it was.
+class TEffectFrame {
+public:
+    TEffectFrame(TSample& take, TStatusLine* status, std::string text);
+    ~TEffectFrame();
+    TEffectFrame(const TEffectFrame&) = delete;
+    TEffectFrame& operator=(const TEffectFrame&) = delete;
+
+    // OpenStore and then PushProcessing; false (nothing pushed) when the
+    // store cannot be opened.
+    bool Begin();
+    // False when the store cannot be opened ("Cannot access disk." is shown by Open).
+    bool OpenStore();
+    void CloseStore();
+    // Activity 3, the menus, and the progress text at 0 % (forced).
+    void PushProcessing();
+
+    // Activity popped again and the menus updated.
+    void PopProcessing();
+
+    // The progress text with done of total over the selected channels.
+    void ShowProgress(uint32_t done, uint32_t total, int16_t channel = 0, int16_t channelCount = 1,
+                      int16_t channelMask = 1) {
+        if (status_) status_->ShowProgress(text_, done, total, channel, channelCount, channelMask);
+    }
+    // One pump; true when a halt was requested for the take. The store is
+    // then closed and the caller returns at once.
+    bool HaltRequested() {
+        if (!Context().PumpOne(take_.TakeNumber())) return false;
+        CloseStore();
+        return true;
+    }
+    // A progress point: the progress, then one pump.
+    bool Halted(uint32_t done, uint32_t total, int16_t channel = 0, int16_t channelCount = 1,
+                int16_t channelMask = 1) {
+        ShowProgress(done, total, channel, channelCount, channelMask);
+        return HaltRequested();
+    }
+
+    // The modified flag, the activity popped, the menus, the store closed.
+    void Finish();
+
+    TSample& Take() { return take_; }
+    TStatusLine* Status() { return status_; }
+
+private:
+    TSample& take_;
+    TStatusLine* status_;
+    std::string text_;
+    bool open_ = false;
+};
+
+// The channels an effect touches, in ascending order.
+struct TChannelList {
+    explicit TChannelList(const TSample& take);
+    int count = 0;
+    int channel[2] = {0, 0};
+};
+
+// The samples of a run of frames, read in ascending order one store window
+// ahead of where the caller writes: the reads then keep the store's read
+// window and the writes its write window, so both stay on their fast path.
+// For effects whose frame i reads only frames at or after i that no earlier
+// step has written. Frames at or beyond the take's length read as 0; the
+// reading may run up to one window past end.
+class TReadAhead {
+public:
+    TReadAhead(TSample& take, uint32_t start, uint32_t end);
+
+    // All channels of frame i; i never decreases from one call to the next.
+    const int16_t* Frame(uint32_t i) {
+        if (i - currentStart_ >= chunk_) Advance(i);
+        return &buffer_[(size_t(current_) * chunk_ + (i - currentStart_)) * channels_];
+    }
+
+private:
+    void Advance(uint32_t i);
+    void LoadAhead();
+    void Load(int half, uint32_t first);
+
+    TSample& take_;
+    uint32_t end_;
+    int channels_;
+    uint32_t chunk_;  // frames per half of the buffer: one store window
+    std::vector<int16_t> buffer_;
+    uint32_t loaded_[2] = {0, 0};  // first frame held by each half
+    bool valid_[2] = {false, false};
+    int current_ = 0;
+    uint32_t currentStart_;
+};
+
+// The frame's sample loop over the marked range: frames in ascending order,
+// each selected channel c of frame i written with sample(c, x), where x is
+// its value before the effect; beginFrame(i) runs once before each frame's
+// channels. The progress points are the frames whose index is a multiple of
+// 40, after each channel's write. False when halted.
+template <class TBeginFrame, class TSampleFunction>
+bool ProcessSelectedSamples(TEffectFrame& frame, TBeginFrame&& beginFrame, TSampleFunction&& sample) {
+    TSample& take = frame.Take();
+    const TChannelList channels(take);
+    const uint32_t start = take.Mark().From();
+    const uint32_t end = take.Mark().To();
+    const uint32_t length = end - start;
+    TReadAhead source(take, start, end);
+    for (uint32_t i = start; i < end; ++i) {
+        beginFrame(i);
+        const int16_t* x = source.Frame(i);
+        for (int k = 0; k < channels.count; ++k) {
+            const int c = channels.channel[k];
+            take.WriteSample(i, c, sample(c, x[c]));
+            if (i % 40 == 0 && frame.Halted(i - start, length)) return false;
+        }
+    }
+    return true;
+}
+
+template <class TSampleFunction>
+bool ProcessSelectedSamples(TEffectFrame& frame, TSampleFunction&& sample) {
+    return ProcessSelectedSamples(frame, [](uint32_t) {}, sample);
+}
+
+// Clamped to the 32-bit range: delay lines and filter states that a loud,
+// long-sustained input would drive past it.
+inline int32_t ClampToInt32(int64_t v) {
+    return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+}
+// Clamped to the 16-bit sample range from a 64-bit intermediate.
+inline int16_t ClampSample64(int64_t v) { return int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }

@@ -1,0 +1,267 @@
+#include "equalizer.h"
+
+#include <algorithm>
+#include <numbers>
+#include <vector>
+
+#include "core/app_context.h"
+#include "core/profile.h"
+#include "core/sample.h"
+#include "effect_frame.h"
+
+std::complex<double> TBiquad::Response(std::complex<double> u1, std::complex<double> u2) const {
+    const std::complex<double> denominator = 1.0 + b1_ * u1 + b2_ * u2;
+    if (denominator == 0.0) return 0;
+    return (a0_ + a1_ * u1 + a2_ * u2) / denominator;
+}
+
+void TBiquad::SetCoefficients(double a0, double a1, double a2, double b1, double b2) {
+    a0_ = float(a0);
+    a1_ = float(a1);
+    a2_ = float(a2);
+    b1_ = float(b1);
+    b2_ = float(b2);
+}
+
+TBandPass::TBandPass(int32_t rate, int32_t centre, float quality) : TBiquad(rate) {
+    double fc = centre == 0 ? 1 : centre;
+    double bw = float(fc / quality);
+    const int32_t nyquist = rate / 2;
+    if (nyquist < bw) bw = nyquist;
+    if (nyquist < fc) fc = nyquist;
+    if (!(bw > 0) || rate <= 0) return;  // no band: every coefficient 0
+    const double c = 1 / std::tan(std::numbers::pi * bw / rate);
+    const double d = 2 * std::cos(2 * std::numbers::pi * fc / rate);
+    const double a0 = 1 / (c + 1);
+    SetCoefficients(a0, 0, -a0, a0 * (-c * d), a0 * (c - 1));
+}
+
+TLowPass::TLowPass(int32_t rate, int32_t cutoff) : TBiquad(rate) {
+    if (cutoff <= 0 || rate <= 0) return;  // every coefficient 0: silence
+    if (cutoff >= rate / 2.0) {
+        passAll_ = true;
+        a0_ = 1;
+        return;
+    }
+    const double c = 1 / std::tan(std::numbers::pi * cutoff / rate);
+    const double a0 = 1 / (c * c + std::numbers::sqrt2 * c + 1);
+    SetCoefficients(a0, 2 * a0, a0, 2 * (1 - c * c) * a0, (c * c - std::numbers::sqrt2 * c + 1) * a0);
+}
+
+float BandQuality(float gain, float bandwidth) {
+    const float width = std::exp2(bandwidth) - 1;
+    return (gain <= 1 ? 1.0f : gain) / width;
+}
+
+namespace {
+
+// Gains in Q11 (2048 = unity) as unsigned 16-bit values.
+uint16_t GainQ11(float gain) { return uint16_t(std::clamp(std::trunc(double(gain) * 2048), 0.0, 65535.0)); }
+
+// One band of the equalizer: a band-pass per channel of the take.
+struct TBand {
+    std::vector<TBandPass> filters;
+    int32_t gain;  // Q11
+};
+
+// Frames filtered at a time: every band runs over a block before the next
+// band does (each band still sees its inputs in frame order), so a filter's
+// state stays in registers.
+constexpr uint32_t kBlockFrames = 1024;
+
+// The boosts add, in band order, the band of o to t; the cuts then take,
+// in series, (1 − gain) of the band out of t. Two independent filters run
+// side by side wherever there are two (boost bands, channels), so that one
+// filter's recursion does not wait for the other's.
+void FilterBlock(std::vector<TBand>& boosts, std::vector<TBand>& cuts, const TChannelList& channels,
+                 const int32_t (*o)[kBlockFrames], int64_t (*t)[kBlockFrames], uint32_t n) {
+    struct TLane {
+        TBand* band;
+        int k;  // index into the channel list
+    };
+    std::vector<TLane> lanes;
+    for (TBand& band : boosts)
+        for (int k = 0; k < channels.count; ++k) lanes.push_back({&band, k});
+    for (size_t l = 0; l < lanes.size(); l += 2) {
+        const TLane a = lanes[l], b = l + 1 < lanes.size() ? lanes[l + 1] : TLane{nullptr, 0};
+        TBandPass& fa = a.band->filters[size_t(channels.channel[a.k])];
+        TBandPass filterA = fa;
+        const int64_t ga = a.band->gain - 2048;
+        if (!b.band) {
+            for (uint32_t j = 0; j < n; ++j) t[a.k][j] += int64_t(filterA.Process(o[a.k][j])) * ga / 2048;
+        } else {
+            TBandPass& fb = b.band->filters[size_t(channels.channel[b.k])];
+            TBandPass filterB = fb;
+            const int64_t gb = b.band->gain - 2048;
+            for (uint32_t j = 0; j < n; ++j) {
+                const int64_t va = int64_t(filterA.Process(o[a.k][j])) * ga / 2048;
+                const int64_t vb = int64_t(filterB.Process(o[b.k][j])) * gb / 2048;
+                t[a.k][j] += va;
+                t[b.k][j] += vb;
+            }
+            fb = filterB;
+        }
+        fa = filterA;
+    }
+    const auto cut = [](TBandPass& filter, int64_t g, int64_t& x) {
+        const int64_t v = filter.Process(ClampToInt32(x));
+        x = ((x - v) * (2048 - g) + x * g) / 2048;
+    };
+    for (TBand& band : cuts) {
+        TBandPass& f0 = band.filters[size_t(channels.channel[0])];
+        TBandPass filter0 = f0;
+        if (channels.count == 2) {
+            TBandPass& f1 = band.filters[size_t(channels.channel[1])];
+            TBandPass filter1 = f1;
+            for (uint32_t j = 0; j < n; ++j) {
+                cut(filter0, band.gain, t[0][j]);
+                cut(filter1, band.gain, t[1][j]);
+            }
+            f1 = filter1;
+        } else if (channels.count == 1) {
+            for (uint32_t j = 0; j < n; ++j) cut(filter0, band.gain, t[0][j]);
+        }
+        f0 = filter0;
+    }
+}
+
+}  // namespace
+
+bool Equalize(TSample& take, const int32_t centres[], const float bandwidths[], const float gains[], int bandCount,
+              float overallGain, TStatusLine* status) {
+    TEffectFrame frame(take, status, "Equalizing");
+    if (!frame.Begin()) return false;
+    const int32_t rate = int32_t(take.Format().samplesPerSec);
+    const size_t channelCount = take.Format().channels;
+    std::vector<TBand> boosts, cuts;
+    for (int k = 0; k < bandCount; ++k) {
+        const int32_t g = GainQ11(gains[k]);
+        if (g == 2048) continue;  // never runs
+        const TBandPass filter(rate, centres[k], BandQuality(gains[k], bandwidths[k]));
+        (g > 2048 ? boosts : cuts).push_back({std::vector<TBandPass>(channelCount, filter), g});
+    }
+    const int32_t overall = GainQ11(overallGain);
+    const TChannelList channels(take);
+    const uint32_t start = take.Mark().From();
+    const uint32_t len = take.Mark().Length();
+    TReadAhead source(take, start, start + len);
+    std::vector<int32_t> oBuffer(2 * kBlockFrames);
+    std::vector<int64_t> tBuffer(2 * kBlockFrames);
+    const auto o = reinterpret_cast<int32_t(*)[kBlockFrames]>(oBuffer.data());
+    const auto t = reinterpret_cast<int64_t(*)[kBlockFrames]>(tBuffer.data());
+    for (uint32_t block = 0; block < len; block += kBlockFrames) {
+        const uint32_t n = std::min(kBlockFrames, len - block);
+        for (uint32_t j = 0; j < n; ++j) {
+            const int16_t* x = source.Frame(start + block + j);
+            for (int k = 0; k < channels.count; ++k) t[k][j] = o[k][j] = x[channels.channel[k]] * overall / 2048;
+        }
+        FilterBlock(boosts, cuts, channels, o, t, n);
+        for (uint32_t j = 0; j < n; ++j) {
+            const uint32_t d = block + j;
+            for (int k = 0; k < channels.count; ++k) {
+                take.WriteSample(start + d, channels.channel[k], ClampSample64(t[k][j]));
+                if (d % 40 == 0 && frame.Halted(d, len)) return false;
+            }
+        }
+    }
+    frame.Finish();
+    return true;
+}
+
+bool LowPass(TSample& take, int32_t cutoff, TStatusLine* status) {
+    TEffectFrame frame(take, status, "Filtering");
+    if (!frame.Begin()) return false;
+    std::vector<TLowPass> filters(take.Format().channels, TLowPass(int32_t(take.Format().samplesPerSec), cutoff));
+    if (!ProcessSelectedSamples(frame, [&](int c, int16_t x) { return ClampSample(filters[c].Process(x)); }))
+        return false;
+    frame.Finish();
+    return true;
+}
+
+double PositionGain(int position) { return std::pow(10.0, -position / 40.0); }
+
+namespace {
+
+std::string Key(const char* name, int band) { return name + std::to_string(band); }
+
+const char kFileSection[] = "Tamsora";
+const char kSettingsSection[] = "Equalizer";
+
+int16_t SliderPosition(int value) { return int16_t(std::clamp(value, -30, 30)); }
+
+}  // namespace
+
+TEqualizerSettings::TEqualizerSettings() {
+    for (int i = 0; i < kBands; ++i) bands[i].centre = kDefaultCentres[i];
+}
+
+void ReadEqualizerSettings(const TProfile& settings, TEqualizerSettings& equalizer) {
+    for (int i = 0; i < TEqualizerSettings::kBands; ++i) {
+        TEqualizerBand& band = equalizer.bands[i];
+        band.position = SliderPosition(settings.GetSignedInt(kSettingsSection, Key("EQVolume", i), 0));
+        const int centre = settings.GetInt(kSettingsSection, Key("EQCenterFreq", i), 0);
+        band.centre = centre == 0 ? TEqualizerSettings::kDefaultCentres[i] : centre;
+        band.bandwidth = float(settings.GetInt(kSettingsSection, Key("EQBandWidth", i), 1000) / 1000.0);
+    }
+}
+
+void WriteEqualizerSettings(TProfile& settings, const TEqualizerSettings& equalizer) {
+    for (int i = 0; i < TEqualizerSettings::kBands; ++i) {
+        const TEqualizerBand& band = equalizer.bands[i];
+        settings.SetInt(kSettingsSection, Key("EQVolume", i), band.position);
+        settings.SetInt(kSettingsSection, Key("EQCenterFreq", i), band.centre);
+        settings.SetInt(kSettingsSection, Key("EQBandWidth", i), int(band.bandwidth * 1000.0f));
+    }
+}
+
+bool WriteEqualizerFile(const std::filesystem::path& file, const std::array<TEqualizerFileBand, 6>& bands) {
+    TProfile profile(file);
+    profile.Load();
+    for (int i = 0; i < 6; ++i) {
+        profile.SetInt(kFileSection, Key("Volume", i), bands[i].position);
+        profile.SetString(kFileSection, Key("CenterFreq", i), bands[i].centreText);
+        profile.SetInt(kFileSection, Key("BandWidth", i), int(bands[i].bandwidth * 1000.0f));
+    }
+    if (profile.Save()) return true;
+    Context().ErrorBox("Cannot write to ", file.string());
+    return false;
+}
+
+std::array<TEqualizerBand, 6> ReadEqualizerFile(const std::filesystem::path& file) {
+    TProfile profile(file);
+    profile.Load();
+    std::array<TEqualizerBand, 6> bands;
+    for (int i = 0; i < 6; ++i) {
+        bands[i].position = int16_t(profile.GetSignedInt(kFileSection, Key("Volume", i), 0));
+        bands[i].centre = profile.GetInt(kFileSection, Key("CenterFreq", i), 5000);
+        bands[i].bandwidth = float(profile.GetInt(kFileSection, Key("BandWidth", i), 1000) / 1000.0);
+    }
+    return bands;
+}
+
+TEqualizerResponse::TEqualizerResponse(int32_t rate) : rate_(rate), filters_(6, TBandPass(rate, 0, 1)) {}
+
+void TEqualizerResponse::Update(const std::array<TEqualizerBand, 6>& bands, int overallPosition) {
+    overallPosition_ = overallPosition;
+    for (int i = 0; i < 6; ++i) {
+        gains_[i] = PositionGain(bands[i].position);
+        filters_[i] = TBandPass(rate_, bands[i].centre, BandQuality(float(gains_[i]), bands[i].bandwidth));
+    }
+}
+
+float TEqualizerResponse::ResponseAt(double x) const {
+    const int32_t f = int32_t(std::pow(10.0, 3 * x) * rate_ / 2000);
+    const double omega = f * 2 * std::numbers::pi / rate_;
+    const std::complex<double> u1 = std::polar(1.0, omega);
+    const std::complex<double> u2 = u1 * u1;
+    std::complex<double> h = 1;
+    for (int i = 0; i < 6; ++i)
+        if (gains_[i] > 1) h += (gains_[i] - 1) * filters_[i].Response(u1, u2);
+    for (int i = 0; i < 6; ++i)
+        if (gains_[i] < 1) h *= gains_[i] + (1 - gains_[i]) * (1.0 - filters_[i].Response(u1, u2));
+    h *= std::pow(10.0, -overallPosition_ / 20.0);
+    const double db = 20 * std::log10(std::abs(h));
+    const double hi = std::abs(overallPosition_) + 15;
+    const double lo = -hi;
+    return float(std::clamp((db - lo) / (hi - lo), 0.0, 1.0));
+}

@@ -1,0 +1,199 @@
+#include "level.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "effect_frame.h"
+
+bool AdjustVolume(TSample& take, uint16_t percent, TStatusLine* status) {
+    TEffectFrame frame(take, status, "Adjusting volume");
+    if (!frame.Begin()) return false;
+    const int32_t p = percent;
+    if (!ProcessSelectedSamples(frame, [p](int, int16_t x) { return ClampSample(x * p / 100); })) return false;
+    frame.Finish();
+    return true;
+}
+
+namespace {
+
+// The fade's gain for d of len frames, in 1/65535. The exponential curve
+// steps from one frame's value to the next by a constant factor and is
+// anchored by the exact formula every 1024 frames, or wherever the stepped
+// value lies too near a whole number for its truncation to be certain; the
+// result is the exact formula's.
+class TFadeCurve {
+public:
+    TFadeCurve(uint32_t len, bool linear)
+        : len_(len), threshold_(uint32_t(len * 0.2)), linear_(linear), step_(std::pow(10.0, 2.5 / len)) {}
+
+    uint16_t Gain(uint32_t d) {
+        const double part = double(d) / double(len_);
+        if (linear_) return uint16_t(part * 65535);
+        double v;
+        if (d == lastD_ + 1 && steps_ < kAnchorFrames) {
+            v = lastV_ * step_;
+        } else if (d + 1 == lastD_ && steps_ < kAnchorFrames) {
+            v = lastV_ / step_;
+        } else {
+            v = Exact(part);
+            steps_ = 0;
+        }
+        ++steps_;
+        if (std::abs(v - std::round(v)) < kGuard) v = Exact(part);
+        lastD_ = d;
+        lastV_ = v;
+        uint16_t g = uint16_t(v);
+        if (d < threshold_) g = uint16_t(double(d) / double(threshold_) * g);
+        return g;
+    }
+
+private:
+    static constexpr uint32_t kAnchorFrames = 1024;
+    // Far above the stepping's error over 1024 frames (about 1e−11).
+    static constexpr double kGuard = 1e-7;
+    static double Exact(double part) { return std::pow(10.0, -2.5 * (1.0 - part)) * 65535; }
+
+    uint32_t len_;
+    uint32_t threshold_;
+    bool linear_;
+    double step_;  // 10^(2.5 ÷ len): from one frame's value to the next
+    uint32_t lastD_ = UINT32_MAX - 1;
+    double lastV_ = 0;
+    uint32_t steps_ = 0;
+};
+
+}  // namespace
+
+bool Fade(TSample& take, int16_t direction, int16_t linear, TStatusLine* status) {
+    TEffectFrame frame(take, status, "Calculating fade");
+    if (!frame.Begin()) return false;
+    const uint32_t start = take.Mark().From();
+    const uint32_t end = take.Mark().To();
+    TFadeCurve curve(end - start, linear != 0);
+    int32_t g = 0;
+    const auto gainOfFrame = [&](uint32_t i) { g = curve.Gain(direction == kFadeOut ? end - i : i - start); };
+    if (!ProcessSelectedSamples(frame, gainOfFrame, [&g](int, int16_t x) { return int16_t(x * g / 65535); }))
+        return false;
+    frame.Finish();
+    return true;
+}
+
+bool RemoveDcOffset(TSample& take, TStatusLine* status) {
+    TEffectFrame frame(take, status, "Correcting DC error");
+    if (!frame.Begin()) return false;
+    std::vector<TDcBlocker> blockers(take.Format().channels);
+    if (!ProcessSelectedSamples(frame, [&](int c, int16_t x) { return ClampSample(blockers[c].Process(x)); }))
+        return false;
+    frame.Finish();
+    return true;
+}
+
+namespace {
+
+// Reverse works in rounds: a round reads a stretch of one store window at
+// each end of the range and writes both back mirrored while the next round is
+// read, so that reads and writes keep to their own cache windows.
+struct TReverseRound {
+    uint32_t q0 = 0;         // first swap of the round
+    uint32_t n = 0;          // swaps in the round
+    uint32_t backStart = 0;  // first frame of the mirrored stretch
+    std::vector<int16_t> front, back;
+};
+
+void WriteRound(TSample& take, const TChannelList& channels, uint32_t start, const TReverseRound& r) {
+    const int nc = channels.count;
+    for (uint32_t j = 0; j < r.n; ++j)
+        for (int k = 0; k < nc; ++k)
+            take.WriteSample(start + r.q0 + j, channels.channel[k], r.back[size_t(r.n - 1 - j) * nc + k]);
+    for (uint32_t j = 0; j < r.n; ++j)
+        for (int k = 0; k < nc; ++k)
+            take.WriteSample(r.backStart + j, channels.channel[k], r.front[size_t(r.n - 1 - j) * nc + k]);
+}
+
+}  // namespace
+
+// The progress points (q a multiple of 40) come while a round is read. A
+// halt there still writes the round read before it, so every round is
+// either complete or untouched.
+bool Reverse(TSample& take, TStatusLine* status) {
+    TEffectFrame frame(take, status, "Reversing");
+    if (!frame.Begin()) return false;
+    const TChannelList channels(take);
+    const int nc = channels.count;
+    const uint32_t start = take.Mark().From();
+    const uint32_t len = take.Mark().Length();
+    const uint32_t half = len / 2;
+    const uint32_t size = TDataStore::kWindowBytes / take.BlockAlign();
+    TReverseRound rounds[2];
+    for (TReverseRound& r : rounds) r.front.resize(size_t(size) * nc), r.back.resize(size_t(size) * nc);
+    bool pending = false;
+    int next = 0;
+    for (uint32_t q0 = 0; q0 < half; q0 += size) {
+        TReverseRound& r = rounds[next];
+        r.q0 = q0;
+        r.n = std::min(size, half - q0);
+        r.backStart = start + len - q0 - r.n;
+        bool halted = false;
+        for (uint32_t j = 0; j < r.n && !halted; ++j) {
+            const uint32_t q = q0 + j;
+            for (int k = 0; k < nc && !halted; ++k) {
+                r.front[size_t(j) * nc + k] = take.ReadSample(start + q, channels.channel[k]);
+                if (q % 40 == 0) {
+                    frame.ShowProgress(q, half);
+                    halted = Context().PumpOne(take.TakeNumber());
+                }
+            }
+        }
+        if (!halted)
+            for (uint32_t j = 0; j < r.n; ++j)
+                for (int k = 0; k < nc; ++k)
+                    r.back[size_t(j) * nc + k] = take.ReadSample(r.backStart + j, channels.channel[k]);
+        if (pending) WriteRound(take, channels, start, rounds[1 - next]);
+        if (halted) return false;
+        pending = true;
+        next = 1 - next;
+    }
+    if (pending) WriteRound(take, channels, start, rounds[1 - next]);
+    frame.Finish();
+    return true;
+}
+
+bool Compress(TSample& take, float threshold, float ratio, TStatusLine* status) {
+    TEffectFrame frame(take, status, "Compressing");
+    if (!frame.Begin()) return false;
+    constexpr uint32_t kWindow = 500;
+    const int16_t thr = int16_t(int32_t(threshold * 32767.0f));
+    const TChannelList channels(take);
+    TLongRing rings[2];
+    for (int c = 0; c < take.Format().channels; ++c) rings[c].Allocate(kWindow);
+    const uint32_t start = take.Mark().From();
+    const uint32_t end = take.Mark().To();
+    int32_t sum = 0;  // |x| over the last 500 frames of every selected channel together
+    TReadAhead source(take, start, end);
+    for (uint32_t i = start; i < end; ++i) {
+        const uint32_t slot = i % kWindow;
+        const int16_t* frameSamples = source.Frame(i);
+        for (int k = 0; k < channels.count; ++k) {
+            const int c = channels.channel[k];
+            const int32_t x = frameSamples[c];
+            int32_t* ring = rings[c].Data();
+            sum += std::abs(x);
+            if (ring) {
+                sum -= std::abs(ring[slot]);
+                ring[slot] = x;
+            }
+            const uint32_t level = uint32_t(sum) / kWindow;
+            int32_t g = 32767;
+            if (int64_t(level) > thr) {
+                const int32_t target = int32_t(double(int64_t(level) - thr) * ratio + thr);
+                g = int32_t(int64_t(target) * 32767 / int64_t(level));
+            }
+            take.WriteSample(i, c, ClampSample64(int64_t(g) * x / 32767));
+            if (frame.Halted(i - start, end - start)) return false;
+        }
+    }
+    frame.Finish();
+    return true;
+}

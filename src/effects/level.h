@@ -1,0 +1,50 @@
+#pragma once
+#include <cstdint>
+
+#include "core/memory_block.h"
+
+class TSample;
+class TStatusLine;
+
+// The level effects on the marked range of a take. Each returns true when it
+// ran to its end, false when the store could not be opened or a halt stopped it.
+
+// percent: 100 leaves the sound unchanged.
+bool AdjustVolume(TSample& take, uint16_t percent, TStatusLine* status);
+
+enum : int16_t { kFadeIn = 0, kFadeOut = 1 };
+// linear 0: a ramp linear in decibels from −50 dB, entered linearly from
+// silence over its first fifth.
+bool Fade(TSample& take, int16_t direction, int16_t linear, TStatusLine* status);
+
+bool RemoveDcOffset(TSample& take, TStatusLine* status);
+
+bool Reverse(TSample& take, TStatusLine* status);
+
+// threshold: a fraction of full scale (0 < t ≤ 1); ratio: how much of the
+// level above the threshold remains (0.5, 0.25, 0.125 or 0).
+bool Compress(TSample& take, float threshold, float ratio, TStatusLine* status);
+
+// Subtracts the running mean of the current and the 999 earlier inputs
+// (zeros before the first one).
+class TDcBlocker {
+public:
+    static constexpr uint32_t kLength = 1000;
+
+    TDcBlocker() : ring_(kLength) {}
+
+    int32_t Process(int32_t x) {
+        int32_t* ring = ring_.Data();
+        if (!ring) return x;
+        sum_ -= ring[n_];
+        ring[n_] = x;
+        sum_ += x;
+        if (++n_ == kLength) n_ = 0;
+        return x - sum_ / int32_t(kLength);
+    }
+
+private:
+    TLongRing ring_;
+    uint32_t n_ = 0;  // position of the oldest input, modulo kLength
+    int32_t sum_ = 0;
+};

@@ -1,0 +1,83 @@
+#include "reverb.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+#include "core/sample.h"
+#include "delay.h"
+#include "level.h"
+#include "reverb_algorithm.h"
+
+int32_t DecayGain(float cycle, float time) {
+    if (!(time > 0) || !(cycle >= 0)) return 0;
+    return int32_t(std::pow(0.001, double(cycle) / double(time)) * 2048);
+}
+
+namespace {
+
+// Frames of a loop of the given seconds: 0 for none (or nonsense), and never
+// more than a line needs over the range.
+uint32_t LoopFrames(uint32_t rate, float seconds, uint32_t rangeLength) {
+    const double frames = std::trunc(double(rate) * double(seconds));
+    if (!(frames > 0)) return 0;
+    return LineLength(frames >= 0x1p32 ? UINT32_MAX : uint64_t(frames), rangeLength);
+}
+
+}  // namespace
+
+bool Reverb(TSample& take, float level, const float combCycles[], const float combTimes[],
+            const float allPassCycles[], const float allPassTimes[], float preDelay, int darkness, int combCount,
+            int allPassCount, TStatusLine* status) {
+    TDcBlocker dcBlocker;
+    TEffectFrame frame(take, status, "Calculating reverb");
+    if (!frame.Begin()) return false;
+    const int32_t q = int16_t(int32_t(level * 1024));
+    const uint32_t rate = take.Format().samplesPerSec;
+    const uint32_t start = take.Mark().From();
+    const uint32_t end = take.Mark().To();
+    const uint32_t len = end - start;
+    combCount = std::clamp(combCount, 0, TReverbAlgorithm::kMaxFilters);
+    allPassCount = std::clamp(allPassCount, 0, TReverbAlgorithm::kMaxFilters);
+
+    const bool hasPreDelay = preDelay > 0;
+    TScaledDelay preDelayLine(hasPreDelay ? LoopFrames(rate, preDelay, len) : 0, 1024);
+    const int16_t damping = int16_t(std::clamp(std::trunc(double(darkness) * rate / 44100), 0.0, 32.0));
+    std::deque<TDampedComb> combs;  // rings do not move
+    for (int i = 0; i < combCount; ++i)
+        combs.emplace_back(LoopFrames(rate, combCycles[i], len), DecayGain(combCycles[i], combTimes[i]), damping);
+    std::deque<TAllPass> allPasses;
+    for (int j = 0; j < allPassCount; ++j)
+        allPasses.emplace_back(LoopFrames(rate, allPassCycles[j], len), DecayGain(allPassCycles[j], allPassTimes[j]));
+
+    const int channelCount = take.Format().channels;
+    const int32_t mixFactor = 4 / channelCount;
+    const int64_t wetDivisor = combCount >= 2 ? combCount * 4 : 4;
+    const TChannelList channels(take);
+    TReadAhead source(take, start, end);
+    for (uint32_t i = start; i < end; ++i) {
+        const int16_t* x = source.Frame(i);
+        int32_t s = 0;
+        for (int c = 0; c < channelCount; ++c) s += x[c];
+        s = dcBlocker.Process(s * mixFactor);
+        if (hasPreDelay) s = preDelayLine.Process(s);
+        int64_t acc = s;
+        for (TDampedComb& comb : combs) acc += comb.Process(s);
+        int32_t wet = ClampToInt32(acc);
+        for (TAllPass& allPass : allPasses) wet = allPass.Process(wet);
+        const int64_t added = int64_t(wet) / wetDivisor * q / 1024;
+        for (int k = 0; k < channels.count; ++k) {
+            const int c = channels.channel[k];
+            take.WriteSample(i, c, ClampSample64(added + x[c]));
+        }
+        if (i % 40 == 0 && frame.Halted(i - start, len)) return false;
+    }
+    frame.Finish();
+    return true;
+}
+
+bool Reverb(TSample& take, float level, const TReverbAlgorithm& algorithm, TStatusLine* status) {
+    return Reverb(take, level, algorithm.combCycles, algorithm.combTimes, algorithm.allPassCycles,
+                  algorithm.allPassTimes, algorithm.preDelay, algorithm.darkness, algorithm.combCount,
+                  algorithm.allPassCount, status);
+}

@@ -1,0 +1,187 @@
+#include "timescale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "core/app_context.h"
+#include "core/sample.h"
+#include "effect_frame.h"
+#include "equalizer.h"
+
+float TransposeRatio(int interval, int fineTune, bool up) {
+    const float ratio = float(std::exp2((interval + fineTune / 50.0) / 12.0));
+    return up ? ratio : 1 / ratio;
+}
+
+namespace {
+
+// The gap and the removal skip a count of 0, which would move the whole tail onto itself.
+bool InsertGap(TSample& take, uint32_t at, uint32_t count, TStatusLine* status) {
+    return count == 0 || take.InsertFrames(at, count, status);
+}
+void DeleteSpan(TSample& take, uint32_t a, uint32_t b, TStatusLine* status) {
+    if (a != b) take.DeleteFrames(a, b, status);
+}
+
+// The sample at start × 16 + p × ratio × 16 sixteenths.
+inline int16_t ResampledAt(TSample& take, double base, uint32_t p, double ratio16, int channel) {
+    return take.ReadSampleInterpolated(uint64_t(base + p * ratio16), channel, 16);
+}
+
+}  // namespace
+
+bool Resample(TSample& take, float ratio, bool lowPass, bool keepLength, TStatusLine* status,
+              const std::string& text) {
+    const uint32_t start = take.Mark().From();
+    const uint32_t len = take.Mark().Length();
+    const double newLength = std::trunc(len / double(ratio));
+    if (!(ratio > 0) || newLength > double(UINT32_MAX - take.Length())) return false;
+    const uint32_t s = uint32_t(newLength);
+    const uint32_t rate = take.Format().samplesPerSec;
+    TEffectFrame frame(take, status, text);
+    frame.PushProcessing();
+    const double base = double(start) * 16;
+    const double ratio16 = double(ratio) * 16.0;
+    const TChannelList channels(take);
+    if (ratio > 1) {
+        if (!frame.OpenStore()) {
+            frame.PopProcessing();
+            return false;
+        }
+        // A halted filter pass popped its own activity entry only.
+        if (lowPass && !LowPass(take, int32_t(rate * 0.9 / (ratio * 2.0)), status)) {
+            frame.CloseStore();
+            frame.PopProcessing();
+            return false;
+        }
+        for (uint32_t p = 0; p < s; ++p) {
+            for (int k = 0; k < channels.count; ++k) {
+                const int c = channels.channel[k];
+                take.WriteSample(start + p, c, ResampledAt(take, base, p, ratio16, c));
+            }
+            if (p % 40 == 0 && frame.Halted(p, s)) return false;
+        }
+        frame.CloseStore();
+        if (!keepLength) DeleteSpan(take, start + s, start + len, status);
+        take.Mark().Set(start, start + s);
+    } else {
+        if (!InsertGap(take, start + len, s - len, status) || !frame.OpenStore()) {
+            frame.PopProcessing();
+            return false;
+        }
+        for (uint32_t p = s - 1; p >= 1 && p < s; --p) {
+            for (int k = 0; k < channels.count; ++k) {
+                const int c = channels.channel[k];
+                take.WriteSample(start + p, c, ResampledAt(take, base, p, ratio16, c));
+            }
+            if (p % 40 == 0 && frame.Halted(s - p, s)) return false;
+        }
+        take.Mark().Set(start, start + s);
+        if (lowPass && !LowPass(take, int32_t(ratio * rate * 0.9 / 2.0), status)) {
+            frame.CloseStore();
+            frame.PopProcessing();
+            return false;
+        }
+        frame.CloseStore();
+    }
+    frame.Finish();
+    return true;
+}
+
+uint32_t StretchBlockLength(uint32_t rate) { return rate >= 44100 ? 1600 : 1600 / (44100 / rate); }
+
+namespace {
+
+// Rises as a raised cosine over the first quarter, one third of full scale in
+// the middle, falls over the last quarter: four copies N ÷ 4 apart sum to
+// full scale.
+std::vector<uint16_t> StretchWindow(uint32_t n) {
+    std::vector<uint16_t> w(n, 21845);
+    for (uint32_t k = 0; k < n / 4; ++k) {
+        w[k] = uint16_t((0.5 - 0.5 * std::cos(4 * std::numbers::pi * k / n)) * 65535 / 3);
+        w[n - 1 - k] = w[k];
+    }
+    return w;
+}
+
+}  // namespace
+
+bool TimeStretch(TSample& take, float factor, bool keepLength, TStatusLine* status) {
+    const uint32_t start = take.Mark().From();
+    const uint32_t end = take.Mark().To();
+    const uint32_t len = end - start;
+    const uint32_t n = StretchBlockLength(take.Format().samplesPerSec);
+    const double g = factor;
+    if (n < 4 || len < 2 * n || g == 1 || !(g > 0)) return true;
+    const double outBlocks = std::trunc(g * len / n);
+    if (outBlocks * n > double(UINT32_MAX - take.Length())) return false;
+
+    const std::vector<uint16_t> window = StretchWindow(n);
+    const uint32_t nIn = len / n;
+    const int32_t nOut = int32_t(outBlocks);
+    const float rho = float(nOut) / float(nIn);
+    Context().PumpPaints();
+
+    // The stretched sound ends here: nothing behind it changes.
+    uint32_t cutEnd = end;
+    if (g > 1 && !keepLength) {
+        const uint32_t inserted = uint32_t(nOut) * n > len ? uint32_t(nOut) * n - len : 0;
+        if (!InsertGap(take, end, inserted, status)) return false;
+        cutEnd = end + inserted;
+    }
+    if (g > 1 && keepLength) cutEnd = uint32_t(std::min<double>(start + std::trunc(len * g), take.Length()));
+
+    TEffectFrame frame(take, status, "Time Stretching");
+    if (!frame.OpenStore()) return false;
+    if (nOut < 2) return true;
+    frame.PushProcessing();
+    const TChannelList channels(take);
+
+    if (g < 1) {
+        for (uint32_t e = start; e + n < end; ++e) {
+            for (int k = 0; k < channels.count; ++k) {
+                const int c = channels.channel[k];
+                const int32_t sum = take.ReadSample(e + n, c) + take.ReadSample(e, c);
+                take.WriteSample(e, c, ClampSample(sum * 3 / 4));
+            }
+            if (e % 40 == 0 && frame.Halted(uint32_t((e - start) * 0.3), len)) return false;
+        }
+    }
+
+    const uint32_t quarter = n / 4;
+    std::vector<int16_t> piece(n);
+    for (int32_t b = nOut - 1; b >= 0; --b) {
+        const uint32_t h = uint32_t(b / rho);
+        for (int k = 0; k < channels.count; ++k) {
+            const int c = channels.channel[k];
+            for (int q = 3; q >= 0; --q) {
+                const uint32_t in = start + h * n + quarter * q;
+                for (uint32_t j = 0; j < n; ++j) piece[j] = int16_t(take.ReadSample(in + j, c) * window[j] / 65535);
+                const uint32_t out =
+                    g < 1 ? uint32_t(std::trunc(end - len * double(rho) + double(b) * n + double(quarter) * q))
+                          : start + uint32_t(b) * n + quarter * q;
+                if (uint64_t(out) + n < take.Length()) {
+                    const uint32_t lead = std::min(quarter, cutEnd > out ? cutEnd - out : 0);
+                    const uint32_t stop = std::min(n, cutEnd > out ? cutEnd - out : 0);
+                    for (uint32_t j = 0; j < lead; ++j) take.WriteSample(out + j, c, piece[j]);
+                    for (uint32_t j = quarter; j < stop; ++j)
+                        take.WriteSample(out + j, c, ClampSample(take.ReadSample(out + j, c) + piece[j]));
+                }
+                if (frame.HaltRequested()) return false;
+            }
+        }
+        const uint32_t done = uint32_t(nOut - b - 1);
+        frame.ShowProgress(g < 1 ? uint32_t(done * 0.7 + nOut * 0.3) : done, uint32_t(nOut));
+    }
+    frame.CloseStore();
+    if (g < 1) DeleteSpan(take, start, end - uint32_t(nOut) * n, status);
+
+    frame.OpenStore();
+    const uint32_t newLength = uint32_t(std::trunc(len * g));
+    take.Mark().Set(start, uint32_t(std::min<uint64_t>(uint64_t(start) + newLength, UINT32_MAX)));
+    take.Mark().ClampTo(take.Length());
+    frame.Finish();
+    return true;
+}

@@ -1,0 +1,97 @@
+#include <stdlib.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "effect_test_support.h"
+
+namespace {
+
+// tamsora-cli apply, run as a program.
+class TApplyCliTest : public TEffectTest {
+protected:
+    int Run(const std::string& arguments) {
+        const char* cli = std::getenv("TAMSORA_CLI");
+        if (!cli) return -1;
+        const std::string command = std::string(cli) + " apply " + arguments + " 2>" + (dir / "stderr").string();
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string In(const std::vector<int16_t>& samples, uint16_t channels) {
+        const auto path = dir / "in.wav";
+        WriteFileBytes(path, MakeWaveImage(TPcmFormat::Make(44100, 16, channels), samples));
+        return path.string();
+    }
+    std::string Out() const { return (dir / "out.wav").string(); }
+    std::vector<uint8_t> Bytes(const std::string& path) { return ReadFileBytes(path); }
+    std::vector<int16_t> OutSamples() {
+        const auto bytes = ReadFileBytes(Out());
+        std::vector<int16_t> s;
+        for (size_t i = 44; i + 1 < bytes.size(); i += 2) s.push_back(int16_t(bytes[i] | (bytes[i + 1] << 8)));
+        return s;
+    }
+};
+
+TEST_F(TApplyCliTest, ReversesTheMarkedRange) {
+    const auto in = In(RampSamples(10, 1), 1);
+    ASSERT_EQ(Run(in + " " + Out() + " reverse --from 2 --to 6"), 0);
+    const auto samples = RampSamples(10, 1);
+    EXPECT_EQ(OutSamples(), (std::vector<int16_t>{samples[0], samples[1], samples[5], samples[4], samples[3],
+                                                  samples[2], samples[6], samples[7], samples[8], samples[9]}));
+}
+
+TEST_F(TApplyCliTest, EchoOfTheRightChannelOnly) {
+    std::vector<int16_t> samples(2 * 1000, 0);
+    samples[0] = samples[1] = 16000;
+    const auto in = In(samples, 2);
+    ASSERT_EQ(Run(in + " " + Out() + " echo --delay 100 --feedback 50 --channels 2"), 0);
+    const auto out = OutSamples();
+    EXPECT_EQ(out[200], 0);
+    EXPECT_EQ(out[201], 8000);
+}
+
+// Undo gives back the take byte for byte, length-changing effects included.
+TEST_F(TApplyCliTest, ThenUndoGivesBackTheInput) {
+    const auto in = In(RampSamples(40001, 2), 2);
+    for (const std::string effect :
+         {"transpose --ratio 1.4983", "transpose --ratio 0.6674 --lowpass", "transpose --ratio 0.8409 --keep-duration",
+          "transpose --ratio 1.26 --keep-duration --lowpass", "stretch --factor 1.5", "stretch --factor 0.3",
+          "stretch --factor 1.97", "fade --out", "chorus --frequency 5 --delay 22 --volume 100",
+          "external --module " EFX_INVERT}) {
+        ASSERT_EQ(Run(in + " " + Out() + " " + effect + " --from 777 --to 39000 --then-undo"), 0) << effect;
+        EXPECT_EQ(Bytes(Out()), Bytes(in)) << effect;
+    }
+}
+
+TEST_F(TApplyCliTest, EqualizerFileAndOverallGain) {
+    std::ofstream(dir / "flat.EQ") << "[Tamsora]\n";
+    const auto in = In({1000, -1000, 4000}, 1);
+    ASSERT_EQ(Run(in + " " + Out() + " eq --file " + (dir / "flat.EQ").string() + " --overall-db -6.0206"), 0);
+    EXPECT_EQ(OutSamples(), (std::vector<int16_t>{500, -500, 2000}));
+}
+
+TEST_F(TApplyCliTest, CancelledModuleWritesNothing) {
+    const auto in = In(RampSamples(100, 1), 1);
+    EXPECT_EQ(Run(in + " " + Out() + " external --module " EFX_CANCEL), 1);
+    EXPECT_FALSE(std::filesystem::exists(Out()));
+}
+
+TEST_F(TApplyCliTest, StereoEnhancementOfAMonoFileFails) {
+    const auto in = In(RampSamples(100, 1), 1);
+    EXPECT_EQ(Run(in + " " + Out() + " stereo --left-ms 30 --right-ms 50 --gain 0.5"), 1);
+    std::ifstream error(dir / "stderr");
+    std::string line;
+    std::getline(error, line);
+    EXPECT_EQ(line, "This is no stereo take.  Export to stereo and reload before trying again.");
+}
+
+TEST_F(TApplyCliTest, UsageErrors) {
+    const auto in = In(RampSamples(100, 1), 1);
+    for (const std::string arguments :
+         {"sparkle", "volume", "volume --percent 70000", "echo --delay 10 --feedback 101", "dc --percent 5",
+          "compress --threshold 0 --ratio 0.5", "fade --in --out", "transpose --ratio 0", "reverse --from 50 --to 200"})
+        EXPECT_EQ(Run(in + " " + Out() + " " + arguments), 2) << arguments;
+    EXPECT_EQ(Run(in + " " + Out()), 2);
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+/* Modules that misbehave in one way each, for the host's tests; which way is
+ * chosen by a compile definition:
+ *   NO_INIT       exports no InitEffect
+ *   NO_QUERY      exports InitEffect only
+ *   NO_PROCESS    exports InitEffect and QueryBlockSize only
+ *   STOP_AFTER=n  ProcessBlock returns 0 on its n-th call (and adds 1 to
+ *                 every byte before that)
+ *   LONG_NAME     writes 100 letters and no terminating zero as its name
+ * Every module but LONG_NAME names itself "Test module". */
+#include <string.h>
+
+#include "tamsora_efx.h"
+
+static int gCalls;
+
+#ifndef NO_INIT
+int16_t InitEffect(uint16_t window, TEfxPcmFormat format, uint16_t channelSelection, char* name) {
+    (void)window;
+    (void)format;
+    (void)channelSelection;
+    gCalls = 0;
+#ifdef LONG_NAME
+    memset(name, 'n', EFX_NAME_BYTES);
+#else
+    strcpy(name, "Test module");
+#endif
+    return 1;
+}
+#endif
+
+#ifndef NO_QUERY
+int32_t QueryBlockSize(void) { return 100; }
+
+#ifndef NO_PROCESS
+int16_t ProcessBlock(void* block, int32_t bytes) {
+    unsigned char* data = (unsigned char*)block;
+    ++gCalls;
+#ifdef STOP_AFTER
+    if (gCalls == STOP_AFTER) return 0;
+#endif
+    for (int32_t i = 0; i < bytes; ++i) ++data[i];
+    return 1;
+}
+#endif
+#endif
