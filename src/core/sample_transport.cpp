@@ -1,0 +1,338 @@
+// Recording into and playing from a take's file through the wave devices,
+// with a fixed ring of buffers in each direction.
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <new>
+
+#include "app_context.h"
+#include "sample.h"
+#include "wave_device.h"
+
+namespace {
+
+constexpr size_t kBufferErrorChars = 200;
+
+// The data block and header of one device buffer, with the device's error
+// text when preparing or queueing it failed (kept for inspection; the
+// messages shown are the engine's own).
+struct TDeviceBuffer {
+    explicit TDeviceBuffer(uint32_t bytes) : data(new (std::nothrow) uint8_t[bytes]) {
+        header.data = data.get();
+        header.bufferLength = bytes;
+        if (!data) Fail("Not enough memory to create buffers.");
+    }
+    void Fail(const std::string& text) {
+        error = true;
+        errorText = text.substr(0, kBufferErrorChars);
+    }
+    bool Check(TWaveResult result) {
+        if (result != kWaveOk) Fail(WaveErrorText(result));
+        return result == kWaveOk;
+    }
+
+    std::unique_ptr<uint8_t[]> data;
+    TWaveBufferHeader header;
+    bool error = false;
+    std::string errorText;
+};
+
+// Prepared for its input device when built.
+struct TRecordBuffer : TDeviceBuffer {
+    TRecordBuffer(TWaveInDevice& device, uint32_t bytes) : TDeviceBuffer(bytes) {
+        if (!error) Check(device.PrepareHeader(header));
+    }
+    bool Add(TWaveInDevice& device) { return Check(device.AddBuffer(header)); }
+};
+
+// Prepared anew for every write, with the length of what it holds.
+struct TPlayBuffer : TDeviceBuffer {
+    explicit TPlayBuffer(uint32_t bytes) : TDeviceBuffer(bytes) {}
+    bool Write(TWaveOutDevice& device, uint32_t bytes) {
+        header.bufferLength = bytes;
+        prepared = Check(device.PrepareHeader(header));
+        return prepared && Check(device.Write(header));
+    }
+    bool prepared = false;
+};
+
+}  // namespace
+
+// The buffers are declared before the devices, so that a take destroyed in
+// the middle of a transfer stops the device thread before the memory goes.
+struct TSample::TTransportParts {
+    std::array<std::unique_ptr<TRecordBuffer>, kRecordBufferCount> recordBuffers;
+    std::array<std::unique_ptr<TPlayBuffer>, kPlayBufferCount> playBuffers;
+    std::unique_ptr<TWaveInDevice> input;
+    std::unique_ptr<TWaveOutDevice> output;
+
+    // Unprepares every buffer, closes the device, then frees the buffers: a
+    // buffer a device still held goes only after the device thread is gone.
+    void Release() {
+        for (auto& buffer : recordBuffers)
+            if (buffer && input) input->UnprepareHeader(buffer->header);
+        for (auto& buffer : playBuffers)
+            if (buffer && buffer->prepared && output) output->UnprepareHeader(buffer->header);
+        input.reset();
+        output.reset();
+        for (auto& buffer : recordBuffers) buffer.reset();
+        for (auto& buffer : playBuffers) buffer.reset();
+    }
+};
+
+void TSample::TTransportPartsDeleter::operator()(TTransportParts* parts) const { delete parts; }
+
+bool TSample::StartRecording(TWaveNotifySink& window, int inputDevice) {
+    if (transport_ != kTransportIdle) return false;
+    if (!Open()) return false;
+    recordFrom_ = mark_.From();
+    recordedBytes_ = 0;
+    recordBufferIndex_ = 0;
+    recordStop_ = false;
+    recordingError_.clear();
+    finishReported_ = false;
+    ++transferTag_;
+    transportParts_.reset(new TTransportParts);
+    TTransportParts& parts = *transportParts_;
+
+    const auto fail = [&](const char* message) {
+        parts.Release();
+        transportParts_.reset();
+        Close();
+        Context().ErrorBox(message, "");
+        return false;
+    };
+    if (WaveDevices().OpenInput(inputDevice, format_, window, transferTag_, parts.input) != kWaveOk)
+        return fail("Cannot find any ready audio input devices capable of recording with the specified sample format.");
+    for (auto& slot : parts.recordBuffers) {
+        slot = std::make_unique<TRecordBuffer>(*parts.input, kRecordBufferBytes);
+        const char* message = slot->error ? "Cannot initialize buffers." : nullptr;
+        if (!message && !slot->Add(*parts.input)) message = "Cannot add buffers.";
+        if (message) {
+            parts.input->Reset();
+            return fail(message);
+        }
+    }
+    if (parts.input->Start() != kWaveOk) {
+        parts.input->Reset();
+        return fail("Cannot find any ready audio input devices capable of recording with the specified sample format.");
+    }
+    inputOpen_ = true;
+    PushActivity(kActivityRecording);
+    transport_ = kTransportRecording;
+    return true;
+}
+
+bool TSample::OnRecordBufferDone(uint32_t transfer) {
+    if (transfer != transferTag_ || transport_ != kTransportRecording) return false;
+    if (recordStop_) {
+        CloseRecording();
+        const bool first = !finishReported_;
+        finishReported_ = true;
+        return first;
+    }
+    TTransportParts& parts = *transportParts_;
+    TRecordBuffer& buffer = *parts.recordBuffers[size_t(recordBufferIndex_)];
+    const uint64_t offset = uint64_t(recordFrom_) * format_.blockAlign + recordedBytes_ + kWaveHeaderBytes;
+    const bool fits = offset + kRecordBufferBytes <= std::numeric_limits<uint32_t>::max();
+    if (!fits || !WriteBlock(uint32_t(offset), buffer.data.get(), kRecordBufferBytes)) {
+        parts.input->Reset();
+        recordingError_ = "Cannot write to disk.  Disk is probably full.";
+        recordStop_ = true;
+        return false;
+    }
+    recordedBytes_ += kRecordBufferBytes;
+    recordBufferIndex_ = int16_t((recordBufferIndex_ + 1) % kRecordBufferCount);
+    if (!buffer.Add(*parts.input)) {
+        // The ring is one buffer short now and the order of the returns no
+        // longer matches the index: end the recording with what is written.
+        parts.input->Reset();
+        recordingError_ = "Cannot add buffers.";
+        recordStop_ = true;
+    }
+    return false;
+}
+
+void TSample::StopRecording() {
+    if (transport_ != kTransportRecording || recordStop_) return;
+    TTransportParts& parts = *transportParts_;
+    parts.input->Reset();
+    const TRecordBuffer& buffer = *parts.recordBuffers[size_t(recordBufferIndex_)];
+    const uint32_t bytes = buffer.header.bytesRecorded;
+    const uint64_t offset = uint64_t(recordFrom_) * format_.blockAlign + recordedBytes_ + kWaveHeaderBytes;
+    if (bytes > 0) {
+        const bool fits = offset + bytes <= std::numeric_limits<uint32_t>::max();
+        if (fits && WriteBlock(uint32_t(offset), buffer.data.get(), bytes)) recordedBytes_ += bytes;
+        else recordingError_ = "Cannot write to disk.  Disk is probably full.";
+    }
+    recordStop_ = true;
+}
+
+void TSample::CloseRecording() {
+    if (!inputOpen_) return;
+    transportParts_->Release();
+    transportParts_.reset();
+    transport_ = kTransportIdle;
+    length_ = (StoreSize() - kWaveHeaderBytes) / format_.blockAlign;
+    dataBytes_ = length_ * format_.blockAlign;
+    if (length_ > 0) empty_ = false;
+    inputOpen_ = false;
+    Close();
+    PopActivity();
+    modified_ = true;
+}
+
+uint32_t TSample::RecordPosition() {
+    if (!transportParts_ || !transportParts_->input) return mark_.From();
+    return transportParts_->input->Position() / format_.blockAlign + recordFrom_;
+}
+
+bool TSample::StartPlayback(TWaveNotifySink& window, int outputDevice, const uint32_t* starts, const uint32_t* ends,
+                            const int16_t* repeats, int16_t count) {
+    if (transport_ != kTransportIdle || empty_ || count <= 0) return false;
+    if (!Open()) return false;
+    // Segments are kept inside the take, so that every chunk lies in the file.
+    segmentStarts_.assign(starts, starts + count);
+    segmentEnds_.assign(ends, ends + count);
+    segmentRepeats_.assign(repeats, repeats + count);
+    for (int16_t i = 0; i < count; ++i) {
+        segmentStarts_[size_t(i)] = std::min(segmentStarts_[size_t(i)], length_);
+        segmentEnds_[size_t(i)] = std::clamp(segmentEnds_[size_t(i)], segmentStarts_[size_t(i)], length_);
+    }
+    ++transferTag_;
+    transportParts_.reset(new TTransportParts);
+    TTransportParts& parts = *transportParts_;
+    if (WaveDevices().OpenOutput(outputDevice, format_, window, transferTag_, parts.output) != kWaveOk) {
+        Context().ErrorBox("Cannot find any ready audio output devices capable of playing this take.", "");
+        transportParts_.reset();
+        Close();
+        return false;
+    }
+    outputDevice_ = outputDevice;
+    if (WaveDevices().GetOutputVolume(outputDevice, savedOutputVolume_) != kWaveOk) savedOutputVolume_ = kWaveFullVolume;
+    if (channelSelection_ == 1) WaveDevices().SetOutputVolume(outputDevice, savedOutputVolume_ & 0xFFFFu);
+    if (channelSelection_ == 2) WaveDevices().SetOutputVolume(outputDevice, savedOutputVolume_ & 0xFFFF0000u);
+
+    StartSegment(0);
+    segmentBytesPlayed_ = 0;
+    allQueued_ = false;
+    queuedBuffers_ = 0;
+    returnedBuffers_ = 0;
+    for (auto& slot : parts.playBuffers) {
+        slot = std::make_unique<TPlayBuffer>(kPlayBufferBytes);
+        if (slot->error) {
+            parts.Release();
+            transportParts_.reset();
+            WaveDevices().SetOutputVolume(outputDevice_, savedOutputVolume_);
+            Context().ErrorBox("Not enough memory to allocate playback buffers", "");
+            Close();
+            return false;
+        }
+    }
+    for (int slot = 0; slot < kPlayBufferCount && !allQueued_; ++slot)
+        if (WriteNextChunk(slot)) ++queuedBuffers_;
+    if (queuedBuffers_ == 0) {
+        // Every write was refused: nothing will come back to close the playback.
+        parts.Release();
+        transportParts_.reset();
+        WaveDevices().SetOutputVolume(outputDevice_, savedOutputVolume_);
+        Close();
+        return false;
+    }
+    playBufferIndex_ = 0;
+    PushActivity(kActivityReading);
+    transport_ = kTransportPlaying;
+    return true;
+}
+
+void TSample::StartSegment(int16_t segment) {
+    segmentIndex_ = segment;
+    repeatIndex_ = 0;
+    repeatCount_ = segmentRepeats_[size_t(segment)];
+    segmentStart_ = segmentStarts_[size_t(segment)];
+    segmentLength_ = segmentEnds_[size_t(segment)] - segmentStart_;
+}
+
+uint32_t TSample::NextChunk(uint8_t* buffer) {
+    const uint32_t offset = segmentStart_ * format_.blockAlign + segmentBytesPlayed_;
+    const uint32_t segmentBytes = segmentLength_ * format_.blockAlign;
+    uint32_t chunk = kPlayBufferBytes;
+    if (segmentBytesPlayed_ + kPlayBufferBytes < segmentBytes) {
+        segmentBytesPlayed_ += kPlayBufferBytes;
+    } else {
+        chunk = segmentBytes - segmentBytesPlayed_;
+        if (repeatIndex_ < repeatCount_ - 1) {
+            ++repeatIndex_;
+            segmentBytesPlayed_ = 0;
+        } else if (segmentIndex_ < int16_t(segmentStarts_.size()) - 1) {
+            StartSegment(int16_t(segmentIndex_ + 1));
+            segmentBytesPlayed_ = 0;
+        } else {
+            allQueued_ = true;
+            segmentBytesPlayed_ += chunk;
+            returnedBuffers_ = 0;
+        }
+    }
+    if (chunk > 0) ReadBlock(offset + kWaveHeaderBytes, buffer, chunk);
+    return chunk;
+}
+
+// Fills the slot with the next chunk and writes it. A chunk the device
+// refuses (an empty segment among them) is skipped for the one after it
+// while there is one; false when the last chunk was refused.
+bool TSample::WriteNextChunk(int slot) {
+    TTransportParts& parts = *transportParts_;
+    TPlayBuffer& buffer = *parts.playBuffers[size_t(slot)];
+    for (;;) {
+        const uint32_t bytes = NextChunk(buffer.data.get());
+        if (buffer.Write(*parts.output, bytes)) return true;
+        if (allQueued_) return false;
+    }
+}
+
+bool TSample::OnPlayBufferDone(uint32_t transfer) {
+    if (transfer != transferTag_ || transport_ != kTransportPlaying) return false;
+    if (allQueued_) {
+        ++returnedBuffers_;
+    } else if (!WriteNextChunk(playBufferIndex_)) {
+        // The refused last chunk never comes back: one buffer fewer to wait for.
+        --queuedBuffers_;
+    }
+    playBufferIndex_ = int16_t((playBufferIndex_ + 1) % kPlayBufferCount);
+    if (allQueued_ && returnedBuffers_ >= queuedBuffers_) {
+        ClosePlayback();
+        return true;
+    }
+    return false;
+}
+
+void TSample::StopPlayback() {
+    if (transport_ != kTransportPlaying) return;
+    transportParts_->output->Reset();
+    allQueued_ = true;
+}
+
+void TSample::ClosePlayback() {
+    transportParts_->Release();
+    transportParts_.reset();
+    transport_ = kTransportIdle;
+    WaveDevices().SetOutputVolume(outputDevice_, savedOutputVolume_);
+    Close();
+    PopActivity();
+}
+
+uint32_t TSample::PlayPosition(bool addSegmentStart) {
+    const uint32_t start = addSegmentStart ? segmentStart_ : 0;
+    if (!transportParts_ || !transportParts_->output) return start;
+    return transportParts_->output->Position() / format_.blockAlign + start;
+}
+
+uint32_t TSample::PlayBufferPosition() {
+    if (!transportParts_ || !transportParts_->output) return 0;
+    return transportParts_->output->Position() % kPlayBufferBytes / format_.blockAlign;
+}
+
+const uint8_t* TSample::PlayingBufferData() const {
+    if (!transportParts_ || !transportParts_->output) return nullptr;
+    return transportParts_->playBuffers[size_t(playBufferIndex_)]->data.get();
+}
