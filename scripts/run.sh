@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 scripts/build.sh >/dev/null
-exec build/src/cli/tamsora-cli "${@:---help}"
+exec build/src/app/tamsora "$@"

@@ -1,0 +1,56 @@
+#include "bevels.h"
+
+#include <QPainter>
+#include <QPoint>
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace {
+
+// An axis-parallel polyline; every segment leaves out its end point.
+void Polyline(QPainter& painter, const QColor& colour, std::initializer_list<QPoint> points) {
+    const QPoint* from = points.begin();
+    for (const QPoint* to = from + 1; to != points.end(); from = to, ++to) {
+        if (from->y() == to->y()) {
+            const int step = to->x() > from->x() ? 1 : -1;
+            const int last = to->x() - step;
+            const int x0 = std::min(from->x(), last), x1 = std::max(from->x(), last);
+            if (to->x() != from->x()) painter.fillRect(x0, from->y(), x1 - x0 + 1, 1, colour);
+        } else {
+            const int step = to->y() > from->y() ? 1 : -1;
+            const int last = to->y() - step;
+            const int y0 = std::min(from->y(), last), y1 = std::max(from->y(), last);
+            painter.fillRect(from->x(), y0, 1, y1 - y0 + 1, colour);
+        }
+    }
+}
+
+void FillRect(QPainter& painter, int l, int t, int r, int b, const QColor& colour) {
+    if (r > l && b > t) painter.fillRect(l, t, r - l, b - t, colour);
+}
+
+}  // namespace
+
+void DrawChannelFrame(QPainter& painter, int l, int t, int r, int b) {
+    const QColor shadow{QRgb(kFrameShadow)};
+    Polyline(painter, shadow, {{r + 2, t - 2}, {l - 2, t - 2}, {l - 2, b + 2}});
+    Polyline(painter, shadow, {{r + 3, t - 3}, {l - 3, t - 3}, {l - 3, b + 3}});
+    Polyline(painter, Qt::white, {{l - 2, b + 2}, {r + 2, b + 2}, {r + 2, t - 2}});
+    // The white box with the default black outline: (l − 1, t − 1) to (r, b) inclusive.
+    FillRect(painter, l - 1, t - 1, r + 1, b + 1, Qt::black);
+    FillRect(painter, l, t, r, b, Qt::white);
+}
+
+void DrawSunkenField(QPainter& painter, int l, int t, int r, int b) {
+    FillRect(painter, l, t, r + 1, b + 1, QColor(QRgb(kLightGrey)));
+    const QColor shadow{QRgb(kBevelShadow)};
+    Polyline(painter, shadow, {{r - 1, t}, {l, t}, {l, b - 1}});
+    Polyline(painter, Qt::white, {{l, b - 1}, {r - 1, b - 1}, {r - 1, t}});
+}
+
+void DrawRaisedFrame(QPainter& painter, int l, int t, int r, int b) {
+    const QColor shadow{QRgb(kBevelShadow)};
+    Polyline(painter, shadow, {{l, b - 1}, {r - 1, b - 1}, {r - 1, t}});
+    Polyline(painter, Qt::white, {{r - 1, t}, {l, t}, {l, b - 1}});
+}

@@ -1,0 +1,23 @@
+#pragma once
+#include <QDialog>
+#include <memory>
+
+struct TSettings;
+
+namespace Ui {
+class DeviceDialog;
+}
+
+// "DEVICEDIALOG", "Wave Audio Devices": the input and output device of the
+// settings. Filling already replaces a stored index that no device has by −1.
+class TDeviceDialog : public QDialog {
+    Q_OBJECT
+public:
+    TDeviceDialog(TSettings& settings, QWidget* parent);
+    ~TDeviceDialog() override;
+    void accept() override;
+
+private:
+    std::unique_ptr<Ui::DeviceDialog> ui_;
+    TSettings& settings_;
+};

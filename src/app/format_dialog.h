@@ -1,0 +1,31 @@
+#pragma once
+#include <QDialog>
+#include <memory>
+
+#include "core/pcm_format.h"
+
+namespace Ui {
+class FormatDialog;
+}
+
+// The format dialog of File New ("NEWDIALOG", "New Recording") and Export
+// ("EXPORTFORMATDIALOG", "Export File Format"); edits a format in place.
+class TFormatDialog : public QDialog {
+    Q_OBJECT
+public:
+    TFormatDialog(const char* templateName, TPcmFormat& format, QWidget* parent);
+    ~TFormatDialog() override;
+
+    // Refuses a sampling rate a WAVE file cannot hold, with a message.
+    void accept() override;
+
+    static constexpr const char* kNewTemplate = "NEWDIALOG";
+    static constexpr const char* kExportTemplate = "EXPORTFORMATDIALOG";
+
+private:
+    void Fill();
+    uint32_t ChosenRate() const;
+
+    std::unique_ptr<Ui::FormatDialog> ui_;
+    TPcmFormat& format_;
+};

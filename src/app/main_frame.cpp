@@ -1,0 +1,326 @@
+#include "main_frame.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusTipEvent>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <system_error>
+
+#include "about_dialog.h"
+#include "core/settings.h"
+#include "core/temp_dir.h"
+#include "device_dialog.h"
+#include "directories_dialog.h"
+#include "format_dialog.h"
+#include "frame_child.h"
+#include "help_window.h"
+#include "preferences_dialog.h"
+#include "qt_app_context.h"
+#include "sample_window.h"
+#include "spect_dialog.h"
+#include "status_strip.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum : uint16_t {
+    kNew = 24329,
+    kOpen = 24332,
+    kExit = 24340,
+    kArrangeIcons = 24335,
+    kTile = 24336,
+    kCascade = 24337,
+    kCloseAll = 24338,
+    kDeviceSettings = 701,
+    kPreferences = 702,
+    kDirectories = 703,
+    kSpectrogramOptions = 704,
+    kHelpIndex = 801,
+    kHelpOnHelp = 803,
+    kAbout = 805,
+};
+
+bool SameFile(const fs::path& a, const fs::path& b) {
+    std::error_code error;
+    return fs::equivalent(a, b, error);
+}
+
+}  // namespace
+
+TMainFrame::TMainFrame(TQtAppContext& context) : context_(context) {
+    setObjectName(QStringLiteral("TAMSOFRAME"));
+    setWindowTitle(QStringLiteral("Tamsora"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/tamsora.svg")));
+    LoadSettings();
+
+    auto* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    mdi_ = new QMdiArea(client);
+    mdi_->setObjectName(QStringLiteral("mdiClient"));
+    strip_ = new TStatusStrip(client);
+    layout->addWidget(mdi_, 1);
+    layout->addWidget(strip_);
+    setCentralWidget(client);
+
+    actions_ = BuildFullMenu(*menuBar());
+    for (QAction* action : actions_.byCommand) {
+        const uint16_t command = uint16_t(action->data().toUInt());
+        connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
+    }
+    for (QMenu* popup : actions_.popups) connect(popup, &QMenu::aboutToHide, this, [this] { ShowIdleText(); });
+    windowMenu_ = actions_.popups[kChildMenuPosition];
+    connect(windowMenu_, &QMenu::aboutToShow, this, &TMainFrame::FillWindowMenu);
+    connect(mdi_, &QMdiArea::subWindowActivated, this, &TMainFrame::SubWindowActivated);
+
+    setAcceptDrops(true);
+    resize(800, 600);
+    context_.SetMenuSink([this](const TMenuState& state) { ApplyMenuState(state); });
+    ShowIdleText();
+    context_.SetNoWindow();
+}
+
+TMainFrame::~TMainFrame() {
+    context_.SetMenuSink(nullptr);
+    if (context_.Frame() == this) context_.SetFrame(nullptr);
+}
+
+TQtStatusLine& TMainFrame::StatusLine() { return strip_->StatusLine(); }
+
+void TMainFrame::ShowIdleText() { strip_->ShowIdleText(); }
+
+QList<TSampleWindow*> TMainFrame::SampleWindows() const {
+    QList<TSampleWindow*> windows;
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+        if (auto* window = qobject_cast<TSampleWindow*>(sub->widget())) windows.append(window);
+    return windows;
+}
+
+void TMainFrame::ApplyMenuState(const TMenuState& state) {
+    for (size_t i = 0; i < kMenuTable.size(); ++i)
+        if (QAction* action = Action(kMenuTable[i].command)) action->setEnabled(state.enabled[i]);
+    if (state.hasUndoItem)
+        if (QAction* undo = Action(kUndoCommand)) undo->setText(QString::fromStdString(state.undoText));
+}
+
+void TMainFrame::RunCommand(uint16_t command) {
+    switch (command) {
+        case kNew: NewFile(); return;
+        case kOpen: OpenFileCommand(); return;
+        case kExit: close(); return;
+        case kAbout: TAboutDialog(this).exec(); return;
+        case kDeviceSettings: TDeviceDialog(Settings(), this).exec(); return;
+        case kPreferences: RunPreferences(); return;
+        case kDirectories:
+            TDirectoriesDialog(Settings(), this).exec();
+            SaveSettings();
+            return;
+        case kSpectrogramOptions: TSpectDialog(Settings(), this).exec(); return;
+        case kHelpIndex: ShowHelp(QStringLiteral("index.html")); return;
+        case kHelpOnHelp: ShowHelp(QStringLiteral("using_help.html")); return;
+        case kArrangeIcons: ArrangeIcons(); return;
+        case kTile: mdi_->tileSubWindows(); return;
+        case kCascade: mdi_->cascadeSubWindows(); return;
+        case kCloseAll: mdi_->closeAllSubWindows(); return;
+        default:
+            if (QMdiSubWindow* active = mdi_->activeSubWindow())
+                if (auto* child = dynamic_cast<TFrameChild*>(active->widget())) child->HandleCommand(command);
+    }
+}
+
+bool TMainFrame::NewFile() {
+    ++takeCounter_;
+    const QString title = QStringLiteral("TAKE%1").arg(takeCounter_);
+    StatusLine().SetText("Specify the desired sampling quality");
+    TSettings& settings = Settings();
+    TPcmFormat format = TPcmFormat::Make(settings.samplingRate, uint16_t(settings.resolution),
+                                         uint16_t(settings.stereo + 1));
+    TFormatDialog dialog(TFormatDialog::kNewTemplate, format, this);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (accepted) {
+        settings.samplingRate = format.samplesPerSec;
+        settings.resolution = int16_t(format.bitsPerSample);
+        settings.stereo = format.channels == 2 ? 1 : 0;
+        CreateSampleWindow(format, {}, title);
+    }
+    ShowIdleText();
+    return accepted;
+}
+
+void TMainFrame::OpenFileCommand() {
+    StatusLine().SetText("Specify the file to load");
+    // The dialog starts in the default sound directory; the program's own
+    // working directory stays as it is.
+    QString start;
+    const std::string& directory = Settings().defSoundDir;
+    if (!directory.empty()) {
+        const QFileInfo info(QString::fromStdString(directory));
+        if (info.isDir() && info.isExecutable()) start = info.filePath();
+        else Context().ErrorBox("Cannot change to default directory - ", directory);
+    }
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), start,
+                                                      QStringLiteral("Sound files (*.wav *.WAV);;All files (*)"));
+    if (!file.isEmpty()) OpenFile(file.toStdString());
+    ShowIdleText();
+}
+
+bool TMainFrame::OpenFile(const fs::path& path) {
+    for (const TSampleWindow* window : SampleWindows()) {
+        if (!window->FileName().empty() && SameFile(window->FileName(), path)) {
+            Context().ErrorBox("A window containting same file is already open.", "");
+            return false;
+        }
+    }
+    const std::string title = path.filename().string();
+    std::error_code error;
+    if (!fs::exists(path, error)) {
+        ShowIdleText();
+        Context().ErrorBox(title, " does not exist.");
+        return false;
+    }
+    CreateSampleWindow(TPcmFormat{}, path, QString::fromStdString(title));
+    ShowIdleText();
+    return true;
+}
+
+void TMainFrame::OpenCommandLineFile(const QString& file) {
+    if (file.isEmpty()) return;
+    const fs::path path = file.toStdString();
+    std::error_code error;
+    if (fs::exists(path, error)) CreateSampleWindow(TPcmFormat{}, path, QString::fromStdString(path.filename().string()));
+    else Context().ErrorBox("Cannot open the file specified in the command line.", "");
+}
+
+void TMainFrame::OpenHandedOverFile(const QString& file) {
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+    if (!file.isEmpty()) OpenFile(file.toStdString());
+}
+
+TSampleWindow* TMainFrame::CreateSampleWindow(const TPcmFormat& format, const fs::path& file,
+                                              const QString& title) {
+    const fs::path directory = PrivateTempDir(Settings().temporaryDir);
+    if (directory.empty()) return nullptr;
+    ++Context().OpenTakeWindows();
+    const int16_t number = Context().NewTakeNumber(directory);
+    auto* window = new TSampleWindow(format, file, title, number, directory, &StatusLine());
+    QMdiSubWindow* sub = mdi_->addSubWindow(window);
+    sub->setWindowIcon(QIcon(QStringLiteral(":/icons/sample_window.svg")));
+    sub->resize(440, 260);
+    sub->show();
+    return window;
+}
+
+void TMainFrame::RunPreferences() {
+    TSettings& settings = Settings();
+    const int16_t timeRuler = settings.timeRuler, fps = settings.framesPerSecond, undo = settings.undo;
+    if (TPreferencesDialog(settings, this).exec() == QDialog::Accepted) {
+        SaveSettings();
+        if (settings.timeRuler != timeRuler || settings.framesPerSecond != fps || settings.undo != undo) {
+            for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+                if (auto* window = qobject_cast<TSampleWindow*>(sub->widget()))
+                    window->ApplyUndoSetting(settings.undo != 0);
+                sub->widget()->update();
+            }
+        }
+    }
+    Context().UpdateMenus();
+}
+
+void TMainFrame::ShowHelp(const QString& page) {
+    if (!help_) help_ = new THelpWindow(this);
+    help_->ShowPage(page);
+}
+
+void TMainFrame::ArrangeIcons() {
+    // Minimised children in a row along the bottom of the client, wrapping upwards.
+    int x = 0, y = mdi_->viewport()->height();
+    for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+        if (!sub->isMinimized()) continue;
+        const QSize size = sub->size();
+        if (x > 0 && x + size.width() > mdi_->viewport()->width()) {
+            x = 0;
+            y -= size.height();
+        }
+        if (x == 0 && y == mdi_->viewport()->height()) y -= size.height();
+        sub->move(x, y);
+        x += size.width();
+    }
+}
+
+void TMainFrame::FillWindowMenu() {
+    qDeleteAll(childActions_);
+    childActions_.clear();
+    const QList<QMdiSubWindow*> windows = mdi_->subWindowList();
+    if (windows.isEmpty()) return;
+    childActions_.append(windowMenu_->addSeparator());
+    auto* group = new QActionGroup(windowMenu_);
+    for (int i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow* sub = windows[i];
+        QAction* action = windowMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(sub->windowTitle()));
+        action->setCheckable(true);
+        action->setChecked(sub == mdi_->activeSubWindow());
+        action->setActionGroup(group);
+        connect(action, &QAction::triggered, this, [this, sub] { mdi_->setActiveSubWindow(sub); });
+        childActions_.append(action);
+    }
+}
+
+void TMainFrame::SubWindowActivated(QMdiSubWindow* window) {
+    if (!window) return;
+    if (auto* child = dynamic_cast<TFrameChild*>(window->widget())) child->Activated();
+}
+
+bool TMainFrame::event(QEvent* event) {
+    // Help texts of the selected menu item; items without one show the idle text.
+    if (event->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        if (tip.isEmpty()) ShowIdleText();
+        else StatusLine().SetText(tip.toStdString());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TMainFrame::closeEvent(QCloseEvent* event) {
+    mdi_->closeAllSubWindows();
+    if (!mdi_->subWindowList().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    if (help_) help_->close();
+    event->accept();
+}
+
+void TMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            event->acceptProposedAction();
+            return;
+        }
+    }
+}
+
+void TMainFrame::dropEvent(QDropEvent* event) {
+    event->acceptProposedAction();
+    OpenDroppedFiles(*event->mimeData());
+}
+
+void TMainFrame::OpenDroppedFiles(const QMimeData& data) {
+    for (const QUrl& url : data.urls())
+        if (url.isLocalFile()) OpenFile(url.toLocalFile().toStdString());
+}

@@ -1,0 +1,81 @@
+#pragma once
+#include <QMainWindow>
+#include <QPointer>
+
+#include <filesystem>
+
+#include "core/menu_table.h"
+#include "core/pcm_format.h"
+#include "menu_bar.h"
+
+class QMdiArea;
+class QMimeData;
+class QMdiSubWindow;
+class QMenu;
+class THelpWindow;
+class TQtAppContext;
+class TQtStatusLine;
+class TSampleWindow;
+class TStatusStrip;
+
+// The MDI frame: menu bar "FullMenu", the 24-pixel status strip, File New
+// and File Open, the option dialogs, Help, About and the Window menu.
+class TMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainFrame(TQtAppContext& context);
+    ~TMainFrame() override;
+
+    // The file named on the command line; a missing file gives a message.
+    void OpenCommandLineFile(const QString& file);
+    // File Open after the file dialog: refuses a file already open and a
+    // missing one; false when nothing was opened.
+    bool OpenFile(const std::filesystem::path& path);
+    // Files dropped on the frame open as File Open would open them.
+    void OpenDroppedFiles(const QMimeData& data);
+    // File New; false when the format dialog was cancelled.
+    bool NewFile();
+
+    QMdiArea& MdiArea() { return *mdi_; }
+    TQtStatusLine& StatusLine();
+    TStatusStrip& Strip() { return *strip_; }
+    QAction* Action(uint16_t command) const { return actions_.byCommand.value(command); }
+    const std::vector<QMenu*>& Popups() const { return actions_.popups; }
+    int TakeCounter() const { return takeCounter_; }
+    QList<TSampleWindow*> SampleWindows() const;
+
+    void ApplyMenuState(const TMenuState& state);
+    void RunCommand(uint16_t command);
+
+public slots:
+    // A file handed over by a second start of the program.
+    void OpenHandedOverFile(const QString& file);
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void ShowIdleText();
+    void OpenFileCommand();
+    void RunPreferences();
+    void ShowHelp(const QString& page);
+    void ArrangeIcons();
+    void FillWindowMenu();
+    void SubWindowActivated(QMdiSubWindow* window);
+    // Increments the open-window count and the take number; null when the
+    // take has no place for its files.
+    TSampleWindow* CreateSampleWindow(const TPcmFormat& format, const std::filesystem::path& file,
+                                      const QString& title);
+
+    TQtAppContext& context_;
+    QMdiArea* mdi_;
+    TStatusStrip* strip_;
+    TMenuActions actions_;
+    QMenu* windowMenu_ = nullptr;
+    QList<QAction*> childActions_;
+    QPointer<THelpWindow> help_;
+    int16_t takeCounter_ = 0;
+};

@@ -1,0 +1,37 @@
+#pragma once
+#include <QHash>
+#include <QKeySequence>
+#include <QList>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "core/menu_table.h"
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+// One popup of the frame's menu bar "FullMenu"; item 0 is a separator.
+struct TPopupMenu {
+    const char* title;
+    std::vector<uint16_t> items;
+};
+extern const std::array<TPopupMenu, 9> kFullMenu;
+// Position of "&Window", below which the open MDI children are listed.
+constexpr int kChildMenuPosition = 7;
+
+// The command's entry in the menu command table or among the free commands.
+const TMenuCommand* FindMenuCommand(uint16_t command);
+
+// Accelerator table 100, plus the shortcuts of today's desktops that do not
+// collide with it; the first key of each command is its own.
+QList<QKeySequence> CommandShortcuts(uint16_t command);
+
+// The menu bar's actions by command; each carries its command as data().
+struct TMenuActions {
+    QHash<uint16_t, QAction*> byCommand;
+    std::vector<QMenu*> popups;
+};
+TMenuActions BuildFullMenu(QMenuBar& bar);

@@ -1,0 +1,35 @@
+#include "preferences_dialog.h"
+
+#include "control_names.h"
+#include "core/settings.h"
+#include "ui_preferences_dialog.h"
+
+TPreferencesDialog::TPreferencesDialog(TSettings& settings, QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::PreferencesDialog>()), settings_(settings) {
+    ui_->setupUi(this);
+    setObjectName(QStringLiteral("PREFERENCESDIALOG"));
+    connect(ui_->id1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_->id2, &QPushButton::clicked, this, &QDialog::reject);
+    ui_->id107->setChecked(settings.directEdit == 0);
+    ui_->id108->setChecked(settings.directEdit != 0);
+    ui_->id106->setChecked(settings.realtimeSpectrum != 0);
+    ui_->id109->setChecked(settings.timeRuler != 0);
+    ui_->id110->setChecked(settings.undo != 0);
+    ui_->id101->setChecked(settings.framesPerSecond == 24);
+    ui_->id102->setChecked(settings.framesPerSecond == 25);
+    ui_->id103->setChecked(settings.framesPerSecond == 30);
+    ui_->id105->setChecked(settings.framesPerSecond == 100);
+}
+
+TPreferencesDialog::~TPreferencesDialog() = default;
+
+void TPreferencesDialog::accept() {
+    const int fps = 24 * Checked(this, 101) + 25 * Checked(this, 102) + 30 * Checked(this, 103) +
+                    100 * Checked(this, 105);
+    settings_.framesPerSecond = int16_t(fps);
+    settings_.realtimeSpectrum = int16_t(Checked(this, 106));
+    settings_.timeRuler = int16_t(Checked(this, 109));
+    settings_.undo = int16_t(Checked(this, 110));
+    settings_.directEdit = int16_t(Checked(this, 108));
+    QDialog::accept();
+}

@@ -1,0 +1,72 @@
+#include "si_app.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+
+#include "core/app_context.h"
+#include "main_frame.h"
+#include "picture.h"
+#include "qt_app_context.h"
+#include "single_instance.h"
+
+SIApp::SIApp(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("tamsora"));
+    setDesktopFileName(QStringLiteral("tamsora"));
+    InitResources();
+    setWindowIcon(QIcon(QStringLiteral(":/icons/tamsora.svg")));
+    ApplyLook();
+}
+
+void SIApp::ApplyLook() {
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette palette = QApplication::style()->standardPalette();
+    const QColor grey(0xC0, 0xC0, 0xC0);
+    palette.setColor(QPalette::Window, grey);
+    palette.setColor(QPalette::Button, grey);
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::ButtonText, Qt::black);
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Highlight, QColor(0, 0, 128));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(128, 128, 128));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(128, 128, 128));
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(128, 128, 128));
+    QApplication::setPalette(palette);
+}
+
+int SIApp::Run() {
+    // The one sound file the command line may name, as an absolute path so
+    // that a running instance can open it.
+    const QStringList args = arguments();
+    const QString file = args.size() > 1 ? args[1] : QString();
+
+    TSingleInstance instance;
+    if (!instance.Acquire()) {
+        const QString absolute = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
+        if (file.isEmpty() || !instance.HandOver(absolute)) {
+            QMessageBox box(QMessageBox::Critical, QStringLiteral("Tamsora"),
+                            QStringLiteral("Cannot run two copies of Tamsora simultaniosly."), QMessageBox::Ok);
+            box.exec();
+        }
+        return 0;
+    }
+
+    TQtAppContext context;
+    SetContext(&context);
+    int status = 0;
+    {
+        TMainFrame frame(context);
+        frame.show();
+        // Message boxes of the command line have no owner yet.
+        frame.OpenCommandLineFile(file);
+        context.SetFrame(&frame);
+        connect(&instance, &TSingleInstance::FileHandedOver, &frame, &TMainFrame::OpenHandedOverFile);
+        status = exec();
+    }
+    SetContext(nullptr);
+    return status;
+}

@@ -1,0 +1,15 @@
+#pragma once
+#include <QApplication>
+
+// The application object "SIApp": the single-instance start, the frame and
+// the file named on the command line.
+class SIApp : public QApplication {
+    Q_OBJECT
+public:
+    SIApp(int& argc, char** argv);
+    // Runs the program; the exit code.
+    int Run();
+
+    // The Fusion style with the light-grey palette of the program's windows.
+    static void ApplyLook();
+};

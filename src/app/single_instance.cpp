@@ -1,0 +1,70 @@
+#include "single_instance.h"
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int kHandOverTimeoutMs = 3000;
+
+QString UserTag() { return QStringLiteral("tamsora-%1").arg(::getuid()); }
+
+}  // namespace
+
+TSingleInstance::TSingleInstance(const QString& directory) : directory_(directory) {
+    if (directory_.isEmpty()) directory_ = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (directory_.isEmpty()) directory_ = QDir::tempPath();
+}
+
+TSingleInstance::~TSingleInstance() {
+    if (server_) server_->close();
+}
+
+QString TSingleInstance::LockPath() const { return QDir(directory_).filePath(UserTag() + QStringLiteral(".lock")); }
+
+QString TSingleInstance::SocketPath() const {
+    return QDir(directory_).filePath(UserTag() + QStringLiteral(".socket"));
+}
+
+bool TSingleInstance::Acquire() {
+    lock_ = std::make_unique<QLockFile>(LockPath());
+    // The lock is held for the whole run: it is stale only when its process is gone.
+    lock_->setStaleLockTime(0);
+    if (!lock_->tryLock(0)) return false;
+    // A killed instance leaves its socket behind.
+    QLocalServer::removeServer(SocketPath());
+    server_ = new QLocalServer(this);
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(server_, &QLocalServer::newConnection, this, &TSingleInstance::ReadHandOver);
+    server_->listen(SocketPath());
+    return true;
+}
+
+bool TSingleInstance::HandOver(const QString& file) const {
+    QLocalSocket socket;
+    socket.connectToServer(SocketPath());
+    if (!socket.waitForConnected(kHandOverTimeoutMs)) return false;
+    socket.write(file.toUtf8() + '\n');
+    if (!socket.waitForBytesWritten(kHandOverTimeoutMs)) return false;
+    // The running instance confirms that it took the file.
+    if (!socket.waitForReadyRead(kHandOverTimeoutMs)) return false;
+    return socket.readAll().startsWith("ok");
+}
+
+void TSingleInstance::ReadHandOver() {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (!socket->canReadLine()) return;
+            const QString file = QString::fromUtf8(socket->readLine()).chopped(1);
+            socket->write("ok\n");
+            socket->flush();
+            QTimer::singleShot(0, this, [this, file] { emit FileHandedOver(file); });
+        });
+    }
+}

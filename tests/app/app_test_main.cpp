@@ -1,0 +1,44 @@
+// The desktop suite's process: fresh settings, temporary and runtime
+// directories, the offscreen platform unless another one is asked for, one
+// QApplication and the recording services object.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+
+#include <filesystem>
+#include <string>
+
+#include "app/picture.h"
+#include "app/si_app.h"
+#include "app_test_support.h"
+
+int main(int argc, char** argv) {
+    // Test discovery runs this binary without the test environment.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    std::string base = (std::filesystem::temp_directory_path() / "tamsora-app-tests-XXXXXX").string();
+    if (mkdtemp(base.data())) {
+        const std::filesystem::path root(base);
+        std::filesystem::create_directories(root / "config");
+        std::filesystem::create_directories(root / "run");
+        std::filesystem::permissions(root / "run", std::filesystem::perms::owner_all);
+        setenv("TMPDIR", base.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+    }
+    QApplication app(argc, argv);
+    InitResources();
+    SIApp::ApplyLook();
+    ::testing::InitGoogleTest(&argc, argv);
+    int result = 0;
+    {
+        TRecordingQtContext context;
+        SetContext(&context);
+        SetAppTestContext(&context);
+        result = RUN_ALL_TESTS();
+        SetContext(nullptr);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(base, ignored);
+    return result;
+}

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "app_test_support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMdiArea>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+
+#include "app/control_names.h"
+
+namespace {
+
+TRecordingQtContext* gContext = nullptr;
+
+}  // namespace
+
+TAnswer TRecordingQtContext::Ask(const std::string&, bool) {
+    if (answers.empty()) return TAnswer::No;
+    const TAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+TRecordingQtContext& AppTestContext() { return *gContext; }
+void SetAppTestContext(TRecordingQtContext* context) { gContext = context; }
+
+void WhenModal(std::function<void(QWidget*)> action) {
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, action] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->deleteLater();
+            timer->stop();
+            action(modal);
+        } else if (++*tries > 200) {
+            timer->deleteLater();
+            timer->stop();
+            ADD_FAILURE() << "no modal dialog appeared";
+        }
+    });
+    timer->start(10);
+}
+
+void ClickControl(QWidget* dialog, int id) {
+    QAbstractButton* button = FindControl<QAbstractButton>(dialog, id);
+    ASSERT_NE(button, nullptr) << "control " << id;
+    button->click();
+}
+
+void TAppTest::SetUp() {
+    Settings() = TSettings{};
+    std::error_code ignored;
+    std::filesystem::remove(SettingsPath(), ignored);
+    AppTestContext().errors.clear();
+    AppTestContext().answers.clear();
+}
+
+void TAppTest::TearDown() { AppTestContext().SetFrame(nullptr); }
+
+void TFrameTest::SetUp() {
+    TAppTest::SetUp();
+    frame_ = std::make_unique<TMainFrame>(AppTestContext());
+    frame_->show();
+    AppTestContext().SetFrame(frame_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
+}
+
+void TFrameTest::TearDown() {
+    frame_->MdiArea().closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    frame_.reset();
+    TAppTest::TearDown();
+}
+
+void TFrameTest::NewTake() {
+    WhenModal([](QWidget* dialog) { ClickControl(dialog, 1); });
+    ASSERT_TRUE(Frame().NewFile());
+}

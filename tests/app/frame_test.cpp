@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QStatusTipEvent>
+#include <QTest>
+#include <QTextBrowser>
+#include <QUrl>
+
+#include <filesystem>
+
+#include "app/control_names.h"
+#include "app/qt_status_line.h"
+#include "app/sample_window.h"
+#include "app/status_strip.h"
+#include "app_test_support.h"
+#include "core/profile.h"
+#include "core/sample.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using TFrameCommandTest = TFrameTest;
+
+// A short 16-bit stereo WAVE file.
+fs::path WriteWave(const fs::path& path) {
+    WriteFileBytes(path, MakeWaveImage(TPcmFormat::Make(22050, 16, 2), RampSamples(100, 2)));
+    return path;
+}
+
+QStringList Titles(TMainFrame& frame) {
+    QStringList titles;
+    for (QMdiSubWindow* sub : frame.MdiArea().subWindowList()) titles << sub->windowTitle();
+    return titles;
+}
+
+TEST_F(TFrameCommandTest, FrameStartsWithCaptionAndIdleText) {
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Tamsora"));
+    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora for Windows");
+    EXPECT_EQ(AppTestContext().WindowKind(), TWindowKind::None);
+}
+
+TEST_F(TFrameCommandTest, CancelledNewStillCountsTitles) {
+    for (int i = 0; i < 2; ++i) {
+        WhenModal([](QWidget* dialog) {
+            EXPECT_EQ(dialog->objectName(), QStringLiteral("NEWDIALOG"));
+            ClickControl(dialog, 2);
+        });
+        EXPECT_FALSE(Frame().NewFile());
+        EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora for Windows");
+    }
+    EXPECT_TRUE(Frame().SampleWindows().isEmpty());
+    NewTake();
+    EXPECT_EQ(Titles(Frame()), QStringList({"TAKE3"}));
+    EXPECT_EQ(Frame().TakeCounter(), 3);
+    EXPECT_EQ(AppTestContext().OpenTakeWindows(), 1);
+}
+
+TEST_F(TFrameCommandTest, NewProposesTheSettingsAndKeepsTheChoiceInMemory) {
+    Settings().samplingRate = 11025;
+    Settings().resolution = 8;
+    Settings().stereo = 0;
+    WhenModal([this](QWidget* dialog) {
+        EXPECT_TRUE(Checked(dialog, 107));
+        EXPECT_TRUE(Checked(dialog, 103));
+        EXPECT_FALSE(Checked(dialog, 104));
+        EXPECT_EQ(Frame().StatusLine().Text(), "Specify the desired sampling quality");
+        ClickControl(dialog, 105);
+        ClickControl(dialog, 102);
+        ClickControl(dialog, 104);
+        ClickControl(dialog, 1);
+    });
+    ASSERT_TRUE(Frame().NewFile());
+    EXPECT_EQ(Settings().samplingRate, 44100u);
+    EXPECT_EQ(Settings().resolution, 16);
+    EXPECT_EQ(Settings().stereo, 1);
+    EXPECT_FALSE(fs::exists(SettingsPath()));
+    TSampleWindow* window = Frame().SampleWindows().front();
+    EXPECT_EQ(window->Take().Format(), TPcmFormat::Make(44100, 16, 2));
+    EXPECT_TRUE(window->Take().IsEmpty());
+    EXPECT_TRUE(window->FileName().empty());
+}
+
+TEST_F(TFrameCommandTest, OpeningTheSameFileTwiceIsRefused) {
+    TTempDir dir;
+    const fs::path file = WriteWave(dir / "Take One.wav");
+    ASSERT_TRUE(Frame().OpenFile(file));
+    EXPECT_EQ(Titles(Frame()), QStringList({"Take One.wav"}));
+    TSampleWindow* window = Frame().SampleWindows().front();
+    EXPECT_EQ(window->Take().Length(), 100u);
+    EXPECT_EQ(AppTestContext().WindowKind(), TWindowKind::Sample);
+
+    // The same file by another path: through a link and through "..".
+    fs::create_symlink(file, dir / "link.wav");
+    fs::create_directory(dir / "sub");
+    for (const fs::path& other : {dir / "link.wav", dir / "sub" / ".." / "Take One.wav"}) {
+        AppTestContext().errors.clear();
+        EXPECT_FALSE(Frame().OpenFile(other));
+        EXPECT_EQ(AppTestContext().errors, std::vector<std::string>{"A window containting same file is already open."});
+    }
+    EXPECT_EQ(Frame().SampleWindows().size(), 1);
+    // A different file whose name differs only in case is another file here.
+    const fs::path upper = WriteWave(dir / "TAKE ONE.WAV");
+    EXPECT_TRUE(Frame().OpenFile(upper));
+    EXPECT_EQ(Frame().SampleWindows().size(), 2);
+}
+
+TEST_F(TFrameCommandTest, OpenStartsInTheDefaultSoundDirectoryOrSaysWhyNot) {
+    TTempDir dir;
+    Settings().defSoundDir = dir.Path().string();
+    QString shown;
+    WhenModal([&](QWidget* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        shown = files->directory().absolutePath();
+        EXPECT_EQ(Frame().StatusLine().Text(), "Specify the file to load");
+        files->reject();
+    });
+    Frame().RunCommand(24332);
+    EXPECT_EQ(shown, QString::fromStdString(dir.Path().string()));
+    EXPECT_TRUE(AppTestContext().errors.empty());
+    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora for Windows");
+
+    Settings().defSoundDir = (dir / "no such folder").string();
+    WhenModal([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
+    Frame().RunCommand(24332);
+    EXPECT_EQ(AppTestContext().errors,
+              std::vector<std::string>{"Cannot change to default directory - " + (dir / "no such folder").string()});
+    EXPECT_TRUE(Frame().SampleWindows().isEmpty());
+}
+
+TEST_F(TFrameCommandTest, OpeningAMissingFileNamesIt) {
+    TTempDir dir;
+    EXPECT_FALSE(Frame().OpenFile(dir / "gone.wav"));
+    EXPECT_EQ(AppTestContext().errors, std::vector<std::string>{"gone.wav does not exist."});
+    EXPECT_TRUE(Frame().SampleWindows().isEmpty());
+    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora for Windows");
+}
+
+TEST_F(TFrameCommandTest, CommandLineFileOpensOrGivesItsMessageOnce) {
+    TTempDir dir;
+    Frame().OpenCommandLineFile(QString::fromStdString((dir / "missing take.wav").string()));
+    EXPECT_EQ(AppTestContext().errors, std::vector<std::string>{"Cannot open the file specified in the command line."});
+    EXPECT_TRUE(Frame().SampleWindows().isEmpty());
+
+    const fs::path file = WriteWave(dir / "lower case.wav");
+    Frame().OpenCommandLineFile(QString::fromStdString(file.string()));
+    EXPECT_EQ(Titles(Frame()), QStringList({"lower case.wav"}));
+    EXPECT_EQ(AppTestContext().errors.size(), 1u);
+}
+
+TEST_F(TFrameCommandTest, HandedOverAndDroppedFilesOpenLikeFileOpen) {
+    TTempDir dir;
+    const fs::path a = WriteWave(dir / "a.wav");
+    const fs::path b = WriteWave(dir / "b.wav");
+    Frame().OpenHandedOverFile(QString::fromStdString(a.string()));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(a.string())),
+                  QUrl::fromLocalFile(QString::fromStdString(b.string()))});
+    Frame().OpenDroppedFiles(data);
+    EXPECT_EQ(Titles(Frame()), QStringList({"a.wav", "b.wav"}));
+    EXPECT_EQ(AppTestContext().errors, std::vector<std::string>{"A window containting same file is already open."});
+}
+
+TEST_F(TFrameCommandTest, MenuHelpTextsFollowTheSelectedItem) {
+    QStatusTipEvent tip(QString::fromLatin1(kMenuTable[4].help));
+    QCoreApplication::sendEvent(&Frame(), &tip);
+    EXPECT_EQ(Frame().StatusLine().Text(), "Copy marked section  to the clipboard");
+    QStatusTipEvent none{QString()};
+    QCoreApplication::sendEvent(&Frame(), &none);
+    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora for Windows");
+    // Hovering an item sends its help text.
+    QAction* open = Frame().Action(24332);
+    open->showStatusText(&Frame());
+    EXPECT_EQ(Frame().StatusLine().Text(), "Locate and open a previously recorded recording");
+    // Closing a menu brings back the idle text.
+    QMenu* file = Frame().Popups().front();
+    file->popup(QPoint(0, 0));
+    file->hide();
+    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora for Windows");
+}
+
+TEST_F(TFrameCommandTest, WindowMenuListsTheChildrenAndCloseAllAsksEach) {
+    NewTake();
+    NewTake();
+    QMenu* window = Frame().Popups()[kChildMenuPosition];
+    emit window->aboutToShow();
+    QStringList texts;
+    for (QAction* action : window->actions()) texts << (action->isSeparator() ? "sep" : action->text());
+    EXPECT_EQ(texts, QStringList({"&Cascade", "&Tile", "Arrange &Icons", "C&lose All", "sep", "&1 TAKE1", "&2 TAKE2"}));
+    Frame().RunCommand(24338);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Frame().SampleWindows().isEmpty());
+    EXPECT_EQ(AppTestContext().OpenTakeWindows(), 0);
+}
+
+TEST_F(TFrameCommandTest, ClosingASampleWindowWritesTheSettings) {
+    NewTake();
+    EXPECT_FALSE(fs::exists(SettingsPath()));
+    Frame().MdiArea().closeAllSubWindows();
+    EXPECT_EQ(ReadProfileInt(SettingsPath(), "TAMSO", "SamplingRate", 0), 44100);
+}
+
+TEST_F(TFrameCommandTest, HelpShowsOurPages) {
+    Frame().RunCommand(801);
+    QTextBrowser* help = Frame().findChild<QTextBrowser*>(QStringLiteral("helpWindow"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(help->toPlainText().contains(QStringLiteral("Tamsora Help Index")));
+    Frame().RunCommand(803);
+    EXPECT_TRUE(help->toPlainText().contains(QStringLiteral("Using Tamsora Help")));
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app_test_support.h"
+#include "core/profile.h"
+#include "core/settings.h"
+#include "test_support.h"
+
+namespace {
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+TSettings LoadFrom(const std::filesystem::path& path) {
+    TProfile profile(path);
+    profile.Load();
+    TSettings settings;
+    settings.Load(profile);
+    return settings;
+}
+
+using TSettingsTest = TAppTest;
+
+TEST_F(TSettingsTest, MissingFileGivesTheDefaults) {
+    TTempDir dir;
+    const TSettings s = LoadFrom(dir / "tamso.ini");
+    EXPECT_EQ(s.framesPerSecond, 25);
+    EXPECT_EQ(s.inputDevice, 0);
+    EXPECT_EQ(s.outputDevice, 0);
+    EXPECT_EQ(s.timeRuler, 1);
+    EXPECT_EQ(s.undo, 1);
+    EXPECT_EQ(s.directEdit, 0);
+    EXPECT_EQ(s.realtimeSpectrum, 0);
+    EXPECT_EQ(s.samplingRate, 44100u);
+    EXPECT_EQ(s.resolution, 16);
+    EXPECT_EQ(s.stereo, 1);
+    EXPECT_EQ(s.spectrogramAccuracy, 1);
+    EXPECT_EQ(s.spectrogramColorSet, 0);
+    EXPECT_EQ(s.spectrogramBandWidth, 1);
+    EXPECT_TRUE(s.defSoundDir.empty());
+    EXPECT_TRUE(s.temporaryDir.empty());
+    const int32_t centres[6] = {100, 300, 1000, 2000, 5000, 10000};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(s.equalizer.bands[i].centre, centres[i]) << i;
+        EXPECT_FLOAT_EQ(s.equalizer.bands[i].bandwidth, 1.0f) << i;
+        EXPECT_EQ(s.equalizer.bands[i].position, 0) << i;
+    }
+    // Without "DefDir" the program directory is the one holding the program's data.
+    EXPECT_TRUE(std::filesystem::is_directory(s.ProgramDirectory()));
+}
+
+TEST_F(TSettingsTest, StoredZeroCentreSelectsTheBandDefaultAndBandwidthIsInThousandths) {
+    TTempDir dir;
+    WriteText(dir / "tamso.ini", "[Equalizer]\nEQCenterFreq3=0\nEQBandWidth0=1500\nEQCenterFreq1=440\n");
+    const TSettings s = LoadFrom(dir / "tamso.ini");
+    EXPECT_EQ(s.equalizer.bands[3].centre, 2000);
+    EXPECT_EQ(s.equalizer.bands[1].centre, 440);
+    EXPECT_FLOAT_EQ(s.equalizer.bands[0].bandwidth, 1.5f);
+
+    TProfile profile(dir / "tamso.ini");
+    ASSERT_TRUE(profile.Load());
+    s.Save(profile);
+    ASSERT_TRUE(profile.Save());
+    EXPECT_EQ(ReadProfileInt(dir / "tamso.ini", "Equalizer", "EQBandWidth0", 0), 1500);
+    EXPECT_EQ(ReadProfileInt(dir / "tamso.ini", "Equalizer", "EQCenterFreq3", 0), 2000);
+}
+
+TEST_F(TSettingsTest, FreshFileIsWrittenInTheFixedKeyOrder) {
+    TTempDir dir;
+    TSettings s;
+    s.defSoundDir = "/home/user/Sound Files";
+    s.inputDevice = -1;
+    TProfile profile(dir / "tamso.ini");
+    ASSERT_TRUE(profile.Load());
+    s.Save(profile);
+    ASSERT_TRUE(profile.Save());
+    std::string expected = "[Equalizer]\n";
+    const char* centres[6] = {"100", "300", "1000", "2000", "5000", "10000"};
+    for (int i = 0; i < 6; ++i) {
+        expected += "EQVolume" + std::to_string(i) + "=0\n";
+        expected += "EQCenterFreq" + std::to_string(i) + "=" + centres[i] + "\n";
+        expected += "EQBandWidth" + std::to_string(i) + "=1000\n";
+    }
+    expected +=
+        "\n[TAMSO]\nSMPTE-FramesPerSecond=25\nInputDevice=-1\nOutputDevice=0\n"
+        "DefSoundDir=/home/user/Sound Files\nTemporaryDir=\nSpectrogramAccuracy=1\nSpectrogramColorSet=0\n"
+        "SpectrogramBandWidth=1\nUndo=1\nDirectEdit=0\nTimeRuler=1\nRealtimeSpectrum=0\nResolution=16\n"
+        "SamplingRate=44100\nStereo=1\nDefDir=\n";
+    EXPECT_EQ(ReadText(dir / "tamso.ini"), expected);
+}
+
+TEST_F(TSettingsTest, EveryValueSurvivesARoundTrip) {
+    TTempDir dir;
+    TSettings s;
+    s.framesPerSecond = 30;
+    s.inputDevice = 2;
+    s.outputDevice = -1;
+    s.spectrogramAccuracy = 2;
+    s.spectrogramColorSet = 1;
+    s.spectrogramBandWidth = 4;
+    s.realtimeSpectrum = 1;
+    s.undo = 0;
+    s.timeRuler = 0;
+    s.directEdit = 1;
+    s.stereo = 0;
+    s.resolution = 8;
+    s.samplingRate = 96000;
+    s.defSoundDir = "/music/Takes";
+    s.temporaryDir = "/var/tmp/scratch dir";
+    s.defDir = "/opt/Tamsora";
+    s.equalizer.bands[5] = {-12, 12000, 2.25f};
+    TProfile profile(dir / "tamso.ini");
+    profile.Load();
+    s.Save(profile);
+    ASSERT_TRUE(profile.Save());
+
+    const TSettings r = LoadFrom(dir / "tamso.ini");
+    EXPECT_EQ(r.framesPerSecond, 30);
+    EXPECT_EQ(r.inputDevice, 2);
+    EXPECT_EQ(r.outputDevice, -1);
+    EXPECT_EQ(r.spectrogramAccuracy, 2);
+    EXPECT_EQ(r.spectrogramColorSet, 1);
+    EXPECT_EQ(r.spectrogramBandWidth, 4);
+    EXPECT_EQ(r.realtimeSpectrum, 1);
+    EXPECT_EQ(r.undo, 0);
+    EXPECT_EQ(r.timeRuler, 0);
+    EXPECT_EQ(r.directEdit, 1);
+    EXPECT_EQ(r.stereo, 0);
+    EXPECT_EQ(r.resolution, 8);
+    EXPECT_EQ(r.samplingRate, 96000u);
+    EXPECT_EQ(r.defSoundDir, "/music/Takes");
+    EXPECT_EQ(r.temporaryDir, "/var/tmp/scratch dir");
+    EXPECT_EQ(r.defDir, "/opt/Tamsora");
+    EXPECT_EQ(r.ProgramDirectory(), std::filesystem::path("/opt/Tamsora"));
+    EXPECT_EQ(r.equalizer.bands[5].position, -12);
+    EXPECT_EQ(r.equalizer.bands[5].centre, 12000);
+    EXPECT_FLOAT_EQ(r.equalizer.bands[5].bandwidth, 2.25f);
+}
+
+struct TStoredValue {
+    const char* line;
+    int16_t framesPerSecond;
+    uint32_t samplingRate;
+};
+
+void PrintTo(const TStoredValue& value, std::ostream* out) { *out << value.line; }
+
+class TStoredValueTest : public TAppTest, public ::testing::WithParamInterface<TStoredValue> {};
+
+TEST_P(TStoredValueTest, ReadsLikeTheClassicIntegerReader) {
+    TTempDir dir;
+    WriteText(dir / "tamso.ini", std::string("[tamso]\n") + GetParam().line + "\n");
+    const TSettings s = LoadFrom(dir / "tamso.ini");
+    EXPECT_EQ(s.framesPerSecond, GetParam().framesPerSecond);
+    EXPECT_EQ(s.samplingRate, GetParam().samplingRate);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, TStoredValueTest,
+    ::testing::Values(TStoredValue{"smpte-framespersecond=30", 30, 44100},
+                      TStoredValue{"SMPTE-FramesPerSecond=100fps", 100, 44100},
+                      // rates no SMPTE text can use fall back to 25
+                      TStoredValue{"SMPTE-FramesPerSecond=0", 25, 44100},
+                      TStoredValue{"SMPTE-FramesPerSecond=29", 25, 44100},
+                      TStoredValue{"SMPTE-FramesPerSecond=70000", 25, 44100},
+                      TStoredValue{"SamplingRate=22050 Hz", 25, 22050},
+                      TStoredValue{"SamplingRate=fast", 25, 0},
+                      TStoredValue{"SamplingRate=99999999999", 25, UINT32_MAX}));
+
+TEST_F(TSettingsTest, SaveSettingsKeepsOtherSectionsAndWritesToTheUserConfig) {
+    const auto path = SettingsPath();
+    EXPECT_EQ(path, std::filesystem::path(getenv("XDG_CONFIG_HOME")) / "tamsora" / "tamso.ini");
+    WriteText(path, "; mine\n[Other]\nKey=C:\\path\\x,y\n[TAMSO]\nUndo=0\n");
+    LoadSettings();
+    EXPECT_EQ(Settings().undo, 0);
+    Settings().framesPerSecond = 24;
+    SaveSettings();
+    const std::string text = ReadText(path);
+    EXPECT_EQ(text.rfind("; mine\n[Other]\nKey=C:\\path\\x,y\n[TAMSO]\nUndo=0\nSMPTE-FramesPerSecond=24\n", 0), 0u)
+        << text;
+    EXPECT_EQ(ReadProfileInt(path, "TAMSO", "SMPTE-FramesPerSecond", 0), 24);
+}
+
+}  // namespace
