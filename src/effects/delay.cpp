@@ -29,24 +29,11 @@ void TSineOscillator::Renormalise() {
     c_ = int32_t(c_ * 32767 / radius);
 }
 
-namespace {
-
-// The runtime's classic generator (0 … 32767), from seed 1.
-uint32_t gRandomState = 1;
-
-}  // namespace
-
-int32_t TRandomLfo::Random() {
-    gRandomState = gRandomState * 1103515245u + 12345u;
-    const int32_t q = int32_t((gRandomState >> 16) & 0x7FFF);
-    return q * 32767 / 32768;
-}
-
 TRandomLfo::TRandomLfo(float frequency, int32_t rate) {
     const double half = std::trunc(rate / (2.0 * frequency));
     half_ = !(half >= 1) ? 1 : half > INT32_MAX ? INT32_MAX : int32_t(half);
-    value_ = int16_t(Random());
-    delta_ = int16_t(Random() - value_);
+    value_ = int16_t(ProgramRandom());
+    delta_ = int16_t(ProgramRandom() - value_);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "core/memory_block.h"
+#include "core/program_random.h"
 #include "effect_frame.h"
 
 class TSample;
@@ -96,14 +97,10 @@ public:
         if (++n_ > half_) {
             n_ = 0;
             value_ = int16_t(value_ + delta_);
-            delta_ = int16_t(Random() - value_);
+            delta_ = int16_t(ProgramRandom() - value_);
         }
         return int16_t(value_ + int64_t(delta_) * n_ / half_);
     }
-
-    // The next value 0 … 32766 of the program's pseudo-random sequence
-    // (0 … 32767, never seeded: it goes on from one run of an effect to the next).
-    static int32_t Random();
 
 private:
     int32_t n_ = 0;

@@ -117,7 +117,7 @@ TEST_F(TDelayTest, RandomLfoWalksInStraightSegmentsWithinItsRange) {
 
 TEST_F(TDelayTest, RandomValuesStayBelow32767) {
     for (int i = 0; i < 100000; ++i) {
-        const int32_t r = TRandomLfo::Random();
+        const int32_t r = ProgramRandom();
         ASSERT_GE(r, 0);
         ASSERT_LE(r, 32766);
     }

@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+
+// The pens of the waveform, ruler and axis drawings.
+enum class TPen { Black, Grey, White };  // Grey is RGB(100, 100, 100)
+
+enum class TTextAlign { LeftTop, CentreTop, RightTop };
+
+// What the waveform, ruler and axis drawings ask of the surface they draw on.
+// Coordinates are client pixels. Lines and rectangles leave out their end
+// point, right column and bottom row, so a line from (x, a) to (x, b) covers
+// the pixels a … b − 1. Text uses a 14-pixel, 5-pixel-wide "Arial"; rotated
+// text runs upward.
+class TDrawSink {
+public:
+    virtual ~TDrawSink() = default;
+    virtual void Line(int x0, int y0, int x1, int y1, TPen pen) = 0;
+    // Filled with the light-grey brush, no outline.
+    virtual void FillRect(int left, int top, int right, int bottom) = 0;
+    virtual void Text(int x, int y, const std::string& text, TTextAlign align, bool rotated) = 0;
+};
