@@ -1,6 +1,7 @@
 #include "data_store.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,7 +40,15 @@ std::filesystem::path TDataStore::TemporaryPath(const std::filesystem::path& dir
 
 TDataStore::TDataStore(const std::filesystem::path& directory, int16_t takeNumber, bool directEdit)
     : directEdit_(directEdit) {
-    if (!directEdit) path_ = TemporaryPath(directory, takeNumber);
+    if (directEdit) return;
+    path_ = TemporaryPath(directory, takeNumber);
+    LockTemporaryFile();
+}
+
+void TDataStore::LockTemporaryFile() {
+    if (lockFd_ >= 0) return;
+    lockFd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (lockFd_ >= 0) ::flock(lockFd_, LOCK_EX | LOCK_NB);
 }
 
 TDataStore::~TDataStore() {
@@ -48,6 +57,7 @@ TDataStore::~TDataStore() {
         std::error_code ignored;
         std::filesystem::remove(path_, ignored);
     }
+    if (lockFd_ >= 0) ::close(lockFd_);
 }
 
 bool TDataStore::Open() {

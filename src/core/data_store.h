@@ -61,6 +61,10 @@ public:
     TWindowRange ReadWindow() const { return {read_.start, read_.end}; }
     TWindowRange WriteWindow() const { return {write_.start, write_.end}; }
 
+    // Holds the lock that marks the temporary file as this live take's, once
+    // the file exists.
+    void LockTemporaryFile();
+
     // "DATA<n>.TMP" in the directory.
     static std::filesystem::path TemporaryPath(const std::filesystem::path& directory, int16_t takeNumber);
 
@@ -81,6 +85,9 @@ private:
     TWindow read_;
     TWindow write_;
     int fd_ = -1;
+    // Held on a temporary file for the take's whole life: a temporary take
+    // that nobody holds is one left by a crash (take_recovery.h).
+    int lockFd_ = -1;
     bool directEdit_;
     std::filesystem::path path_;
     int16_t openCount_ = 0;

@@ -13,7 +13,10 @@ TSample::TSample(const TPcmFormat* format, int16_t takeNumber, const std::filesy
     activityStack_.push_back(kActivityIdle);
     mark_.Push(0, 0);
     AllocateDisplayCache();
-    if (!directEdit) WriteWaveHeader(Path(), format_, 0);
+    if (!directEdit) {
+        WriteWaveHeader(Path(), format_, 0);
+        LockTemporaryFile();
+    }
     SetStoreSize(kWaveHeaderBytes);
 }
 

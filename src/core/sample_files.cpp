@@ -27,6 +27,7 @@ uint32_t WholeFrameBytes(const TWaveInfo& info) {
 bool TSample::LoadIntoTemporary(const fs::path& path, const TWaveInfo& info, TStatusLine* status) {
     SetDirectEdit(false);
     SetPath(TemporaryPath(directory_, takeNumber_));
+    LockTemporaryFile();
     const uint32_t bytes = WholeFrameBytes(info);
     // A fresh 44-byte header, then the data: every take's file has its data at byte 44.
     if (!ChangeFileSize(Path(), 0) && FileExists(Path())) {

@@ -11,13 +11,6 @@
 
 namespace {
 
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void WriteText(const std::filesystem::path& path, const std::string& text) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path) << text;
@@ -98,7 +91,7 @@ TEST_F(TSettingsTest, FreshFileIsWrittenInTheFixedKeyOrder) {
         "DefSoundDir=/home/user/Sound Files\nTemporaryDir=\nSpectrogramAccuracy=1\nSpectrogramColorSet=0\n"
         "SpectrogramBandWidth=1\nUndo=1\nDirectEdit=0\nTimeRuler=1\nRealtimeSpectrum=0\nResolution=16\n"
         "SamplingRate=44100\nStereo=1\nDefDir=\n";
-    EXPECT_EQ(ReadText(dir / "tamso.ini"), expected);
+    EXPECT_EQ(ReadFileText(dir / "tamso.ini"), expected);
 }
 
 TEST_F(TSettingsTest, EveryValueSurvivesARoundTrip) {
@@ -187,7 +180,7 @@ TEST_F(TSettingsTest, SaveSettingsKeepsOtherSectionsAndWritesToTheUserConfig) {
     EXPECT_EQ(Settings().undo, 0);
     Settings().framesPerSecond = 24;
     SaveSettings();
-    const std::string text = ReadText(path);
+    const std::string text = ReadFileText(path);
     EXPECT_EQ(text.rfind("; mine\n[Other]\nKey=C:\\path\\x,y\n[TAMSO]\nUndo=0\nSMPTE-FramesPerSecond=24\n", 0), 0u)
         << text;
     EXPECT_EQ(ReadProfileInt(path, "TAMSO", "SMPTE-FramesPerSecond", 0), 24);

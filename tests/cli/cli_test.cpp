@@ -1,9 +1,6 @@
 // tamsora-cli against the real binary, with sox as the peer that writes and
 // reads the same WAVE files.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,45 +13,13 @@
 #include "core/pcm_format.h"
 #include "test_support.h"
 
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using TBytes = std::vector<uint8_t>;
 
-struct TRun {
-    int exitCode = -1;
-    TBytes out;
-    std::string err;
-};
-
-// Runs a program with stdin from /dev/null and stdout and stderr into files.
-TRun RunProgram(const std::vector<std::string>& argv, const fs::path& scratch) {
-    const fs::path outPath = scratch / "run.stdout", errPath = scratch / "run.stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    TRun run;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        run.err = "cannot start " + argv[0];
-        return run;
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    run.out = ReadFileBytes(outPath);
-    const TBytes err = ReadFileBytes(errPath);
-    run.err.assign(err.begin(), err.end());
-    return run;
-}
+using TRun = TProgramRun;
 
 std::string Text(const TBytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
@@ -150,12 +115,12 @@ protected:
         const TRun run = Sox({path, "-t", "raw", "-"});
         EXPECT_EQ(run.exitCode, 0) << path << ": " << run.err;
         EXPECT_EQ(run.err, "") << path;
-        return run.out;
+        return TBytes(run.out.begin(), run.out.end());
     }
     std::string SoxInfo(const std::string& option, const std::string& path) {
         const TRun run = Sox({"--info", option, path});
         EXPECT_EQ(run.exitCode, 0) << run.err;
-        return Text(run.out);
+        return run.out;
     }
 
     fs::path sox_;
@@ -329,7 +294,7 @@ TEST_F(TSoxPeerTest, InfoPrintsTheFormatAndTheSmpteLength) {
     const std::string in = MakeSoxFile("stereo16.wav", 44100, 16, 2, 3001);
     const TRun run = Cli({"info", in});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(Text(run.out), "rate: 44100\nchannels: 2\nbits: 16\nframes: 3001\nlength: 00:00:00:01\n");
+    EXPECT_EQ(run.out, "rate: 44100\nchannels: 2\nbits: 16\nframes: 3001\nlength: 00:00:00:01\n");
 }
 
 TEST_F(TCliTest, InfoCountsHoursMinutesSecondsAndFrames) {
@@ -337,7 +302,7 @@ TEST_F(TCliTest, InfoCountsHoursMinutesSecondsAndFrames) {
     WriteFileBytes(In("slow.wav"), MakeWaveImage(TPcmFormat::Make(10, 8, 1), std::vector<int16_t>(36615, 0)));
     const TRun run = Cli({"info", In("slow.wav")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(Text(run.out), "rate: 10\nchannels: 1\nbits: 8\nframes: 36615\nlength: 01:01:01:12\n");
+    EXPECT_EQ(run.out, "rate: 10\nchannels: 1\nbits: 8\nframes: 36615\nlength: 01:01:01:12\n");
 }
 
 TEST_F(TCliTest, FailuresExitOneWithTheMessageOnStderr) {
@@ -411,7 +376,7 @@ TEST_F(TCliTest, UsageErrorsExitTwo) {
 TEST_F(TCliTest, HelpListsTheCommands) {
     const TRun run = Cli({"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    const std::string help = Text(run.out);
+    const std::string help = run.out;
     EXPECT_EQ(help.rfind("Usage: tamsora-cli", 0), 0u) << help;
     for (const char* command : {"  info FILE", "  export IN OUT", "  edit IN OUT OP"})
         EXPECT_NE(help.find(command), std::string::npos) << command;

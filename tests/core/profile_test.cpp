@@ -18,11 +18,6 @@ void WriteText(const std::filesystem::path& path, const std::string& text) {
     WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-std::string ReadText(const std::filesystem::path& path) {
-    const std::vector<uint8_t> bytes = ReadFileBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 std::vector<std::string> DirectoryNames(const std::filesystem::path& dir) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
@@ -152,7 +147,7 @@ TEST(ProfileTest, RewriteKeepsEverythingElseInPlace) {
     profile.SetString("REV_Algorithm", "Name", "Small Room");
     profile.SetString("rev_algorithm", "CombFilters", "4");
     ASSERT_TRUE(profile.Save());
-    EXPECT_EQ(ReadText(path),
+    EXPECT_EQ(ReadFileText(path),
               "; settings\n"
               "loose=line\n"
               "\n"
@@ -188,7 +183,7 @@ TEST(ProfileTest, RewriteKeepsCrLfLineEnds) {
     TProfile profile = LoadedProfile(path, "[REV_Algorithm]\r\nName=Hall\r\nCombFilters=6");
     profile.SetString("REV_Algorithm", "Darkness", "8");
     ASSERT_TRUE(profile.Save());
-    EXPECT_EQ(ReadText(path), "[REV_Algorithm]\r\nName=Hall\r\nCombFilters=6\r\nDarkness=8\r\n");
+    EXPECT_EQ(ReadFileText(path), "[REV_Algorithm]\r\nName=Hall\r\nCombFilters=6\r\nDarkness=8\r\n");
 }
 
 TEST(ProfileTest, LineBreakInValueCannotInjectLines) {
@@ -198,7 +193,7 @@ TEST(ProfileTest, LineBreakInValueCannotInjectLines) {
     ASSERT_TRUE(profile.Load());
     profile.SetString("TAMSO", "DefSoundDir", "/a\n[Evil]\nUndo=0");
     ASSERT_TRUE(profile.Save());
-    EXPECT_EQ(ReadText(path), "[TAMSO]\nDefSoundDir=/a\n");
+    EXPECT_EQ(ReadFileText(path), "[TAMSO]\nDefSoundDir=/a\n");
 }
 
 TEST(ProfileTest, MissingFileIsEmptyAndSaveCreatesItsDirectory) {
@@ -212,7 +207,7 @@ TEST(ProfileTest, MissingFileIsEmptyAndSaveCreatesItsDirectory) {
 
     ASSERT_TRUE(WriteProfileString(path, "TAMSO", "Undo", "0"));
     ASSERT_TRUE(WriteProfileString(path, "Tamso", "Stereo", "1"));
-    EXPECT_EQ(ReadText(path), "[TAMSO]\nUndo=0\nStereo=1\n");
+    EXPECT_EQ(ReadFileText(path), "[TAMSO]\nUndo=0\nStereo=1\n");
     EXPECT_EQ(ReadProfileInt(path, "tamso", "undo", 1), 0);
     EXPECT_EQ(DirectoryNames(path.parent_path()), std::vector<std::string>{"tamso.ini"});
 }
@@ -252,7 +247,7 @@ TEST(ProfileTest, SaveKeepsPermissionsAndSymbolicLinks) {
 
     ASSERT_TRUE(WriteProfileString(link, "TAMSO", "Undo", "0"));
     EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(ReadText(real), "[TAMSO]\nUndo=0\n");
+    EXPECT_EQ(ReadFileText(real), "[TAMSO]\nUndo=0\n");
     struct stat info {};
     ASSERT_EQ(::stat(real.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -269,7 +264,7 @@ TEST(ProfileTest, VeryLongLinesAreKeptWhole) {
     EXPECT_EQ(profile.GetInt("s", longKey, 0), 1);
     profile.SetString("S", "W", longValue);
     ASSERT_TRUE(profile.Save());
-    EXPECT_TRUE(ReadText(path) == longHeader + "[S]\nV=" + longValue + "\n" + longKey + "=1\nW=" + longValue + "\n");
+    EXPECT_TRUE(ReadFileText(path) == longHeader + "[S]\nV=" + longValue + "\n" + longKey + "=1\nW=" + longValue + "\n");
 }
 
 // Hostile bytes with many line ends, brackets, '=', ';', CR and NUL must load;
@@ -294,7 +289,7 @@ TEST(ProfileTest, GarbageBytesLoadAndRoundTrip) {
         const int before = profile.GetInt("A", "a", -1);
         profile.SetString("a", "Written", "yes");
         ASSERT_TRUE(profile.Save());
-        const std::string saved = ReadText(path);
+        const std::string saved = ReadFileText(path);
 
         TProfile reloaded(path);
         ASSERT_TRUE(reloaded.Load());
@@ -302,7 +297,7 @@ TEST(ProfileTest, GarbageBytesLoadAndRoundTrip) {
         EXPECT_EQ(reloaded.GetInt("A", "a", -1), before);
         EXPECT_EQ(reloaded.Keys("A"), keys);
         ASSERT_TRUE(reloaded.Save());
-        EXPECT_EQ(ReadText(path), saved);
+        EXPECT_EQ(ReadFileText(path), saved);
     }
 }
 

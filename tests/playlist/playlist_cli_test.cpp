@@ -1,6 +1,5 @@
 // tamsora-cli playlist and render, run as a separate process.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -16,25 +15,13 @@
 
 namespace {
 
-struct TCliRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using TCliRun = TProgramRun;
 
 class PlayListCli : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* cli = std::getenv("TAMSORA_CLI");
-        if (!cli) GTEST_SKIP() << "TAMSORA_CLI is not set";
-        cli_ = cli;
+        cli_ = CliPath();
+        if (cli_.empty()) GTEST_SKIP() << "TAMSORA_CLI is not set";
         WriteFileBytes(takePath, MakeWaveImage(format, samples));
         TPlayList list;
         auto segment = std::make_unique<TSegment>(nullptr, nullptr, 2, 6);
@@ -46,16 +33,9 @@ protected:
         ASSERT_TRUE(SavePlayList(list, playlistPath));
     }
 
-    TCliRun Run(const std::vector<std::string>& args) {
-        std::string command = "'" + cli_ + "'";
-        for (const std::string& arg : args) command += " '" + arg + "'";
-        command += " >'" + (dir / "stdout").string() + "' 2>'" + (dir / "stderr").string() + "'";
-        TCliRun run;
-        const int status = std::system(command.c_str());
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = ReadText(dir / "stdout");
-        run.err = ReadText(dir / "stderr");
-        return run;
+    TCliRun Run(std::vector<std::string> args) {
+        args.insert(args.begin(), cli_);
+        return RunProgram(args, dir.Path());
     }
 
     TTempDir dir;

@@ -1,6 +1,5 @@
 // tamsora-cli spectrum and spectrogram, run as a separate process.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -14,18 +13,7 @@
 
 namespace {
 
-struct TCliRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using TCliRun = TProgramRun;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -37,9 +25,8 @@ std::vector<std::string> Lines(const std::string& text) {
 class SpectralCli : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* cli = std::getenv("TAMSORA_CLI");
-        if (!cli) GTEST_SKIP() << "TAMSORA_CLI is not set";
-        cli_ = cli;
+        cli_ = CliPath();
+        if (cli_.empty()) GTEST_SKIP() << "TAMSORA_CLI is not set";
     }
 
     std::string Wave(const std::string& name, const TPcmFormat& format, const std::vector<int16_t>& samples) {
@@ -48,16 +35,9 @@ protected:
         return path.string();
     }
 
-    TCliRun Run(const std::vector<std::string>& args) {
-        std::string command = "'" + cli_ + "'";
-        for (const std::string& arg : args) command += " '" + arg + "'";
-        command += " >'" + (dir_ / "stdout").string() + "' 2>'" + (dir_ / "stderr").string() + "'";
-        TCliRun run;
-        const int status = std::system(command.c_str());
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = ReadText(dir_ / "stdout");
-        run.err = ReadText(dir_ / "stderr");
-        return run;
+    TCliRun Run(std::vector<std::string> args) {
+        args.insert(args.begin(), cli_);
+        return RunProgram(args, dir_.Path());
     }
 
     TTempDir dir_;
@@ -119,7 +99,7 @@ TEST_F(SpectralCli, SpectrogramWritesPaletteIndicesAsPgm) {
     const auto out = (dir_ / "image.pgm").string();
     const TCliRun run = Run({"spectrogram", take, out});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const std::string pgm = ReadText(out);
+    const std::string pgm = ReadFileText(out);
     const std::string header = "P5\n320 256\n236\n";
     ASSERT_EQ(pgm.size(), header.size() + 320 * 256);
     EXPECT_EQ(pgm.substr(0, header.size()), header);
@@ -133,9 +113,9 @@ TEST_F(SpectralCli, SpectrogramOptionsChooseTheResolution) {
     const auto take = Wave("stereo.wav", TPcmFormat::Make(22050, 16, 2), std::vector<int16_t>(2 * 4000, 0));
     const auto out = (dir_ / "image.pgm").string();
     ASSERT_EQ(Run({"spectrogram", take, out, "--accuracy", "0", "--bandwidth", "4"}).exitCode, 0);
-    EXPECT_EQ(ReadText(out).substr(0, 15), "P5\n640 512\n236\n");
+    EXPECT_EQ(ReadFileText(out).substr(0, 15), "P5\n640 512\n236\n");
     ASSERT_EQ(Run({"spectrogram", take, out, "--accuracy", "2", "--from", "100", "--to", "613"}).exitCode, 0);
-    EXPECT_EQ(ReadText(out).substr(0, 15), "P5\n160 128\n236\n");
+    EXPECT_EQ(ReadFileText(out).substr(0, 15), "P5\n160 128\n236\n");
 }
 
 TEST_F(SpectralCli, SpectrogramRefusesShortRangesAndBadOptions) {

@@ -1,5 +1,8 @@
 #include "test_support.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -8,6 +11,8 @@
 #include <stdexcept>
 
 #include "core/wave_header.h"
+
+extern char** environ;
 
 TAnswer TTestContext::Ask(const std::string& question, bool) {
     questions.push_back(question);
@@ -52,6 +57,11 @@ TTempDir::~TTempDir() {
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string ReadFileText(const std::filesystem::path& path) {
+    const auto bytes = ReadFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
@@ -99,4 +109,35 @@ std::vector<int16_t> TakeSamples(TSample& take) {
         for (int c = 0; c < take.Format().channels; ++c) samples.push_back(take.ReadSample(f, c));
     take.Close();
     return samples;
+}
+
+TProgramRun RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& scratch) {
+    const std::filesystem::path outPath = scratch / "run.stdout", errPath = scratch / "run.stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    TProgramRun run;
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        run.err = "cannot start " + argv[0];
+        return run;
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    const auto out = ReadFileBytes(outPath), err = ReadFileBytes(errPath);
+    run.out.assign(out.begin(), out.end());
+    run.err.assign(err.begin(), err.end());
+    return run;
+}
+
+std::string CliPath() {
+    const char* cli = std::getenv("TAMSORA_CLI");
+    return cli ? cli : "";
 }

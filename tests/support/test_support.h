@@ -59,6 +59,7 @@ private:
 };
 
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
+std::string ReadFileText(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
 // A complete WAVE image of interleaved samples (16-bit values; 8-bit formats
@@ -70,5 +71,17 @@ std::vector<int16_t> RampSamples(uint32_t frames, int channels);
 // A take over a temporary file in dir holding the samples, store closed.
 std::unique_ptr<TSample> MakeTake(const std::filesystem::path& dir, const TPcmFormat& format,
                                   const std::vector<int16_t>& samples);
+// A program's exit code and what it wrote.
+struct TProgramRun {
+    int exitCode = -1;  // -1 when it did not start or did not exit normally
+    std::string out;
+    std::string err;
+};
+// Runs argv (argv[0] a path) with stdin from /dev/null; stdout and stderr go
+// through files in scratch.
+TProgramRun RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& scratch);
+// The tamsora-cli under test (TAMSORA_CLI, set by the test build), or empty.
+std::string CliPath();
+
 // All samples of a take, interleaved.
 std::vector<int16_t> TakeSamples(TSample& take);
