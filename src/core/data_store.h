@@ -43,6 +43,26 @@ public:
         WriteByteMiss(offset, value);
     }
 
+    // The n bytes at offset inside the window that holds them all, or null:
+    // two-byte samples then need one window test, not two.
+    const uint8_t* ReadPointer(uint32_t offset, uint32_t n) const {
+        const uint32_t at = offset - read_.start;
+        return at < read_.end - read_.start && read_.end - offset >= n ? read_.data + at : nullptr;
+    }
+    // Writable bytes [offset, offset + n) in the one window that holds them
+    // while the other holds none of them (so no copy can go stale), or null.
+    uint8_t* WritePointer(uint32_t offset, uint32_t n) {
+        if (Covers(write_, offset, n) && !Touches(read_, offset, n)) {
+            write_.dirty = true;
+            return write_.data + (offset - write_.start);
+        }
+        if (Covers(read_, offset, n) && !Touches(write_, offset, n)) {
+            read_.dirty = true;
+            return read_.data + (offset - read_.start);
+        }
+        return nullptr;
+    }
+
     bool ReadBlock(uint32_t offset, void* buffer, uint32_t count);
     bool WriteBlock(uint32_t offset, const void* buffer, uint32_t count);
     bool MoveBlock(uint32_t source, uint32_t destination, uint32_t count, const std::string& text,
@@ -77,6 +97,12 @@ private:
         bool dirty = false;
     };
 
+    static bool Covers(const TWindow& w, uint32_t offset, uint32_t n) {
+        return offset - w.start < w.end - w.start && w.end - offset >= n;
+    }
+    static bool Touches(const TWindow& w, uint32_t offset, uint32_t n) {
+        return offset < w.end && offset + n > w.start;
+    }
     uint8_t ReadByteMiss(uint32_t offset);
     void WriteByteMiss(uint32_t offset, uint8_t value);
     void Refill(uint32_t offset, TWindow& window);

@@ -36,6 +36,7 @@ public:
         const uint32_t index = frame * format_.channels + uint32_t(channel);
         if (bytesPerSample_ == 1) return int16_t((int32_t(ReadByte(kWaveHeaderBytes + index)) - 128) * 256);
         const uint32_t offset = kWaveHeaderBytes + index * 2;
+        if (const uint8_t* p = ReadPointer(offset, 2)) return int16_t(uint16_t(p[0] | (p[1] << 8)));
         return int16_t(uint16_t(ReadByte(offset) | (ReadByte(offset + 1) << 8)));
     }
     void WriteSample(uint32_t frame, int channel, int16_t value) {
@@ -45,6 +46,11 @@ public:
             return;
         }
         const uint32_t offset = kWaveHeaderBytes + index * 2;
+        if (uint8_t* p = WritePointer(offset, 2)) {
+            p[0] = uint8_t(value);
+            p[1] = uint8_t(uint16_t(value) >> 8);
+            return;
+        }
         WriteByte(offset, uint8_t(value));
         WriteByte(offset + 1, uint8_t(uint16_t(value) >> 8));
     }

@@ -213,3 +213,29 @@ TEST(RangeHistory, DepthStopsAtFortyNine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SampleAccess, SixteenBitSamplesAcrossAWindowEdge) {
+    TTempDir dir;
+    const auto format = TPcmFormat::Make(8000, 16, 1);
+    const auto samples = RampSamples(100000, 1);
+    auto take = MakeTake(dir.Path(), format, samples);
+    ASSERT_TRUE(take->Open());
+    take->ReadByte(50001);  // read window [18001, 82001): an odd start
+    ASSERT_EQ(take->ReadWindow().start, 18001u);
+    const uint32_t edge = (82000 - kWaveHeaderBytes) / 2;  // its bytes 82000 and 82001 straddle the end
+    EXPECT_EQ(take->ReadSample(edge, 0), samples[edge]);
+    EXPECT_EQ(take->ReadSample(edge - 1, 0), samples[edge - 1]);
+    take->WriteSample(edge, 0, -1234);
+    take->ReadByte(20000);  // the write window elsewhere keeps nothing stale
+    take->WriteSample(edge + 5000, 0, 4321);
+    EXPECT_EQ(take->ReadSample(edge, 0), -1234);
+    take->Close();
+    auto after = samples;
+    after[edge] = -1234;
+    after[edge + 5000] = 4321;
+    EXPECT_EQ(TakeSamples(*take), after);
+}
+
+}  // namespace
