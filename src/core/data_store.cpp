@@ -85,8 +85,9 @@ bool TDataStore::Open() {
 void TDataStore::Close() {
     if (openCount_ == 0) return;
     if (openCount_ == 1) {
-        if (write_.dirty) WriteBack(write_);
-        if (read_.dirty) WriteBack(read_);
+        // A full disk must not lose the last changes without a word.
+        const bool written = (!write_.dirty || WriteBack(write_)) & (!read_.dirty || WriteBack(read_));
+        if (!written) Context().ErrorBox("Cannot write to temporary file.", "");
         read_.dirty = write_.dirty = false;
         ::close(fd_);
         fd_ = -1;

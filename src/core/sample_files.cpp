@@ -66,6 +66,11 @@ bool TSample::Load(const fs::path& path, TStatusLine* status) {
 }
 
 bool TSample::Save(const fs::path& target, TStatusLine* status) {
+    // A take file that vanished or was cut short would be saved as silence.
+    if (FileSizeOf(Path()) < uint64_t(dataBytes_) + kWaveHeaderBytes) {
+        Context().ErrorBox("Cannot open file ", Path().string());
+        return false;
+    }
     if (!WriteWaveHeader(Path(), format_, dataBytes_)) return false;
     bool saved;
     if (moveOnSave_) {
