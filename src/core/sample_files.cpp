@@ -17,8 +17,14 @@ namespace {
 constexpr uint32_t kExportBuffer = 10000;
 
 // Whole frames of the data that the file really holds.
+// The most sound bytes a take's file can describe: its sizes are 32-bit.
+constexpr uint64_t kMaxDataBytes = UINT32_MAX - kWaveHeaderBytes - 1;
+
+uint64_t AvailableBytes(const TWaveInfo& info) { return std::min<uint64_t>(info.dataAvailable, info.dataSize); }
+
+// Whole frames of the data that the file really holds, as far as a take can hold them.
 uint32_t WholeFrameBytes(const TWaveInfo& info) {
-    const uint64_t bytes = std::min<uint64_t>(info.dataAvailable, info.dataSize);
+    const uint64_t bytes = std::min(AvailableBytes(info), kMaxDataBytes);
     return uint32_t(bytes - bytes % info.format.blockAlign);
 }
 
@@ -46,7 +52,9 @@ bool TSample::Load(const fs::path& path, TStatusLine* status) {
         Context().ErrorBox(path.string(), " contains no data in chunk.");
         return false;
     }
-    const bool editInPlace = DirectEdit() && info.IsCanonical() && info.dataAvailable == info.dataSize &&
+    if (AvailableBytes(info) > kMaxDataBytes)
+        Context().ErrorBox(path.string(), " holds more than a take can (4 GB): only its first 4 GB are opened.");
+    const bool editInPlace = DirectEdit() && info.IsCanonical() && info.dataSize <= kMaxDataBytes && info.dataAvailable == info.dataSize &&
                              info.dataSize % info.format.blockAlign == 0 && ::access(path.c_str(), W_OK) == 0;
     if (editInPlace) {
         // The number's temporary file is not needed while the take edits the file itself.

@@ -1,6 +1,7 @@
 #include "equalizer.h"
 
 #include <algorithm>
+#include <climits>
 #include <numbers>
 #include <vector>
 
@@ -205,12 +206,21 @@ void ReadEqualizerSettings(const TProfile& settings, TEqualizerSettings& equaliz
     }
 }
 
+namespace {
+
+// Bandwidth in octaves as the files keep it, thousandths, saturated.
+int BandwidthMillis(float octaves) {
+    return int(std::clamp(double(octaves * 1000.0f), double(INT_MIN), double(INT_MAX)));
+}
+
+}  // namespace
+
 void WriteEqualizerSettings(TProfile& settings, const TEqualizerSettings& equalizer) {
     for (int i = 0; i < TEqualizerSettings::kBands; ++i) {
         const TEqualizerBand& band = equalizer.bands[i];
         settings.SetInt(kSettingsSection, Key("EQVolume", i), band.position);
         settings.SetInt(kSettingsSection, Key("EQCenterFreq", i), band.centre);
-        settings.SetInt(kSettingsSection, Key("EQBandWidth", i), int(band.bandwidth * 1000.0f));
+        settings.SetInt(kSettingsSection, Key("EQBandWidth", i), BandwidthMillis(band.bandwidth));
     }
 }
 
@@ -220,7 +230,7 @@ bool WriteEqualizerFile(const std::filesystem::path& file, const std::array<TEqu
     for (int i = 0; i < 6; ++i) {
         profile.SetInt(kFileSection, Key("Volume", i), bands[i].position);
         profile.SetString(kFileSection, Key("CenterFreq", i), bands[i].centreText);
-        profile.SetInt(kFileSection, Key("BandWidth", i), int(bands[i].bandwidth * 1000.0f));
+        profile.SetInt(kFileSection, Key("BandWidth", i), BandwidthMillis(bands[i].bandwidth));
     }
     if (profile.Save()) return true;
     Context().ErrorBox("Cannot write to ", file.string());

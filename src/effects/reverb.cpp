@@ -10,8 +10,10 @@
 #include "reverb_algorithm.h"
 
 int32_t DecayGain(float cycle, float time) {
-    if (!(time > 0) || !(cycle >= 0)) return 0;
-    return int32_t(std::pow(0.001, double(cycle) / double(time)) * 2048);
+    // An infinite cycle over an infinite time is no number at all.
+    const double ratio = double(cycle) / double(time);
+    if (!(time > 0) || !(ratio >= 0)) return 0;
+    return int32_t(std::pow(0.001, ratio) * 2048);
 }
 
 namespace {
