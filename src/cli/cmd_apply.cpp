@@ -7,6 +7,7 @@
 #include "core/file_transfer.h"
 #include "core/take_commands.h"
 #include "effects/delay.h"
+#include "effects/effect_commands.h"
 #include "effects/equalizer.h"
 #include "effects/level.h"
 #include "effects/module.h"
@@ -16,15 +17,21 @@
 
 namespace {
 
-using TEffectRun = std::function<bool(TSample&, TStatusLine*)>;
-
 // What the effect's command records and runs.
 struct TPreparedEffect {
     std::string undoName;
     float factor = TUndoStore::kInPlace;
     bool changesLength = false;
-    TEffectRun run;
+    TEffectOperation run;
 };
+
+// The undo name and length factor of the menu command; ratio and keepLength
+// as the length factor of transpose and time stretch takes them.
+TPreparedEffect Command(uint16_t command, TEffectOperation run, float ratio = 1, bool keepLength = false) {
+    const TEffectCommand& entry = *FindEffectCommand(command);
+    return {entry.undoName, LengthFactor(entry.factor, ratio, keepLength), entry.factor != TLengthFactor::InPlace,
+            std::move(run)};
+}
 
 struct TEffectOptions {
     std::set<std::string> values;
@@ -87,7 +94,7 @@ bool PrepareEffect(const std::string& effect, const TCliArgs& args, TPreparedEff
     uint32_t n = 0, m = 0;
     if (effect == "volume") {
         if (!Whole(args, "percent", UINT16_MAX, n, error)) return false;
-        out = {"Volume Adjust", 1, false, [n](TSample& t, TStatusLine* s) { return AdjustVolume(t, uint16_t(n), s); }};
+        out = Command(kVolumeCommand, [n](TSample& t, TStatusLine* s) { return AdjustVolume(t, uint16_t(n), s); });
     } else if (effect == "fade") {
         if (args.Has("in") == args.Has("out")) {
             error = "fade needs one of --in and --out";
@@ -95,51 +102,53 @@ bool PrepareEffect(const std::string& effect, const TCliArgs& args, TPreparedEff
         }
         const int16_t direction = args.Has("in") ? kFadeIn : kFadeOut;
         const int16_t linear = args.Has("linear");
-        out = {"Fade", 1, false, [=](TSample& t, TStatusLine* s) { return Fade(t, direction, linear, s); }};
+        out = Command(kFadeCommand, [=](TSample& t, TStatusLine* s) { return Fade(t, direction, linear, s); });
     } else if (effect == "dc") {
-        out = {"DC Correction", 1, false, RemoveDcOffset};
+        out = Command(kDcOffsetCommand, RemoveDcOffset);
     } else if (effect == "reverse") {
-        out = {"Reverse", 1, false, Reverse};
+        out = Command(kReverseCommand, Reverse);
     } else if (effect == "compress") {
         if (!Number(args, "threshold", 1e-9, 1, a, error) || !Number(args, "ratio", 0, 1, b, error)) return false;
-        out = {"Compress", 1, false,
-               [=](TSample& t, TStatusLine* s) { return Compress(t, float(a), float(b), s); }};
+        out = Command(kCompressorCommand,
+                      [=](TSample& t, TStatusLine* s) { return Compress(t, float(a), float(b), s); });
     } else if (effect == "echo") {
         if (!Whole(args, "delay", UINT32_MAX, n, error) || !Whole(args, "feedback", 100, m, error)) return false;
-        out = {"Echo", 1, false, [=](TSample& t, TStatusLine* s) { return Echo(t, n, int(m), s); }};
+        out = Command(kEchoCommand, [=](TSample& t, TStatusLine* s) { return Echo(t, n, int(m), s); });
     } else if (effect == "flanger") {
         if (!Number(args, "frequency", 0, kHuge, a, error) || !Whole(args, "delay", UINT32_MAX, n, error))
             return false;
-        out = {"Flanger", 1, false, [=](TSample& t, TStatusLine* s) { return Flanger(t, float(a), n, s); }};
+        out = Command(kFlangerCommand, [=](TSample& t, TStatusLine* s) { return Flanger(t, float(a), n, s); });
     } else if (effect == "chorus") {
         if (!Number(args, "frequency", 0, kHuge, a, error) || !Whole(args, "delay", UINT32_MAX, n, error) ||
             !Whole(args, "volume", 100, m, error))
             return false;
-        out = {"Chorus", 1, false, [=](TSample& t, TStatusLine* s) { return Chorus(t, float(a), n, int16_t(m), s); }};
+        out = Command(kChorusCommand,
+                      [=](TSample& t, TStatusLine* s) { return Chorus(t, float(a), n, int16_t(m), s); });
     } else if (effect == "stereo") {
         if (!Whole(args, "left-ms", UINT16_MAX, n, error) || !Whole(args, "right-ms", UINT16_MAX, m, error) ||
             !Number(args, "gain", 0, 1, a, error))
             return false;
-        out = {"Stereo Enhance", 1, false,
-               [=](TSample& t, TStatusLine* s) { return EnhanceStereo(t, uint16_t(n), uint16_t(m), float(a), s); }};
+        out = Command(kStereoEnhanceCommand, [=](TSample& t, TStatusLine* s) {
+            return EnhanceStereo(t, uint16_t(n), uint16_t(m), float(a), s);
+        });
     } else if (effect == "reverb") {
         std::string file;
         if (!InputFile(args, "algorithm", file, error) || !Number(args, "time", -kHuge, kHuge, a, error) ||
             !Number(args, "level", 0, 1, b, error))
             return false;
-        out = {"Reverb", 1, false, [=](TSample& t, TStatusLine* s) {
+        out = Command(kReverbCommand, [=](TSample& t, TStatusLine* s) {
                    if (!FileExists(file)) {
                        Context().ErrorBox("Cannot open file ", file);
                        return false;
                    }
                    return Reverb(t, float(b), ReadReverbAlgorithm(file, float(a)), s);
-               }};
+               });
     } else if (effect == "eq") {
         std::string file;
         if (!InputFile(args, "file", file, error)) return false;
         if (args.Has("overall-db") && !Number(args, "overall-db", -kHuge, kHuge, a, error)) return false;
         const double overall = std::pow(10.0, a / 20);
-        out = {"Equalize", 1, false, [=](TSample& t, TStatusLine* s) {
+        out = Command(kEqualizerCommand, [=](TSample& t, TStatusLine* s) {
                    if (!FileExists(file)) {
                        Context().ErrorBox("Cannot open file ", file);
                        return false;
@@ -153,7 +162,7 @@ bool PrepareEffect(const std::string& effect, const TCliArgs& args, TPreparedEff
                        gains[k] = float(PositionGain(bands[k].position));
                    }
                    return Equalize(t, centres, bandwidths, gains, 6, float(overall), s);
-               }};
+               });
     } else if (effect == "lowpass") {
         if (!Whole(args, "cutoff", INT32_MAX, n, error)) return false;
         out = {"Low Pass", 1, false, [=](TSample& t, TStatusLine* s) { return LowPass(t, int32_t(n), s); }};
@@ -161,19 +170,23 @@ bool PrepareEffect(const std::string& effect, const TCliArgs& args, TPreparedEff
         if (!Number(args, "ratio", 1e-3, 1e3, a, error)) return false;
         const float ratio = float(a);
         const bool lowPass = args.Has("lowpass"), keep = args.Has("keep-duration");
-        out = {"Transpose", keep ? 1 : 1 / ratio, true, [=](TSample& t, TStatusLine* s) {
-                   if (!Resample(t, ratio, lowPass, keep, s, "Transposing")) return false;
-                   return !keep || TimeStretch(t, ratio, true, s);
-               }};
+        out = Command(
+            kTransposeCommand,
+            [=](TSample& t, TStatusLine* s) {
+                if (!Resample(t, ratio, lowPass, keep, s, "Transposing")) return false;
+                return !keep || TimeStretch(t, ratio, true, s);
+            },
+            ratio, keep);
     } else if (effect == "stretch") {
         if (!Number(args, "factor", 1e-3, 1e3, a, error)) return false;
         const float factor = float(a);
-        out = {"Time Stretch", factor, true, [=](TSample& t, TStatusLine* s) { return TimeStretch(t, factor, false, s); }};
+        out = Command(
+            kTimeStretchCommand, [=](TSample& t, TStatusLine* s) { return TimeStretch(t, factor, false, s); }, factor);
     } else if (effect == "external") {
         std::string file;
         if (!InputFile(args, "module", file, error)) return false;
         // The undo name and the run come with the module, once the take is loaded.
-        out = {"", 1, false, nullptr};
+        out = Command(kExternalEffectCommand, nullptr);
     }
     return true;
 }
@@ -209,7 +222,7 @@ int RunApply(const std::vector<std::string>& argv) {
     if (!ApplyRangeOptions(args, take, error)) return UsageError(error);
 
     std::string name = prepared.undoName;
-    TEffectRun run = prepared.run;
+    TEffectOperation run = prepared.run;
     if (effect == "external") {
         char moduleName[kEffectModuleNameBytes];
         const std::string module = args.Get("module");
@@ -221,12 +234,9 @@ int RunApply(const std::vector<std::string>& argv) {
         run = [module, name](TSample& t, TStatusLine* s) { return RunEffectModule(t, module, name, s); };
     }
 
-    const uint32_t from = take.Mark().From(), length = take.Mark().Length();
-    const uint32_t takeLength = take.Length();
-    undo.Record(name, from, length, prepared.factor);
-    if (!run(take, &status)) return kExitError;
-    if (prepared.changesLength && length > 0)
-        undo.NoteResultLength(uint32_t(int64_t(length) + int64_t(take.Length()) - int64_t(takeLength)));
+    if (RunRecordedEffect(take, undo, name, prepared.factor, prepared.changesLength, run, &status) !=
+        TCommandResult::Done)
+        return kExitError;
     if (args.Has("then-undo")) UndoCommand(take, undo);
     return take.Save(out, &status) ? kExitOk : kExitError;
 }

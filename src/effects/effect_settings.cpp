@@ -1,0 +1,6 @@
+#include "effect_settings.h"
+
+TEffectSettings& EffectSettings() {
+    static TEffectSettings settings;
+    return settings;
+}
