@@ -119,6 +119,49 @@ more Escape
 keys alt+h Down Down Return
 dialog dialog-about
 more Return
+# Sample windows, one at a time, tiled over the whole client: a mono and a
+# stereo take with a mark dragged in them, zoom mode, and an hour in View All.
+if command -v sox >/dev/null; then
+  sox -n -r 22050 -c 1 -b 16 "$work/Sounds/Voice.wav" synth 6 sine 180-900 tremolo 3 80 fade 0.3 6 1 2>/dev/null
+  sox -n -r 44100 -c 2 -b 16 "$work/Sounds/Stereo.wav" synth 8 sine 220 sine 330 tremolo 1.5 90 fade 0.5 8 2 2>/dev/null
+  sox -n -r 22050 -c 1 -b 16 "$work/Sounds/Hour.wav" synth 3600 sine 100 tremolo 0.005 95 2>/dev/null
+fi
+close_all() { keys alt+w Down Down Down Return; sleep 0.5; }
+# open name: File Open of a file in the program's folder, the window tiled.
+open_take() {
+  keys ctrl+o
+  sleep 0.5
+  xdotool type --delay 40 "$1"
+  more Return
+  sleep 1
+  keys alt+w Down Return
+  sleep "${2:-1}"
+}
+# drag x1 x2 y: the left button from x1 to x2 in screen pixels.
+drag() {
+  xdotool mousemove "$1" "$3" mousedown 1
+  for x in $(seq "$1" 25 "$2"); do xdotool mousemove "$x" "$3"; sleep 0.02; done
+  xdotool mousemove "$2" "$3" mouseup 1
+  sleep 0.3
+}
+close_all
+open_take Voice.wav
+drag 220 520 220
+shot sample-mono-mark
+close_all
+open_take Stereo.wav
+drag 300 600 180
+shot sample-stereo-mark
+keys shift+z
+drag 250 450 180
+shot sample-zoom
+close_all
+open_take Hour.wav 3
+keys shift+a
+sleep 4
+shot sample-hour-view-all
+close_all
+
 keys F1
 sleep 0.5
 import -window root -crop 1024x768+0+0 +repage "$out/help-index.png"

@@ -1,8 +1,10 @@
 #include "sample_window.h"
 
 #include <QApplication>
-#include <QCloseEvent>
-#include <QPainter>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyle>
 #include <QTimer>
 
 #include "bevels.h"
@@ -10,77 +12,235 @@
 #include "core/sample.h"
 #include "core/settings.h"
 #include "core/undo_store.h"
+#include "key_scroll_bar.h"
+#include "toggle_button.h"
+#include "tool_button.h"
 
 namespace {
 
-constexpr int kStatusRowTop = 4;
-constexpr int kStatusRowHeight = 17;
+int ScrollBarHeight(const QWidget& widget) { return widget.style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
 
 }  // namespace
 
 TSampleWindow::TSampleWindow(const TPcmFormat& format, const std::filesystem::path& file, const QString& title,
                              int16_t takeNumber, const std::filesystem::path& temporaryDir,
                              TStatusLine* loadStatus)
-    : title_(title), fileName_(file), info_(this) {
+    : title_(title),
+      fileName_(file),
+      take_(file.empty()
+                ? std::make_unique<TSample>(&format, takeNumber, temporaryDir, false, Settings().directEdit != 0)
+                : std::make_unique<TSample>(nullptr, takeNumber, temporaryDir, Settings().directEdit != 0, false)),
+      view_(*take_, Settings().framesPerSecond, Settings().timeRuler != 0),
+      status_{TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this),
+              TQtStatusLine(this)} {
     setWindowTitle(title);
     setMinimumSize(300, 200);
     setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor(QRgb(kLightGrey)));
     setPalette(palette);
 
-    const TSettings& settings = Settings();
-    if (file.empty()) {
-        take_ = std::make_unique<TSample>(&format, takeNumber, temporaryDir, false, settings.directEdit != 0);
-    } else {
-        take_ = std::make_unique<TSample>(nullptr, takeNumber, temporaryDir, settings.directEdit != 0, false);
+    if (!file.empty()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         valid_ = take_->Load(file, loadStatus);
         QApplication::restoreOverrideCursor();
-        take_->Mark().Clear();
-        take_->Mark().Push(0, take_->Length());
-        take_->Mark().ClampTo(take_->Length());
     }
-    take_->SetChannelSelection(3);
-    undo_ = std::make_unique<TUndoStore>(temporaryDir, takeNumber, *take_, &info_, settings.undo != 0);
-    ShowFormat();
+    CreateControls();
+    status_[kMarkLabel].SetText("Markers");
+    status_[kViewLabel].SetText("View");
+    take_->SetClipboardFlag(TQtClipboard::HasWave());
+    connect(&TClipboardWatcher::Instance(), &TClipboardWatcher::changed, this,
+            [this](bool hasWave) { RefreshClipboardFlag(hasWave); });
+    undo_ = std::make_unique<TUndoStore>(temporaryDir, takeNumber, *take_, &status_[kInfo], Settings().undo != 0);
+    Apply(view_.Setup());
     Context().SetSampleWindow(take_.get(), undo_.get());
+    Context().UpdateMenus();
 }
 
 TSampleWindow::~TSampleWindow() {
     int16_t& open = Context().OpenTakeWindows();
-    if (open > 0 && --open == 0) Context().SetNoWindow();
-    else if (Context().ActiveTake() == take_.get()) Context().SetNoWindow();
+    if (open > 0) --open;
+    if (open == 0 || Context().ActiveTake() == take_.get()) {
+        Context().SetNoWindow();
+        Context().UpdateMenus();
+    }
 }
 
-void TSampleWindow::ShowFormat() { info_.SetText(take_->Format().Describe()); }
+void TSampleWindow::CreateControls() {
+    for (const TToolSlot& slot : ToolbarSlots(take_->Format().channels)) {
+        QAbstractButton* button;
+        if (slot.toggle) {
+            auto* toggle = new TToggleButton(this, slot.id, slot.x, TToolSlot::kY, TToolSlot::kWidth, TToolSlot::kHeight);
+            toggles_[slot.id == 206 ? 0 : slot.id - 208] = toggle;
+            button = toggle;
+        } else {
+            button = new TToolButton(this, slot.id, slot.x, TToolSlot::kY, TToolSlot::kWidth, TToolSlot::kHeight);
+        }
+        connect(button, &QAbstractButton::clicked, this, [this, id = slot.id] { ToolbarClicked(id); });
+        buttons_.push_back(button);
+    }
+    scrollBar_ = new TKeyScrollBar(this);
+    scrollBar_->setObjectName(QStringLiteral("400"));
+    scrollBar_->setSingleStep(1);
+    scrollBar_->setPageStep(TSampleView::kPageSteps);
+    connect(scrollBar_, &QScrollBar::valueChanged, this, &TSampleWindow::ScrollBarMoved);
+    SyncToggles();
+}
 
 void TSampleWindow::ApplyUndoSetting(bool enabled) { undo_->SetEnabled(enabled); }
 
-void TSampleWindow::Activated() { Context().SetSampleWindow(take_.get(), undo_.get()); }
+void TSampleWindow::Activated() {
+    Context().SetSampleWindow(take_.get(), undo_.get());
+    RefreshClipboardFlag(TQtClipboard::HasWave());
+}
 
-bool TSampleWindow::HandleCommand(uint16_t) { return false; }
+void TSampleWindow::RefreshClipboardFlag(bool hasWave) {
+    take_->SetClipboardFlag(hasWave);
+    Context().UpdateMenus();
+}
+
+// ---- Bringing the window up to date ----
+
+void TSampleWindow::Apply(const TViewUpdate& u) {
+    if (u.eraseAll) {
+        Layout();
+        MarkLayerDirty(0, width());
+        update();
+    }
+    const int bottom = view_.WaveformBottom();
+    if (u.redrawAll) {
+        MarkLayerDirty(0, view_.WaveWidth() + 20);
+        update(0, 0, view_.WaveWidth() + 20, bottom);
+    }
+    if (u.stretch) {
+        // A stretch outside the view (x −1) starts at the waveform's edge.
+        const int left = u.stretchLeft < 0 ? 0 : u.stretchLeft;
+        const int right = u.stretchRight < 0 ? view_.WaveWidth() + 20 : u.stretchRight + 1;
+        MarkLayerDirty(left, right);
+        update(left, 0, right - left, bottom);
+    }
+    if (u.redrawAll || u.stretch || u.eraseAll) {
+        if (take_->computing) repaintDuringComputation_ = true;
+    }
+    if (u.scrollBar) SyncScrollBar();
+    if (u.statusTexts) ShowStatusTexts();
+    if (u.overlay) update(0, 0, width(), bottom);
+    if (u.toggles) SyncToggles();
+}
+
+void TSampleWindow::SyncToggles() {
+    if (toggles_[0]) toggles_[0]->SetState(view_.ZoomDown() ? TToggleButton::Down : TToggleButton::Up);
+    for (int c = 0; c < 2; ++c)
+        if (toggles_[c + 1])
+            toggles_[c + 1]->SetState(view_.ChannelPressed(c) ? TToggleButton::Down : TToggleButton::Up);
+}
+
+void TSampleWindow::SyncScrollBar() {
+    settingScrollBar_ = true;
+    scrollBar_->setRange(0, view_.ScrollRange());
+    scrollBar_->setValue(view_.ScrollPosition());
+    settingScrollBar_ = false;
+}
+
+void TSampleWindow::ScrollBarMoved(int position) {
+    if (settingScrollBar_) return;
+    Apply(view_.ScrollTo(position));
+    // The model may keep the position (the view reached the take's end).
+    if (scrollBar_->value() != view_.ScrollPosition()) SyncScrollBar();
+}
+
+void TSampleWindow::ShowStatusTexts() {
+    const TStatusTexts texts = view_.StatusTexts();
+    status_[kMarkText].SetText(texts.mark);
+    status_[kViewText].SetText(texts.view);
+    if (texts.hasInfo) status_[kInfo].SetText(texts.info);
+}
+
+void TSampleWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Layout();
+    MarkLayerDirty(0, width());
+    // A computation for the old size gives up; the next one covers the whole view.
+    if (take_->computing) repaintDuringComputation_ = true;
+}
+
+void TSampleWindow::Layout() {
+    view_.SetTimeRuler(Settings().timeRuler != 0);
+    view_.SetFramesPerSecond(Settings().framesPerSecond);
+    view_.SetClientSize(width(), height(), ScrollBarHeight(*this));
+    const TRect bar = view_.ScrollBarRect();
+    scrollBar_->setGeometry(bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top);
+    const QFontMetrics metrics(TQtStatusLine::MakeFont());
+    const TStatusRow row = view_.StatusRow(metrics.horizontalAdvance(QStringLiteral("Markers")),
+                                           metrics.horizontalAdvance(QStringLiteral("00:00:00:00 - 00:00:00:00")));
+    for (int line = kMarkLabel; line < kInfo; ++line) status_[line].SetSuspended(!row.allShown);
+}
+
+void TSampleWindow::ToolbarClicked(int id) {
+    TOperation operation(*this);
+    switch (id) {
+        case 200: case 201: case 202: RunCommand(uint16_t(id - 200 + 401)); return;
+        case 203: RunCommand(24320); return;
+        case 204: RunCommand(24321); return;
+        case 205: RunCommand(24322); return;
+        case 206:
+            Apply(view_.SetZoom(toggles_[0]->GetState() == TToggleButton::Down));
+            SetZoomCheck();
+            return;
+        case 207: Apply(view_.AllButton()); return;
+        case 208: Apply(view_.PreviousButton()); return;
+        case 209: case 210: Apply(view_.ClickChannelToggle(id - 209)); return;
+    }
+}
+
+// ---- Mouse and keys ----
+
+void TSampleWindow::mousePressEvent(QMouseEvent* event) {
+    const int x = int(event->position().x()), y = int(event->position().y());
+    if (event->button() == Qt::RightButton) {
+        Apply(view_.PressRight(x));
+        return;
+    }
+    if (event->button() != Qt::LeftButton) return;
+    setFocus();
+    Apply(view_.PressLeft(x, y, WaveformPending()));
+    if (view_.Dragging()) {
+        setCursor(Qt::BlankCursor);
+        grabMouse();
+    }
+}
+
+void TSampleWindow::mouseMoveEvent(QMouseEvent* event) {
+    if (!view_.Dragging()) return;
+    Apply(view_.MoveMouse(int(event->position().x())));
+}
+
+void TSampleWindow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !view_.Dragging()) return;
+    releaseMouse();
+    unsetCursor();
+    Apply(view_.ReleaseLeft(int(event->position().x()), event->modifiers() & Qt::ShiftModifier));
+}
+
+void TSampleWindow::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Space:
+            RunCommand(view_.SpaceAction() == TSpaceAction::Play ? kPlayCommand : kStopCommand);
+            return;
+        case Qt::Key_Escape:
+            if (view_.EscapeAsksHalt() &&
+                Context().Ask("Halt all active tasks processing this take ?", false) == TAnswer::Yes)
+                Apply(view_.Halt());
+            return;
+        case Qt::Key_Home: Apply(view_.MarkStartAt(take_->PlayPosition(true))); return;
+        case Qt::Key_End: Apply(view_.MarkEndAt(take_->PlayPosition(true))); return;
+        default: QWidget::keyPressEvent(event);
+    }
+}
 
 void TSampleWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // A take whose file could not be loaded closes at its first showing.
-    if (!valid_) QTimer::singleShot(0, this, [this] { close(); });
-}
-
-void TSampleWindow::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    info_.Paint(painter, 7, kStatusRowTop, width() - 7, kStatusRowTop + kStatusRowHeight);
-    painter.setPen(Qt::black);
-    painter.setFont(TQtStatusLine::MakeFont());
-    const QString length = QString::fromStdString(take_->FormatSmpte(take_->Length(), Settings().framesPerSecond));
-    painter.drawText(rect().adjusted(7, kStatusRowTop + kStatusRowHeight + 8, -7, -7),
-                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                     take_->IsEmpty() ? QStringLiteral("%1: empty take").arg(title_)
-                                      : QStringLiteral("%1: %2").arg(title_, length));
-}
-
-void TSampleWindow::closeEvent(QCloseEvent* event) {
-    // Asked whether it may close: the settings are written first.
-    SaveSettings();
-    event->accept();
+    if (!valid_) QTimer::singleShot(0, this, [this] { CloseWhenIdle(); });
 }

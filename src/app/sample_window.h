@@ -1,20 +1,32 @@
 #pragma once
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/pcm_format.h"
+#include "core/sample_view.h"
 #include "frame_child.h"
+#include "qt_clipboard.h"
 #include "qt_status_line.h"
 
+class QAbstractButton;
+class TKeyScrollBar;
 class TSample;
 class TStatusLine;
+class TToggleButton;
 class TUndoStore;
 
-// The MDI child that owns one take and its undo store. This window shows the
-// take's title and format; the waveform view and its commands build on it.
+// The MDI child that owns one take and its undo store: the toolbar, the
+// waveform of every channel with the time ruler, the scroll bar and the
+// status row, marking and zooming with the mouse and keys, and the take's
+// menu commands. What it shows and how input changes mark and view is
+// TSampleView's; this window draws it and applies each change.
 class TSampleWindow : public QWidget, public TFrameChild {
     Q_OBJECT
 public:
@@ -30,23 +42,111 @@ public:
     const std::filesystem::path& FileName() const { return fileName_; }
     TSample& Take() { return *take_; }
     TUndoStore& UndoStore() { return *undo_; }
+    TSampleView& View() { return view_; }
+    TQtStatusLine& InfoLine() { return status_[kInfo]; }
     void ApplyUndoSetting(bool enabled);
 
     void Activated() override;
     bool HandleCommand(uint16_t command) override;
 
+    // The commands other parts of the program carry out for this window:
+    // record, play and stop (menu 401–403, buttons 200–202 and Space), the
+    // playlists (404, 405), the effects and the analysis windows. Returns
+    // false when it does not handle the command.
+    using TCommandHandler = std::function<bool(TSampleWindow&, uint16_t)>;
+    static void SetCommandHandler(TCommandHandler handler);
+    // Mix with Clipboard Content asks its two levels (amplitude factors)
+    // through this dialog; false when cancelled.
+    using TMixDialog = std::function<bool(TSampleWindow&, double& takeVolume, double& clipboardVolume)>;
+    static void SetMixDialog(TMixDialog dialog);
+
+    // Brings the window up to date after a change of its view or take.
+    void Apply(const TViewUpdate& update);
+    // True while the waveform layer still waits for a computation.
+    bool WaveformPending() const { return layerDirty_.has_value(); }
+    // Runs the pending waveform computation now (it also runs from the event loop).
+    void ComputeWaveformNow();
+
+    static constexpr uint16_t kPlayCommand = 402;
+    static constexpr uint16_t kStopCommand = 403;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void ShowFormat();
+    enum TLine { kMarkLabel, kMarkText, kViewLabel, kViewText, kInfo, kLineCount };
+
+    // ---- Setup and layout (sample_window.cpp) ----
+    void CreateControls();
+    void Layout();
+    void ToolbarClicked(int id);
+    void ScrollBarMoved(int position);
+    void RefreshClipboardFlag(bool hasWave);
+    void SyncToggles();
+    void SyncScrollBar();
+    void ShowStatusTexts();
+
+    // ---- Paint (sample_window_paint.cpp) ----
+    void MarkLayerDirty(int left, int right);
+    void ScheduleWaveform();
+    void PaintOverlay(QPainter& painter);
+    void RedrawLayerFromCache();
+    void InvertLine(QPainter& painter, int x, bool allChannels);
+
+    // ---- Commands (sample_window_commands.cpp) ----
+    bool RunCommand(uint16_t command);
+    bool Save();
+    bool SaveAs();
+    void Export();
+    void CopyToFile();
+    void PasteFromFile();
+    void Mix();
+    void SetZoomCheck();
+    // A file dialog in the default sound directory; empty when cancelled or
+    // when the user declined to overwrite an existing file.
+    std::filesystem::path AskFileName(const QString& caption, bool save);
+    // Closes the MDI child, once any operation of this window has returned.
+    void CloseWhenIdle();
+
+    // Commands and computations of this window on the call stack; the window
+    // closes only when none is left.
+    struct TOperation {
+        explicit TOperation(TSampleWindow& window);
+        ~TOperation();
+        TSampleWindow& window;
+    };
 
     QString title_;
     std::filesystem::path fileName_;
     std::unique_ptr<TSample> take_;
     std::unique_ptr<TUndoStore> undo_;
-    TQtStatusLine info_;
+    TSampleView view_;
+    TQtClipboard clipboard_;
+    std::array<TQtStatusLine, kLineCount> status_;
+    std::vector<QAbstractButton*> buttons_;
+    std::array<TToggleButton*, 3> toggles_{};  // 206, 209, 210
+    TKeyScrollBar* scrollBar_ = nullptr;
     bool valid_ = true;
+    bool settingScrollBar_ = false;
+    // The ruler and frame-rate settings the layout was made with.
+    bool laidOutRuler_ = false;
+    int laidOutFps_ = 0;
+
+    // The waveform and ruler as last drawn, transparent elsewhere; columns
+    // layerDirty_ still have to be drawn again.
+    QImage layer_;
+    std::optional<std::pair<int, int>> layerDirty_;
+    bool waveformScheduled_ = false;
+    bool repaintDuringComputation_ = false;
+
+    int operations_ = 0;
+    bool closePending_ = false;
+    bool closeConfirmed_ = false;
 };

@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QTest>
 #include <QTimer>
@@ -57,6 +59,8 @@ void TAppTest::SetUp() {
     std::filesystem::remove(SettingsPath(), ignored);
     AppTestContext().errors.clear();
     AppTestContext().answers.clear();
+    // Sample windows read the clipboard: no test starts with another's wave data.
+    QGuiApplication::clipboard()->clear();
 }
 
 void TAppTest::TearDown() { AppTestContext().SetFrame(nullptr); }

@@ -1,0 +1,88 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+// The numbers behind the effect dialogs, without a widget: scroll ranges,
+// starting positions, value texts and what OK makes of the positions.
+
+struct TScrollRange {
+    int minimum, maximum;
+};
+
+// Every scroll bar of the effect dialogs, with the position it shows first
+// when that position is fixed.
+namespace dialog_ranges {
+constexpr TScrollRange kVolume{-60, 60};          // half decibels
+constexpr TScrollRange kThreshold{-120, 0};       // half decibels
+constexpr TScrollRange kEchoDelay{1, 200};        // hundredths of a second
+constexpr TScrollRange kEchoFeedback{0, 100};     // percent
+constexpr TScrollRange kReverbTime{3, 150};       // tenths of a second
+constexpr TScrollRange kReverbLevel{0, 100};      // percent
+constexpr TScrollRange kFlangerDelay{1, 50};      // tenths of a millisecond
+constexpr TScrollRange kFlangerFrequency{1, 100};  // tenths of a hertz
+constexpr TScrollRange kChorusDelay{3, 50};       // tenths of a millisecond
+constexpr TScrollRange kChorusFrequency{10, 100};  // tenths of a hertz
+constexpr TScrollRange kChorusVolume{0, 100};     // percent
+constexpr TScrollRange kFineTune{-50, 50};        // fiftieths of a semitone
+constexpr TScrollRange kDuration{30, 200};        // percent
+constexpr TScrollRange kStereoDelay{0, 100};      // ms
+constexpr TScrollRange kStereoFeedback{-120, 0};  // half decibels
+constexpr TScrollRange kMix{-40, 0};              // half decibels
+constexpr TScrollRange kBand{-30, 30};            // negated half decibels
+constexpr TScrollRange kOverall{-15, 15};         // negated decibels
+}  // namespace dialog_ranges
+
+// "%.1f" of the value (a point, whatever the locale).
+std::string FixedText(double value);
+// "%d" of the value.
+std::string WholeText(int value);
+// The dB sliders count half decibels: "%.1f" of p ÷ 2.
+std::string HalfDecibelText(int position);
+// "%.1f" of p ÷ 10.
+std::string TenthsText(int position);
+
+// 10^(p ÷ 40): the linear factor of a position in half decibels.
+float HalfDecibelFactor(int position);
+
+// Echo delay: position = delay × 100 rounded, delay = p ÷ 100 seconds; the
+// text shows p × 10 ms.
+int EchoDelayPosition(float delay);
+float EchoDelay(int position);
+// Reverb time in tenths of a second, level in percent.
+int ReverbTimePosition(float time);
+float ReverbTime(int position);
+int ReverbLevelPosition(float level);
+float ReverbLevel(int position);
+
+// The compressor's ratio buttons 102, 103, 104, 106: 0.5, 0.25, 0.125, 0.
+constexpr std::array<int, 4> kRatioButtons{102, 103, 104, 106};
+float CompressorRatio(int button);
+
+// The transpose list, "Prime" … "Octave": index = semitones.
+const std::array<const char*, 13>& IntervalNames();
+
+// "New duration : " and the time text of trunc(p × marked length ÷ 100) frames.
+std::string NewDurationText(int position, uint32_t markedLength, uint32_t rate, int framesPerSecond);
+
+// ---- Equalizer ----
+// The bandwidth list, octaves.
+const std::array<const char*, 13>& BandwidthChoices();
+// The list entry Reset selects ("1.0").
+constexpr int kResetBandwidthIndex = 4;
+// The first entry that begins with "%.1f" of the bandwidth; −1 when none does.
+int BandwidthIndex(float bandwidth);
+// A band's gain text: "%.1f" of −p ÷ 2.
+std::string BandGainText(int position);
+// Labels 801 … 804: fs ÷ 2000, fs ÷ 200, fs ÷ 20, fs ÷ 2, each with " Hz".
+std::array<std::string, 4> FrequencyLabels(uint32_t rate);
+// Labels 900 … 902: the top, middle and bottom of the plot's decibel range,
+// ±(|P| + 15) around 0, as "%d dB".
+std::array<std::string, 3> DecibelLabels(int overallPosition);
+// The overall slider of a linear gain, log10(gain) × −20 rounded, kept in
+// −15 … 15; and back, 10^(−P ÷ 20).
+int OverallPosition(float gain);
+float OverallGain(int position);
+// A centre-frequency field: the value of its leading digits (after blanks),
+// 0 when there are none, at most 32767 Hz.
+int32_t CentreValue(const std::string& text);

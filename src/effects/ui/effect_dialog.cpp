@@ -1,0 +1,125 @@
+#include "effect_dialog.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "app/control_names.h"
+
+TEffectDialog::TEffectDialog(const char* templateName, const char* caption, QWidget* parent)
+    : QDialog(parent), body_(new QVBoxLayout(this)) {
+    setObjectName(QString::fromLatin1(templateName));
+    setWindowTitle(QString::fromLatin1(caption));
+}
+
+int TEffectDialog::Position(int id) const {
+    const QScrollBar* bar = FindControl<QScrollBar>(this, id);
+    return bar ? bar->value() : 0;
+}
+
+bool TEffectDialog::IsChecked(int id) const { return Checked(this, id) != 0; }
+
+void TEffectDialog::Watch(QWidget* control) {
+    if (auto* bar = qobject_cast<QScrollBar*>(control))
+        connect(bar, &QScrollBar::valueChanged, this, [this] { UpdateTexts(); });
+    else if (auto* button = qobject_cast<QAbstractButton*>(control))
+        connect(button, &QAbstractButton::toggled, this, [this] { UpdateTexts(); });
+    else if (auto* list = qobject_cast<QComboBox*>(control))
+        connect(list, &QComboBox::currentIndexChanged, this, [this] { UpdateTexts(); });
+    else if (auto* edit = qobject_cast<QLineEdit*>(control))
+        connect(edit, &QLineEdit::textChanged, this, [this] { UpdateTexts(); });
+}
+
+QScrollBar* TEffectDialog::AddSlider(QBoxLayout* layout, int id, const char* caption, const QStringList& labels,
+                                     TScrollRange range, int position, int textId) {
+    layout->addWidget(new QLabel(QString::fromUtf8(caption), this));
+    auto* row = new QHBoxLayout;
+    auto* bar = new QScrollBar(Qt::Horizontal, this);
+    bar->setObjectName(ControlName(id));
+    bar->setRange(range.minimum, range.maximum);
+    bar->setSingleStep(1);
+    bar->setPageStep(10);
+    bar->setValue(position);
+    bar->setMinimumWidth(220);
+    row->addWidget(bar, 1);
+    if (textId) {
+        auto* text = new QLabel(this);
+        text->setObjectName(ControlName(textId));
+        text->setMinimumWidth(44);
+        text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row->addWidget(text);
+    }
+    layout->addLayout(row);
+    auto* labelRow = new QHBoxLayout;
+    for (int i = 0; i < labels.size(); ++i) {
+        auto* label = new QLabel(labels[i], this);
+        const bool last = i == labels.size() - 1;
+        label->setAlignment(i == 0 ? Qt::AlignLeft : last ? Qt::AlignRight : Qt::AlignHCenter);
+        labelRow->addWidget(label, 1);
+    }
+    if (textId) labelRow->addSpacing(50);
+    layout->addLayout(labelRow);
+    Watch(bar);
+    return bar;
+}
+
+QGroupBox* TEffectDialog::AddGroup(QBoxLayout* layout, const char* title) {
+    auto* group = new QGroupBox(QString::fromUtf8(title), this);
+    new QVBoxLayout(group);
+    layout->addWidget(group);
+    return group;
+}
+
+QRadioButton* TEffectDialog::AddRadio(QGroupBox* group, int id, const char* text, bool checked) {
+    auto* button = new QRadioButton(QString::fromUtf8(text), group);
+    button->setObjectName(ControlName(id));
+    button->setChecked(checked);
+    group->layout()->addWidget(button);
+    Watch(button);
+    return button;
+}
+
+QCheckBox* TEffectDialog::AddCheck(QBoxLayout* layout, int id, const char* text, bool checked) {
+    auto* box = new QCheckBox(QString::fromUtf8(text), this);
+    box->setObjectName(ControlName(id));
+    box->setChecked(checked);
+    layout->addWidget(box);
+    Watch(box);
+    return box;
+}
+
+QComboBox* TEffectDialog::AddList(QBoxLayout* layout, int id, const char* caption) {
+    layout->addWidget(new QLabel(QString::fromUtf8(caption), this));
+    auto* list = new QComboBox(this);
+    list->setObjectName(ControlName(id));
+    layout->addWidget(list);
+    Watch(list);
+    return list;
+}
+
+void TEffectDialog::AddButtons() {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(ControlName(1));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(ControlName(2));
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    body_->addLayout(row);
+}
+
+void TEffectDialog::SetValueText(int id, const std::string& text) {
+    if (QLabel* label = FindControl<QLabel>(this, id)) label->setText(QString::fromStdString(text));
+}

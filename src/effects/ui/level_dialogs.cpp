@@ -1,0 +1,81 @@
+// The dialogs of the level effects and of Mix with Clipboard Content.
+#include <QGroupBox>
+#include <QVBoxLayout>
+
+#include "effect_dialogs.h"
+#include "effects/effect_commands.h"
+#include "effects/effect_settings.h"
+
+namespace r = dialog_ranges;
+
+TVolumeDialog::TVolumeDialog(TEffectParameters& parameters, QWidget* parent)
+    : TEffectDialog("VOLUMEDIALOG", "Adjust Volume", parent), parameters_(parameters) {
+    AddSlider(Body(), 100, "Desired volume", {"-30 dB", "0 dB", "30 dB"}, r::kVolume, 0, 101);
+    AddButtons();
+    UpdateTexts();
+}
+
+void TVolumeDialog::UpdateTexts() { SetValueText(101, HalfDecibelText(Position(100))); }
+
+void TVolumeDialog::accept() {
+    parameters_.volumeFactor = HalfDecibelFactor(Position(100));
+    TEffectDialog::accept();
+}
+
+TCompressorDialog::TCompressorDialog(TEffectParameters& parameters, QWidget* parent)
+    : TEffectDialog("COMPRESSORDIALOG", "Compressor", parent), parameters_(parameters) {
+    AddSlider(Body(), 101, "Threshold level", {"- 60 dB", "0 dB"}, r::kThreshold, -20, 107);
+    QGroupBox* ratio = AddGroup(Body(), "Ratio");
+    AddRadio(ratio, 102, "1/2", true);
+    AddRadio(ratio, 103, "1/4", false);
+    AddRadio(ratio, 104, "1/8", false);
+    AddRadio(ratio, 106, "1/oo", false);
+    AddButtons();
+    UpdateTexts();
+}
+
+void TCompressorDialog::UpdateTexts() { SetValueText(107, HalfDecibelText(Position(101))); }
+
+void TCompressorDialog::accept() {
+    parameters_.threshold = HalfDecibelFactor(Position(101));
+    for (int button : kRatioButtons)
+        if (IsChecked(button)) parameters_.ratio = CompressorRatio(button);
+    TEffectDialog::accept();
+}
+
+TFadeDialog::TFadeDialog(TEffectSettings& kept, QWidget* parent)
+    : TEffectDialog("FADEDIALOG", "Fade Options", parent), kept_(kept) {
+    QGroupBox* direction = AddGroup(Body(), "Direction");
+    AddRadio(direction, 102, "Fade in", kept.fadeDirection == 0);
+    AddRadio(direction, 103, "Fade out", kept.fadeDirection == 1);
+    QGroupBox* linearity = AddGroup(Body(), "Linearity");
+    AddRadio(linearity, 100, "Linear", kept.fadeLinear != 0);
+    AddRadio(linearity, 101, "Exponential", kept.fadeLinear == 0);
+    AddButtons();
+}
+
+void TFadeDialog::accept() {
+    kept_.fadeDirection = IsChecked(102) ? 0 : 1;
+    kept_.fadeLinear = int16_t(IsChecked(100));
+    TEffectDialog::accept();
+}
+
+TMixDialog::TMixDialog(TEffectSettings& kept, QWidget* parent)
+    : TEffectDialog("MIXDIALOG", "Mix Volumes", parent), kept_(kept) {
+    auto* sliders = static_cast<QBoxLayout*>(AddGroup(Body(), "Volume Sliders")->layout());
+    AddSlider(sliders, 100, "Original Volume:", {"-20 dB", "0 dB"}, r::kMix, -12, 102);
+    AddSlider(sliders, 101, "Clipboard Volume:", {"-20 dB", "0 dB"}, r::kMix, -12, 103);
+    AddButtons();
+    UpdateTexts();
+}
+
+void TMixDialog::UpdateTexts() {
+    SetValueText(102, HalfDecibelText(Position(100)));
+    SetValueText(103, HalfDecibelText(Position(101)));
+}
+
+void TMixDialog::accept() {
+    kept_.mixTakeVolume = HalfDecibelFactor(Position(100));
+    kept_.mixClipboardVolume = HalfDecibelFactor(Position(101));
+    TEffectDialog::accept();
+}

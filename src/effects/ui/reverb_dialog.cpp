@@ -1,0 +1,44 @@
+#include <QComboBox>
+#include <QVBoxLayout>
+
+#include "effect_dialogs.h"
+#include "effects/effect_commands.h"
+#include "effects/effect_settings.h"
+#include "effects/reverb_algorithm.h"
+
+namespace r = dialog_ranges;
+
+TReverbDialog::TReverbDialog(TEffectParameters& parameters, const std::filesystem::path& algorithmDirectory,
+                             QWidget* parent)
+    : TEffectDialog("REVERBDIALOG", "Reverb", parent), parameters_(parameters) {
+    const TEffectSettings& kept = parameters.kept;
+    AddSlider(Body(), 100, "Reverb time (s)", {"0.3 s", "15 s"}, r::kReverbTime, ReverbTimePosition(kept.reverbTime),
+              200);
+    AddSlider(Body(), 101, "Reverb level", {"0 %", "100 %"}, r::kReverbLevel, ReverbLevelPosition(kept.reverbLevel),
+              201);
+    list_ = AddList(Body(), 102, "Algorithm");
+    AddButtons();
+    TReverbAlgorithmList algorithms;
+    listed_ = ListReverbAlgorithms(algorithmDirectory, algorithms);
+    if (listed_) {
+        parameters_.reverbDirectory = algorithms.directory;
+        for (const std::string& name : algorithms.names) list_->addItem(QString::fromStdString(name));
+        list_->setCurrentIndex(InitialReverbSelection(algorithms.names, kept.reverbAlgorithm));
+    }
+    UpdateTexts();
+}
+
+int TReverbDialog::exec() { return listed_ ? TEffectDialog::exec() : int(QDialog::Rejected); }
+
+void TReverbDialog::UpdateTexts() {
+    SetValueText(200, TenthsText(Position(100)));
+    SetValueText(201, WholeText(Position(101)));
+}
+
+void TReverbDialog::accept() {
+    TEffectSettings& kept = parameters_.kept;
+    kept.reverbTime = ReverbTime(Position(100));
+    kept.reverbLevel = ReverbLevel(Position(101));
+    kept.reverbAlgorithm = int16_t(list_->currentIndex());
+    TEffectDialog::accept();
+}

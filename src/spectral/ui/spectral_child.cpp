@@ -1,0 +1,29 @@
+#include "spectral_child.h"
+
+#include <QIcon>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "app/bevels.h"
+#include "core/app_context.h"
+
+TSpectralChild::TSpectralChild(const QString& title) {
+    setWindowTitle(title);
+    setMinimumSize(300, 200);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(QRgb(kLightGrey)));
+    setPalette(palette);
+}
+
+void TSpectralChild::Activated() { Context().SetSpectralWindow(); }
+
+bool TSpectralChild::HandleCommand(uint16_t) { return false; }
+
+void TSpectralChild::ShowIn(QMdiArea& area, QSize size) {
+    resize(size);
+    QMdiSubWindow* sub = area.addSubWindow(this);
+    sub->setWindowIcon(QIcon(QStringLiteral(":/icons/sample_window.svg")));
+    sub->show();
+    area.setActiveSubWindow(sub);
+}

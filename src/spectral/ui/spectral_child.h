@@ -1,0 +1,26 @@
+#pragma once
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include "app/frame_child.h"
+
+class QMdiArea;
+class QMdiSubWindow;
+
+// What the spectrogram and spectrum windows share as MDI children: the light
+// grey background, the minimum size of 300 × 200, the sample windows' icon,
+// and window kind 2 (spectral) of the menu table while one is active.
+class TSpectralChild : public QWidget, public TFrameChild {
+    Q_OBJECT
+public:
+    void Activated() override;
+    // The spectral windows have no commands of their own.
+    bool HandleCommand(uint16_t command) override;
+
+protected:
+    explicit TSpectralChild(const QString& title);
+
+    // Adds the window to area as a shown, active MDI child of about size.
+    void ShowIn(QMdiArea& area, QSize size);
+};

@@ -1,0 +1,21 @@
+#include "spectral_commands.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "app/sample_window.h"
+#include "core/settings.h"
+#include "spectral/ui/spectrogram_window.h"
+#include "spectral/ui/spectrum_window.h"
+
+bool RunSpectralCommand(TSampleWindow& window, uint16_t command) {
+    if (command != kSpectrogramCommand && command != kSpectrumCommand) return false;
+    auto* sub = qobject_cast<QMdiSubWindow*>(window.parentWidget());
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    if (!area) return true;
+    if (command == kSpectrogramCommand)
+        TSpectrogramWindow::Open(*area, window.Take(), Settings(), window.windowTitle(), &window.InfoLine());
+    else
+        TSpectrumWindow::Open(*area, window.Take(), Settings(), window.windowTitle());
+    return true;
+}

@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTest>
+
+#include <functional>
+
+#include "core/sample.h"
+#include "core/settings.h"
+#include "core/undo_store.h"
+#include "sample_window_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const TPcmFormat kStereo = TPcmFormat::Make(44100, 16, 2);
+
+class SampleWindowCommandTest : public TSampleWindowTest {
+protected:
+    TSampleWindow& OpenMarked() {
+        TSampleWindow& window = Open(kStereo, RampSamples(4000, 2));
+        window.Take().Mark().Push(1000, 2000);
+        return window;
+    }
+    // Copies frames 0 … 100 so the clipboard flag is set.
+    void FillClipboard(TSampleWindow& window) {
+        window.Take().Mark().Push(0, 100);
+        window.HandleCommand(24321);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(window.Take().ClipboardFlag());
+        window.Take().Mark().Push(1000, 2000);
+    }
+};
+
+// Runs action on the next file dialog: chooses path, or cancels when empty.
+void ChooseFile(const fs::path& path) {
+    WhenModal([path](QWidget* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        if (path.empty()) {
+            files->reject();
+            return;
+        }
+        // Typed into the name field, as the user would.
+        auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QString::fromStdString(path.string()));
+        static_cast<QDialog*>(files)->accept();
+        EXPECT_FALSE(files->isVisible()) << files->selectedFiles().join(",").toStdString();
+    });
+}
+
+struct TEditCase {
+    uint16_t command;
+    const char* undoName;
+    uint32_t lengthAfter;  // of the 4000-frame take with 1000 … 2000 marked
+    bool needsClipboard;
+};
+
+class EditCommandTest : public SampleWindowCommandTest, public ::testing::WithParamInterface<TEditCase> {};
+
+TEST_P(EditCommandTest, RefusedWhileBusyElseSavesItsUndoName) {
+    const TEditCase& c = GetParam();
+    TSampleWindow& window = OpenMarked();
+    if (c.needsClipboard) FillClipboard(window);
+    // Busy (here: computing a display) refuses the command silently.
+    window.Take().PushActivity(kActivityReading);
+    window.HandleCommand(c.command);
+    EXPECT_EQ(window.Take().Length(), 4000u);
+    EXPECT_FALSE(window.UndoStore().Available());
+    window.Take().PopActivity();
+
+    window.HandleCommand(c.command);
+    EXPECT_EQ(window.Take().Length(), c.lengthAfter);
+    EXPECT_EQ(window.UndoStore().OperationName(), c.undoName);
+    EXPECT_TRUE(AppTestContext().errors.empty());
+    window.HandleCommand(24325);
+    EXPECT_EQ(window.Take().Length(), 4000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, EditCommandTest,
+                         ::testing::Values(TEditCase{24320, "Cut", 3000, false}, TEditCase{24323, "Delete", 3000, false},
+                                           TEditCase{24324, "Mute", 4000, false},
+                                           TEditCase{24322, "Paste", 4100, true}));
+
+TEST_F(SampleWindowCommandTest, PasteNeedsWaveDataOnTheClipboard) {
+    TSampleWindow& window = OpenMarked();
+    window.Take().SetClipboardFlag(false);
+    window.HandleCommand(24322);
+    EXPECT_EQ(window.Take().Length(), 4000u);
+    EXPECT_FALSE(window.UndoStore().Available());
+}
+
+TEST_F(SampleWindowCommandTest, CopyIsRefusedOnlyWhileTheTakeChanges) {
+    TSampleWindow& window = OpenMarked();
+    window.Take().SetClipboardFlag(false);
+    window.Take().PushActivity(kActivityProcessing);
+    window.HandleCommand(24321);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.Take().ClipboardFlag());
+    window.Take().PopActivity();
+    // Playing or computing a display does not change the take.
+    window.Take().PushActivity(kActivityReading);
+    window.HandleCommand(24321);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.Take().ClipboardFlag());
+    window.Take().PopActivity();
+}
+
+TEST_F(SampleWindowCommandTest, CutWithNothingMarkedSaysSo) {
+    TSampleWindow& window = OpenMarked();
+    window.Take().Mark().Push(1500, 1500);
+    window.HandleCommand(24320);
+    EXPECT_EQ(AppTestContext().errors, std::vector<std::string>{"Cannot cut entire take"});
+    window.HandleCommand(24323);
+    EXPECT_EQ(window.Take().Length(), 4000u);
+}
+
+TEST_F(SampleWindowCommandTest, CuttingEverythingShowsNothingIsSampled) {
+    TSampleWindow& window = OpenMarked();
+    window.HandleCommand(208);
+    window.HandleCommand(24320);
+    EXPECT_TRUE(window.Take().IsEmpty());
+    EXPECT_EQ(window.InfoLine().Text(), "Nothing is sampled");
+    EXPECT_EQ(window.View().RulerHeight(), 0);
+    // Pasting it back: mark and view cover the take, the pasted data and the
+    // one frame an empty take keeps.
+    window.HandleCommand(24322);
+    EXPECT_FALSE(window.Take().IsEmpty());
+    EXPECT_EQ(window.Take().Length(), 4001u);
+    EXPECT_EQ(window.Take().Mark().To(), 4001u);
+    EXPECT_EQ(window.View().View().To(), 4001u);
+    EXPECT_EQ(window.View().RulerHeight(), 25);
+}
+
+TEST_F(SampleWindowCommandTest, ViewPreviousStepsBackFortyEightTimesAfterSixtyViews) {
+    TSampleWindow& window = Open(kStereo, std::vector<int16_t>(2 * 10000, 0));
+    for (uint32_t i = 0; i < 60; ++i) {
+        window.Take().Mark().Push(i, 5000 + i);
+        window.HandleCommand(302);
+    }
+    int steps = 0;
+    for (int i = 0; i < 60; ++i) {
+        const uint32_t from = window.View().View().From();
+        window.HandleCommand(303);
+        if (window.View().View().From() != from) ++steps;
+    }
+    EXPECT_EQ(steps, 48);
+}
+
+TEST_F(SampleWindowCommandTest, ViewMarkedNeedsAMark) {
+    TSampleWindow& window = OpenMarked();
+    window.Take().Mark().Push(5, 5);
+    window.HandleCommand(302);
+    EXPECT_EQ(AppTestContext().errors, std::vector<std::string>{"No area is marked."});
+}
+
+TEST_F(SampleWindowCommandTest, SaveAsCancelledKeepsTheName) {
+    TSampleWindow& window = OpenMarked();
+    const fs::path name = window.FileName();
+    ChooseFile({});
+    window.HandleCommand(24334);
+    EXPECT_EQ(window.FileName(), name);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("take.wav"));
+}
+
+TEST_F(SampleWindowCommandTest, SaveAsWritesTheTakeUnderTheFilesOwnName) {
+    TSampleWindow& window = OpenMarked();
+    window.HandleCommand(24324);
+    ASSERT_TRUE(window.Take().IsModified());
+    const fs::path target = *dir_ / "Mixed Case.wav";
+    ChooseFile(target);
+    window.HandleCommand(24334);
+    EXPECT_EQ(window.FileName(), target);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Mixed Case.wav"));
+    EXPECT_FALSE(window.Take().IsModified());
+    EXPECT_EQ(ReadFileBytes(target).size(), 44u + 16000u);
+    // Choosing it again asks before overwriting; No keeps everything.
+    ChooseFile(target);
+    AppTestContext().answers = {TAnswer::No};
+    window.HandleCommand(24334);
+    EXPECT_EQ(window.FileName(), target);
+}
+
+TEST_F(SampleWindowCommandTest, SaveFailureKeepsTheTakeModifiedAndTheWindowOpen) {
+    TSampleWindow& window = Open(kStereo, RampSamples(4000, 2), 621, 300, "gone/take.wav");
+    window.HandleCommand(24324);
+    fs::remove_all(*dir_ / "gone");
+    window.HandleCommand(24333);
+    EXPECT_FALSE(AppTestContext().errors.empty());
+    EXPECT_TRUE(window.Take().IsModified());
+    // Closing asks again; Yes fails to save once more and the window stays.
+    AppTestContext().answers = {TAnswer::Yes};
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(AppTestContext().answers.empty());
+    AppTestContext().answers = {TAnswer::Cancel};
+    EXPECT_FALSE(window.close());
+    AppTestContext().answers = {TAnswer::No};
+    EXPECT_TRUE(window.close());
+}
+
+TEST_F(SampleWindowCommandTest, CopyToFileAndPasteFromFile) {
+    TSampleWindow& window = OpenMarked();
+    const fs::path copy = *dir_ / "Part.wav";
+    ChooseFile(copy);
+    window.HandleCommand(202);
+    const std::vector<int16_t> all = RampSamples(4000, 2);
+    EXPECT_EQ(ReadFileBytes(copy),
+              MakeWaveImage(kStereo, std::vector<int16_t>(all.begin() + 2000, all.begin() + 4000)));
+    // An existing target: the question names the file as it is spelled.
+    ChooseFile(copy);
+    window.HandleCommand(202);
+    EXPECT_TRUE(AppTestContext().errors.empty());
+
+    window.Take().Mark().Push(0, 0);
+    ChooseFile(copy);
+    window.HandleCommand(203);
+    EXPECT_EQ(window.Take().Length(), 5000u);
+    EXPECT_EQ(window.UndoStore().OperationName(), "Paste from File");
+
+    ChooseFile(*dir_ / "Missing.wav");
+    window.HandleCommand(203);
+    EXPECT_EQ(AppTestContext().errors, std::vector<std::string>{"Missing.wav does not exist."});
+}
+
+TEST_F(SampleWindowCommandTest, OtherCommandsGoToTheHandler) {
+    std::vector<uint16_t> seen;
+    TSampleWindow::SetCommandHandler([&](TSampleWindow&, uint16_t command) {
+        seen.push_back(command);
+        return command != 602;
+    });
+    TSampleWindow& window = OpenMarked();
+    for (uint16_t command : {206, 503, 601, 404}) EXPECT_TRUE(window.HandleCommand(command));
+    EXPECT_FALSE(window.HandleCommand(602));
+    EXPECT_EQ(seen, (std::vector<uint16_t>{206, 503, 601, 404, 602}));
+}
+
+TEST_F(SampleWindowCommandTest, MixAsksItsLevelsThenMixes) {
+    TSampleWindow& window = OpenMarked();
+    FillClipboard(window);
+    TSampleWindow::SetMixDialog([](TSampleWindow&, double& a, double& b) {
+        a = 0.5;
+        b = 0.5;
+        return true;
+    });
+    window.HandleCommand(201);
+    EXPECT_EQ(window.UndoStore().OperationName(), "Mix");
+}
+
+class SampleWindowFrameTest : public TFrameTest {};
+
+TEST_F(SampleWindowFrameTest, ClosingDuringAnOperationWaitsUntilItReturns) {
+    TTempDir dir;
+    WriteFileBytes(dir / "busy.wav", MakeWaveImage(kStereo, RampSamples(1000, 2)));
+    ASSERT_TRUE(Frame().OpenFile(dir / "busy.wav"));
+    QPointer<TSampleWindow> window = Frame().SampleWindows().front();
+    bool aliveAtTheEnd = false;
+    int16_t halt = 0;
+    TSampleWindow::SetCommandHandler([&](TSampleWindow& w, uint16_t) {
+        w.Take().PushActivity(kActivityProcessing);
+        Frame().MdiArea().closeAllSubWindows();
+        halt = Context().HaltRequest();
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        aliveAtTheEnd = !window.isNull();
+        w.Take().PopActivity();
+        return true;
+    });
+    window->HandleCommand(508);
+    TSampleWindow::SetCommandHandler(nullptr);
+    EXPECT_TRUE(aliveAtTheEnd);
+    EXPECT_EQ(halt, window->Take().TakeNumber());
+    Context().RequestHalt(0);
+    for (int i = 0; i < 10 && window; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(Frame().SampleWindows().isEmpty());
+}
+
+TEST_F(SampleWindowFrameTest, ZoomCommandFlipsTheToggleAndTheMenuCheck) {
+    TTempDir dir;
+    WriteFileBytes(dir / "zoom.wav", MakeWaveImage(kStereo, RampSamples(1000, 2)));
+    ASSERT_TRUE(Frame().OpenFile(dir / "zoom.wav"));
+    TSampleWindow* window = Frame().SampleWindows().front();
+    Frame().RunCommand(304);
+    EXPECT_TRUE(window->View().ZoomDown());
+    EXPECT_TRUE(Frame().Action(304)->isChecked());
+    Frame().RunCommand(304);
+    EXPECT_FALSE(Frame().Action(304)->isChecked());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SampleWindowFrameTest, SavingANewTakeAsksForItsName) {
+    NewTake();
+    TSampleWindow* window = Frame().SampleWindows().front();
+    QString caption;
+    WhenModal([&](QWidget* dialog) {
+        caption = dialog->windowTitle();
+        qobject_cast<QDialog*>(dialog)->reject();
+    });
+    Frame().RunCommand(24333);
+    EXPECT_EQ(caption, QStringLiteral("File Save As"));
+    EXPECT_TRUE(window->FileName().empty());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("TAKE1"));
+}
+
+TEST_F(SampleWindowCommandTest, AllButtonViewsEverythingInZoomModeElseMarksEverything) {
+    TSampleWindow& window = Open(kStereo, std::vector<int16_t>(2 * 30 * 44100, 0));
+    window.Take().Mark().Push(10, 20);
+    auto* all = window.findChild<QAbstractButton*>(QStringLiteral("id207"));
+    auto* zoom = window.findChild<QAbstractButton*>(QStringLiteral("id206"));
+    // While the take is being changed the button does nothing unless zooming.
+    window.Take().PushActivity(kActivityProcessing);
+    QTest::mouseClick(all, Qt::LeftButton);
+    EXPECT_EQ(window.Take().Mark().Length(), 10u);
+    window.Take().PopActivity();
+    QTest::mouseClick(all, Qt::LeftButton);
+    EXPECT_EQ(window.Take().Mark().Length(), 30u * 44100);
+    QTest::mouseClick(zoom, Qt::LeftButton);
+    ASSERT_TRUE(window.View().ZoomDown());
+    window.Take().PushActivity(kActivityProcessing);
+    QTest::mouseClick(all, Qt::LeftButton);
+    window.Take().PopActivity();
+    EXPECT_EQ(window.View().View().Length(), 30u * 44100);
+}
+
+}  // namespace

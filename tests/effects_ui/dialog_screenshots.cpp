@@ -1,0 +1,86 @@
+// Pictures of every effect dialog, for looking at them without running the
+// program: effects_ui_screenshots OUTPUT-DIRECTORY writes one PNG per dialog
+// (the equalizer with a non-flat curve). Runs under the offscreen platform,
+// whose pixels are those of a real X screen.
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QScrollBar>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "app/control_names.h"
+#include "app/picture.h"
+#include "app/si_app.h"
+#include "core/sample.h"
+#include "core/settings.h"
+#include "effects/effect_commands.h"
+#include "effects/effect_settings.h"
+#include "effects/ui/effect_dialogs.h"
+#include "effects/ui/equalizer_dialog.h"
+#include "test_support.h"
+
+namespace {
+
+bool Shoot(QDialog& dialog, const std::filesystem::path& file) {
+    dialog.adjustSize();
+    dialog.show();
+    QApplication::processEvents();
+    const bool saved = dialog.grab().save(QString::fromStdString(file.string()));
+    dialog.hide();
+    if (!saved) std::fprintf(stderr, "cannot write %s\n", file.c_str());
+    return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT-DIRECTORY\n", argv[0]);
+        return 2;
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    InitResources();
+    SIApp::ApplyLook();
+    const std::filesystem::path out = argv[1];
+    std::filesystem::create_directories(out);
+
+    TTempDir dir;
+    auto take = MakeTake(dir.Path(), TPcmFormat::Make(44100, 16, 2), RampSamples(44100, 2));
+    TEffectSettings& kept = EffectSettings();
+    TEffectParameters parameters(kept, Settings().equalizer);
+
+    const std::pair<const char*, std::function<std::unique_ptr<QDialog>()>> dialogs[] = {
+        {"volume", [&] { return std::make_unique<TVolumeDialog>(parameters, nullptr); }},
+        {"compressor", [&] { return std::make_unique<TCompressorDialog>(parameters, nullptr); }},
+        {"echo", [&] { return std::make_unique<TEchoDialog>(kept, nullptr); }},
+        {"reverb",
+         [&] { return std::make_unique<TReverbDialog>(parameters, DataDirectory() / "reverb", nullptr); }},
+        {"flanger", [&] { return std::make_unique<TFlangerDialog>(kept, nullptr); }},
+        {"chorus", [&] { return std::make_unique<TChorusDialog>(kept, nullptr); }},
+        {"transpose", [&] { return std::make_unique<TTransposeDialog>(kept, nullptr); }},
+        {"time-stretch", [&] { return std::make_unique<TTimeStretchDialog>(kept, *take, 25, nullptr); }},
+        {"stereo-enhancement", [&] { return std::make_unique<TStereoEnhanceDialog>(kept, nullptr); }},
+        {"fade", [&] { return std::make_unique<TFadeDialog>(kept, nullptr); }},
+        {"mix", [&] { return std::make_unique<TMixDialog>(kept, nullptr); }},
+        {"equalizer",
+         [&] {
+             auto dialog = std::make_unique<TEqualizerDialog>(parameters, 44100, nullptr);
+             const int positions[] = {-12, -6, 8, 20, -24, 0};
+             for (int i = 0; i < 6; ++i) FindControl<QScrollBar>(dialog.get(), 100 + i)->setValue(positions[i]);
+             FindControl<QComboBox>(dialog.get(), 502)->setCurrentIndex(0);
+             return dialog;
+         }},
+    };
+    bool ok = true;
+    for (const auto& [name, make] : dialogs) {
+        std::unique_ptr<QDialog> dialog = make();
+        ok = Shoot(*dialog, out / ("dialog-effect-" + std::string(name) + ".png")) && ok;
+    }
+    return ok ? 0 : 1;
+}

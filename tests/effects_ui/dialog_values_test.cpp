@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "effects/ui/dialog_values.h"
+#include "effects/ui/response_plot.h"
+
+namespace {
+
+TEST(DialogValues, ValueTexts) {
+    const struct {
+        std::string text, expected;
+    } cases[] = {
+        {HalfDecibelText(0), "0.0"},     {HalfDecibelText(-1), "-0.5"},  {HalfDecibelText(-20), "-10.0"},
+        {HalfDecibelText(60), "30.0"},   {HalfDecibelText(-12), "-6.0"}, {TenthsText(10), "1.0"},
+        {TenthsText(5), "0.5"},          {TenthsText(150), "15.0"},      {WholeText(-7), "-7"},
+        {BandGainText(-12), "6.0"},      {BandGainText(0), "0.0"},       {BandGainText(30), "-15.0"},
+        {FixedText(0.25), "0.2"},        {FixedText(1.05), "1.1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.text, c.expected);
+}
+
+TEST(DialogValues, HalfDecibelPositionsGiveLinearFactors) {
+    EXPECT_NEAR(HalfDecibelFactor(-20), std::pow(10.0, -0.5), 1e-6);  // compressor −10 dB: 0.316
+    EXPECT_NEAR(HalfDecibelFactor(-12), 0.501, 1e-3);                // stereo and mix −6 dB
+    EXPECT_NEAR(HalfDecibelFactor(60), 31.6228, 1e-3);
+}
+
+// A value written by OK gives the same position when the dialog reopens.
+TEST(DialogValues, KeptValuesGiveTheirPositionsBack) {
+    for (int p = 1; p <= 200; ++p) EXPECT_EQ(EchoDelayPosition(EchoDelay(p)), p);
+    for (int p = 3; p <= 150; ++p) EXPECT_EQ(ReverbTimePosition(ReverbTime(p)), p);
+    for (int p = 0; p <= 100; ++p) EXPECT_EQ(ReverbLevelPosition(ReverbLevel(p)), p);
+    for (int p = -15; p <= 15; ++p) EXPECT_EQ(OverallPosition(OverallGain(p)), p);
+    EXPECT_EQ(EchoDelayPosition(0.2f), 20);
+    EXPECT_EQ(ReverbTimePosition(1.5f), 15);
+    EXPECT_EQ(ReverbLevelPosition(0.3f), 30);
+    EXPECT_EQ(OverallPosition(1.0f), 0);
+}
+
+TEST(DialogValues, CompressorRatios) {
+    const float expected[] = {0.5f, 0.25f, 0.125f, 0.0f};
+    for (size_t i = 0; i < kRatioButtons.size(); ++i) EXPECT_EQ(CompressorRatio(kRatioButtons[i]), expected[i]);
+}
+
+TEST(DialogValues, NewDurationOfTheMarkedRange) {
+    EXPECT_EQ(NewDurationText(150, 44100, 44100, 25), "New duration : 00:00:01:12");
+    EXPECT_EQ(NewDurationText(100, 22050, 22050, 30), "New duration : 00:00:01:00");
+    // A long range at 200 % does not overflow: 2 × 30 minutes.
+    EXPECT_EQ(NewDurationText(200, 44100u * 1800, 44100, 25), "New duration : 01:00:00:00");
+}
+
+TEST(DialogValues, IntervalNames) {
+    EXPECT_STREQ(IntervalNames()[0], "Prime");
+    EXPECT_STREQ(IntervalNames()[7], "Fifth");
+    EXPECT_STREQ(IntervalNames()[12], "Octave");
+}
+
+TEST(DialogValues, EqualizerListsAndLabels) {
+    EXPECT_EQ(BandwidthIndex(1.0f), kResetBandwidthIndex);
+    EXPECT_STREQ(BandwidthChoices()[kResetBandwidthIndex], "1.0");
+    EXPECT_EQ(BandwidthIndex(0.3f), 0);
+    EXPECT_EQ(BandwidthIndex(3.0f), 12);
+    EXPECT_EQ(BandwidthIndex(1.2f), -1);  // not a list value: no selection
+    EXPECT_EQ(FrequencyLabels(22050), (std::array<std::string, 4>{"11 Hz", "110 Hz", "1102 Hz", "11025 Hz"}));
+    EXPECT_EQ(DecibelLabels(0), (std::array<std::string, 3>{"15 dB", "0 dB", "-15 dB"}));
+    EXPECT_EQ(DecibelLabels(-10), (std::array<std::string, 3>{"25 dB", "0 dB", "-25 dB"}));
+}
+
+TEST(DialogValues, CentreFieldValues) {
+    EXPECT_EQ(CentreValue("440"), 440);
+    EXPECT_EQ(CentreValue("  1000 Hz"), 1000);
+    EXPECT_EQ(CentreValue("abc"), 0);
+    EXPECT_EQ(CentreValue(""), 0);
+    EXPECT_EQ(CentreValue("   "), 0);
+    EXPECT_EQ(CentreValue("99999999999"), 32767);
+}
+
+TEST(ResponsePlot, PolylineEveryFivePixelsToTheRightEdge) {
+    const auto points = ResponsePolyline(102, 52, [](double) { return 0.5f; });  // h 50, w 100
+    ASSERT_EQ(points.size(), 22u);  // the start, k = 0, 5, … 95, the end
+    EXPECT_EQ(points.front(), (std::pair<int, int>{1, 26}));
+    EXPECT_EQ(points[2], (std::pair<int, int>{6, 26}));
+    EXPECT_EQ(points.back(), (std::pair<int, int>{101, 26}));
+    const auto top = ResponsePolyline(102, 52, [](double x) { return float(x); });
+    EXPECT_EQ(top.front().second, 51);  // 0 at the bottom
+    EXPECT_EQ(top.back().second, 1);    // 1 at the top
+    EXPECT_EQ(top[11], (std::pair<int, int>{51, 26}));  // x = 50 ÷ 100
+}
+
+}  // namespace
