@@ -19,6 +19,7 @@
 
 #include "about_dialog.h"
 #include "core/settings.h"
+#include "core/take_recovery.h"
 #include "core/temp_dir.h"
 #include "device_dialog.h"
 #include "directories_dialog.h"
@@ -202,6 +203,32 @@ void TMainFrame::OpenCommandLineFile(const QString& file) {
     std::error_code error;
     if (fs::exists(path, error)) CreateSampleWindow(TPcmFormat{}, path, QString::fromStdString(path.filename().string()));
     else Context().ErrorBox("Cannot open the file specified in the command line.", "");
+}
+
+void TMainFrame::OfferRecoveredTakes() {
+    const fs::path directory = PrivateTempDir(Settings().temporaryDir);
+    if (directory.empty()) return;
+    for (const TOrphanTake& orphan : FindOrphanTakes(directory)) {
+        const std::string what = orphan.path.filename().string() + " (" + orphan.format.Describe() + ", " +
+                                 TSample::FormatSmpte(orphan.frames, orphan.format.samplesPerSec, Settings().framesPerSecond) +
+                                 ")";
+        const bool reopen = Context().Ask("Tamsora stopped before this take was saved: " + what + ". Open it again?",
+                                          false) == TAnswer::Yes;
+        TSampleWindow* window = nullptr;
+        if (reopen && RepairOrphanTake(orphan)) {
+            // The recovered sound goes into a take of its own; the leftover file then goes.
+            const int16_t directEdit = Settings().directEdit;
+            Settings().directEdit = 0;
+            window = CreateSampleWindow(TPcmFormat{}, orphan.path,
+                                        QString::fromStdString(orphan.path.stem().string() + " (recovered)"));
+            Settings().directEdit = directEdit;
+        }
+        if (window && window->Valid()) {
+            window->Take().SetModified(true);
+            window->ForgetFileName();
+        }
+        if (!reopen || (window && window->Valid())) DiscardOrphanTake(orphan);
+    }
 }
 
 void TMainFrame::OpenHandedOverFile(const QString& file) {

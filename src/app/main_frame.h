@@ -28,6 +28,9 @@ public:
 
     // The file named on the command line; a missing file gives a message.
     void OpenCommandLineFile(const QString& file);
+    // Offers each take that a crash left in the temporary directory: Yes
+    // opens it (a copy, modified, "(recovered)" in its title), No removes it.
+    void OfferRecoveredTakes();
     // File Open after the file dialog: refuses a file already open and a
     // missing one; false when nothing was opened.
     bool OpenFile(const std::filesystem::path& path);

@@ -40,6 +40,8 @@ public:
     bool Valid() const { return valid_; }
     // The sound file of the take; empty for a new take not yet saved.
     const std::filesystem::path& FileName() const { return fileName_; }
+    // The take has no file of its own yet: Save asks for a name.
+    void ForgetFileName() { fileName_.clear(); }
     TSample& Take() { return *take_; }
     TUndoStore& UndoStore() { return *undo_; }
     TSampleView& View() { return view_; }

@@ -62,6 +62,7 @@ int SIApp::Run() {
         TMainFrame frame(context);
         frame.show();
         // Message boxes of the command line have no owner yet.
+        frame.OfferRecoveredTakes();
         frame.OpenCommandLineFile(file);
         context.SetFrame(&frame);
         connect(&instance, &TSingleInstance::FileHandedOver, &frame, &TMainFrame::OpenHandedOverFile);
