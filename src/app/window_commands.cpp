@@ -1,10 +1,17 @@
 #include "window_commands.h"
 
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include "core/menu_table.h"
 #include "core/sample.h"
 #include "core/sample_view.h"
 #include "effects/effect_commands.h"
 #include "effects/ui/effect_menu.h"
 #include "sample_window.h"
+#include "playlist/ui/playlist_window.h"
 #include "spectral/ui/spectral_commands.h"
 
 namespace {
@@ -29,11 +36,49 @@ bool RunEffectWindowCommand(TSampleWindow& window, uint16_t command) {
     return true;
 }
 
+// Closes a take's playlist window before the take's own window closes: the
+// list refers to the take. A list that refuses to close keeps both open.
+class TPlayListCloser : public QObject {
+public:
+    TPlayListCloser(TSampleWindow& window, TPlayListWindow& list) : QObject(&window), list_(&list) {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Close || !list_) return false;
+        QWidget* frame = list_->parentWidget() ? list_->parentWidget() : list_.data();
+        if (frame->close()) return false;
+        event->ignore();
+        return true;
+    }
+
+private:
+    QPointer<TPlayListWindow> list_;
+};
+
+// New Playlist (404) and Open Playlist (405) of the window's take.
+bool RunPlayListCommand(TSampleWindow& window, uint16_t command) {
+    if (command != kNewPlaylistCommand && command != kOpenPlaylistCommand) return false;
+    auto* sub = qobject_cast<QMdiSubWindow*>(window.parentWidget());
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    if (!area || window.Take().HasPlaylistWindow()) return true;
+    std::filesystem::path file;
+    if (command == kOpenPlaylistCommand) {
+        file = TPlayListWindow::ChoosePlayListFile(&window);
+        if (file.empty()) return true;
+    }
+    if (TPlayListWindow* list = TPlayListWindow::Open(*area, window.Take(), window.windowTitle(), file))
+        new TPlayListCloser(window, *list);
+    return true;
+}
+
 }  // namespace
 
 void InstallWindowCommands() {
     TSampleWindow::SetCommandHandler([](TSampleWindow& window, uint16_t command) {
-        return RunSpectralCommand(window, command) || RunEffectWindowCommand(window, command);
+        return RunSpectralCommand(window, command) || RunEffectWindowCommand(window, command) ||
+               RunPlayListCommand(window, command);
     });
     TSampleWindow::SetMixDialog([](TSampleWindow& window, double& takeVolume, double& clipboardVolume) {
         return RunMixDialog(&window, takeVolume, clipboardVolume);

@@ -1,0 +1,283 @@
+#include "playlist_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+
+#include <system_error>
+
+#include "app/bevels.h"
+#include "core/app_context.h"
+#include "core/sample.h"
+#include "core/settings.h"
+#include "playlist/playlist_editing.h"
+#include "playlist/playlist_file.h"
+#include "playlist/playlist_render.h"
+#include "playlist/playlist_text.h"
+#include "playlist_button.h"
+#include "playlist_dialogs.h"
+#include "qt_playlist_events.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum : uint16_t {
+    kSaveButton = 400,
+    kPlayButton = 401,
+    kStopButton = 402,
+    kNextButton = 403,
+    kSegmentButton = 404,
+    kPauseButton = 405,
+    kKeyWaitButton = 406,
+    kDeleteButton = 407,
+    // Menu commands that reach the window while it is active.
+    kMenuPlay = 402,
+    kMenuStop = 403,
+};
+
+constexpr std::array<int, 8> kButtonX = {7, 41, 75, 109, 163, 197, 231, 265};
+constexpr int kButtonY = 3;
+
+// Restores the arrow cursor when it goes out of scope.
+struct TWaitCursor {
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+TPlayListBox::TPlayListBox(TPlayListWindow& window) : QListWidget(&window), window_(window) {
+    setObjectName(QStringLiteral("id100"));
+    setSortingEnabled(false);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void TPlayListBox::keyPressEvent(QKeyEvent* event) {
+    if (!window_.HandleKey(*event)) QListWidget::keyPressEvent(event);
+}
+
+void TPlayListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    QListWidget::mouseDoubleClickEvent(event);
+    if (!window_.IsPlaying()) window_.EditSelected();
+}
+
+TPlayListWindow::TPlayListWindow(TSample& take, const QString& title, int outputDevice, const fs::path& playlist)
+    : take_(take), outputDevice_(outputDevice), status_(this), font_(TQtStatusLine::MakeFont()), poster_(*this) {
+    TQtPlayListEvents::Install();
+    setWindowTitle(title);
+    setMinimumSize(300, 200);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(QRgb(kLightGrey)));
+    setPalette(palette);
+
+    listBox_ = new TPlayListBox(*this);
+    listBox_->setGeometry(10, 10, 20, 20);
+    const std::array<void (TPlayListWindow::*)(), 8> actions = {
+        &TPlayListWindow::Save,          &TPlayListWindow::Play,        &TPlayListWindow::Stop,
+        &TPlayListWindow::Next,          &TPlayListWindow::InsertSegment, &TPlayListWindow::InsertPause,
+        &TPlayListWindow::InsertKeyWait, &TPlayListWindow::DeleteSelected};
+    for (size_t b = 0; b < buttons_.size(); ++b) {
+        buttons_[b] = new TPlayListButton(this, kSaveButton + int(b), kButtonX[b], kButtonY);
+        connect(buttons_[b], &QAbstractButton::clicked, this, actions[b]);
+    }
+
+    const QFontMetrics listMetrics(listBox_->font());
+    columnWidth_ = listMetrics.horizontalAdvance(QStringLiteral("00:00:00:00          "));
+    loopsWidth_ = listMetrics.horizontalAdvance(QStringLiteral("000          "));
+    rowHeight_ = QFontMetrics(font_).height() + 3;
+
+    take_.SetPlaylistWindow(true);
+    if (!playlist.empty() && LoadPlayList(list_, this, &take_, playlist)) {
+        Rebuild();
+        SelectLine(0);
+    } else {
+        Rebuild();
+    }
+    Context().SetPlaylistWindow();
+}
+
+TPlayListWindow::~TPlayListWindow() {
+    take_.SetPlaylistWindow(false);
+    Context().UpdateMenus();
+}
+
+TPlayListWindow* TPlayListWindow::Open(QMdiArea& area, TSample& take, const QString& sampleTitle,
+                                       const fs::path& playlist) {
+    auto* window = new TPlayListWindow(take, QStringLiteral("Playlist - ") + sampleTitle, Settings().outputDevice,
+                                       playlist);
+    QMdiSubWindow* sub = area.addSubWindow(window);
+    sub->setWindowIcon(QIcon(QStringLiteral(":/icons/sample_window.svg")));
+    sub->resize(560, 280);
+    sub->show();
+    area.setActiveSubWindow(sub);
+    return window;
+}
+
+fs::path TPlayListWindow::ChoosePlayListFile(QWidget* parent) {
+    QFileDialog dialog(parent, QStringLiteral("File Open"), QString(), QStringLiteral("*.PLF"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("PLF"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front().toStdString();
+}
+
+void TPlayListWindow::Activated() { Context().SetPlaylistWindow(); }
+
+bool TPlayListWindow::HandleCommand(uint16_t command) {
+    switch (command) {
+        case kSaveCommand: Save(); return true;
+        case kMenuPlay: Play(); return true;
+        case kMenuStop: Stop(); return true;
+        default: return false;
+    }
+}
+
+int TPlayListWindow::SelectedLine() const { return std::max(listBox_->currentRow(), 0); }
+
+void TPlayListWindow::SelectLine(int line) { listBox_->setCurrentRow(line); }
+
+void TPlayListWindow::Rebuild() {
+    status_.SetText(ElementCountText(list_.Count()));
+    const int remembered = SelectedLine();
+    listBox_->clear();
+    for (const std::string& line : PlayListLines(list_)) listBox_->addItem(QString::fromStdString(line));
+    listBox_->addItem(QString());
+    SelectLine(LineAfterRebuild(remembered, list_.Count()));
+}
+
+void TPlayListWindow::Insert(std::unique_ptr<TPlayListElement> element) {
+    if (playing_) return;
+    const int line = InsertElement(list_, SelectedLine(), std::move(element));
+    Rebuild();
+    SelectLine(line);
+    modified_ = true;
+}
+
+void TPlayListWindow::InsertSegment() {
+    Insert(std::make_unique<TSegment>(this, &take_, take_.Mark().From(), take_.Mark().To()));
+}
+
+void TPlayListWindow::InsertPause() { Insert(std::make_unique<TPause>(this, 1000)); }
+
+void TPlayListWindow::InsertKeyWait() { Insert(std::make_unique<TKeyWait>()); }
+
+void TPlayListWindow::DeleteSelected() {
+    if (playing_) return;
+    const int line = DeleteElement(list_, SelectedLine());
+    Rebuild();
+    SelectLine(line);
+    modified_ = true;
+}
+
+void TPlayListWindow::EditSelected() {
+    const int line = SelectedLine();
+    TPlayListElement* element = list_.ElementAt(line);
+    if (!element) return;
+    if (auto* segment = dynamic_cast<TSegment*>(element)) TSegmentDialog(*segment, this).exec();
+    else if (auto* pause = dynamic_cast<TPause*>(element)) TPauseDialog(*pause, this).exec();
+    modified_ = true;
+    Rebuild();
+}
+
+bool TPlayListWindow::HandleKey(QKeyEvent& event) {
+    if (playing_) {
+        if (event.key() == Qt::Key_Space) Stop();
+        return true;
+    }
+    switch (event.key()) {
+        case Qt::Key_Space: Play(); break;
+        case Qt::Key_Delete: DeleteSelected(); break;
+        case Qt::Key_Insert: InsertSegment(); break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: EditSelected(); break;
+        default: return false;
+    }
+    if (!listBox_->hasFocus()) listBox_->setFocus();
+    return true;
+}
+
+void TPlayListWindow::keyPressEvent(QKeyEvent* event) {
+    if (!HandleKey(*event)) QWidget::keyPressEvent(event);
+}
+
+fs::path TPlayListWindow::AskSaveFile(bool audio) {
+    const QString extension = audio ? QStringLiteral("WAV") : QStringLiteral("PLF");
+    QFileDialog dialog(this, QStringLiteral("File Save As"), QString(), QStringLiteral("*.") + extension);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The overwrite question is the program's own, below.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(extension);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    const fs::path path = dialog.selectedFiles().front().toStdString();
+    std::error_code error;
+    if (fs::exists(path, error) &&
+        Context().Ask(path.filename().string() + " already exists.  Overwrite?", false) != TAnswer::Yes)
+        return {};
+    return path;
+}
+
+void TPlayListWindow::Save() {
+    if (playing_) return;
+    const int choice = TSavePlDialog(this).exec();
+    if (choice != TSavePlDialog::kAudio && choice != TSavePlDialog::kList) return;
+    const bool audio = choice == TSavePlDialog::kAudio;
+    const fs::path path = AskSaveFile(audio);
+    if (path.empty()) return;
+    if (audio) {
+        status_.SetText("Saving playlist as audio");
+        {
+            TWaitCursor wait;
+            Render(list_, take_, path);
+        }
+        status_.SetText(ElementCountText(list_.Count()));
+    } else if (SavePlayList(list_, path)) {
+        modified_ = false;
+    }
+}
+
+void TPlayListWindow::closeEvent(QCloseEvent* event) {
+    if (playing_) {
+        Context().ErrorBox("Cannot close playlist window while during playback.", "");
+        event->ignore();
+        return;
+    }
+    if (modified_ && Context().Ask("Save changes in playlist?", false) == TAnswer::Yes) Save();
+    event->accept();
+}
+
+void TPlayListWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    listBox_->setGeometry(9, rowHeight_ + 29, width() - 18, height() - rowHeight_ - 60);
+}
+
+void TPlayListWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (!status_.RepaintingText()) {
+        painter.setFont(font_);
+        painter.setPen(Qt::black);
+        const int x = 13;
+        const std::array<std::pair<int, const char*>, 6> headings = {{
+            {x, "From (SMPTE)"},
+            {x + columnWidth_, "To (SMPTE)"},
+            {x + 2 * columnWidth_, "Duration (SMPTE)"},
+            {x + 3 * columnWidth_, "Total (SMPTE)"},
+            {x + 4 * columnWidth_, "Loops"},
+            {x + 4 * columnWidth_ + loopsWidth_, "Comments"},
+        }};
+        for (const auto& [left, text] : headings)
+            painter.drawText(QRect(left, 30, width(), rowHeight_), Qt::AlignLeft | Qt::AlignTop, QString::fromLatin1(text));
+        DrawChannelFrame(painter, 10, rowHeight_ + 30, width() - 10, height() - 32);
+    }
+    status_.Paint(painter, 7, height() - 24, width() - 7, height() - 7);
+}

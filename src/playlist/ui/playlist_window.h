@@ -1,0 +1,135 @@
+#pragma once
+#include <QListWidget>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+
+#include "app/frame_child.h"
+#include "app/qt_status_line.h"
+#include "playlist/playlist.h"
+#include "wave_notify_poster.h"
+
+class QMdiArea;
+class TPlayListButton;
+class TPlayListWindow;
+class TSample;
+
+// The list box of the playlist window: its key presses go to the window
+// first, a double click edits the selected element.
+class TPlayListBox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit TPlayListBox(TPlayListWindow& window);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    TPlayListWindow& window_;
+};
+
+// The MDI child in which a playlist of one take is built, edited, saved and
+// played: eight picture buttons (400 Save, 401 Play, 402 Stop, 403 Next,
+// 404 insert a segment of the marked range, 405 a pause, 406 a key wait,
+// 407 delete), the column headings, one list line per element and an empty
+// last line, and its own status line.
+//
+// The sample window opens it for commands 404 and 405 with Open (below). A
+// take has at most one: while the window lives the take's playlist-window
+// flag is set, which greys 404 and 405 for it. The take must outlive the
+// window; the window refuses to close while it plays.
+class TPlayListWindow : public QWidget, public TFrameChild {
+    Q_OBJECT
+public:
+    // title: the whole window title. playlist not empty: the list is loaded
+    // from that file (a file that does not load leaves it empty, with a message).
+    TPlayListWindow(TSample& take, const QString& title, int outputDevice,
+                    const std::filesystem::path& playlist = {});
+    ~TPlayListWindow() override;
+
+    // Commands 404 ("New Play&list", playlist empty) and 405 ("Open
+    // Play&list...", after ChoosePlayListFile): the window titled "Playlist - "
+    // + sampleTitle, shown and active in area, playing on the OutputDevice setting.
+    static TPlayListWindow* Open(QMdiArea& area, TSample& take, const QString& sampleTitle,
+                                 const std::filesystem::path& playlist = {});
+    // The "File Open" dialog of command 405 ("*.PLF"); empty when cancelled.
+    static std::filesystem::path ChoosePlayListFile(QWidget* parent);
+
+    void Activated() override;
+    // "&Save" (24333) saves, "Start &Playing" (402) plays, "&Stop" (403) stops.
+    bool HandleCommand(uint16_t command) override;
+
+    // The button actions.
+    void Save();
+    void Play();
+    void Stop();
+    void Next();
+    void InsertSegment();
+    void InsertPause();
+    void InsertKeyWait();
+    void DeleteSelected();
+    // Enter or a double click: the dialog of the selected element.
+    void EditSelected();
+
+    // The key rules of the window; false when the key is left to the list box.
+    bool HandleKey(QKeyEvent& event);
+
+    const TPlayList& List() const { return list_; }
+    TSample& Take() const { return take_; }
+    int SelectedLine() const;
+    void SelectLine(int line);
+    bool IsPlaying() const { return playing_; }
+    bool IsModified() const { return modified_; }
+    TQtStatusLine& StatusLine() { return status_; }
+    TPlayListBox& ListBox() { return *listBox_; }
+    int RowHeight() const { return rowHeight_; }
+    int ColumnWidth() const { return columnWidth_; }
+    int LoopsWidth() const { return loopsWidth_; }
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // ---- Editing and files (playlist_window.cpp) ----
+    void Rebuild();
+    void Insert(std::unique_ptr<TPlayListElement> element);
+    // The "File Save As" dialog and the overwrite question; empty when either was declined.
+    std::filesystem::path AskSaveFile(bool audio);
+
+    // ---- Playback (playlist_playback.cpp) ----
+    // Plays the run of segments from element i on; returns the index of the
+    // element after the run, or after the segment heard when stopped or skipped.
+    int PlayRun(int i, int& last);
+    // Selects the element's line and sets the output volume of a segment.
+    void Perform(int i);
+    void SetSegmentVolume(int i);
+    // Runs the event loop until done() holds (see TEventWait).
+    void WaitUntil(const std::function<bool()>& done);
+
+    TSample& take_;
+    TPlayList list_;
+    int outputDevice_;
+    TPlayListBox* listBox_;
+    std::array<TPlayListButton*, 8> buttons_{};
+    TQtStatusLine status_;
+    QFont font_;  // the headings': "Arial", 14 pixels high, 5 wide, as the status lines'
+    int rowHeight_ = 0;
+    int columnWidth_ = 0;
+    int loopsWidth_ = 0;
+    TWaveNotifyPoster poster_;
+    TPlayListElement* current_ = nullptr;
+    bool playing_ = false;
+    bool stopRequested_ = false;
+    bool skipRequested_ = false;
+    bool modified_ = false;
+    // The running WaitUntil: Stop, Next and the last notification wake it early.
+    class TEventWait* wait_ = nullptr;
+};

@@ -1,0 +1,14 @@
+#pragma once
+#include "playlist/playlist_element.h"
+
+// Pauses and key waits over the Qt event loop: both run a local event loop,
+// so Stop, Next and the device notifications go on being handled, and look
+// at the abort flag every few milliseconds.
+class TQtPlayListEvents : public TPlayListEvents {
+public:
+    // The hook in force for the whole program, installed on first use.
+    static void Install();
+
+    void WaitForTimer(TPlayListWindow* window, uint32_t delay, const bool& abort) override;
+    void WaitForKeyPress(const bool& abort) override;
+};
