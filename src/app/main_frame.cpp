@@ -29,6 +29,7 @@
 #include "preferences_dialog.h"
 #include "qt_app_context.h"
 #include "sample_window.h"
+#include "sound_directory.h"
 #include "spect_dialog.h"
 #include "status_strip.h"
 
@@ -163,16 +164,7 @@ bool TMainFrame::NewFile() {
 
 void TMainFrame::OpenFileCommand() {
     StatusLine().SetText("Specify the file to load");
-    // The dialog starts in the default sound directory; the program's own
-    // working directory stays as it is.
-    QString start;
-    const std::string& directory = Settings().defSoundDir;
-    if (!directory.empty()) {
-        const QFileInfo info(QString::fromStdString(directory));
-        if (info.isDir() && info.isExecutable()) start = info.filePath();
-        else Context().ErrorBox("Cannot change to default directory - ", directory);
-    }
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), start,
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), SoundDialogStart(),
                                                       QStringLiteral("Sound files (*.wav *.WAV);;All files (*)"));
     if (!file.isEmpty()) OpenFile(file.toStdString());
     ShowIdleText();

@@ -59,6 +59,7 @@ TSampleWindow::TSampleWindow(const TPcmFormat& format, const std::filesystem::pa
 }
 
 TSampleWindow::~TSampleWindow() {
+    CloseAnalyzer();
     int16_t& open = Context().OpenTakeWindows();
     if (open > 0) --open;
     if (open == 0 || Context().ActiveTake() == take_.get()) {

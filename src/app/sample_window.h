@@ -1,5 +1,7 @@
 #pragma once
+#include <QBasicTimer>
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -11,9 +13,11 @@
 
 #include "core/pcm_format.h"
 #include "core/sample_view.h"
+#include "core/wave_device.h"
 #include "frame_child.h"
 #include "qt_clipboard.h"
 #include "qt_status_line.h"
+#include "wave_notify_poster.h"
 
 class QAbstractButton;
 class TKeyScrollBar;
@@ -52,9 +56,8 @@ public:
     bool HandleCommand(uint16_t command) override;
 
     // The commands other parts of the program carry out for this window:
-    // record, play and stop (menu 401–403, buttons 200–202 and Space), the
-    // playlists (404, 405), the effects and the analysis windows. Returns
-    // false when it does not handle the command.
+    // the playlists (404, 405), the effects and the analysis windows.
+    // Returns false when it does not handle the command.
     using TCommandHandler = std::function<bool(TSampleWindow&, uint16_t)>;
     static void SetCommandHandler(TCommandHandler handler);
     // Mix with Clipboard Content asks its two levels (amplitude factors)
@@ -69,10 +72,28 @@ public:
     // Runs the pending waveform computation now (it also runs from the event loop).
     void ComputeWaveformNow();
 
+    // The realtime analyzer that accompanies playback when the
+    // "RealtimeSpectrum" setting is 1: open shows a window for the take,
+    // update feeds it the buffer now playing every 100 ms. The window tells
+    // its end with closed (then update is no longer called); the sample
+    // window closes it when playback ends.
+    struct TLiveAnalyzer {
+        QPointer<QWidget> window;
+        std::function<void()> update;
+    };
+    using TAnalyzerOpener = std::function<TLiveAnalyzer(TSampleWindow&, std::function<void()> closed)>;
+    static void SetAnalyzerOpener(TAnalyzerOpener opener);
+    // The analyzer window of the running playback, null when there is none.
+    QWidget* Analyzer() const { return analyzer_.window; }
+
+    static constexpr uint16_t kRecordCommand = 401;
     static constexpr uint16_t kPlayCommand = 402;
     static constexpr uint16_t kStopCommand = 403;
+    static constexpr int kTransportTimerMs = 100;
 
 protected:
+    bool event(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -102,6 +123,16 @@ private:
     void RedrawLayerFromCache();
     void InvertLine(QPainter& painter, int x, bool allChannels);
 
+    // ---- Recording and playback (sample_window_transport.cpp) ----
+    void Record();
+    void Play();
+    void Stop();
+    void TransportTick();
+    void WaveNotified(const TWaveNotification& notification);
+    void PlaybackEnded();
+    void RecordingClosed();
+    void CloseAnalyzer();
+
     // ---- Commands (sample_window_commands.cpp) ----
     bool RunCommand(uint16_t command);
     bool Save();
@@ -127,6 +158,9 @@ private:
 
     QString title_;
     std::filesystem::path fileName_;
+    // Before the take, whose devices report to it until they are closed.
+    // Hands the devices' notifications to this window on the GUI thread.
+    TWaveNotifyPoster poster_{*this};
     std::unique_ptr<TSample> take_;
     std::unique_ptr<TUndoStore> undo_;
     TSampleView view_;
@@ -147,6 +181,10 @@ private:
     std::optional<std::pair<int, int>> layerDirty_;
     bool waveformScheduled_ = false;
     bool repaintDuringComputation_ = false;
+
+    // Timer 1000: runs from a successful start to the end of the transfer.
+    QBasicTimer transportTimer_;
+    TLiveAnalyzer analyzer_;
 
     int operations_ = 0;
     bool closePending_ = false;

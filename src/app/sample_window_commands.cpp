@@ -13,6 +13,7 @@
 #include "format_dialog.h"
 #include "main_frame.h"
 #include "sample_window.h"
+#include "sound_directory.h"
 
 namespace fs = std::filesystem;
 
@@ -107,6 +108,9 @@ bool TSampleWindow::RunCommand(uint16_t command) {
             Apply(view_.Undo(*undo_));
             return true;
         }
+        case kRecordCommand: Record(); return true;
+        case kPlayCommand: Play(); return true;
+        case kStopCommand: Stop(); return true;
         case kMix: Mix(); return true;
         case kCopyToFile: CopyToFile(); return true;
         case kPasteFromFile: PasteFromFile(); return true;
@@ -147,16 +151,7 @@ void TSampleWindow::Mix() {
 }
 
 fs::path TSampleWindow::AskFileName(const QString& caption, bool save) {
-    // The dialog starts in the default sound directory; the program's own
-    // working directory stays as it is.
-    QString start;
-    const std::string& directory = Settings().defSoundDir;
-    if (!directory.empty()) {
-        const QFileInfo dir(QString::fromStdString(directory));
-        if (dir.isDir() && dir.isExecutable()) start = dir.filePath();
-        else Context().ErrorBox("Cannot change to default directory - ", directory);
-    }
-    QFileDialog dialog(this, caption, start, QStringLiteral("*.WAV"));
+    QFileDialog dialog(this, caption, SoundDialogStart(), QStringLiteral("*.WAV"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     // The overwrite question is the program's own, below.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);

@@ -10,6 +10,7 @@
 #include "core/sample_view.h"
 #include "effects/effect_commands.h"
 #include "effects/ui/effect_menu.h"
+#include "live_analyzer.h"
 #include "sample_window.h"
 #include "playlist/ui/playlist_window.h"
 #include "spectral/ui/spectral_commands.h"
@@ -80,6 +81,7 @@ void InstallWindowCommands() {
         return RunSpectralCommand(window, command) || RunEffectWindowCommand(window, command) ||
                RunPlayListCommand(window, command);
     });
+    TSampleWindow::SetAnalyzerOpener(OpenLiveAnalyzer);
     TSampleWindow::SetMixDialog([](TSampleWindow& window, double& takeVolume, double& clipboardVolume) {
         return RunMixDialog(&window, takeVolume, clipboardVolume);
     });

@@ -140,22 +140,6 @@ TEST_F(SampleWindowTest, ReleasingTheOnlyPressedChannelTogglePressesTheOther) {
     EXPECT_EQ(image.pixel(100, window.View().ChannelTop(1) + 3), qRgb(63, 63, 63));
 }
 
-TEST_F(SampleWindowTest, SpacePlaysWhenIdleAndStopsWhilePlaying) {
-    std::vector<uint16_t> commands;
-    TSampleWindow::SetCommandHandler([&](TSampleWindow&, uint16_t command) {
-        commands.push_back(command);
-        return true;
-    });
-    TSampleWindow& window = Open(kMono, std::vector<int16_t>(44100, 0));
-    QTest::keyClick(&window, Qt::Key_Space);
-    window.Take().SetTransportState(kTransportPlaying);
-    QTest::keyClick(&window, Qt::Key_Space);
-    window.Take().SetTransportState(kTransportIdle);
-    // Keys pressed on a toolbar button reach the window.
-    QTest::keyClick(Control<QAbstractButton>(window, 203), Qt::Key_Space);
-    EXPECT_EQ(commands, (std::vector<uint16_t>{402, 403, 402}));
-}
-
 TEST_F(SampleWindowTest, EscapeAsksThenHaltsTheTakesTask) {
     TSampleWindow& window = Open(kMono, std::vector<int16_t>(44100, 0));
     window.Take().PushActivity(kActivityProcessing);

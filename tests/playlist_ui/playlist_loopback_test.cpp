@@ -13,7 +13,7 @@
 #include <numbers>
 
 #include "playlist/playlist_file.h"
-#include "playlist/ui/wave_notify_poster.h"
+#include "app/wave_notify_poster.h"
 #include "playlist_ui_test_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "app/frame_child.h"
 #include "app/qt_status_line.h"
 #include "playlist/playlist.h"
-#include "wave_notify_poster.h"
+#include "app/wave_notify_poster.h"
 
 class QMdiArea;
 class TPlayListButton;

@@ -1,0 +1,15 @@
+#include "sound_directory.h"
+
+#include <QFileInfo>
+
+#include "core/app_context.h"
+#include "core/settings.h"
+
+QString SoundDialogStart() {
+    const std::string& directory = Settings().defSoundDir;
+    if (directory.empty()) return {};
+    const QFileInfo info(QString::fromStdString(directory));
+    if (info.isDir() && info.isExecutable()) return info.filePath();
+    Context().ErrorBox("Cannot change to default directory - ", directory);
+    return {};
+}

@@ -1,0 +1,7 @@
+#pragma once
+#include <QString>
+
+// Where the sound file dialogs start: the default sound directory of the
+// settings, or Qt's choice when it is empty or cannot be entered (after the
+// message). The program's own working directory stays as it is.
+QString SoundDialogStart();

@@ -1,0 +1,117 @@
+// Through a real sound server: one sample window plays a tone into the
+// PulseAudio null sink while another records the sink's monitor, both
+// through their Play and Record commands. Needs the server of
+// scripts/pulse-null-sink.sh.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+#include "audio/audio_devices.h"
+#include "core/app_context.h"
+#include "core/sample.h"
+#include "core/settings.h"
+#include "core/temp_dir.h"
+#include "sample_window_fixture.h"
+
+namespace {
+
+constexpr uint32_t kRate = 44100;
+constexpr int16_t kAmplitude = 16384;
+
+int FindDevice(TAudioDevices& devices, bool input, const std::string& name) {
+    const int count = input ? devices.RealInputCount() : devices.RealOutputCount();
+    for (int i = 0; i < count; ++i)
+        if ((input ? devices.InputDeviceName(i) : devices.OutputDeviceName(i)) == name) return i;
+    return -1;
+}
+
+void ServeFor(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+bool ServeUntil(TSample& take, int16_t transport, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (take.TransportState() != transport) {
+        if (clock.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+class SampleWindowSinkTest : public TSampleWindowTest {
+protected:
+    void SetUp() override {
+        TSampleWindowTest::SetUp();
+        if (!std::getenv("PULSE_SERVER")) GTEST_SKIP() << "no PulseAudio server (see scripts/pulse-null-sink.sh)";
+        devices_ = std::make_unique<TAudioDevices>(TVirtualDeviceSet{}, true);
+        Settings().inputDevice = int16_t(FindDevice(*devices_, true, "pulse"));
+        Settings().outputDevice = int16_t(FindDevice(*devices_, false, "pulse"));
+        if (Settings().inputDevice < 0 || Settings().outputDevice < 0)
+            GTEST_SKIP() << "PortAudio sees no \"pulse\" device";
+        SetWaveDevices(devices_.get());
+    }
+    void TearDown() override {
+        recorder_.reset();
+        TSampleWindowTest::TearDown();
+        SetWaveDevices(nullptr);
+    }
+
+    std::unique_ptr<TAudioDevices> devices_;
+    std::unique_ptr<TSampleWindow> recorder_;
+};
+
+TEST_F(SampleWindowSinkTest, ToneThatOneWindowPlaysIsRecordedByAnother) {
+    const TPcmFormat format = TPcmFormat::Make(kRate, 16, 2);
+    std::vector<int16_t> tone;
+    for (uint32_t f = 0; f < kRate; ++f) {
+        const auto v = int16_t(kAmplitude * std::sin(2 * std::numbers::pi * 1000.0 * f / kRate));
+        tone.insert(tone.end(), {v, v});
+    }
+    TSampleWindow& player = Open(format, tone);
+    player.Take().Mark().Set(0, 0);
+    const std::filesystem::path temp = PrivateTempDir(Settings().temporaryDir);
+    recorder_ = std::make_unique<TSampleWindow>(format, std::filesystem::path(), QStringLiteral("Untitled"),
+                                                Context().NewTakeNumber(temp), temp, nullptr);
+    recorder_->show();
+    TSample& recorded = recorder_->Take();
+
+    recorder_->HandleCommand(TSampleWindow::kRecordCommand);
+    ASSERT_EQ(recorded.TransportState(), kTransportRecording);
+    ServeFor(300);
+    player.HandleCommand(TSampleWindow::kPlayCommand);
+    ASSERT_EQ(player.Take().TransportState(), kTransportPlaying);
+    ASSERT_TRUE(ServeUntil(player.Take(), kTransportIdle, 10000));
+    ServeFor(400);
+    recorder_->HandleCommand(TSampleWindow::kStopCommand);
+    ASSERT_TRUE(ServeUntil(recorded, kTransportIdle, 5000));
+    EXPECT_TRUE(AppTestContext().errors.empty());
+
+    // The recording is shown marked whole.
+    EXPECT_EQ(recorded.Mark().From(), 0u);
+    EXPECT_EQ(recorded.Mark().To(), recorded.Length());
+    const std::vector<int16_t> samples = TakeSamples(recorded);
+    const uint32_t frames = uint32_t(samples.size() / 2);
+    uint32_t onset = 0;
+    while (onset < frames && std::abs(samples[2 * onset]) < kAmplitude / 2) ++onset;
+    ASSERT_LT(onset, frames) << "no tone in the recording";
+    uint32_t end = frames;
+    while (end > onset && std::abs(samples[2 * (end - 1)]) < kAmplitude / 2) --end;
+    EXPECT_NEAR(double(end - onset), kRate - kRate / 1000.0 / 6, 3);
+    int peak = 0, rises = 0;
+    for (uint32_t f = onset + 1; f < end; ++f) {
+        peak = std::max(peak, std::abs(int(samples[2 * f])));
+        rises += samples[2 * (f - 1)] < 0 && samples[2 * f] >= 0;
+    }
+    EXPECT_NEAR(peak, kAmplitude, kAmplitude * 0.02);
+    EXPECT_NEAR(rises * double(kRate) / (end - onset), 1000.0, 2);
+}
+
+}  // namespace
