@@ -1,5 +1,5 @@
 // Pictures of the playlist window for docs/screenshots, taken from the
-// screen of the X server this runs on (scripts/screenshots-playlist.sh
+// screen of the X server this runs on (scripts/screenshots-windows.sh
 // starts one): a frame with a sample window over a generated take, its
 // playlist window holding every element kind, and the segment dialog.
 // Not a test.

@@ -1,5 +1,5 @@
 // Pictures of the spectral windows for docs/screenshots, taken from the
-// screen of the X server this runs on (scripts/screenshots-spectral.sh starts
+// screen of the X server this runs on (scripts/screenshots-windows.sh starts
 // one): a frame with sample windows over generated takes and the spectral
 // windows opened from them. Not a test.
 #include <QApplication>

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Pictures of the spectral windows (spectrogram, spectrum, analyzer) and the
+# playlist window with its segment dialog, taken by their picture programs
+# under a virtual X server, into docs/screenshots/.
+# Usage: scripts/screenshots-windows.sh [build directory]   (default build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${1:-build}
+programs=(spectral_ui/spectral_ui_screens playlist_ui/playlist_ui_screens)
+for program in "${programs[@]}"; do cmake --build "$build" --target "$(basename "$program")" >/dev/null; done
+out=$(realpath docs/screenshots)
+mkdir -p "$out"
+
+work=$(mktemp -d)
+export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run TMPDIR=$work QT_QPA_PLATFORM=xcb
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+# A free display number.
+display=80
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+export DISPLAY=:$display
+Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+cleanup() {
+  kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+until xdpyinfo >/dev/null 2>&1; do sleep 0.1; done
+
+for program in "${programs[@]}"; do
+  takes=$work/takes-$(basename "$program")
+  mkdir -p "$takes"
+  "$(realpath "$build/tests/$program")" "$takes" "$out"
+done
+ls "$out"/spectrogram-*.png "$out"/spectrum-*.png "$out"/playlist-*.png
