@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Pictures of the spectral windows (spectrogram, spectrum, analyzer) and the
-# playlist window with its segment dialog, taken by their picture programs
-# under a virtual X server, into docs/screenshots/.
+# Pictures of the effect dialogs, the spectral windows (spectrogram,
+# spectrum, analyzer) and the playlist window with its segment dialog, taken
+# by their picture programs under a virtual X server, into docs/screenshots/.
 # Usage: scripts/screenshots-windows.sh [build directory]   (default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${1:-build}
 programs=(spectral_ui/spectral_ui_screens playlist_ui/playlist_ui_screens)
-for program in "${programs[@]}"; do cmake --build "$build" --target "$(basename "$program")" >/dev/null; done
+for program in "${programs[@]}" effects_ui/effects_ui_screenshots; do
+  cmake --build "$build" --target "$(basename "$program")" >/dev/null
+done
 out=$(realpath docs/screenshots)
 mkdir -p "$out"
 
@@ -35,4 +37,5 @@ for program in "${programs[@]}"; do
   mkdir -p "$takes"
   "$(realpath "$build/tests/$program")" "$takes" "$out"
 done
-ls "$out"/spectrogram-*.png "$out"/spectrum-*.png "$out"/playlist-*.png
+"$(realpath "$build/tests/effects_ui/effects_ui_screenshots")" "$out"
+ls "$out"/dialog-effect-*.png "$out"/spectrogram-*.png "$out"/spectrum-*.png "$out"/playlist-*.png

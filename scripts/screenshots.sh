@@ -161,6 +161,20 @@ keys shift+a
 sleep 4
 shot sample-hour-view-all
 close_all
+# A marked stretch before and after Effects > Echo with the dialog's starting values.
+open_take Voice.wav
+drag 220 520 220
+shot sample-before-echo
+keys alt+c e
+sleep 1
+more Return
+sleep 2
+shot sample-after-echo
+# The changed take is closed without saving.
+keys alt+w Down Down Down Return
+sleep 0.5
+more n
+sleep 0.5
 
 keys F1
 sleep 0.5
