@@ -133,7 +133,7 @@ bool EnhanceStereo(TSample& take, uint16_t leftMs, uint16_t rightMs, float gain,
     TScaledDelay lineR(LineLength(rightMs * rate / 1000, end - start), g);
     const bool left = take.ChannelSelection() & ChannelBit(0);
     const bool right = take.ChannelSelection() & ChannelBit(1);
-    TReadAhead source(take, start, end);
+    TFrameReader source(take);
     for (uint32_t p = start; p < end; ++p) {
         const int16_t* x = source.Frame(p);
         const int32_t l = x[0];

@@ -71,36 +71,22 @@ struct TChannelList {
     int channel[2] = {0, 0};
 };
 
-// The samples of a run of frames, read in ascending order one store window
-// ahead of where the caller writes: the reads then keep the store's read
-// window and the writes its write window, so both stay on their fast path.
-// For effects whose frame i reads only frames at or after i that no earlier
-// step has written. Frames at or beyond the take's length read as 0; the
-// reading may run up to one window past end.
-class TReadAhead {
+// All channels of frame i as they are before the effect writes them (0 at or
+// beyond the take's length). Reads and writes of the same frames share the
+// store's read window, so both stay on their fast path.
+class TFrameReader {
 public:
-    TReadAhead(TSample& take, uint32_t start, uint32_t end);
+    explicit TFrameReader(TSample& take) : take_(take), channels_(take.Format().channels) {}
 
-    // All channels of frame i; i never decreases from one call to the next.
     const int16_t* Frame(uint32_t i) {
-        if (i - currentStart_ >= chunk_) Advance(i);
-        return &buffer_[(size_t(current_) * chunk_ + (i - currentStart_)) * channels_];
+        for (int c = 0; c < channels_; ++c) frame_[c] = take_.ReadSample(i, c);
+        return frame_;
     }
 
 private:
-    void Advance(uint32_t i);
-    void LoadAhead();
-    void Load(int half, uint32_t first);
-
     TSample& take_;
-    uint32_t end_;
     int channels_;
-    uint32_t chunk_;  // frames per half of the buffer: one store window
-    std::vector<int16_t> buffer_;
-    uint32_t loaded_[2] = {0, 0};  // first frame held by each half
-    bool valid_[2] = {false, false};
-    int current_ = 0;
-    uint32_t currentStart_;
+    int16_t frame_[2] = {0, 0};
 };
 
 // The frame's sample loop over the marked range: frames in ascending order,
@@ -115,7 +101,7 @@ bool ProcessSelectedSamples(TEffectFrame& frame, TBeginFrame&& beginFrame, TSamp
     const uint32_t start = take.Mark().From();
     const uint32_t end = take.Mark().To();
     const uint32_t length = end - start;
-    TReadAhead source(take, start, end);
+    TFrameReader source(take);
     for (uint32_t i = start; i < end; ++i) {
         beginFrame(i);
         const int16_t* x = source.Frame(i);

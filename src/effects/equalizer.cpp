@@ -145,7 +145,7 @@ bool Equalize(TSample& take, const int32_t centres[], const float bandwidths[], 
     const TChannelList channels(take);
     const uint32_t start = take.Mark().From();
     const uint32_t len = take.Mark().Length();
-    TReadAhead source(take, start, start + len);
+    TFrameReader source(take);
     std::vector<int32_t> oBuffer(2 * kBlockFrames);
     std::vector<int64_t> tBuffer(2 * kBlockFrames);
     const auto o = reinterpret_cast<int32_t(*)[kBlockFrames]>(oBuffer.data());

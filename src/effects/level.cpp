@@ -171,7 +171,7 @@ bool Compress(TSample& take, float threshold, float ratio, TStatusLine* status) 
     const uint32_t start = take.Mark().From();
     const uint32_t end = take.Mark().To();
     int32_t sum = 0;  // |x| over the last 500 frames of every selected channel together
-    TReadAhead source(take, start, end);
+    TFrameReader source(take);
     for (uint32_t i = start; i < end; ++i) {
         const uint32_t slot = i % kWindow;
         const int16_t* frameSamples = source.Frame(i);

@@ -56,7 +56,7 @@ bool Reverb(TSample& take, float level, const float combCycles[], const float co
     const int32_t mixFactor = 4 / channelCount;
     const int64_t wetDivisor = combCount >= 2 ? combCount * 4 : 4;
     const TChannelList channels(take);
-    TReadAhead source(take, start, end);
+    TFrameReader source(take);
     for (uint32_t i = start; i < end; ++i) {
         const int16_t* x = source.Frame(i);
         int32_t s = 0;
