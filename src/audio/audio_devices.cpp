@@ -65,3 +65,10 @@ TWaveResult TAudioDevices::SetOutputVolume(int device, uint32_t volume) {
     Volume(device)->store(volume);
     return kWaveOk;
 }
+
+int TAudioDevices::FindRealDevice(bool input, const std::string& name) {
+    const int count = input ? RealInputCount() : RealOutputCount();
+    for (int i = 0; i < count; ++i)
+        if ((input ? InputDeviceName(i) : OutputDeviceName(i)) == name) return i;
+    return -1;
+}

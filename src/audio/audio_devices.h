@@ -19,6 +19,8 @@ public:
     void Refresh();
     int RealInputCount() const { return real_ ? real_->InputCount() : 0; }
     int RealOutputCount() const { return real_ ? real_->OutputCount() : 0; }
+    // The number of the real input (or output) device of that name, or -1.
+    int FindRealDevice(bool input, const std::string& name);
 
     int InputDeviceCount() override;
     int OutputDeviceCount() override;

@@ -23,13 +23,6 @@ namespace {
 constexpr uint32_t kRate = 44100;
 constexpr int16_t kAmplitude = 16384;
 
-int FindDevice(TAudioDevices& devices, bool input, const std::string& name) {
-    const int count = input ? devices.RealInputCount() : devices.RealOutputCount();
-    for (int i = 0; i < count; ++i)
-        if ((input ? devices.InputDeviceName(i) : devices.OutputDeviceName(i)) == name) return i;
-    return -1;
-}
-
 void ServeFor(int ms) {
     QElapsedTimer clock;
     clock.start();
@@ -52,8 +45,8 @@ protected:
         TSampleWindowTest::SetUp();
         if (!std::getenv("PULSE_SERVER")) GTEST_SKIP() << "no PulseAudio server (see scripts/pulse-null-sink.sh)";
         devices_ = std::make_unique<TAudioDevices>(TVirtualDeviceSet{}, true);
-        Settings().inputDevice = int16_t(FindDevice(*devices_, true, "pulse"));
-        Settings().outputDevice = int16_t(FindDevice(*devices_, false, "pulse"));
+        Settings().inputDevice = int16_t(devices_->FindRealDevice(true, "pulse"));
+        Settings().outputDevice = int16_t(devices_->FindRealDevice(false, "pulse"));
         if (Settings().inputDevice < 0 || Settings().outputDevice < 0)
             GTEST_SKIP() << "PortAudio sees no \"pulse\" device";
         SetWaveDevices(devices_.get());

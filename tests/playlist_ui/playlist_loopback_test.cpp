@@ -22,13 +22,6 @@ constexpr uint32_t kRate = 44100;
 constexpr double kToneHz = 1000;
 constexpr int16_t kAmplitude = 16384;
 
-int FindDevice(TAudioDevices& devices, bool input, const std::string& name) {
-    const int count = input ? devices.RealInputCount() : devices.RealOutputCount();
-    for (int i = 0; i < count; ++i)
-        if ((input ? devices.InputDeviceName(i) : devices.OutputDeviceName(i)) == name) return i;
-    return -1;
-}
-
 // Hands the recording take its notifications on the GUI thread.
 class TRecorder : public QObject {
 public:
@@ -60,8 +53,8 @@ protected:
         TAppTest::SetUp();
         if (!std::getenv("PULSE_SERVER")) GTEST_SKIP() << "no PulseAudio server (see scripts/pulse-null-sink.sh)";
         devices = std::make_unique<TAudioDevices>(TVirtualDeviceSet{}, true);
-        input = FindDevice(*devices, true, "pulse");
-        output = FindDevice(*devices, false, "pulse");
+        input = devices->FindRealDevice(true, "pulse");
+        output = devices->FindRealDevice(false, "pulse");
         if (input < 0 || output < 0) GTEST_SKIP() << "PortAudio sees no \"pulse\" device";
         SetWaveDevices(devices.get());
         const TPcmFormat format = TPcmFormat::Make(kRate, 16, 2);
