@@ -87,7 +87,6 @@ void TUndoStore::Undo() {
         take_.DeleteFrames(from, from + length, status_);
         take_.Mark().Set(from, from);
     }
-    take_.Mark().Set(from, take_.Mark().To());
     take_.Mark().ClampTo(take_.Length());
     available_ = false;
     take_.SetEmpty(false);
