@@ -150,9 +150,12 @@ TEST_F(PlayListLoopbackTest, AdjacentSegmentsJoinWithoutGapsAndAPauseIsSilence) 
         const double silenceMs = (double(second - end) - kRate / kToneHz / 6) * 1000 / kRate;
         std::printf("[ loopback ] silence between the segments: %.1f ms\n", silenceMs);
         // The device opened again after the pause adds its start-up latency:
-        // about 16 ms on an idle machine, more under load.
+        // about 16 ms on an idle machine, more under load. A sanitizer build
+        // reacts too slowly for an upper bound to mean anything.
         EXPECT_GE(silenceMs, 490);
+#if !defined(__SANITIZE_ADDRESS__)
         EXPECT_LE(silenceMs, 540);
+#endif
     }
 }
 
