@@ -1,6 +1,6 @@
 #include "device_dialog.h"
 
-#include "core/settings.h"
+#include "view/settings.h"
 #include "core/wave_device.h"
 #include "ui_device_dialog.h"
 

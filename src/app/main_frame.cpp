@@ -18,16 +18,16 @@
 #include <system_error>
 
 #include "about_dialog.h"
-#include "core/settings.h"
+#include "view/settings.h"
 #include "core/take_recovery.h"
 #include "core/temp_dir.h"
 #include "device_dialog.h"
 #include "directories_dialog.h"
 #include "format_dialog.h"
-#include "frame_child.h"
+#include "widgets/frame_child.h"
 #include "help_window.h"
 #include "preferences_dialog.h"
-#include "qt_app_context.h"
+#include "widgets/qt_app_context.h"
 #include "sample_window.h"
 #include "sound_directory.h"
 #include "spect_dialog.h"
@@ -90,13 +90,18 @@ TMainFrame::TMainFrame(TQtAppContext& context) : context_(context) {
 
     setAcceptDrops(true);
     resize(800, 600);
-    context_.SetMenuSink([this](const TMenuState& state) { ApplyMenuState(state); });
+    context_.SetStateSink([this] { UpdateMenus(); });
+    context_.SetPaintsHeld([this] {
+        TSampleWindow* window = ActiveSampleWindow();
+        return window && window->View().Display().computing;
+    });
     ShowIdleText();
-    context_.SetNoWindow();
+    UpdateMenus();
 }
 
 TMainFrame::~TMainFrame() {
-    context_.SetMenuSink(nullptr);
+    context_.SetStateSink(nullptr);
+    context_.SetPaintsHeld(nullptr);
     if (context_.Frame() == this) context_.SetFrame(nullptr);
 }
 
@@ -109,6 +114,21 @@ QList<TSampleWindow*> TMainFrame::SampleWindows() const {
     for (QMdiSubWindow* sub : mdi_->subWindowList())
         if (auto* window = qobject_cast<TSampleWindow*>(sub->widget())) windows.append(window);
     return windows;
+}
+
+TFrameChild* TMainFrame::ActiveChild() const {
+    QMdiSubWindow* active = mdi_->activeSubWindow();
+    return active ? dynamic_cast<TFrameChild*>(active->widget()) : nullptr;
+}
+
+TSampleWindow* TMainFrame::ActiveSampleWindow() const {
+    QMdiSubWindow* active = mdi_->activeSubWindow();
+    return active ? qobject_cast<TSampleWindow*>(active->widget()) : nullptr;
+}
+
+void TMainFrame::UpdateMenus() {
+    const TFrameChild* child = ActiveChild();
+    ApplyMenuState(ComputeMenuState(child ? child->MenuInputs() : TMenuInputs{}));
 }
 
 void TMainFrame::ApplyMenuState(const TMenuState& state) {
@@ -138,8 +158,7 @@ void TMainFrame::RunCommand(uint16_t command) {
         case kCascade: mdi_->cascadeSubWindows(); return;
         case kCloseAll: mdi_->closeAllSubWindows(); return;
         default:
-            if (QMdiSubWindow* active = mdi_->activeSubWindow())
-                if (auto* child = dynamic_cast<TFrameChild*>(active->widget())) child->HandleCommand(command);
+            if (TFrameChild* child = ActiveChild()) child->HandleCommand(command);
     }
 }
 
@@ -234,13 +253,13 @@ TSampleWindow* TMainFrame::CreateSampleWindow(const TPcmFormat& format, const fs
                                               const QString& title) {
     const fs::path directory = PrivateTempDir(Settings().temporaryDir);
     if (directory.empty()) return nullptr;
-    ++Context().OpenTakeWindows();
-    const int16_t number = Context().NewTakeNumber(directory);
+    const int16_t number = ClaimTakeNumber(directory);
     auto* window = new TSampleWindow(format, file, title, number, directory, &StatusLine());
     QMdiSubWindow* sub = mdi_->addSubWindow(window);
     sub->setWindowIcon(QIcon(QStringLiteral(":/icons/sample_window.svg")));
     sub->resize(440, 260);
     sub->show();
+    mdi_->setActiveSubWindow(sub);
     return window;
 }
 
@@ -257,7 +276,7 @@ void TMainFrame::RunPreferences() {
             }
         }
     }
-    Context().UpdateMenus();
+    UpdateMenus();
 }
 
 void TMainFrame::ShowHelp(const QString& page) {
@@ -300,8 +319,8 @@ void TMainFrame::FillWindowMenu() {
 }
 
 void TMainFrame::SubWindowActivated(QMdiSubWindow* window) {
-    if (!window) return;
-    if (auto* child = dynamic_cast<TFrameChild*>(window->widget())) child->Activated();
+    if (TFrameChild* child = window ? dynamic_cast<TFrameChild*>(window->widget()) : nullptr) child->Activated();
+    UpdateMenus();
 }
 
 bool TMainFrame::event(QEvent* event) {

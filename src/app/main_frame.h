@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "core/menu_table.h"
+#include "view/menu_table.h"
 #include "core/pcm_format.h"
 #include "menu_bar.h"
 
@@ -15,6 +15,7 @@ class QMenu;
 class THelpWindow;
 class TQtAppContext;
 class TQtStatusLine;
+class TFrameChild;
 class TSampleWindow;
 class TStatusStrip;
 
@@ -47,7 +48,12 @@ public:
     int TakeCounter() const { return takeCounter_; }
     QList<TSampleWindow*> SampleWindows() const;
 
+    // The active child's menu state, applied to the menu bar.
+    void UpdateMenus();
     void ApplyMenuState(const TMenuState& state);
+    // The active MDI child, null when there is none (or it is no frame child).
+    TFrameChild* ActiveChild() const;
+    TSampleWindow* ActiveSampleWindow() const;
     void RunCommand(uint16_t command);
 
 public slots:

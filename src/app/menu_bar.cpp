@@ -16,14 +16,6 @@ const std::array<TPopupMenu, 9> kFullMenu = {{
     {"&Help", {801, 803, 0, 805}},
 }};
 
-const TMenuCommand* FindMenuCommand(uint16_t command) {
-    for (const TMenuCommand& row : kMenuTable)
-        if (row.command == command) return &row;
-    for (const TMenuCommand& row : kFreeCommands)
-        if (row.command == command) return &row;
-    return nullptr;
-}
-
 QList<QKeySequence> CommandShortcuts(uint16_t command) {
     switch (command) {
         case 24332: return {QKeySequence(Qt::CTRL | Qt::Key_O)};

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/menu_table.h"
+#include "view/menu_table.h"
 
 class QAction;
 class QMenu;
@@ -21,9 +21,6 @@ struct TPopupMenu {
 extern const std::array<TPopupMenu, 9> kFullMenu;
 // Position of "&Window", below which the open MDI children are listed.
 constexpr int kChildMenuPosition = 7;
-
-// The command's entry in the menu command table or among the free commands.
-const TMenuCommand* FindMenuCommand(uint16_t command);
 
 // Accelerator table 100, plus the shortcuts of today's desktops that do not
 // collide with it; the first key of each command is its own.

@@ -1,7 +1,7 @@
 #include "preferences_dialog.h"
 
-#include "control_names.h"
-#include "core/settings.h"
+#include "widgets/control_names.h"
+#include "view/settings.h"
 #include "ui_preferences_dialog.h"
 
 TPreferencesDialog::TPreferencesDialog(TSettings& settings, QWidget* parent)

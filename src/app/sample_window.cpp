@@ -4,21 +4,28 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 
-#include "bevels.h"
+#include "widgets/bevels.h"
 #include "core/app_context.h"
 #include "core/sample.h"
-#include "core/settings.h"
+#include "view/settings.h"
 #include "core/undo_store.h"
-#include "key_scroll_bar.h"
-#include "toggle_button.h"
-#include "tool_button.h"
+#include "widgets/key_scroll_bar.h"
+#include "widgets/toggle_button.h"
+#include "widgets/tool_button.h"
 
 namespace {
 
 int ScrollBarHeight(const QWidget& widget) { return widget.style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
+
+// The full-screen client width: the columns of a take's display cache.
+int ScreenWidth() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().width() : 0;
+}
 
 }  // namespace
 
@@ -30,7 +37,7 @@ TSampleWindow::TSampleWindow(const TPcmFormat& format, const std::filesystem::pa
       take_(file.empty()
                 ? std::make_unique<TSample>(&format, takeNumber, temporaryDir, false, Settings().directEdit != 0)
                 : std::make_unique<TSample>(nullptr, takeNumber, temporaryDir, Settings().directEdit != 0, false)),
-      view_(*take_, Settings().framesPerSecond, Settings().timeRuler != 0),
+      view_(*take_, Settings().framesPerSecond, Settings().timeRuler != 0, ScreenWidth()),
       status_{TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this),
               TQtStatusLine(this)} {
     setWindowTitle(title);
@@ -54,19 +61,9 @@ TSampleWindow::TSampleWindow(const TPcmFormat& format, const std::filesystem::pa
             [this](bool hasWave) { RefreshClipboardFlag(hasWave); });
     undo_ = std::make_unique<TUndoStore>(temporaryDir, takeNumber, *take_, &status_[kInfo], Settings().undo != 0);
     Apply(view_.Setup());
-    Context().SetSampleWindow(take_.get(), undo_.get());
-    Context().UpdateMenus();
 }
 
-TSampleWindow::~TSampleWindow() {
-    CloseAnalyzer();
-    int16_t& open = Context().OpenTakeWindows();
-    if (open > 0) --open;
-    if (open == 0 || Context().ActiveTake() == take_.get()) {
-        Context().SetNoWindow();
-        Context().UpdateMenus();
-    }
-}
+TSampleWindow::~TSampleWindow() { CloseAnalyzer(); }
 
 void TSampleWindow::CreateControls() {
     for (const TToolSlot& slot : ToolbarSlots(take_->Format().channels)) {
@@ -91,14 +88,15 @@ void TSampleWindow::CreateControls() {
 
 void TSampleWindow::ApplyUndoSetting(bool enabled) { undo_->SetEnabled(enabled); }
 
-void TSampleWindow::Activated() {
-    Context().SetSampleWindow(take_.get(), undo_.get());
-    RefreshClipboardFlag(TQtClipboard::HasWave());
+TMenuInputs TSampleWindow::MenuInputs() const {
+    return SampleMenuInputs(*take_, undo_.get(), take_->HasPlaylistWindow());
 }
+
+void TSampleWindow::Activated() { RefreshClipboardFlag(TQtClipboard::HasWave()); }
 
 void TSampleWindow::RefreshClipboardFlag(bool hasWave) {
     take_->SetClipboardFlag(hasWave);
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
 }
 
 // ---- Bringing the window up to date ----
@@ -122,7 +120,7 @@ void TSampleWindow::Apply(const TViewUpdate& u) {
         update(left, 0, right - left, bottom);
     }
     if (u.redrawAll || u.stretch || u.eraseAll) {
-        if (take_->computing) repaintDuringComputation_ = true;
+        if (view_.Display().computing) repaintDuringComputation_ = true;
     }
     if (u.scrollBar) SyncScrollBar();
     if (u.statusTexts) ShowStatusTexts();
@@ -163,7 +161,7 @@ void TSampleWindow::resizeEvent(QResizeEvent* event) {
     Layout();
     MarkLayerDirty(0, width());
     // A computation for the old size gives up; the next one covers the whole view.
-    if (take_->computing) repaintDuringComputation_ = true;
+    if (view_.Display().computing) repaintDuringComputation_ = true;
 }
 
 void TSampleWindow::Layout() {

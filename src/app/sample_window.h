@@ -12,12 +12,12 @@
 #include <optional>
 
 #include "core/pcm_format.h"
-#include "core/sample_view.h"
+#include "view/sample_view.h"
 #include "core/wave_device.h"
-#include "frame_child.h"
-#include "qt_clipboard.h"
-#include "qt_status_line.h"
-#include "wave_notify_poster.h"
+#include "widgets/frame_child.h"
+#include "widgets/qt_clipboard.h"
+#include "widgets/qt_status_line.h"
+#include "widgets/wave_notify_poster.h"
 
 class QAbstractButton;
 class TKeyScrollBar;
@@ -52,6 +52,7 @@ public:
     TQtStatusLine& InfoLine() { return status_[kInfo]; }
     void ApplyUndoSetting(bool enabled);
 
+    TMenuInputs MenuInputs() const override;
     void Activated() override;
     bool HandleCommand(uint16_t command) override;
 

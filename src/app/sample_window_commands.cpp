@@ -8,7 +8,7 @@
 
 #include "core/app_context.h"
 #include "core/sample.h"
-#include "core/settings.h"
+#include "view/settings.h"
 #include "core/undo_store.h"
 #include "format_dialog.h"
 #include "main_frame.h"
@@ -260,7 +260,7 @@ void TSampleWindow::closeEvent(QCloseEvent* event) {
             }
         }
         closeConfirmed_ = true;
-        if (take_->computing) take_->abortRequest = true;
+        if (view_.Display().computing) view_.Display().abortRequest = true;
         else if (take_->Activity() != kActivityIdle) Context().RequestHalt(take_->TakeNumber());
     }
     // An operation of this take still runs further up the stack: the window

@@ -4,7 +4,7 @@
 
 #include "core/app_context.h"
 #include "core/sample.h"
-#include "core/settings.h"
+#include "view/settings.h"
 #include "core/undo_store.h"
 #include "sample_window.h"
 
@@ -49,7 +49,7 @@ void TSampleWindow::Record() {
         } else {
             if (take.StartRecording(poster_, Settings().inputDevice)) transportTimer_.start(kTransportTimerMs, this);
             undo_->Reset();
-            Context().UpdateMenus();
+            Context().TakeStateChanged();
         }
     }
     if (take.Format().channels == 2) Apply(view_.SelectBothChannels());
@@ -79,7 +79,7 @@ void TSampleWindow::Play() {
         view_.StartPlayCursor(start);
         Apply({.overlay = true});
     }
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
 }
 
 void TSampleWindow::Stop() {
@@ -90,7 +90,7 @@ void TSampleWindow::Stop() {
         case kTransportRecording: take.StopRecording(); return;
         default: break;
     }
-    if (!take.computing && take.Activity() != kActivityIdle &&
+    if (!view_.Display().computing && take.Activity() != kActivityIdle &&
         Context().Ask("Halt all active tasks processing this take ?", false) == TAnswer::Yes)
         Apply(view_.Halt());
 }
@@ -119,7 +119,7 @@ void TSampleWindow::PlaybackEnded() {
     transportTimer_.stop();
     CloseAnalyzer();
     ShowStatusTexts();
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
     // The take is idle again, so the play cursor is no longer drawn.
     Apply({.overlay = true});
 }
@@ -128,7 +128,7 @@ void TSampleWindow::RecordingClosed() {
     transportTimer_.stop();
     if (!take_->RecordingError().empty()) Context().ErrorBox(take_->RecordingError(), "");
     Apply(view_.RecordingEnded());
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
 }
 
 void TSampleWindow::CloseAnalyzer() {

@@ -8,8 +8,8 @@
 
 #include "core/app_context.h"
 #include "main_frame.h"
-#include "picture.h"
-#include "qt_app_context.h"
+#include "widgets/picture.h"
+#include "widgets/qt_app_context.h"
 #include "single_instance.h"
 
 SIApp::SIApp(int& argc, char** argv) : QApplication(argc, argv) {

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 
 #include "core/app_context.h"
-#include "core/settings.h"
+#include "view/settings.h"
 
 QString SoundDialogStart() {
     const std::string& directory = Settings().defSoundDir;

@@ -5,15 +5,15 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
-#include "core/menu_table.h"
+#include "view/menu_table.h"
 #include "core/sample.h"
-#include "core/sample_view.h"
+#include "view/sample_view.h"
 #include "effects/effect_commands.h"
 #include "effects/ui/effect_menu.h"
 #include "live_analyzer.h"
 #include "sample_window.h"
 #include "playlist/ui/playlist_window.h"
-#include "spectral/ui/spectral_commands.h"
+#include "spectral_commands.h"
 
 namespace {
 

@@ -33,7 +33,7 @@ int RunRecord(const std::vector<std::string>& argv) {
 
     const std::filesystem::path dir = PrivateTempDir("");
     if (dir.empty()) return kExitError;
-    TSample take(&format, Context().NewTakeNumber(dir), dir, false, false);
+    TSample take(&format, ClaimTakeNumber(dir), dir, false, false);
     TAudioDevices devices(TVirtualDeviceSet::FromEnvironment(), true);
     SetWaveDevices(&devices);
     TWaveNotificationQueue queue;

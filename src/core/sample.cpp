@@ -12,7 +12,6 @@ TSample::TSample(const TPcmFormat* format, int16_t takeNumber, const std::filesy
     if (format) SetFormat(*format);
     activityStack_.push_back(kActivityIdle);
     mark_.Push(0, 0);
-    AllocateDisplayCache();
     if (!directEdit) {
         WriteWaveHeader(Path(), format_, 0);
         LockTemporaryFile();
@@ -25,17 +24,6 @@ TSample::~TSample() = default;
 void TSample::SetFormat(const TPcmFormat& format) {
     format_ = format;
     bytesPerSample_ = format.BytesPerSample();
-}
-
-void TSample::AllocateDisplayCache() {
-    const size_t bytes = size_t(format_.channels) * size_t(std::max(Context().ScreenWidth(), 0)) * 4;
-    displayCache_.clear();
-    displayCache_.shrink_to_fit();
-    try {
-        displayCache_.assign(bytes, 0);
-    } catch (const std::exception&) {
-        Context().ErrorBox("Cannot allocate memory.", "");
-    }
 }
 
 int16_t TSample::ReadSampleInterpolated(uint64_t position, int channel, uint32_t divisor) {

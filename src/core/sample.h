@@ -121,14 +121,7 @@ public:
     bool HasPlaylistWindow() const { return playlistWindow_; }
     void SetPlaylistWindow(bool open) { playlistWindow_ = open; }
 
-    // Waveform display flags and the per-column min/max cache.
-    std::vector<uint8_t>& DisplayCache() { return displayCache_; }
-    bool computing = false;
-    bool abortRequest = false;
-    bool redrawAll = false;
-
 private:
-    void AllocateDisplayCache();
     void SetFormat(const TPcmFormat& format);
     bool LoadIntoTemporary(const std::filesystem::path& path, const TWaveInfo& info, TStatusLine* status);
     // Fills frames [from, from + n) from PCM data, honouring the selection.
@@ -151,7 +144,6 @@ private:
     TRangeHistory mark_;
     uint32_t length_ = 0;
     uint32_t dataBytes_ = 0;
-    std::vector<uint8_t> displayCache_;
 
     // ---- Recording and playback (sample_transport.cpp) ----
 public:

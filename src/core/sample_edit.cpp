@@ -84,7 +84,7 @@ bool TSample::CopyToClipboard(TClipboard& clipboard, bool cut, TStatusLine* stat
         DeleteFrames(mark_.From(), mark_.To(), status);
         modified_ = true;
     }
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
     return true;
 }
 
@@ -97,7 +97,7 @@ void TSample::DeleteFrames(uint32_t a, uint32_t b, TStatusLine* status) {
         // An empty take keeps one frame in its file.
         SetLength(1);
         empty_ = true;
-        Context().UpdateMenus();
+        Context().TakeStateChanged();
         return;
     }
     modified_ = true;
@@ -119,7 +119,7 @@ void TSample::DeleteFrames(uint32_t a, uint32_t b, TStatusLine* status) {
         Close();
         SetLength(length_ - n);
     }
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
 }
 
 bool TSample::InsertFrames(uint32_t at, uint32_t count, TStatusLine* status) {
@@ -146,7 +146,7 @@ bool TSample::InsertFrames(uint32_t at, uint32_t count, TStatusLine* status) {
     }
     Close();
     modified_ = true;
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
     return true;
 }
 
@@ -170,7 +170,7 @@ bool TSample::PasteFromClipboard(TClipboard& clipboard, TStatusLine* status) {
     mark_.Set(from, from + n);
     mark_.ClampTo(length_);
     modified_ = true;
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
     return true;
 }
 
@@ -208,13 +208,13 @@ bool TSample::MixFromClipboard(TClipboard& clipboard, double takeVolume, double 
     PopActivity();
     Close();
     modified_ = true;
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
     return true;
 }
 
 void TSample::MuteRange(TStatusLine* status) {
     PushActivity(kActivityProcessing);
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
     modified_ = true;
     if (status) status->ShowProgress("Muting", 0, 1, 0, 1, 1, true);
     if (!Open()) {
@@ -232,7 +232,7 @@ void TSample::MuteRange(TStatusLine* status) {
             if (channelSelection_ & ChannelBit(j)) WriteSample(p, j, 0);
     }
     PopActivity();
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
     Close();
 }
 

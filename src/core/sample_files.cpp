@@ -69,7 +69,6 @@ bool TSample::Load(const fs::path& path, TStatusLine* status) {
     SetStoreSize(dataBytes_ + kWaveHeaderBytes);
     empty_ = false;
     modified_ = false;
-    AllocateDisplayCache();
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "core/app_context.h"
-#include "core/menu_table.h"
 #include "core/sample.h"
 #include "core/undo_store.h"
 #include "delay.h"
@@ -37,12 +36,6 @@ const std::array<TEffectCommand, kEffectCommandCount> kEffectCommands = {{
     {kFadeCommand, "FADEDIALOG", 0, "Fade", L::InPlace, R::Range, V::Keep},
     {kEqualizerCommand, "EQUALIZERDIALOG", 0, "Equalize", L::InPlace, R::Range, V::Keep},
 }};
-
-const TMenuCommand* MenuRow(uint16_t command) {
-    for (const TMenuCommand& row : kMenuTable)
-        if (row.command == command) return &row;
-    return nullptr;
-}
 
 TEffectOperation Operation(const TEffectCommand& entry, const TSample& take, const TEffectParameters& p) {
     const TEffectSettings& kept = p.kept;
@@ -108,16 +101,6 @@ const TEffectCommand* FindEffectCommand(uint16_t command) {
     return nullptr;
 }
 
-std::string EffectMenuText(uint16_t command) {
-    const TMenuCommand* row = MenuRow(command);
-    return row ? row->text : "";
-}
-
-std::string EffectHelpText(uint16_t command) {
-    const TMenuCommand* row = MenuRow(command);
-    return row ? row->help : "";
-}
-
 float LengthFactor(TLengthFactor kind, float ratio, bool keepLength) {
     switch (kind) {
     case TLengthFactor::Transpose: return keepLength ? 1.0f : 1 / ratio;
@@ -161,7 +144,7 @@ TCommandResult RunEffectCommand(uint16_t command, TSample& take, TUndoStore& und
         const TCommandResult result = RunRecordedEffect(
             take, undo, moduleName, TUndoStore::kInPlace, false,
             [&](TSample& t, TStatusLine* s) { return RunEffectModule(t, p.module, moduleName, s); }, status);
-        Context().UpdateMenus();
+        Context().TakeStateChanged();
         return result;
     }
     if (command == kReverbCommand) {

@@ -69,9 +69,6 @@ constexpr size_t kEffectCommandCount = 14;
 const std::array<TEffectCommand, kEffectCommandCount>& EffectCommands();
 // Null when the command is no effect command.
 const TEffectCommand* FindEffectCommand(uint16_t command);
-// The command's menu and status-line help texts (from the menu table).
-std::string EffectMenuText(uint16_t command);
-std::string EffectHelpText(uint16_t command);
 
 // ratio: the transpose ratio or the stretch factor; keepLength: "Maintain duration".
 float LengthFactor(TLengthFactor kind, float ratio, bool keepLength);

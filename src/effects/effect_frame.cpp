@@ -28,13 +28,13 @@ void TEffectFrame::CloseStore() {
 
 void TEffectFrame::PushProcessing() {
     take_.PushActivity(kActivityProcessing);
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
     if (status_) status_->ShowProgress(text_, 0, 1, 0, 1, 1, true);
 }
 
 void TEffectFrame::PopProcessing() {
     take_.PopActivity();
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
 }
 
 void TEffectFrame::Finish() {

@@ -103,12 +103,12 @@ TSpectrogramOutcome ComputeSpectrogram(TSample& take, int16_t accuracy, int16_t 
     const std::string previous =
         status ? status->SetText(std::string(kProgressText) + " - 0% done") : std::string();
     take.PushActivity(kActivityReading);
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
     const bool complete = ComputeColumns(take, arrays, hop, status, image);
     take.Close();
     if (!complete) return TSpectrogramOutcome::Cancelled;
     take.PopActivity();
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
     if (status) status->SetText(previous);
     return TSpectrogramOutcome::Complete;
 }

@@ -2,6 +2,8 @@
 
 #include "app_test_support.h"
 
+#include "widgets/frame_child.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -12,7 +14,7 @@
 
 #include <filesystem>
 
-#include "app/control_names.h"
+#include "widgets/control_names.h"
 
 namespace {
 
@@ -83,4 +85,9 @@ void TFrameTest::TearDown() {
 void TFrameTest::NewTake() {
     WhenModal([](QWidget* dialog) { ClickControl(dialog, 1); });
     ASSERT_TRUE(Frame().NewFile());
+}
+
+TWindowKind ActiveKind(const TMainFrame& frame) {
+    const TFrameChild* child = frame.ActiveChild();
+    return child ? child->MenuInputs().kind : TWindowKind::None;
 }

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/main_frame.h"
-#include "app/qt_app_context.h"
-#include "core/settings.h"
+#include "widgets/qt_app_context.h"
+#include "view/settings.h"
 
 // The desktop services with message boxes replaced by a record: errors are
 // kept, questions answered from a script (No when it is empty).
@@ -38,6 +38,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 };
+
+// The kind of the frame's active child, None when there is none.
+TWindowKind ActiveKind(const TMainFrame& frame);
 
 // A frame in the state after start, shown.
 class TFrameTest : public TAppTest {

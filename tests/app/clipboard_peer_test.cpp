@@ -8,7 +8,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 
-#include "app/qt_clipboard.h"
+#include "widgets/qt_clipboard.h"
 #include "core/sample.h"
 #include "core/undo_store.h"
 #include "sample_window_fixture.h"

@@ -11,7 +11,7 @@
 
 #include <filesystem>
 
-#include "app/control_names.h"
+#include "widgets/control_names.h"
 #include "app/format_dialog.h"
 #include "app/sample_window.h"
 #include "app_test_support.h"

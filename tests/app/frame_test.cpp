@@ -14,8 +14,8 @@
 
 #include <filesystem>
 
-#include "app/control_names.h"
-#include "app/qt_status_line.h"
+#include "widgets/control_names.h"
+#include "widgets/qt_status_line.h"
 #include "app/sample_window.h"
 #include "app/status_strip.h"
 #include "app_test_support.h"
@@ -44,7 +44,7 @@ QStringList Titles(TMainFrame& frame) {
 TEST_F(TFrameCommandTest, FrameStartsWithCaptionAndIdleText) {
     EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Tamsora"));
     EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora for Windows");
-    EXPECT_EQ(AppTestContext().WindowKind(), TWindowKind::None);
+    EXPECT_EQ(ActiveKind(Frame()), TWindowKind::None);
 }
 
 TEST_F(TFrameCommandTest, CancelledNewStillCountsTitles) {
@@ -60,7 +60,7 @@ TEST_F(TFrameCommandTest, CancelledNewStillCountsTitles) {
     NewTake();
     EXPECT_EQ(Titles(Frame()), QStringList({"TAKE3"}));
     EXPECT_EQ(Frame().TakeCounter(), 3);
-    EXPECT_EQ(AppTestContext().OpenTakeWindows(), 1);
+    EXPECT_EQ(Frame().SampleWindows().size(), 1);
 }
 
 TEST_F(TFrameCommandTest, NewProposesTheSettingsAndKeepsTheChoiceInMemory) {
@@ -95,7 +95,7 @@ TEST_F(TFrameCommandTest, OpeningTheSameFileTwiceIsRefused) {
     EXPECT_EQ(Titles(Frame()), QStringList({"Take One.wav"}));
     TSampleWindow* window = Frame().SampleWindows().front();
     EXPECT_EQ(window->Take().Length(), 100u);
-    EXPECT_EQ(AppTestContext().WindowKind(), TWindowKind::Sample);
+    EXPECT_EQ(ActiveKind(Frame()), TWindowKind::Sample);
 
     // The same file by another path: through a link and through "..".
     fs::create_symlink(file, dir / "link.wav");
@@ -198,7 +198,7 @@ TEST_F(TFrameCommandTest, WindowMenuListsTheChildrenAndCloseAllAsksEach) {
     Frame().RunCommand(24338);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(Frame().SampleWindows().isEmpty());
-    EXPECT_EQ(AppTestContext().OpenTakeWindows(), 0);
+    EXPECT_TRUE(Frame().SampleWindows().isEmpty());
 }
 
 TEST_F(TFrameCommandTest, ClosingASampleWindowWritesTheSettings) {

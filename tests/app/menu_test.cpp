@@ -73,12 +73,12 @@ TEST_F(TMenuTest, WithNoChildEveryTableCommandIsGreyAndTheFreeOnesAreNot) {
 }
 
 TEST_F(TMenuTest, PlaylistWindowEnablesOnlySaveExportPlayStopAndWindowCommands) {
-    AppTestContext().SetPlaylistWindow();
+    Frame().ApplyMenuState(ComputeMenuState({.kind = TWindowKind::Playlist}));
     EXPECT_EQ(EnabledTableCommands(Frame()), (std::set<uint16_t>{24333, 101, 402, 403, 24335, 24336, 24337, 24338}));
 }
 
 TEST_F(TMenuTest, SpectralWindowGreysTheCommandsThatNeedATake) {
-    AppTestContext().SetSpectralWindow();
+    Frame().ApplyMenuState(ComputeMenuState({.kind = TWindowKind::Spectral}));
     const std::set<uint16_t> enabled = EnabledTableCommands(Frame());
     for (const TMenuCommand& row : kMenuTable) {
         const bool expected = (row.flags & MC_NOT_SPECTRAL) == 0;
@@ -88,7 +88,7 @@ TEST_F(TMenuTest, SpectralWindowGreysTheCommandsThatNeedATake) {
 
 TEST_F(TMenuTest, NewTakeShowsGreyUndoWithItsTextAndGreysWhatNeedsContent) {
     NewTake();
-    EXPECT_EQ(AppTestContext().WindowKind(), TWindowKind::Sample);
+    EXPECT_EQ(ActiveKind(Frame()), TWindowKind::Sample);
     QAction* undo = Frame().Action(kUndoCommand);
     EXPECT_EQ(undo->text(), QStringLiteral("Undo\tAlt + BkSp"));
     EXPECT_FALSE(undo->isEnabled());
@@ -103,7 +103,7 @@ TEST_F(TMenuTest, BusyTakeGreysWhatMustNotStartAndLastWindowClosedGreysAll) {
     NewTake();
     TSampleWindow* window = Frame().SampleWindows().front();
     window->Take().PushActivity(kActivityReading);
-    AppTestContext().UpdateMenus();
+    Frame().UpdateMenus();
     EXPECT_FALSE(Frame().Action(401)->isEnabled());   // 0xac: not while busy
     EXPECT_TRUE(Frame().Action(403)->isEnabled());    // Stop
     EXPECT_TRUE(Frame().Action(24337)->isEnabled());  // Cascade
@@ -111,8 +111,8 @@ TEST_F(TMenuTest, BusyTakeGreysWhatMustNotStartAndLastWindowClosedGreysAll) {
 
     Frame().MdiArea().closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(AppTestContext().WindowKind(), TWindowKind::None);
-    EXPECT_EQ(AppTestContext().OpenTakeWindows(), 0);
+    EXPECT_EQ(ActiveKind(Frame()), TWindowKind::None);
+    EXPECT_TRUE(Frame().SampleWindows().isEmpty());
     EXPECT_TRUE(EnabledTableCommands(Frame()).empty());
 }
 

@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "core/sample.h"
-#include "core/settings.h"
+#include "view/settings.h"
 #include "core/undo_store.h"
 #include "sample_window_fixture.h"
 

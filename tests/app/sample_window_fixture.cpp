@@ -6,7 +6,7 @@
 #include <QClipboard>
 #include <QTest>
 
-#include "core/settings.h"
+#include "view/settings.h"
 #include "core/temp_dir.h"
 
 void TSampleWindowTest::SetUp() {
@@ -32,7 +32,7 @@ TSampleWindow& TSampleWindowTest::Open(const TPcmFormat& format, const std::vect
     WriteFileBytes(file, MakeWaveImage(format, samples));
     const std::filesystem::path temp = PrivateTempDir(Settings().temporaryDir);
     window_ = std::make_unique<TSampleWindow>(TPcmFormat{}, file, QString::fromStdString(name),
-                                              Context().NewTakeNumber(temp), temp, nullptr);
+                                              ClaimTakeNumber(temp), temp, nullptr);
     window_->resize(width, height);
     window_->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));

@@ -14,7 +14,7 @@
 #include "audio/audio_devices.h"
 #include "core/app_context.h"
 #include "core/sample.h"
-#include "core/settings.h"
+#include "view/settings.h"
 #include "core/temp_dir.h"
 #include "sample_window_fixture.h"
 
@@ -72,7 +72,7 @@ TEST_F(SampleWindowSinkTest, ToneThatOneWindowPlaysIsRecordedByAnother) {
     player.Take().Mark().Set(0, 0);
     const std::filesystem::path temp = PrivateTempDir(Settings().temporaryDir);
     recorder_ = std::make_unique<TSampleWindow>(format, std::filesystem::path(), QStringLiteral("Untitled"),
-                                                Context().NewTakeNumber(temp), temp, nullptr);
+                                                ClaimTakeNumber(temp), temp, nullptr);
     recorder_->show();
     TSample& recorded = recorder_->Take();
 

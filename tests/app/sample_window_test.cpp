@@ -7,9 +7,9 @@
 
 #include <chrono>
 
-#include "app/toggle_button.h"
+#include "widgets/toggle_button.h"
 #include "core/sample.h"
-#include "core/settings.h"
+#include "view/settings.h"
 #include "sample_window_fixture.h"
 
 namespace {
@@ -252,18 +252,18 @@ TEST_F(SampleWindowComputeTest, ViewChangeDuringTheComputationRestartsItForTheWh
     window.Take().Mark().Push(0, 441000);
     bool changedWhileComputing = false;
     QTimer::singleShot(0, &window, [&] {
-        changedWhileComputing = window.Take().computing;
+        changedWhileComputing = window.View().Display().computing;
         window.HandleCommand(302);
     });
     window.grab();
     window.ComputeWaveformNow();
     ASSERT_TRUE(changedWhileComputing);
-    EXPECT_FALSE(window.Take().computing);
-    EXPECT_TRUE(window.Take().redrawAll);
+    EXPECT_FALSE(window.View().Display().computing);
+    EXPECT_TRUE(window.View().Display().redrawAll);
     EXPECT_TRUE(window.WaveformPending());
     EXPECT_EQ(window.Take().Activity(), kActivityIdle);
     const QImage image = Grab();
-    EXPECT_FALSE(window.Take().redrawAll);
+    EXPECT_FALSE(window.View().Display().redrawAll);
     EXPECT_FALSE(window.View().WaveformStale());
     EXPECT_EQ(window.View().View().Length(), 441000u);
     // The whole view drawn: full scale in the second channel at its right end.
@@ -280,8 +280,8 @@ TEST_F(SampleWindowComputeTest, ClosingDuringTheComputationAbortsItAndClosesAfte
     window.ComputeWaveformNow();
     EXPECT_FALSE(closedAtOnce);
     // The computation gave up: its abort request is used up.
-    EXPECT_TRUE(window.Take().redrawAll);
-    EXPECT_FALSE(window.Take().abortRequest);
+    EXPECT_TRUE(window.View().Display().redrawAll);
+    EXPECT_FALSE(window.View().Display().abortRequest);
     EXPECT_TRUE(window.isVisible());
     QCoreApplication::processEvents();
     EXPECT_FALSE(window.isVisible());

@@ -10,12 +10,12 @@
 #include <deque>
 #include <memory>
 
-#include "app/control_names.h"
+#include "widgets/control_names.h"
 #include "app/live_analyzer.h"
 #include "audio/audio_devices.h"
 #include "core/app_context.h"
 #include "core/sample.h"
-#include "core/settings.h"
+#include "view/settings.h"
 #include "core/temp_dir.h"
 #include "spectral/analyzer_bars.h"
 #include "sample_window_fixture.h"
@@ -135,7 +135,7 @@ protected:
     void OpenEmpty(const TPcmFormat& format) {
         const std::filesystem::path temp = PrivateTempDir(Settings().temporaryDir);
         window_ = std::make_unique<TSampleWindow>(format, std::filesystem::path(), QStringLiteral("Untitled"),
-                                                  Context().NewTakeNumber(temp), temp, nullptr);
+                                                  ClaimTakeNumber(temp), temp, nullptr);
         window_->resize(621, 300);
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
@@ -340,7 +340,7 @@ TEST_P(BusyTransportTest, RecordPlayAndStop) {
     const TBusyCase c = GetParam();
     Open(kMono, Ramp(100000));
     Take().PushActivity(c.activity);
-    Take().computing = c.computing;
+    Window().View().Display().computing = c.computing;
 
     AppTestContext().answers = {TAnswer::Yes};
     Command(TSampleWindow::kRecordCommand);
@@ -360,7 +360,7 @@ TEST_P(BusyTransportTest, RecordPlayAndStop) {
         ASSERT_EQ(AppTestContext().errors.size(), 1u);
         EXPECT_EQ(AppTestContext().errors[0], "Cannot play while processing sample");
     }
-    Take().computing = false;
+    Window().View().Display().computing = false;
     if (c.playStarts) {
         Command(TSampleWindow::kStopCommand);
         ASSERT_TRUE(WaitUntil([&] { return Take().TransportState() == kTransportIdle; }));
@@ -400,11 +400,11 @@ TEST_F(TransportTest, PlayCursorFollowsThePosition) {
     EXPECT_EQ(Take().Mark().From(), 100000u);
     EXPECT_EQ(Take().Mark().To(), 300000u);
     // While the take computes its display the cursor is not drawn and the text runs on.
-    Take().computing = true;
+    Window().View().Display().computing = true;
     Held().position = 150000 * 2;
     EXPECT_TRUE(WaitUntil([&] { return Info() == view.PlayingText(150000); }));
     EXPECT_EQ(view.PlayCursorX(), -1);
-    Take().computing = false;
+    Window().View().Display().computing = false;
 }
 
 TEST_F(TransportTest, AnalyzerOpensAndClosesWithPlayback) {

@@ -6,7 +6,7 @@
 
 #include "app_test_support.h"
 #include "core/profile.h"
-#include "core/settings.h"
+#include "view/settings.h"
 #include "test_support.h"
 
 namespace {

@@ -1,3 +1,4 @@
+#include "core/temp_dir.h"
 #include "audio_test_support.h"
 
 #include <thread>
@@ -102,5 +103,5 @@ void TVirtualDeviceTest::Install(TVirtualDeviceSet set) {
 }
 
 std::unique_ptr<TSample> TVirtualDeviceTest::EmptyTake(const TPcmFormat& format) {
-    return std::make_unique<TSample>(&format, Context().NewTakeNumber(dir.Path()), dir.Path(), false, false);
+    return std::make_unique<TSample>(&format, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "core/temp_dir.h"
 #include "audio_test_support.h"
 
 namespace {
@@ -69,7 +70,7 @@ void LoopbackTest::PlayAndRecord(const TLoopbackCase& c) {
         tone.insert(tone.end(), {v, v});
     }
     auto played = MakeTake(dir.Path(), format, tone);
-    auto recorded = std::make_unique<TSample>(&format, Context().NewTakeNumber(dir.Path()), dir.Path(), false, false);
+    auto recorded = std::make_unique<TSample>(&format, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
     TTransfer play{{}, played.get()}, record{{}, recorded.get()};
 
     ASSERT_TRUE(recorded->StartRecording(record.queue, input));

@@ -1,3 +1,4 @@
+#include "core/temp_dir.h"
 #include "core/file_transfer.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ ino_t Inode(const fs::path& path) {
 
 std::unique_ptr<TSample> NewTake(const fs::path& dir, bool directEdit, bool moveOnSave,
                                  const TPcmFormat* format = nullptr) {
-    return std::make_unique<TSample>(format, Context().NewTakeNumber(dir), dir, directEdit, moveOnSave);
+    return std::make_unique<TSample>(format, ClaimTakeNumber(dir), dir, directEdit, moveOnSave);
 }
 
 // The samples as a take of that format holds them: 8-bit keeps the high byte.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/temp_dir.h"
 #include "core/file_transfer.h"
 #include "core/range_history.h"
 #include "core/sample.h"
@@ -131,7 +132,7 @@ TEST(SampleFiles, TakeFileGoesWithTheTakeUnlessDirectEdit) {
     const auto own = dir / "own.wav";
     WriteFileBytes(own, MakeWaveImage(kStereo16, {1, 2}));
     {
-        TSample take(nullptr, Context().NewTakeNumber(dir.Path()), dir.Path(), true, false);
+        TSample take(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), true, false);
         ASSERT_TRUE(take.Load(own, nullptr));
         EXPECT_EQ(take.Path(), own);
     }

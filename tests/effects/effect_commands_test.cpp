@@ -4,6 +4,7 @@
 #include "core/undo_store.h"
 #include "effect_test_support.h"
 #include "effects/effect_commands.h"
+#include "view/menu_table.h"
 #include "effects/effect_settings.h"
 #include "effects/equalizer.h"
 
@@ -48,8 +49,10 @@ TEST(EffectCommandTable, EveryCommandWithItsTextsTemplateUndoNameFactorAndRepain
     for (const TCommandRow& row : kRows) {
         const TEffectCommand* entry = FindEffectCommand(row.command);
         ASSERT_NE(entry, nullptr) << row.command;
-        EXPECT_EQ(EffectMenuText(row.command), row.menu);
-        EXPECT_EQ(EffectHelpText(row.command), row.help);
+        const TMenuCommand* menu = FindMenuCommand(row.command);
+        ASSERT_NE(menu, nullptr) << row.command;
+        EXPECT_STREQ(menu->text, row.menu);
+        EXPECT_STREQ(menu->help, row.help);
         EXPECT_STREQ(entry->dialogTemplate, row.dialog) << row.command;
         EXPECT_STREQ(entry->undoName, row.undo) << row.command;
         EXPECT_EQ(entry->factor, row.factor) << row.command;
@@ -208,11 +211,11 @@ TEST_F(TEffectCommandTest, ExternalModuleNamesItsUndoData) {
     auto undo = Undo(*take);
     TEffectParameters p = Parameters();
     p.module = EFX_INVERT;
-    Context().SetSampleWindow(take.get(), undo.get());
+    const int stateChanges = TestContext().stateChanges;
     ASSERT_EQ(RunEffectCommand(kExternalEffectCommand, *take, *undo, p, &status), TCommandResult::Done);
     EXPECT_EQ(undo->OperationName(), "Invert");
-    EXPECT_EQ(TestContext().lastMenu.undoText, "Undo Invert\tAlt + BkSp");
-    Context().SetNoWindow();
+    EXPECT_GT(TestContext().stateChanges, stateChanges);
+    EXPECT_EQ(ComputeMenuState(SampleMenuInputs(*take, undo.get(), false)).undoText, "Undo Invert\tAlt + BkSp");
     UndoCommand(*take, *undo);
     EXPECT_EQ(TakeSamples(*take), RampSamples(1024, 2));
 }

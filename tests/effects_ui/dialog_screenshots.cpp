@@ -13,11 +13,11 @@
 #include <functional>
 #include <memory>
 
-#include "app/control_names.h"
-#include "app/picture.h"
+#include "widgets/control_names.h"
+#include "widgets/picture.h"
 #include "app/si_app.h"
 #include "core/sample.h"
-#include "core/settings.h"
+#include "view/settings.h"
 #include "effects/effect_commands.h"
 #include "effects/effect_settings.h"
 #include "effects/ui/effect_dialogs.h"

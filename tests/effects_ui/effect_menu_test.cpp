@@ -5,11 +5,11 @@
 
 #include <filesystem>
 
-#include "app/control_names.h"
+#include "widgets/control_names.h"
 #include "app/sample_window.h"
 #include "app_test_support.h"
 #include "file_dialog_support.h"
-#include "core/menu_table.h"
+#include "view/menu_table.h"
 #include "core/sample.h"
 #include "core/undo_store.h"
 #include "effects/effect_settings.h"

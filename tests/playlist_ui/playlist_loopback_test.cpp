@@ -12,8 +12,9 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "core/temp_dir.h"
 #include "playlist/playlist_file.h"
-#include "app/wave_notify_poster.h"
+#include "widgets/wave_notify_poster.h"
 #include "playlist_ui_test_support.h"
 
 namespace {
@@ -76,7 +77,7 @@ protected:
         EXPECT_TRUE(SavePlayList(list, file));
         TPlayListWindow window(*take, QStringLiteral("Playlist - tone"), output, file);
         const TPcmFormat format = take->Format();
-        TSample recorded(&format, Context().NewTakeNumber(dir.Path()), dir.Path(), false, false);
+        TSample recorded(&format, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
         TRecorder recorder(recorded);
         EXPECT_TRUE(recorded.StartRecording(recorder.Sink(), input));
         RunEvents(300);

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "app/main_frame.h"
-#include "app/picture.h"
-#include "app/qt_app_context.h"
+#include "widgets/picture.h"
+#include "widgets/qt_app_context.h"
 #include "app/sample_window.h"
 #include "app/si_app.h"
 #include "core/sample.h"

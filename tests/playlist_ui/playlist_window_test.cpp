@@ -12,7 +12,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "app/control_names.h"
+#include "widgets/control_names.h"
 #include "core/wave_header.h"
 #include "playlist/playlist_file.h"
 #include "playlist/ui/playlist_button.h"
@@ -231,31 +231,28 @@ TEST_F(PlayListWindowTest, ClosingAModifiedListAnsweredNoDiscardsIt) {
     EXPECT_TRUE(AppTestContext().answers.empty());  // asked once, nothing more
 }
 
-TEST_F(PlayListWindowTest, ActivationMakesItThePlaylistKind) {
+TEST_F(PlayListWindowTest, ItIsOfThePlaylistKind) {
     OpenWindow({});
-    EXPECT_EQ(Context().WindowKind(), TWindowKind::Playlist);
-    Context().SetSampleWindow(&Take(), nullptr);
-    Window().Activated();
-    EXPECT_EQ(Context().WindowKind(), TWindowKind::Playlist);
+    EXPECT_EQ(Window().MenuInputs().kind, TWindowKind::Playlist);
 }
 
 // While the take has its playlist window, the take's 404 and 405 are greyed.
 TEST_F(PlayListWindowTest, ThePlaylistCommandsAreGreyedWhileTheWindowLives) {
     TMainFrame frame(AppTestContext());
-    const auto enabled = [&frame](uint16_t command) { return frame.Action(command)->isEnabled(); };
-    Context().SetSampleWindow(&Take(), nullptr);
+    const auto enabled = [&](uint16_t command) {
+        frame.ApplyMenuState(ComputeMenuState(SampleMenuInputs(Take(), nullptr, Take().HasPlaylistWindow())));
+        return frame.Action(command)->isEnabled();
+    };
     ASSERT_TRUE(enabled(kNewPlaylistCommand));
     {
         TPlayListWindow window(Take(), QStringLiteral("Playlist - T"), 0);
         EXPECT_TRUE(Take().HasPlaylistWindow());
-        Context().SetSampleWindow(&Take(), nullptr);
         EXPECT_FALSE(enabled(kNewPlaylistCommand));
         EXPECT_FALSE(enabled(kOpenPlaylistCommand));
     }
     EXPECT_FALSE(Take().HasPlaylistWindow());
     EXPECT_TRUE(enabled(kNewPlaylistCommand));
     EXPECT_TRUE(enabled(kOpenPlaylistCommand));
-    Context().SetNoWindow();
 }
 
 TEST_F(PlayListWindowTest, ButtonsSitInTheirRowWithTheirPictures) {

@@ -4,7 +4,7 @@
 #include <QMdiSubWindow>
 
 #include "app/sample_window.h"
-#include "spectral/ui/spectral_commands.h"
+#include "app/spectral_commands.h"
 #include "spectral/ui/spectrogram_window.h"
 #include "spectral/ui/spectrum_window.h"
 #include "spectral_test_support.h"

@@ -22,12 +22,12 @@
 #include <vector>
 
 #include "app/main_frame.h"
-#include "app/picture.h"
-#include "app/qt_app_context.h"
+#include "widgets/picture.h"
+#include "widgets/qt_app_context.h"
 #include "app/sample_window.h"
 #include "app/si_app.h"
 #include "core/sample.h"
-#include "core/settings.h"
+#include "view/settings.h"
 #include "core/wave_header.h"
 #include "spectral/ui/spectrogram_window.h"
 #include "spectral/ui/spectrum_analyzer.h"

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <string>
 
-#include "app/qt_status_line.h"
+#include "widgets/qt_status_line.h"
 #include "core/app_context.h"
-#include "core/settings.h"
+#include "view/settings.h"
 #include "spectral/ui/spectrogram_window.h"
 #include "spectral_test_support.h"
 #include "spectral_ui_test_support.h"
@@ -269,7 +269,7 @@ TEST_F(SpectrogramWindow, AccuracyFromAnOddSettingsFileIsTakenAsFine) {
 TEST_F(SpectrogramWindow, ActiveWindowIsOfTheSpectralKind) {
     auto take = Silence(1, 30000);
     ASSERT_NE(Open(*take), nullptr);
-    EXPECT_EQ(Context().WindowKind(), TWindowKind::Spectral);
+    EXPECT_EQ(ActiveKind(Frame()), TWindowKind::Spectral);
     EXPECT_FALSE(Frame().Action(601)->isEnabled());
     EXPECT_FALSE(Frame().Action(402)->isEnabled());
     EXPECT_TRUE(Frame().Action(24336)->isEnabled());

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/settings.h"
+#include "view/settings.h"
 #include "spectral/level_mapping.h"
 #include "spectral/ui/spectrum_window.h"
 #include "spectral_test_support.h"

@@ -1,3 +1,4 @@
+#include "core/temp_dir.h"
 #include "test_support.h"
 
 #include <fcntl.h>
@@ -33,9 +34,8 @@ void TTestContext::Reset() {
     questions.clear();
     dispatches = paintDispatches = 0;
     escapeAfterKeys = -1;
-    screenWidth = 0;
+    stateChanges = 0;
     RequestHalt(0);
-    SetNoWindow();
 }
 
 TTestContext& TestContext() {
@@ -95,7 +95,7 @@ std::unique_ptr<TSample> MakeTake(const std::filesystem::path& dir, const TPcmFo
                                   const std::vector<int16_t>& samples) {
     const auto file = dir / ("source-" + std::to_string(samples.size()) + ".wav");
     WriteFileBytes(file, MakeWaveImage(format, samples));
-    auto take = std::make_unique<TSample>(nullptr, Context().NewTakeNumber(dir), dir, false, false);
+    auto take = std::make_unique<TSample>(nullptr, ClaimTakeNumber(dir), dir, false, false);
     if (!take->Load(file, nullptr)) throw std::runtime_error("MakeTake: load failed");
     take->Mark().Push(0, take->Length());
     std::filesystem::remove(file);

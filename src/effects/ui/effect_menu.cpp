@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/sample.h"
-#include "core/settings.h"
+#include "view/settings.h"
 #include "effect_dialogs.h"
 #include "effects/effect_settings.h"
 #include "equalizer_dialog.h"

@@ -11,10 +11,10 @@
 
 #include <system_error>
 
-#include "app/bevels.h"
+#include "widgets/bevels.h"
 #include "core/app_context.h"
 #include "core/sample.h"
-#include "core/settings.h"
+#include "view/settings.h"
 #include "playlist/playlist_editing.h"
 #include "playlist/playlist_file.h"
 #include "playlist/playlist_render.h"
@@ -101,12 +101,11 @@ TPlayListWindow::TPlayListWindow(TSample& take, const QString& title, int output
     } else {
         Rebuild();
     }
-    Context().SetPlaylistWindow();
 }
 
 TPlayListWindow::~TPlayListWindow() {
     take_.SetPlaylistWindow(false);
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
 }
 
 TPlayListWindow* TPlayListWindow::Open(QMdiArea& area, TSample& take, const QString& sampleTitle,
@@ -131,7 +130,11 @@ fs::path TPlayListWindow::ChoosePlayListFile(QWidget* parent) {
     return dialog.selectedFiles().front().toStdString();
 }
 
-void TPlayListWindow::Activated() { Context().SetPlaylistWindow(); }
+TMenuInputs TPlayListWindow::MenuInputs() const {
+    TMenuInputs in;
+    in.kind = TWindowKind::Playlist;
+    return in;
+}
 
 bool TPlayListWindow::HandleCommand(uint16_t command) {
     switch (command) {

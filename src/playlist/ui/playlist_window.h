@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/frame_child.h"
-#include "app/qt_status_line.h"
+#include "widgets/frame_child.h"
+#include "widgets/qt_status_line.h"
 #include "playlist/playlist.h"
-#include "app/wave_notify_poster.h"
+#include "widgets/wave_notify_poster.h"
 
 class QMdiArea;
 class TPlayListButton;
@@ -59,7 +59,7 @@ public:
     // The "File Open" dialog of command 405 ("*.PLF"); empty when cancelled.
     static std::filesystem::path ChoosePlayListFile(QWidget* parent);
 
-    void Activated() override;
+    TMenuInputs MenuInputs() const override;
     // "&Save" (24333) saves, "Start &Playing" (402) plays, "&Stop" (403) stops.
     bool HandleCommand(uint16_t command) override;
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app_context.h"
-#include "sample.h"
+#include "core/app_context.h"
+#include "core/sample.h"
 #include "time_ruler.h"
 
 TViewUpdate& TViewUpdate::operator|=(const TViewUpdate& other) {
@@ -37,8 +37,8 @@ std::vector<TToolSlot> ToolbarSlots(int channels) {
     return buttons;
 }
 
-TSampleView::TSampleView(TSample& take, int framesPerSecond, bool timeRuler)
-    : take_(take), framesPerSecond_(framesPerSecond), timeRuler_(timeRuler) {}
+TSampleView::TSampleView(TSample& take, int framesPerSecond, bool timeRuler, int screenWidth)
+    : take_(take), framesPerSecond_(framesPerSecond), timeRuler_(timeRuler), screenWidth_(screenWidth) {}
 
 void TSampleView::ShowOpening() {
     const uint64_t opening = uint64_t(kOpeningSeconds) * take_.Format().samplesPerSec;
@@ -47,6 +47,7 @@ void TSampleView::ShowOpening() {
 }
 
 TViewUpdate TSampleView::Setup() {
+    display_.Allocate(take_.Format().channels, screenWidth_);
     take_.SetChannelSelection(3);
     channelPressed_[0] = channelPressed_[1] = true;
     ShowOpening();
@@ -278,7 +279,7 @@ bool TSampleView::EscapeAsksHalt() const {
 TViewUpdate TSampleView::Halt() {
     Context().RequestHalt(take_.TakeNumber());
     take_.PopActivity();
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
     return {.statusTexts = true};
 }
 
@@ -365,11 +366,11 @@ bool TSampleView::PaintWaveform(TWaveformSink& sink, int left, int right) {
         DrawTimeRuler(sink, view_.From(), view_.To(), kWaveLeft, RulerHeight() + 20, WaveWidth(), framesPerSecond_,
                       take_.Format().samplesPerSec);
     if (waveformStale_) {
-        const TFrameSpan frames = take_.redrawAll ? TFrameSpan{view_.From(), view_.To()} : PaintFrames(left, right);
-        waveformStale_ = ComputeAndDrawWaveform(take_, sink, view_.From(), view_.Length(), frames.first, frames.last,
-                                                WaveArea());
+        const TFrameSpan frames = display_.redrawAll ? TFrameSpan{view_.From(), view_.To()} : PaintFrames(left, right);
+        waveformStale_ = ComputeAndDrawWaveform(take_, display_, sink, view_.From(), view_.Length(), frames.first,
+                                                frames.last, WaveArea());
     } else {
-        DrawWaveformFromCache(take_, sink, WaveArea());
+        DrawWaveformFromCache(take_, display_, sink, WaveArea());
     }
     take_.Close();
     return true;
@@ -458,7 +459,7 @@ TViewUpdate TSampleView::PreviousButton() {
 void TSampleView::StartPlayCursor(uint32_t segmentStart) { playPosition_ = segmentStart; }
 
 TViewUpdate TSampleView::AdvancePlayCursor(uint32_t p) {
-    if (take_.computing) {
+    if (display_.computing) {
         playPosition_ = 0;
         return {};
     }
@@ -468,7 +469,7 @@ TViewUpdate TSampleView::AdvancePlayCursor(uint32_t p) {
 }
 
 int TSampleView::PlayCursorX() const {
-    if (take_.TransportState() != kTransportPlaying || take_.computing) return -1;
+    if (take_.TransportState() != kTransportPlaying || display_.computing) return -1;
     if (playPosition_ <= view_.From() || playPosition_ >= view_.To()) return -1;
     return FrameToScreen(playPosition_);
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "range_history.h"
+#include "core/range_history.h"
 #include "waveform_cache.h"
 
 class TClipboard;
@@ -85,7 +85,8 @@ public:
     static constexpr int kScrollLimit = 32767;
     static constexpr int kPageSteps = 10;
 
-    TSampleView(TSample& take, int framesPerSecond, bool timeRuler);
+    // screenWidth: the full-screen client width, the columns of the display cache.
+    TSampleView(TSample& take, int framesPerSecond, bool timeRuler, int screenWidth);
 
     // A new window: at most the first 20 seconds shown, everything marked,
     // both channels selected.
@@ -185,6 +186,8 @@ public:
     bool PaintWaveform(TWaveformSink& sink, int left, int right);
 
     // ---- Waveform staleness ----
+    TWaveformDisplay& Display() { return display_; }
+    const TWaveformDisplay& Display() const { return display_; }
     bool WaveformStale() const { return waveformStale_; }
     void SetWaveformStale(bool stale) { waveformStale_ = stale; }
     TViewUpdate RedrawStretch(uint32_t from, uint32_t to);
@@ -243,6 +246,8 @@ private:
     TRangeHistory view_;
     int framesPerSecond_;
     bool timeRuler_;
+    int screenWidth_;
+    TWaveformDisplay display_;
 
     int Channels() const;
 

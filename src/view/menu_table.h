@@ -3,7 +3,11 @@
 #include <cstdint>
 #include <string>
 
-enum class TWindowKind : int16_t;
+class TSample;
+class TUndoStore;
+
+// The kind of the frame's active child window.
+enum class TWindowKind : int16_t { None = 0, Sample = 1, Spectral = 2, Playlist = 3 };
 
 // Conditions under which a command of the menu table is greyed.
 enum TMenuFlag : uint16_t {
@@ -28,6 +32,9 @@ constexpr size_t kMenuTableRows = 44;
 extern const std::array<TMenuCommand, kMenuTableRows> kMenuTable;
 // Commands outside the table, always enabled (flags 0).
 extern const std::array<TMenuCommand, 10> kFreeCommands;
+
+// The command's entry in the menu command table or among the free commands.
+const TMenuCommand* FindMenuCommand(uint16_t command);
 
 constexpr uint16_t kUndoCommand = 24325;
 constexpr uint16_t kSaveCommand = 24333;
@@ -54,6 +61,9 @@ struct TMenuState {
 
     bool IsEnabled(uint16_t command) const;
 };
+
+// The inputs of a sample window's take and undo store (undo may be null).
+TMenuInputs SampleMenuInputs(const TSample& take, const TUndoStore* undo, bool hasPlaylistWindow);
 
 TMenuState ComputeMenuState(const TMenuInputs& inputs);
 // "Undo\tAlt + BkSp", or "Undo " + name + "\tAlt + BkSp" when undo data is held.

@@ -2,7 +2,7 @@
 
 #include "core/clipboard.h"
 #include "core/sample.h"
-#include "core/sample_view.h"
+#include "view/sample_view.h"
 #include "core/undo_store.h"
 #include "recording_sink.h"
 #include "test_support.h"
@@ -28,7 +28,7 @@ protected:
         return OpenView();
     }
     TSample& OpenView() {
-        view_ = std::make_unique<TSampleView>(*take_, 25, true);
+        view_ = std::make_unique<TSampleView>(*take_, 25, true, screenWidth_);
         view_->SetClientSize(kRight, kBottom, kScrollBar);
         view_->Setup();
         return *take_;
@@ -52,6 +52,7 @@ protected:
     TTempDir dir_;
     std::unique_ptr<TSample> take_;
     std::unique_ptr<TSampleView> view_;
+    int screenWidth_ = 0;  // the display cache's columns
 };
 
 TEST_F(SampleViewTest, ThirtySecondTakeOpensOnItsFirstTwentySecondsAllMarked) {
@@ -464,11 +465,11 @@ TEST_F(SampleViewTest, PlayCursorMovesOnlyWhenItsPixelChanges) {
     EXPECT_FALSE(view_->AdvancePlayCursor(700).Any());
     EXPECT_TRUE(view_->AdvancePlayCursor(441000).overlay);
     EXPECT_EQ(view_->PlayCursorX(), 310);
-    take_->computing = true;
+    view_->Display().computing = true;
     EXPECT_FALSE(view_->AdvancePlayCursor(500000).Any());
     EXPECT_EQ(view_->PlayPosition(), 0u);
     EXPECT_EQ(view_->PlayCursorX(), -1);
-    take_->computing = false;
+    view_->Display().computing = false;
 }
 
 TEST_F(SampleViewTest, RedrawOfAStretchCoversItsPixels) {
@@ -493,7 +494,7 @@ TEST_F(SampleViewTest, EndOfRecordingMarksAllAndShowsTheFirstTwentySeconds) {
 }
 
 TEST_F(SampleViewTest, PaintComputesTheRepaintedColumnsThenDrawsFromTheCache) {
-    TestContext().screenWidth = 600;
+    screenWidth_ = 600;
     Take(TPcmFormat::Make(44100, 16, 1), RampSamples(60000, 1));  // 100 frames a column
     auto waveLines = [&](const TRecordingSink& sink) {
         std::vector<TRecordingSink::TLine> lines;
@@ -513,7 +514,7 @@ TEST_F(SampleViewTest, PaintComputesTheRepaintedColumnsThenDrawsFromTheCache) {
     view_->RedrawStretch(30000, 30999);
     ASSERT_TRUE(view_->PaintWaveform(part, 310, 320));
     EXPECT_EQ(waveLines(part).size(), 10u);
-    take_->redrawAll = true;
+    view_->Display().redrawAll = true;
     view_->SetWaveformStale(true);
     view_->PaintWaveform(whole, 310, 320);
     EXPECT_EQ(waveLines(whole).size(), 600u);

@@ -3,8 +3,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include "app/sample_window.h"
-#include "core/settings.h"
+#include "sample_window.h"
+#include "view/settings.h"
 #include "spectral/ui/spectrogram_window.h"
 #include "spectral/ui/spectrum_window.h"
 

@@ -1,6 +1,7 @@
 #include "menu_table.h"
 
-#include "app_context.h"
+#include "core/sample.h"
+#include "core/undo_store.h"
 
 const std::array<TMenuCommand, kMenuTableRows> kMenuTable = {{
     {0xa5, 24333, "&Save\tCtrl+S", "Save this recording"},
@@ -83,6 +84,14 @@ size_t RowOf(uint16_t command) {
 
 }  // namespace
 
+const TMenuCommand* FindMenuCommand(uint16_t command) {
+    for (const TMenuCommand& row : kMenuTable)
+        if (row.command == command) return &row;
+    for (const TMenuCommand& row : kFreeCommands)
+        if (row.command == command) return &row;
+    return nullptr;
+}
+
 bool TMenuState::IsEnabled(uint16_t command) const {
     const size_t row = RowOf(command);
     return row == kMenuTable.size() || enabled[row];
@@ -109,4 +118,20 @@ TMenuState ComputeMenuState(const TMenuInputs& in) {
         state.enabled[RowOf(kOpenPlaylistCommand)] = false;
     }
     return state;
+}
+
+TMenuInputs SampleMenuInputs(const TSample& take, const TUndoStore* undo, bool hasPlaylistWindow) {
+    TMenuInputs in;
+    in.kind = TWindowKind::Sample;
+    in.takeEmpty = take.IsEmpty();
+    in.clipboardWave = take.ClipboardFlag();
+    in.activity = take.Activity();
+    in.directEdit = take.DirectEdit();
+    in.hasPlaylistWindow = hasPlaylistWindow;
+    if (undo) {
+        in.hasUndoStore = true;
+        in.undoAvailable = undo->Available();
+        in.undoName = undo->OperationName();
+    }
+    return in;
 }

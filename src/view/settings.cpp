@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "profile.h"
+#include "core/profile.h"
 
 namespace fs = std::filesystem;
 

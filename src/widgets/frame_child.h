@@ -1,12 +1,16 @@
 #pragma once
 #include <cstdint>
 
+#include "view/menu_table.h"
+
 // What the frame asks of its MDI children.
 class TFrameChild {
 public:
     virtual ~TFrameChild() = default;
-    // The child became the active one: it tells the context its window kind.
-    virtual void Activated() = 0;
+    // What the menu enabling rules look at while this child is the active one.
+    virtual TMenuInputs MenuInputs() const = 0;
+    // The child became the active one.
+    virtual void Activated() {}
     // A menu command the frame does not handle itself; false when ignored.
     virtual bool HandleCommand(uint16_t command) = 0;
 };
