@@ -37,23 +37,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum : uint16_t {
-    kNew = 24329,
-    kOpen = 24332,
-    kExit = 24340,
-    kArrangeIcons = 24335,
-    kTile = 24336,
-    kCascade = 24337,
-    kCloseAll = 24338,
-    kDeviceSettings = 701,
-    kPreferences = 702,
-    kDirectories = 703,
-    kSpectrogramOptions = 704,
-    kHelpIndex = 801,
-    kHelpOnHelp = 803,
-    kAbout = 805,
-};
-
 bool SameFile(const fs::path& a, const fs::path& b) {
     std::error_code error;
     return fs::equivalent(a, b, error);
@@ -80,7 +63,7 @@ TMainFrame::TMainFrame(TQtAppContext& context) : context_(context) {
 
     actions_ = BuildFullMenu(*menuBar());
     for (QAction* action : actions_.byCommand) {
-        const uint16_t command = uint16_t(action->data().toUInt());
+        const TCommand command = TCommand(action->data().toUInt());
         connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
     }
     for (QMenu* popup : actions_.popups) connect(popup, &QMenu::aboutToHide, this, [this] { ShowIdleText(); });
@@ -135,28 +118,28 @@ void TMainFrame::ApplyMenuState(const TMenuState& state) {
     for (size_t i = 0; i < kMenuTable.size(); ++i)
         if (QAction* action = Action(kMenuTable[i].command)) action->setEnabled(state.enabled[i]);
     if (state.hasUndoItem)
-        if (QAction* undo = Action(kUndoCommand)) undo->setText(QString::fromStdString(state.undoText));
+        if (QAction* undo = Action(TCommand::Undo)) undo->setText(QString::fromStdString(state.undoText));
 }
 
-void TMainFrame::RunCommand(uint16_t command) {
+void TMainFrame::RunCommand(TCommand command) {
     switch (command) {
-        case kNew: NewFile(); return;
-        case kOpen: OpenFileCommand(); return;
-        case kExit: close(); return;
-        case kAbout: TAboutDialog(this).exec(); return;
-        case kDeviceSettings: TDeviceDialog(Settings(), this).exec(); return;
-        case kPreferences: RunPreferences(); return;
-        case kDirectories:
+        case TCommand::New: NewFile(); return;
+        case TCommand::Open: OpenFileCommand(); return;
+        case TCommand::Exit: close(); return;
+        case TCommand::About: TAboutDialog(this).exec(); return;
+        case TCommand::DeviceSettings: TDeviceDialog(Settings(), this).exec(); return;
+        case TCommand::Preferences: RunPreferences(); return;
+        case TCommand::Directories:
             TDirectoriesDialog(Settings(), this).exec();
             SaveSettings();
             return;
-        case kSpectrogramOptions: TSpectDialog(Settings(), this).exec(); return;
-        case kHelpIndex: ShowHelp(QStringLiteral("index.html")); return;
-        case kHelpOnHelp: ShowHelp(QStringLiteral("using_help.html")); return;
-        case kArrangeIcons: ArrangeIcons(); return;
-        case kTile: mdi_->tileSubWindows(); return;
-        case kCascade: mdi_->cascadeSubWindows(); return;
-        case kCloseAll: mdi_->closeAllSubWindows(); return;
+        case TCommand::SpectrogramOptions: TSpectDialog(Settings(), this).exec(); return;
+        case TCommand::HelpIndex: ShowHelp(QStringLiteral("index.html")); return;
+        case TCommand::HelpOnHelp: ShowHelp(QStringLiteral("using_help.html")); return;
+        case TCommand::ArrangeIcons: ArrangeIcons(); return;
+        case TCommand::Tile: mdi_->tileSubWindows(); return;
+        case TCommand::Cascade: mdi_->cascadeSubWindows(); return;
+        case TCommand::CloseAll: mdi_->closeAllSubWindows(); return;
         default:
             if (TFrameChild* child = ActiveChild()) child->HandleCommand(command);
     }
@@ -192,7 +175,7 @@ void TMainFrame::OpenFileCommand() {
 bool TMainFrame::OpenFile(const fs::path& path) {
     for (const TSampleWindow* window : SampleWindows()) {
         if (!window->FileName().empty() && SameFile(window->FileName(), path)) {
-            Context().ErrorBox("A window containting same file is already open.", "");
+            Context().ErrorBox("A window containing same file is already open.", "");
             return false;
         }
     }

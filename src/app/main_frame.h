@@ -43,7 +43,7 @@ public:
     QMdiArea& MdiArea() { return *mdi_; }
     TQtStatusLine& StatusLine();
     TStatusStrip& Strip() { return *strip_; }
-    QAction* Action(uint16_t command) const { return actions_.byCommand.value(command); }
+    QAction* Action(TCommand command) const { return actions_.byCommand.value(command); }
     const std::vector<QMenu*>& Popups() const { return actions_.popups; }
     int TakeCounter() const { return takeCounter_; }
     QList<TSampleWindow*> SampleWindows() const;
@@ -54,7 +54,7 @@ public:
     // The active MDI child, null when there is none (or it is no frame child).
     TFrameChild* ActiveChild() const;
     TSampleWindow* ActiveSampleWindow() const;
-    void RunCommand(uint16_t command);
+    void RunCommand(TCommand command);
 
 public slots:
     // A file handed over by a second start of the program.

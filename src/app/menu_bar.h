@@ -13,10 +13,13 @@ class QAction;
 class QMenu;
 class QMenuBar;
 
-// One popup of the frame's menu bar "FullMenu"; item 0 is a separator.
+// Stands for a separator among a popup's items.
+constexpr TCommand kMenuSeparator{};
+
+// One popup of the frame's menu bar "FullMenu".
 struct TPopupMenu {
     const char* title;
-    std::vector<uint16_t> items;
+    std::vector<TCommand> items;
 };
 extern const std::array<TPopupMenu, 9> kFullMenu;
 // Position of "&Window", below which the open MDI children are listed.
@@ -24,11 +27,11 @@ constexpr int kChildMenuPosition = 7;
 
 // Accelerator table 100, plus the shortcuts of today's desktops that do not
 // collide with it; the first key of each command is its own.
-QList<QKeySequence> CommandShortcuts(uint16_t command);
+QList<QKeySequence> CommandShortcuts(TCommand command);
 
-// The menu bar's actions by command; each carries its command as data().
+// The menu bar's actions by command; each carries its command number as data().
 struct TMenuActions {
-    QHash<uint16_t, QAction*> byCommand;
+    QHash<TCommand, QAction*> byCommand;
     std::vector<QMenu*> popups;
 };
 TMenuActions BuildFullMenu(QMenuBar& bar);

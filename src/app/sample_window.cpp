@@ -69,11 +69,12 @@ void TSampleWindow::CreateControls() {
     for (const TToolSlot& slot : ToolbarSlots(take_->Format().channels)) {
         QAbstractButton* button;
         if (slot.toggle) {
-            auto* toggle = new TToggleButton(this, slot.id, slot.x, TToolSlot::kY, TToolSlot::kWidth, TToolSlot::kHeight);
-            toggles_[slot.id == 206 ? 0 : slot.id - 208] = toggle;
+            auto* toggle = new TToggleButton(this, int(slot.id), slot.x, TToolSlot::kY, TToolSlot::kWidth,
+                                             TToolSlot::kHeight);
+            toggles_[slot.id == TToolId::Zoom ? 0 : slot.id == TToolId::FirstChannel ? 1 : 2] = toggle;
             button = toggle;
         } else {
-            button = new TToolButton(this, slot.id, slot.x, TToolSlot::kY, TToolSlot::kWidth, TToolSlot::kHeight);
+            button = new TToolButton(this, int(slot.id), slot.x, TToolSlot::kY, TToolSlot::kWidth, TToolSlot::kHeight);
         }
         connect(button, &QAbstractButton::clicked, this, [this, id = slot.id] { ToolbarClicked(id); });
         buttons_.push_back(button);
@@ -176,20 +177,23 @@ void TSampleWindow::Layout() {
     for (int line = kMarkLabel; line < kInfo; ++line) status_[line].SetSuspended(!row.allShown);
 }
 
-void TSampleWindow::ToolbarClicked(int id) {
+void TSampleWindow::ToolbarClicked(TToolId id) {
     TOperation operation(*this);
     switch (id) {
-        case 200: case 201: case 202: RunCommand(uint16_t(id - 200 + 401)); return;
-        case 203: RunCommand(24320); return;
-        case 204: RunCommand(24321); return;
-        case 205: RunCommand(24322); return;
-        case 206:
+        case TToolId::Record: RunCommand(TCommand::Record); return;
+        case TToolId::Play: RunCommand(TCommand::Play); return;
+        case TToolId::Stop: RunCommand(TCommand::Stop); return;
+        case TToolId::Cut: RunCommand(TCommand::Cut); return;
+        case TToolId::Copy: RunCommand(TCommand::Copy); return;
+        case TToolId::Paste: RunCommand(TCommand::Paste); return;
+        case TToolId::Zoom:
             Apply(view_.SetZoom(toggles_[0]->GetState() == TToggleButton::Down));
             SetZoomCheck();
             return;
-        case 207: Apply(view_.AllButton()); return;
-        case 208: Apply(view_.PreviousButton()); return;
-        case 209: case 210: Apply(view_.ClickChannelToggle(id - 209)); return;
+        case TToolId::All: Apply(view_.AllButton()); return;
+        case TToolId::Previous: Apply(view_.PreviousButton()); return;
+        case TToolId::FirstChannel: Apply(view_.ClickChannelToggle(0)); return;
+        case TToolId::SecondChannel: Apply(view_.ClickChannelToggle(1)); return;
     }
 }
 
@@ -225,7 +229,7 @@ void TSampleWindow::mouseReleaseEvent(QMouseEvent* event) {
 void TSampleWindow::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Space:
-            RunCommand(view_.SpaceAction() == TSpaceAction::Play ? kPlayCommand : kStopCommand);
+            RunCommand(view_.SpaceAction() == TSpaceAction::Play ? TCommand::Play : TCommand::Stop);
             return;
         case Qt::Key_Escape:
             if (view_.EscapeAsksHalt() &&

@@ -54,12 +54,12 @@ public:
 
     TMenuInputs MenuInputs() const override;
     void Activated() override;
-    bool HandleCommand(uint16_t command) override;
+    bool HandleCommand(TCommand command) override;
 
     // The commands other parts of the program carry out for this window:
     // the playlists (404, 405), the effects and the analysis windows.
     // Returns false when it does not handle the command.
-    using TCommandHandler = std::function<bool(TSampleWindow&, uint16_t)>;
+    using TCommandHandler = std::function<bool(TSampleWindow&, TCommand)>;
     static void SetCommandHandler(TCommandHandler handler);
     // Mix with Clipboard Content asks its two levels (amplitude factors)
     // through this dialog; false when cancelled.
@@ -87,9 +87,6 @@ public:
     // The analyzer window of the running playback, null when there is none.
     QWidget* Analyzer() const { return analyzer_.window; }
 
-    static constexpr uint16_t kRecordCommand = 401;
-    static constexpr uint16_t kPlayCommand = 402;
-    static constexpr uint16_t kStopCommand = 403;
     static constexpr int kTransportTimerMs = 100;
 
 protected:
@@ -110,7 +107,7 @@ private:
     // ---- Setup and layout (sample_window.cpp) ----
     void CreateControls();
     void Layout();
-    void ToolbarClicked(int id);
+    void ToolbarClicked(TToolId id);
     void ScrollBarMoved(int position);
     void RefreshClipboardFlag(bool hasWave);
     void SyncToggles();
@@ -135,7 +132,7 @@ private:
     void CloseAnalyzer();
 
     // ---- Commands (sample_window_commands.cpp) ----
-    bool RunCommand(uint16_t command);
+    bool RunCommand(TCommand command);
     bool Save();
     bool SaveAs();
     void Export();

@@ -19,28 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum : uint16_t {
-    kExport = 101,
-    kMix = 201,
-    kCopyToFile = 202,
-    kPasteFromFile = 203,
-    kMarkAll = 208,
-    kMarkView = 209,
-    kMarkPrevious = 210,
-    kViewAll = 301,
-    kViewMarked = 302,
-    kViewPrevious = 303,
-    kZoom = 304,
-    kCut = 24320,
-    kCopy = 24321,
-    kPaste = 24322,
-    kDelete = 24323,
-    kMute = 24324,
-    kUndo = 24325,
-    kSave = 24333,
-    kSaveAs = 24334,
-};
-
 TSampleWindow::TCommandHandler& CommandHandler() {
     static TSampleWindow::TCommandHandler handler;
     return handler;
@@ -70,73 +48,73 @@ TSampleWindow::TOperation::~TOperation() {
         QTimer::singleShot(0, &window, [w = &window] { w->CloseWhenIdle(); });
 }
 
-bool TSampleWindow::HandleCommand(uint16_t command) {
+bool TSampleWindow::HandleCommand(TCommand command) {
     TOperation operation(*this);
     return RunCommand(command);
 }
 
-bool TSampleWindow::RunCommand(uint16_t command) {
+bool TSampleWindow::RunCommand(TCommand command) {
     TStatusLine* info = &status_[kInfo];
     switch (command) {
-        case kCut: {
+        case TCommand::Cut: {
             TWaitCursor wait;
             Apply(view_.Cut(*undo_, clipboard_, info));
             return true;
         }
-        case kCopy: {
+        case TCommand::Copy: {
             TWaitCursor wait;
             Apply(view_.Copy(clipboard_, info));
             return true;
         }
-        case kPaste: {
+        case TCommand::Paste: {
             TWaitCursor wait;
             Apply(view_.Paste(*undo_, clipboard_, info));
             return true;
         }
-        case kDelete: {
+        case TCommand::Delete: {
             TWaitCursor wait;
             Apply(view_.Delete(*undo_, info));
             return true;
         }
-        case kMute: {
+        case TCommand::Mute: {
             TWaitCursor wait;
             Apply(view_.Mute(*undo_, info));
             return true;
         }
-        case kUndo: {
+        case TCommand::Undo: {
             TWaitCursor wait;
             Apply(view_.Undo(*undo_));
             return true;
         }
-        case kRecordCommand: Record(); return true;
-        case kPlayCommand: Play(); return true;
-        case kStopCommand: Stop(); return true;
-        case kMix: Mix(); return true;
-        case kCopyToFile: CopyToFile(); return true;
-        case kPasteFromFile: PasteFromFile(); return true;
-        case kMarkAll: Apply(view_.MarkAll()); return true;
-        case kMarkView: Apply(view_.MarkView()); return true;
-        case kMarkPrevious: Apply(view_.MarkPrevious()); return true;
-        case kViewAll: Apply(view_.ViewAll()); return true;
-        case kViewMarked: Apply(view_.ViewMarked()); return true;
-        case kViewPrevious: Apply(view_.ViewPrevious()); return true;
-        case kZoom:
+        case TCommand::Record: Record(); return true;
+        case TCommand::Play: Play(); return true;
+        case TCommand::Stop: Stop(); return true;
+        case TCommand::Mix: Mix(); return true;
+        case TCommand::CopyToFile: CopyToFile(); return true;
+        case TCommand::PasteFromFile: PasteFromFile(); return true;
+        case TCommand::MarkAll: Apply(view_.MarkAll()); return true;
+        case TCommand::MarkView: Apply(view_.MarkView()); return true;
+        case TCommand::MarkPrevious: Apply(view_.MarkPrevious()); return true;
+        case TCommand::ViewAll: Apply(view_.ViewAll()); return true;
+        case TCommand::ViewMarked: Apply(view_.ViewMarked()); return true;
+        case TCommand::ViewPrevious: Apply(view_.ViewPrevious()); return true;
+        case TCommand::Zoom:
             Apply(view_.FlipZoom());
             SetZoomCheck();
             return true;
-        case kSave:
+        case TCommand::Save:
             if (fileName_.empty()) SaveAs();
             else Save();
             return true;
-        case kSaveAs: SaveAs(); return true;
-        case kExport: Export(); return true;
+        case TCommand::SaveAs: SaveAs(); return true;
+        case TCommand::Export: Export(); return true;
         default: return CommandHandler() && CommandHandler()(*this, command);
     }
 }
 
 void TSampleWindow::SetZoomCheck() {
     if (auto* frame = qobject_cast<TMainFrame*>(window()))
-        if (QAction* zoom = frame->Action(kZoom)) {
+        if (QAction* zoom = frame->Action(TCommand::Zoom)) {
             zoom->setCheckable(true);
             zoom->setChecked(view_.ZoomDown());
         }

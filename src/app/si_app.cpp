@@ -49,7 +49,7 @@ int SIApp::Run() {
         const QString absolute = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
         if (file.isEmpty() || !instance.HandOver(absolute)) {
             QMessageBox box(QMessageBox::Critical, QStringLiteral("Tamsora"),
-                            QStringLiteral("Cannot run two copies of Tamsora simultaniosly."), QMessageBox::Ok);
+                            QStringLiteral("Cannot run two copies of Tamsora simultaneously."), QMessageBox::Ok);
             box.exec();
         }
         return 0;

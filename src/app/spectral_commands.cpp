@@ -8,12 +8,12 @@
 #include "spectral/ui/spectrogram_window.h"
 #include "spectral/ui/spectrum_window.h"
 
-bool RunSpectralCommand(TSampleWindow& window, uint16_t command) {
-    if (command != kSpectrogramCommand && command != kSpectrumCommand) return false;
+bool RunSpectralCommand(TSampleWindow& window, TCommand command) {
+    if (command != TCommand::Spectrogram && command != TCommand::Spectrum) return false;
     auto* sub = qobject_cast<QMdiSubWindow*>(window.parentWidget());
     QMdiArea* area = sub ? sub->mdiArea() : nullptr;
     if (!area) return true;
-    if (command == kSpectrogramCommand)
+    if (command == TCommand::Spectrogram)
         TSpectrogramWindow::Open(*area, window.Take(), Settings(), window.windowTitle(), &window.InfoLine());
     else
         TSpectrumWindow::Open(*area, window.Take(), Settings(), window.windowTitle());

@@ -1,13 +1,11 @@
 #pragma once
-#include <cstdint>
+#include "core/command_id.h"
 
 class TSampleWindow;
-
-enum : uint16_t { kSpectrogramCommand = 601, kSpectrumCommand = 602 };
 
 // Commands 601 (Spectrogram) and 602 (Spectrum Analyzer) of a sample window:
 // the window over its take, opened in the MDI area that holds the sample
 // window, titled after it, with the settings in force and the window's info
 // line for progress. False for any other command, so the sample window's
 // command handler (TSampleWindow::SetCommandHandler) can try this first.
-bool RunSpectralCommand(TSampleWindow& window, uint16_t command);
+bool RunSpectralCommand(TSampleWindow& window, TCommand command);

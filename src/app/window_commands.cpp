@@ -18,7 +18,7 @@
 namespace {
 
 // An effect command of the window's menus, then the repaint it asks for.
-bool RunEffectWindowCommand(TSampleWindow& window, uint16_t command) {
+bool RunEffectWindowCommand(TSampleWindow& window, TCommand command) {
     if (!FindEffectCommand(command)) return false;
     TEffectUiResult out;
     if (!RunEffectMenuCommand(&window, command, window.Take(), window.UndoStore(), &window.InfoLine(), out))
@@ -59,13 +59,13 @@ private:
 };
 
 // New Playlist (404) and Open Playlist (405) of the window's take.
-bool RunPlayListCommand(TSampleWindow& window, uint16_t command) {
-    if (command != kNewPlaylistCommand && command != kOpenPlaylistCommand) return false;
+bool RunPlayListCommand(TSampleWindow& window, TCommand command) {
+    if (command != TCommand::NewPlaylist && command != TCommand::OpenPlaylist) return false;
     auto* sub = qobject_cast<QMdiSubWindow*>(window.parentWidget());
     QMdiArea* area = sub ? sub->mdiArea() : nullptr;
     if (!area || window.Take().HasPlaylistWindow()) return true;
     std::filesystem::path file;
-    if (command == kOpenPlaylistCommand) {
+    if (command == TCommand::OpenPlaylist) {
         file = TPlayListWindow::ChoosePlayListFile(&window);
         if (file.empty()) return true;
     }
@@ -77,7 +77,7 @@ bool RunPlayListCommand(TSampleWindow& window, uint16_t command) {
 }  // namespace
 
 void InstallWindowCommands() {
-    TSampleWindow::SetCommandHandler([](TSampleWindow& window, uint16_t command) {
+    TSampleWindow::SetCommandHandler([](TSampleWindow& window, TCommand command) {
         return RunSpectralCommand(window, command) || RunEffectWindowCommand(window, command) ||
                RunPlayListCommand(window, command);
     });

@@ -3,64 +3,75 @@
 #include "core/sample.h"
 #include "core/undo_store.h"
 
+namespace {
+
+// A sample window whose take is idle.
+constexpr uint16_t kSampleIdle = MC_NEEDS_WINDOW | MC_NOT_BUSY | MC_NOT_PLAYLIST | MC_NOT_SPECTRAL;
+// ... and has sound to change.
+constexpr uint16_t kChangesTake = kSampleIdle | MC_NEEDS_CONTENT;
+// A sample window whose take has sound and is not being changed.
+constexpr uint16_t kReadsTake = MC_NEEDS_WINDOW | MC_NOT_CHANGING | MC_NOT_PLAYLIST | MC_NOT_SPECTRAL | MC_NEEDS_CONTENT;
+
+}  // namespace
+
 const std::array<TMenuCommand, kMenuTableRows> kMenuTable = {{
-    {0xa5, 24333, "&Save\tCtrl+S", "Save this recording"},
-    {0xad, 24334, "Save &As...", "Save this recording with a different name"},
-    {0xa5, 101, "&Export...", "Export recording to another file with a another recording format"},
-    {0xad, 24320, "Cu&t\tShift+Del", "Remove marked section after copying it to the clipboard"},
-    {0xcd, 24321, "C&opy\tCtrl+Ins", "Copy marked section  to the clipboard"},
-    {0xae, 24322, "&Paste\tShift+Ins", "Paste section from clipboard into the current recording"},
-    {0xad, 24323, "&Delete\tCtrl+Del", "Remove the marked section"},
-    {0xaf, 201, "&Mix with Clipboard Content", "Retrieve section from clipboard and mix with the current recording"},
-    {0xad, 24324, "M&ute\tCtrl+M", "Mute the marked section"},
-    {0xac, 24325, "&Undo\tAlt+BkSp", "Undo the last operation if possible"},
-    {0xad, 202, "Copy to File...", "Copy the marked section to a specified file"},
-    {0xad, 203, "Paste from File...", "Paste section from a specified file"},
-    {0xad, 204, "&Transpose...", "Transpose the section to another key"},
-    {0xad, 206, "Adjust V&olume...", "Adjust the playback volume"},
-    {0xad, 205, "Time &Stretch...", "Adjust the duration of a section without altering pitch"},
-    {0xad, 207, "Remove DC Offset", "Automatically remove the DC offset"},
-    {0xad, 208, "Mark &All \tCtrl+A", "Mark the entire recording"},
-    {0xad, 209, "Mark &View", "Mark the viewed section"},
-    {0xad, 210, "Mark P&revious\tCtrl+BkSp", "Mark the previously marked section"},
-    {0xcd, 301, "View &All\tShift+A", "View the entire recording"},
-    {0xcd, 302, "View &Marked Section", "View the marked section"},
-    {0xcd, 303, "View &Previous", "View the previously viewed section"},
-    {0xcd, 304, "&Zoom\tShift+Z", "Toggle zoom mode"},
-    {0xac, 401, "Start &Recording\tCtrl+R", "Start recording"},
-    {0xc5, 402, "Start &Playing", "Start playing"},
-    {0x84, 403, "&Stop", "Stop recording or playback process"},
-    {0x88, 404, "New Play&list", "Create a new playlist"},
-    {0x88, 405, "Open Play&list...", "Open a previosly stored playlist"},
-    {0xad, 501, "&Compressor...", "Attenuate high volume levels"},
-    {0xad, 502, "&Echo...", "Add echo effect"},
-    {0xad, 503, "Re&verb...", "Add reverb effect"},
-    {0xad, 505, "&Flanger...", "Add flanger effect"},
-    {0xad, 506, "C&horus...", "Add chorus effect"},
-    {0xad, 504, "&Reverse", "Reverse recording"},
-    {0xad, 508, "E&xternal Effects...", "Load an external effect from file"},
-    {0xad, 509, "&Stereo Enhancement...", "Simulate a more pronounced stereo effect"},
-    {0xad, 511, "F&ade...", "Fade marked section in or out"},
-    {0xad, 510, "&Equalizer...", "Set intensity on separate frequency areas"},
-    {0xcd, 601, "&Spectrogram", "Convert to time/frequency domain using FFT for spectral analysis"},
-    {0xcd, 602, "Spectrum &Analyzer", "Convert to frequency domain using FFT for spectral analysis"},
-    {0x80, 24335, "Arrange &Icons", "Arrange iconized windows"},
-    {0x80, 24336, "&Tile", "Tile child windows"},
-    {0x80, 24337, "&Cascade", "Cascade child windows"},
-    {0x80, 24338, "C&lose All", "Close child windows"},
+    {MC_NEEDS_WINDOW | MC_NOT_BUSY | MC_NOT_SPECTRAL | MC_NEEDS_CONTENT, TCommand::Save, "&Save\tCtrl+S", "Save this recording"},
+    {kChangesTake, TCommand::SaveAs, "Save &As...", "Save this recording with a different name"},
+    {MC_NEEDS_WINDOW | MC_NOT_BUSY | MC_NOT_SPECTRAL | MC_NEEDS_CONTENT, TCommand::Export, "&Export...", "Export recording to another file with a another recording format"},
+    {kChangesTake, TCommand::Cut, "Cu&t\tShift+Del", "Remove marked section after copying it to the clipboard"},
+    {kReadsTake, TCommand::Copy, "C&opy\tCtrl+Ins", "Copy marked section  to the clipboard"},
+    {kSampleIdle | MC_NEEDS_CLIP_WAVE, TCommand::Paste, "&Paste\tShift+Ins", "Paste section from clipboard into the current recording"},
+    {kChangesTake, TCommand::Delete, "&Delete\tCtrl+Del", "Remove the marked section"},
+    {kChangesTake | MC_NEEDS_CLIP_WAVE, TCommand::Mix, "&Mix with Clipboard Content", "Retrieve section from clipboard and mix with the current recording"},
+    {kChangesTake, TCommand::Mute, "M&ute\tCtrl+M", "Mute the marked section"},
+    {kSampleIdle, TCommand::Undo, "&Undo\tAlt+BkSp", "Undo the last operation if possible"},
+    {kChangesTake, TCommand::CopyToFile, "Copy to File...", "Copy the marked section to a specified file"},
+    {kChangesTake, TCommand::PasteFromFile, "Paste from File...", "Paste section from a specified file"},
+    {kChangesTake, TCommand::Transpose, "&Transpose...", "Transpose the section to another key"},
+    {kChangesTake, TCommand::Volume, "Adjust V&olume...", "Adjust the playback volume"},
+    {kChangesTake, TCommand::TimeStretch, "Time &Stretch...", "Adjust the duration of a section without altering pitch"},
+    {kChangesTake, TCommand::DcOffset, "Remove DC Offset", "Automatically remove the DC offset"},
+    {kChangesTake, TCommand::MarkAll, "Mark &All \tCtrl+A", "Mark the entire recording"},
+    {kChangesTake, TCommand::MarkView, "Mark &View", "Mark the viewed section"},
+    {kChangesTake, TCommand::MarkPrevious, "Mark P&revious\tCtrl+BkSp", "Mark the previously marked section"},
+    {kReadsTake, TCommand::ViewAll, "View &All\tShift+A", "View the entire recording"},
+    {kReadsTake, TCommand::ViewMarked, "View &Marked Section", "View the marked section"},
+    {kReadsTake, TCommand::ViewPrevious, "View &Previous", "View the previously viewed section"},
+    {kReadsTake, TCommand::Zoom, "&Zoom\tShift+Z", "Toggle zoom mode"},
+    {kSampleIdle, TCommand::Record, "Start &Recording\tCtrl+R", "Start recording"},
+    {MC_NEEDS_WINDOW | MC_NOT_CHANGING | MC_NOT_SPECTRAL | MC_NEEDS_CONTENT, TCommand::Play, "Start &Playing", "Start playing"},
+    {MC_NEEDS_WINDOW | MC_NOT_SPECTRAL, TCommand::Stop, "&Stop", "Stop recording or playback process"},
+    {MC_NEEDS_WINDOW | MC_NOT_PLAYLIST, TCommand::NewPlaylist, "New Play&list", "Create a new playlist"},
+    {MC_NEEDS_WINDOW | MC_NOT_PLAYLIST, TCommand::OpenPlaylist, "Open Play&list...", "Open a previously stored playlist"},
+    {kChangesTake, TCommand::Compressor, "&Compressor...", "Attenuate high volume levels"},
+    {kChangesTake, TCommand::Echo, "&Echo...", "Add echo effect"},
+    {kChangesTake, TCommand::Reverb, "Re&verb...", "Add reverb effect"},
+    {kChangesTake, TCommand::Flanger, "&Flanger...", "Add flanger effect"},
+    {kChangesTake, TCommand::Chorus, "C&horus...", "Add chorus effect"},
+    {kChangesTake, TCommand::Reverse, "&Reverse", "Reverse recording"},
+    {kChangesTake, TCommand::ExternalEffect, "E&xternal Effects...", "Load an external effect from file"},
+    {kChangesTake, TCommand::StereoEnhance, "&Stereo Enhancement...", "Simulate a more pronounced stereo effect"},
+    {kChangesTake, TCommand::Fade, "F&ade...", "Fade marked section in or out"},
+    {kChangesTake, TCommand::Equalizer, "&Equalizer...", "Set intensity on separate frequency areas"},
+    {kReadsTake, TCommand::Spectrogram, "&Spectrogram", "Convert to time/frequency domain using FFT for spectral analysis"},
+    {kReadsTake, TCommand::Spectrum, "Spectrum &Analyzer", "Convert to frequency domain using FFT for spectral analysis"},
+    {MC_NEEDS_WINDOW, TCommand::ArrangeIcons, "Arrange &Icons", "Arrange iconized windows"},
+    {MC_NEEDS_WINDOW, TCommand::Tile, "&Tile", "Tile child windows"},
+    {MC_NEEDS_WINDOW, TCommand::Cascade, "&Cascade", "Cascade child windows"},
+    {MC_NEEDS_WINDOW, TCommand::CloseAll, "C&lose All", "Close child windows"},
 }};
 
 const std::array<TMenuCommand, 10> kFreeCommands = {{
-    {0, 24329, "&New...\tCtrl+N", "Create a new recording with specified quality"},
-    {0, 24332, "&Open...\tCtrl+O", "Locate and open a previously recorded recording"},
-    {0, 24340, "E&xit\tAlt+F4", "Exit Tamsora"},
-    {0, 701, "&Device Settings...", "Specify what input or output device to use"},
-    {0, 702, "&Preferences...", "Set personal preferences"},
-    {0, 703, "&Directories...", "Specify temporary file and default directory"},
-    {0, 704, "&Spectrogram Options...", "Specify parameters concerning the specrogram"},
-    {0, 801, "&Index \tF1", "Show Tamsora Help System index"},
-    {0, 803, "Using Windows &Help", "How to use Windows' Help application"},
-    {0, 805, "&About Tamsora...", "Show version and copyright information"},
+    {0, TCommand::New, "&New...\tCtrl+N", "Create a new recording with specified quality"},
+    {0, TCommand::Open, "&Open...\tCtrl+O", "Locate and open a previously recorded recording"},
+    {0, TCommand::Exit, "E&xit\tAlt+F4", "Exit Tamsora"},
+    {0, TCommand::DeviceSettings, "&Device Settings...", "Specify what input or output device to use"},
+    {0, TCommand::Preferences, "&Preferences...", "Set personal preferences"},
+    {0, TCommand::Directories, "&Directories...", "Specify temporary file and default directory"},
+    {0, TCommand::SpectrogramOptions, "&Spectrogram Options...", "Specify parameters concerning the spectrogram"},
+    {0, TCommand::HelpIndex, "&Index \tF1", "Show Tamsora Help System index"},
+    {0, TCommand::HelpOnHelp, "Using Windows &Help", "How to use Windows' Help application"},
+    {0, TCommand::About, "&About Tamsora...", "Show version and copyright information"},
 }};
 
 namespace {
@@ -76,7 +87,7 @@ bool Greyed(uint16_t flags, const TMenuInputs& in) {
            ((flags & MC_NEEDS_WINDOW) && in.kind == TWindowKind::None) || (flags & MC_ALWAYS_GREY);
 }
 
-size_t RowOf(uint16_t command) {
+size_t RowOf(TCommand command) {
     for (size_t i = 0; i < kMenuTable.size(); ++i)
         if (kMenuTable[i].command == command) return i;
     return kMenuTable.size();
@@ -84,7 +95,7 @@ size_t RowOf(uint16_t command) {
 
 }  // namespace
 
-const TMenuCommand* FindMenuCommand(uint16_t command) {
+const TMenuCommand* FindMenuCommand(TCommand command) {
     for (const TMenuCommand& row : kMenuTable)
         if (row.command == command) return &row;
     for (const TMenuCommand& row : kFreeCommands)
@@ -92,7 +103,7 @@ const TMenuCommand* FindMenuCommand(uint16_t command) {
     return nullptr;
 }
 
-bool TMenuState::IsEnabled(uint16_t command) const {
+bool TMenuState::IsEnabled(TCommand command) const {
     const size_t row = RowOf(command);
     return row == kMenuTable.size() || enabled[row];
 }
@@ -110,12 +121,12 @@ TMenuState ComputeMenuState(const TMenuInputs& in) {
     if (in.hasUndoStore) {
         state.hasUndoItem = true;
         state.undoText = UndoItemText(in.undoAvailable, in.undoName);
-        if (!in.undoAvailable) state.enabled[RowOf(kUndoCommand)] = false;
+        if (!in.undoAvailable) state.enabled[RowOf(TCommand::Undo)] = false;
     }
-    if (in.directEdit) state.enabled[RowOf(kSaveCommand)] = false;
+    if (in.directEdit) state.enabled[RowOf(TCommand::Save)] = false;
     if (in.hasPlaylistWindow) {
-        state.enabled[RowOf(kNewPlaylistCommand)] = false;
-        state.enabled[RowOf(kOpenPlaylistCommand)] = false;
+        state.enabled[RowOf(TCommand::NewPlaylist)] = false;
+        state.enabled[RowOf(TCommand::OpenPlaylist)] = false;
     }
     return state;
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/command_id.h"
+
 class TSample;
 class TUndoStore;
 
@@ -23,7 +25,7 @@ enum TMenuFlag : uint16_t {
 
 struct TMenuCommand {
     uint16_t flags;
-    uint16_t command;
+    TCommand command;
     const char* text;  // menu text with its accelerator after a tab
     const char* help;  // shown in the status line while the item is selected
 };
@@ -34,12 +36,7 @@ extern const std::array<TMenuCommand, kMenuTableRows> kMenuTable;
 extern const std::array<TMenuCommand, 10> kFreeCommands;
 
 // The command's entry in the menu command table or among the free commands.
-const TMenuCommand* FindMenuCommand(uint16_t command);
-
-constexpr uint16_t kUndoCommand = 24325;
-constexpr uint16_t kSaveCommand = 24333;
-constexpr uint16_t kNewPlaylistCommand = 404;
-constexpr uint16_t kOpenPlaylistCommand = 405;
+const TMenuCommand* FindMenuCommand(TCommand command);
 
 // What the enabling rules look at.
 struct TMenuInputs {
@@ -59,7 +56,7 @@ struct TMenuState {
     bool hasUndoItem = false;  // the Undo item's text below applies
     std::string undoText;
 
-    bool IsEnabled(uint16_t command) const;
+    bool IsEnabled(TCommand command) const;
 };
 
 // The inputs of a sample window's take and undo store (undo may be null).

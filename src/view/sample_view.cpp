@@ -27,13 +27,16 @@ bool TViewUpdate::Any() const {
 }
 
 std::vector<TToolSlot> ToolbarSlots(int channels) {
-    constexpr uint16_t kGap = 0;
-    constexpr uint16_t slots[] = {200, 201, 202, kGap, 203, 204, 205, kGap, 206, 207, 208, kGap, 209, 210};
+    using I = TToolId;
+    constexpr TToolId kGap{};
+    constexpr TToolId slots[] = {I::Record, I::Play, I::Stop, kGap, I::Cut, I::Copy, I::Paste, kGap,
+                                 I::Zoom, I::All, I::Previous, kGap, I::FirstChannel, I::SecondChannel};
     const int count = channels == 2 ? 14 : 12;
     std::vector<TToolSlot> buttons;
     for (int k = 0; k < count; ++k)
         if (slots[k] != kGap)
-            buttons.push_back({slots[k], 7 + TToolSlot::kWidth * k, slots[k] == 206 || slots[k] >= 209});
+            buttons.push_back({slots[k], 7 + TToolSlot::kWidth * k,
+                               slots[k] == I::Zoom || slots[k] == I::FirstChannel || slots[k] == I::SecondChannel});
     return buttons;
 }
 

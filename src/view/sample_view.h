@@ -62,8 +62,21 @@ enum class TSpaceAction { Play, Stop };
 // pixels. Record, Play, Stop, gap, Cut, Copy, Paste, gap, Zoom, All,
 // Previous, gap, first and second channel; one-channel takes stop after the
 // third gap.
+enum class TToolId : uint16_t {
+    Record = 200,
+    Play = 201,
+    Stop = 202,
+    Cut = 203,
+    Copy = 204,
+    Paste = 205,
+    Zoom = 206,
+    All = 207,
+    Previous = 208,
+    FirstChannel = 209,
+    SecondChannel = 210,
+};
 struct TToolSlot {
-    uint16_t id;
+    TToolId id;
     int x;
     bool toggle;
     static constexpr int kY = 3, kWidth = 34, kHeight = 22;

@@ -1,6 +1,5 @@
 #pragma once
-#include <cstdint>
-
+#include "core/command_id.h"
 #include "view/menu_table.h"
 
 // What the frame asks of its MDI children.
@@ -12,5 +11,5 @@ public:
     // The child became the active one.
     virtual void Activated() {}
     // A menu command the frame does not handle itself; false when ignored.
-    virtual bool HandleCommand(uint16_t command) = 0;
+    virtual bool HandleCommand(TCommand command) = 0;
 };

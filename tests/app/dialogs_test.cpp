@@ -35,7 +35,7 @@ void RunWithDialog(TMainFrame& frame, uint16_t command, const char* name, std::f
         EXPECT_EQ(dialog->objectName(), QString::fromLatin1(name));
         action(dialog);
     });
-    frame.RunCommand(command);
+    frame.RunCommand(TCommand(command));
     EXPECT_TRUE(seen);
 }
 

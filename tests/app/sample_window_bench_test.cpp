@@ -65,7 +65,7 @@ TEST_F(SampleWindowBench, DISABLED_OpenRepaintAndViewAll) {
     TSampleWindow& window = OpenTimed(four, "4 h, direct edit");
     QElapsedTimer timer;
     timer.start();
-    window.HandleCommand(301);
+    window.HandleCommand(TCommand::ViewAll);
     WaitForWaveform(window);
     std::printf("gui: View All of 4 h %lld ms (%u columns)\n", (long long)timer.elapsed(), window.View().Display().Columns(window.Take().Format().channels));
     // Sampled mode leaves the cache holding the whole take.

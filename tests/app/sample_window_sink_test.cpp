@@ -76,14 +76,14 @@ TEST_F(SampleWindowSinkTest, ToneThatOneWindowPlaysIsRecordedByAnother) {
     recorder_->show();
     TSample& recorded = recorder_->Take();
 
-    recorder_->HandleCommand(TSampleWindow::kRecordCommand);
+    recorder_->HandleCommand(TCommand::Record);
     ASSERT_EQ(recorded.TransportState(), kTransportRecording);
     ServeFor(300);
-    player.HandleCommand(TSampleWindow::kPlayCommand);
+    player.HandleCommand(TCommand::Play);
     ASSERT_EQ(player.Take().TransportState(), kTransportPlaying);
     ASSERT_TRUE(ServeUntil(player.Take(), kTransportIdle, 10000));
     ServeFor(400);
-    recorder_->HandleCommand(TSampleWindow::kStopCommand);
+    recorder_->HandleCommand(TCommand::Stop);
     ASSERT_TRUE(ServeUntil(recorded, kTransportIdle, 5000));
     EXPECT_TRUE(AppTestContext().errors.empty());
 

@@ -134,7 +134,7 @@ TEST_F(SampleWindowTest, ReleasingTheOnlyPressedChannelTogglePressesTheOther) {
     EXPECT_EQ(second->GetState(), TToggleButton::Down);
     EXPECT_EQ(first->GetState(), TToggleButton::Up);
     // Only the selected channel is highlighted.
-    window.HandleCommand(208);
+    window.HandleCommand(TCommand::MarkAll);
     const QImage image = Grab();
     EXPECT_EQ(image.pixel(100, window.View().ChannelTop(0) + 3), kWhite);
     EXPECT_EQ(image.pixel(100, window.View().ChannelTop(1) + 3), qRgb(63, 63, 63));
@@ -156,7 +156,7 @@ TEST_F(SampleWindowTest, WaveformBaselineAndFullScaleColumns) {
     Settings().timeRuler = 1;
     TSampleWindow& window = Open(kStereo, SilenceAndFullScale(30 * 44100));
     // The whole take in 100-frame blocks; the mark moved out of the way.
-    window.HandleCommand(301);
+    window.HandleCommand(TCommand::ViewAll);
     window.Take().Mark().Push(window.Take().Length(), window.Take().Length());
     window.update();
     const QImage image = Grab();
@@ -202,7 +202,7 @@ TEST_F(SampleWindowTest, RulerLabelsTheExampleViews) {
         TSampleWindow& window = Open(kMono, std::vector<int16_t>(30 * 44100, 0));
         ASSERT_EQ(window.View().WaveWidth(), 600);
         window.Take().Mark().Push(0, c.viewLength);
-        window.HandleCommand(302);
+        window.HandleCommand(TCommand::ViewMarked);
         ASSERT_EQ(window.View().View().Length(), c.viewLength);
         window.Take().Mark().Push(0, 0);
         window.update();
@@ -248,12 +248,12 @@ protected:
 
 TEST_F(SampleWindowComputeTest, ViewChangeDuringTheComputationRestartsItForTheWholeView) {
     TSampleWindow& window = Open(kStereo, SilenceAndFullScale(30 * 44100));
-    window.HandleCommand(301);
+    window.HandleCommand(TCommand::ViewAll);
     window.Take().Mark().Push(0, 441000);
     bool changedWhileComputing = false;
     QTimer::singleShot(0, &window, [&] {
         changedWhileComputing = window.View().Display().computing;
-        window.HandleCommand(302);
+        window.HandleCommand(TCommand::ViewMarked);
     });
     window.grab();
     window.ComputeWaveformNow();
@@ -273,7 +273,7 @@ TEST_F(SampleWindowComputeTest, ViewChangeDuringTheComputationRestartsItForTheWh
 
 TEST_F(SampleWindowComputeTest, ClosingDuringTheComputationAbortsItAndClosesAfterwards) {
     TSampleWindow& window = Open(kStereo, SilenceAndFullScale(30 * 44100));
-    window.HandleCommand(301);
+    window.HandleCommand(TCommand::ViewAll);
     bool closedAtOnce = true;
     QTimer::singleShot(0, &window, [&] { closedAtOnce = window.close(); });
     window.grab();

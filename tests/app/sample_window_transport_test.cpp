@@ -121,7 +121,7 @@ protected:
     void TearDown() override {
         if (window_) {
             // A transfer still running ends before its window goes.
-            Command(TSampleWindow::kStopCommand);
+            Command(TCommand::Stop);
             ReturnAll();
             WaitUntil([&] { return Take().TransportState() == kTransportIdle; });
         }
@@ -142,7 +142,7 @@ protected:
         Settle();
     }
     TSample& Take() { return Window().Take(); }
-    void Command(uint16_t command) { Window().HandleCommand(command); }
+    void Command(TCommand command) { Window().HandleCommand(command); }
     void Space() { QTest::keyClick(&Window(), Qt::Key_Space); }
     const std::string& Info() { return Window().InfoLine().Text(); }
     THeldState& Held() { return devices_->state; }
@@ -166,11 +166,11 @@ protected:
         }
     }
     void RecordTone() {
-        Command(TSampleWindow::kRecordCommand);
+        Command(TCommand::Record);
         ASSERT_EQ(Take().TransportState(), kTransportRecording);
         const uint32_t end = Take().Mark().From() + kToneFrames;
         ASSERT_TRUE(WaitUntil([&] { return Take().RecordPosition() >= end; }));
-        Command(TSampleWindow::kStopCommand);
+        Command(TCommand::Stop);
         ASSERT_TRUE(WaitUntil([&] { return Take().TransportState() == kTransportIdle; }));
     }
 
@@ -193,7 +193,7 @@ TEST_F(TransportTest, RecordIntoEmptyTakeMarksAndShowsTheWholeTake) {
 
 TEST_F(TransportTest, RecordingShowsItsPositionOnTheTimer) {
     OpenEmpty(kMono);
-    Command(TSampleWindow::kRecordCommand);
+    Command(TCommand::Record);
     ASSERT_TRUE(WaitUntil([&] { return Info().rfind("Recording - ", 0) == 0; }));
     EXPECT_EQ(Info(), Window().View().RecordingText(Take().RecordPosition()));
 }
@@ -222,7 +222,7 @@ TEST_F(TransportTest, RecordDeclinedLeavesTheTakeAlone) {
     Open(kMono, Ramp(1000));
     Take().Mark().Set(100, 200);
     AppTestContext().answers = {TAnswer::No};
-    Command(TSampleWindow::kRecordCommand);
+    Command(TCommand::Record);
     EXPECT_EQ(Take().TransportState(), kTransportIdle);
     EXPECT_EQ(Take().Mark().From(), 100u);
 }
@@ -239,7 +239,7 @@ TEST_F(TransportTest, RecordAtTheTakeEndAppendsWithoutAsking) {
 TEST_F(TransportTest, RecordOnATwoChannelTakeSelectsBothChannels) {
     OpenEmpty(kStereo);
     Take().SetChannelSelection(1);
-    Command(TSampleWindow::kRecordCommand);
+    Command(TCommand::Record);
     EXPECT_EQ(Take().ChannelSelection(), 3);
     EXPECT_TRUE(Window().View().ChannelPressed(0));
     EXPECT_TRUE(Window().View().ChannelPressed(1));
@@ -249,7 +249,7 @@ TEST_F(TransportTest, PlayWithoutMarkPlaysFromTheMarkToTheEnd) {
     const uint32_t frames = 100000;
     Open(kMono, Ramp(frames));
     Take().Mark().Set(60000, 60000);
-    Command(TSampleWindow::kPlayCommand);
+    Command(TCommand::Play);
     ASSERT_EQ(Take().TransportState(), kTransportPlaying);
     EXPECT_EQ(Info(), "Playing");
     ReturnAll();
@@ -260,14 +260,14 @@ TEST_F(TransportTest, PlayWithoutMarkPlaysFromTheMarkToTheEnd) {
 TEST_F(TransportTest, PlayWithAMarkPlaysOnlyTheMark) {
     Open(kMono, Ramp(100000));
     Take().Mark().Set(1000, 51000);
-    Command(TSampleWindow::kPlayCommand);
+    Command(TCommand::Play);
     ReturnAll();
     EXPECT_EQ(Held().bytesWritten, uint64_t(50000) * 2);
 }
 
 TEST_F(TransportTest, PlayOnAnEmptyTakeIsIgnored) {
     OpenEmpty(kMono);
-    Command(TSampleWindow::kPlayCommand);
+    Command(TCommand::Play);
     EXPECT_EQ(Held().opens, 0);
     EXPECT_TRUE(AppTestContext().errors.empty());
 }
@@ -301,10 +301,10 @@ TEST_F(TransportTest, ButtonsRecordPlayAndStop) {
 
 TEST_F(TransportTest, WhilePlayingRecordPlayAndCloseAreRefused) {
     Open(kMono, Ramp(200000));
-    Command(TSampleWindow::kPlayCommand);
+    Command(TCommand::Play);
     AppTestContext().answers = {TAnswer::Yes};
-    Command(TSampleWindow::kRecordCommand);
-    Command(TSampleWindow::kPlayCommand);
+    Command(TCommand::Record);
+    Command(TCommand::Play);
     EXPECT_EQ(AppTestContext().answers.size(), 1u);
     EXPECT_EQ(Held().opens, 1);
     EXPECT_TRUE(AppTestContext().errors.empty());
@@ -316,9 +316,9 @@ TEST_F(TransportTest, WhilePlayingRecordPlayAndCloseAreRefused) {
 TEST_F(TransportTest, WhileRecordingPlayIsRefused) {
     Open(kMono, Ramp(1000));
     Take().Mark().Set(1000, 1000);
-    Command(TSampleWindow::kRecordCommand);
-    Command(TSampleWindow::kRecordCommand);
-    Command(TSampleWindow::kPlayCommand);
+    Command(TCommand::Record);
+    Command(TCommand::Record);
+    Command(TCommand::Play);
     EXPECT_EQ(Held().opens, 0);
     ASSERT_EQ(AppTestContext().errors.size(), 1u);
     EXPECT_EQ(AppTestContext().errors[0], "Cannot play while processing sample");
@@ -343,18 +343,18 @@ TEST_P(BusyTransportTest, RecordPlayAndStop) {
     Window().View().Display().computing = c.computing;
 
     AppTestContext().answers = {TAnswer::Yes};
-    Command(TSampleWindow::kRecordCommand);
+    Command(TCommand::Record);
     EXPECT_EQ(Take().TransportState(), kTransportIdle);
     ASSERT_EQ(AppTestContext().errors.size(), 1u);
     EXPECT_EQ(AppTestContext().errors[0], "Cannot record while processing sample");
 
     AppTestContext().answers = {TAnswer::No};
-    Command(TSampleWindow::kStopCommand);
+    Command(TCommand::Stop);
     EXPECT_EQ(AppTestContext().answers.empty(), c.stopAsks);
     EXPECT_EQ(Take().Activity(), c.activity) << "answering No lets the operation go on";
 
     AppTestContext().errors.clear();
-    Command(TSampleWindow::kPlayCommand);
+    Command(TCommand::Play);
     EXPECT_EQ(Take().TransportState() == kTransportPlaying, c.playStarts);
     if (!c.playStarts) {
         ASSERT_EQ(AppTestContext().errors.size(), 1u);
@@ -362,12 +362,12 @@ TEST_P(BusyTransportTest, RecordPlayAndStop) {
     }
     Window().View().Display().computing = false;
     if (c.playStarts) {
-        Command(TSampleWindow::kStopCommand);
+        Command(TCommand::Stop);
         ASSERT_TRUE(WaitUntil([&] { return Take().TransportState() == kTransportIdle; }));
     }
     if (c.stopAsks) {
         AppTestContext().answers = {TAnswer::Yes};
-        Command(TSampleWindow::kStopCommand);
+        Command(TCommand::Stop);
         EXPECT_EQ(Take().Activity(), kActivityIdle);
         EXPECT_EQ(Context().HaltRequest(), Take().TakeNumber());
         Context().RequestHalt(0);
@@ -385,7 +385,7 @@ TEST_F(TransportTest, PlayCursorFollowsThePosition) {
     Open(kMono, Ramp(frames));
     Take().Mark().Set(0, 0);
     TSampleView& view = Window().View();
-    Command(TSampleWindow::kPlayCommand);
+    Command(TCommand::Play);
     for (const uint32_t frame : {44100u, 200000u, 300000u}) {
         Held().position = frame * 2;
         ASSERT_TRUE(WaitUntil([&] { return Info() == view.PlayingText(frame); })) << Info();
@@ -411,12 +411,12 @@ TEST_F(TransportTest, AnalyzerOpensAndClosesWithPlayback) {
     TSampleWindow::SetAnalyzerOpener(OpenLiveAnalyzer);
     Settings().realtimeSpectrum = 1;
     Open(kStereo, std::vector<int16_t>(200000, 0));
-    Command(TSampleWindow::kPlayCommand);
+    Command(TCommand::Play);
     QPointer<QWidget> analyzer = Window().Analyzer();
     ASSERT_TRUE(analyzer);
     EXPECT_TRUE(analyzer->isVisible());
     EXPECT_EQ(analyzer->windowTitle(), "Spectrum Analyzer");
-    Command(TSampleWindow::kStopCommand);
+    Command(TCommand::Stop);
     ASSERT_TRUE(WaitUntil([&] { return Take().TransportState() == kTransportIdle; }));
     EXPECT_TRUE(WaitUntil([&] { return analyzer.isNull(); }));
     EXPECT_EQ(Window().Analyzer(), nullptr);
@@ -426,7 +426,7 @@ TEST_F(TransportTest, AnalyzerClosedByOtherMeansIsNoLongerFed) {
     TSampleWindow::SetAnalyzerOpener(OpenLiveAnalyzer);
     Settings().realtimeSpectrum = 1;
     Open(kMono, Ramp(400000));
-    Command(TSampleWindow::kPlayCommand);
+    Command(TCommand::Play);
     ASSERT_NE(Window().Analyzer(), nullptr);
     Window().Analyzer()->close();
     EXPECT_EQ(Window().Analyzer(), nullptr);
@@ -442,7 +442,7 @@ TEST_F(TransportTest, AnalyzerFedOnTheTimerPeaksInTheThirdBarForAOneKilohertzTon
     for (size_t f = 0; f < tone.size(); ++f) tone[f] = int16_t(32767 * std::sin(2 * M_PI * 1000.0 * double(f) / 44100));
     Open(kMono, tone);
     Take().Mark().Set(0, 0);
-    Command(TSampleWindow::kPlayCommand);
+    Command(TCommand::Play);
     QWidget* analyzer = Window().Analyzer();
     ASSERT_NE(analyzer, nullptr);
     Held().position = 4000 * 2;
@@ -463,7 +463,7 @@ TEST_F(TransportTest, AnalyzerFedOnTheTimerPeaksInTheThirdBarForAOneKilohertzTon
 TEST_F(TransportTest, NoAnalyzerWhenTheSettingIsOff) {
     TSampleWindow::SetAnalyzerOpener(OpenLiveAnalyzer);
     Open(kMono, Ramp(100000));
-    Command(TSampleWindow::kPlayCommand);
+    Command(TCommand::Play);
     EXPECT_EQ(Window().Analyzer(), nullptr);
 }
 

@@ -138,7 +138,7 @@ TEST(Undo, DisabledStoreNeverOffersUndo) {
     EXPECT_FALSE(FileExists(f.undo->Path()));
     const TMenuState menu = ComputeMenuState(SampleMenuInputs(*f.take, f.undo.get(), false));
     EXPECT_EQ(menu.undoText, "Undo\tAlt + BkSp");
-    EXPECT_FALSE(menu.IsEnabled(kUndoCommand));
+    EXPECT_FALSE(menu.IsEnabled(TCommand::Undo));
 }
 
 TEST(Undo, EscapeWhileStoringLeavesNothingToUndo) {

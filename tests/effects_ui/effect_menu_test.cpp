@@ -33,11 +33,11 @@ protected:
         window->Take().Mark().Set(1000, 25000);
     }
     TSample& Take() { return window->Take(); }
-    bool Run(uint16_t command, TEffectUiResult& out) {
+    bool Run(TCommand command, TEffectUiResult& out) {
         return RunEffectMenuCommand(window, command, Take(), window->UndoStore(), nullptr, out);
     }
     // Runs the command with its dialog confirmed as shown.
-    bool RunConfirmed(uint16_t command, const char* templateName, TEffectUiResult& out) {
+    bool RunConfirmed(TCommand command, const char* templateName, TEffectUiResult& out) {
         bool seen = false;
         WhenModal([&](QWidget* dialog) {
             seen = true;
@@ -48,7 +48,7 @@ protected:
         EXPECT_TRUE(seen);
         return ran;
     }
-    QString UndoText() { return Frame().Action(kUndoCommand)->text(); }
+    QString UndoText() { return Frame().Action(TCommand::Undo)->text(); }
 
     TTempDir dir;
     std::vector<int16_t> samples;
@@ -57,30 +57,30 @@ protected:
 
 TEST_F(TEffectMenuTest, EchoFromTheMenuLeavesItsUndoItemAndUndoRestoresTheBytes) {
     TEffectUiResult out;
-    ASSERT_TRUE(RunConfirmed(kEchoCommand, "ECHODIALOG", out));
+    ASSERT_TRUE(RunConfirmed(TCommand::Echo, "ECHODIALOG", out));
     EXPECT_EQ(out.result, TCommandResult::Done);
     EXPECT_EQ(out.repaint, TEffectRepaint::Range);
     EXPECT_EQ(out.from, 1000u);
     EXPECT_EQ(out.to, 25000u);
     EXPECT_NE(TakeSamples(Take()), samples);
     EXPECT_EQ(UndoText(), QStringLiteral("Undo Echo\tAlt + BkSp"));
-    Frame().RunCommand(kUndoCommand);
+    Frame().RunCommand(TCommand::Undo);
     EXPECT_EQ(TakeSamples(Take()), samples);
 }
 
 TEST_F(TEffectMenuTest, CancelEndsTheCommandWithoutUndoData) {
     WhenModal([](QWidget* dialog) { ClickControl(dialog, 2); });
     TEffectUiResult out;
-    EXPECT_FALSE(Run(kFlangerCommand, out));
+    EXPECT_FALSE(Run(TCommand::Flanger, out));
     EXPECT_FALSE(window->UndoStore().Available());
     EXPECT_EQ(TakeSamples(Take()), samples);
 }
 
 TEST_F(TEffectMenuTest, CommandsWithoutDialogRunAtOnce) {
     TEffectUiResult out;
-    ASSERT_TRUE(Run(kReverseCommand, out));
+    ASSERT_TRUE(Run(TCommand::Reverse, out));
     EXPECT_EQ(UndoText(), QStringLiteral("Undo Reverse\tAlt + BkSp"));
-    ASSERT_TRUE(Run(kDcOffsetCommand, out));
+    ASSERT_TRUE(Run(TCommand::DcOffset, out));
     EXPECT_EQ(UndoText(), QStringLiteral("Undo DC Correction\tAlt + BkSp"));
 }
 
@@ -90,12 +90,12 @@ TEST_F(TEffectMenuTest, TimeStretchRepaintsTheWindowAndUndoGivesTheTakeBack) {
         ClickControl(dialog, 1);
     });
     TEffectUiResult out;
-    ASSERT_TRUE(Run(kTimeStretchCommand, out));
+    ASSERT_TRUE(Run(TCommand::TimeStretch, out));
     EXPECT_EQ(out.repaint, TEffectRepaint::Window);
     EXPECT_EQ(out.view, TEffectViewRule::TimeStretch);
     EXPECT_EQ(out.to - out.from, 36000u);
     EXPECT_GT(Take().Length(), 30000u);
-    Frame().RunCommand(kUndoCommand);
+    Frame().RunCommand(TCommand::Undo);
     EXPECT_EQ(Take().Length(), 30000u);
     EXPECT_EQ(TakeSamples(Take()), samples);
 }
@@ -106,14 +106,14 @@ TEST_F(TEffectMenuTest, TransposeKeepsItsCheckBoxesForTheNextUse) {
         ClickControl(dialog, 1);
     });
     TEffectUiResult out;
-    ASSERT_TRUE(Run(kTransposeCommand, out));
+    ASSERT_TRUE(Run(TCommand::Transpose, out));
     EXPECT_EQ(out.view, TEffectViewRule::Transpose);
     EXPECT_EQ(UndoText(), QStringLiteral("Undo Transpose\tAlt + BkSp"));
     WhenModal([](QWidget* dialog) {
         EXPECT_EQ(Checked(dialog, 106), 1);
         ClickControl(dialog, 2);
     });
-    EXPECT_FALSE(Run(kTransposeCommand, out));
+    EXPECT_FALSE(Run(TCommand::Transpose, out));
 }
 
 TEST_F(TEffectMenuTest, ReverbWithoutAlgorithmFilesShowsTheMessageAndNoDialog) {
@@ -121,14 +121,14 @@ TEST_F(TEffectMenuTest, ReverbWithoutAlgorithmFilesShowsTheMessageAndNoDialog) {
     std::filesystem::create_directory(program / "reverb");
     Settings().defDir = program.Path().string();
     TEffectUiResult out;
-    EXPECT_FALSE(Run(kReverbCommand, out));
+    EXPECT_FALSE(Run(TCommand::Reverb, out));
     EXPECT_EQ(AppTestContext().errors, std::vector<std::string>{"Cannot find any files containing reverb algorithms."});
     EXPECT_FALSE(window->UndoStore().Available());
 }
 
 TEST_F(TEffectMenuTest, ReverbRunsTheAlgorithmChosenInItsDialog) {
     TEffectUiResult out;
-    ASSERT_TRUE(RunConfirmed(kReverbCommand, "REVERBDIALOG", out));
+    ASSERT_TRUE(RunConfirmed(TCommand::Reverb, "REVERBDIALOG", out));
     EXPECT_EQ(out.result, TCommandResult::Done);
     EXPECT_GE(EffectSettings().reverbAlgorithm, 0);
     EXPECT_EQ(UndoText(), QStringLiteral("Undo Reverb\tAlt + BkSp"));
@@ -150,18 +150,18 @@ TEST_F(TEffectMenuTest, ExternalEffectIsChosenFromTheProgramDirectorysEffects) {
         EXPECT_TRUE(AcceptFileDialog(widget, effects / "INVERT.EFX"));
     });
     TEffectUiResult out;
-    ASSERT_TRUE(Run(kExternalEffectCommand, out));
+    ASSERT_TRUE(Run(TCommand::ExternalEffect, out));
     EXPECT_TRUE(seen);
     EXPECT_EQ(out.result, TCommandResult::Done);
     EXPECT_EQ(UndoText(), QStringLiteral("Undo Invert\tAlt + BkSp"));
-    Frame().RunCommand(kUndoCommand);
+    Frame().RunCommand(TCommand::Undo);
     EXPECT_EQ(TakeSamples(Take()), samples);
 }
 
 TEST_F(TEffectMenuTest, BusyTakeShowsNoDialog) {
     Take().PushActivity(kActivityReading);
     TEffectUiResult out;
-    EXPECT_FALSE(Run(kEchoCommand, out));
+    EXPECT_FALSE(Run(TCommand::Echo, out));
     Take().PopActivity();
 }
 

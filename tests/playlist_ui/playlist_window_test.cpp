@@ -239,20 +239,20 @@ TEST_F(PlayListWindowTest, ItIsOfThePlaylistKind) {
 // While the take has its playlist window, the take's 404 and 405 are greyed.
 TEST_F(PlayListWindowTest, ThePlaylistCommandsAreGreyedWhileTheWindowLives) {
     TMainFrame frame(AppTestContext());
-    const auto enabled = [&](uint16_t command) {
+    const auto enabled = [&](TCommand command) {
         frame.ApplyMenuState(ComputeMenuState(SampleMenuInputs(Take(), nullptr, Take().HasPlaylistWindow())));
         return frame.Action(command)->isEnabled();
     };
-    ASSERT_TRUE(enabled(kNewPlaylistCommand));
+    ASSERT_TRUE(enabled(TCommand::NewPlaylist));
     {
         TPlayListWindow window(Take(), QStringLiteral("Playlist - T"), 0);
         EXPECT_TRUE(Take().HasPlaylistWindow());
-        EXPECT_FALSE(enabled(kNewPlaylistCommand));
-        EXPECT_FALSE(enabled(kOpenPlaylistCommand));
+        EXPECT_FALSE(enabled(TCommand::NewPlaylist));
+        EXPECT_FALSE(enabled(TCommand::OpenPlaylist));
     }
     EXPECT_FALSE(Take().HasPlaylistWindow());
-    EXPECT_TRUE(enabled(kNewPlaylistCommand));
-    EXPECT_TRUE(enabled(kOpenPlaylistCommand));
+    EXPECT_TRUE(enabled(TCommand::NewPlaylist));
+    EXPECT_TRUE(enabled(TCommand::OpenPlaylist));
 }
 
 TEST_F(PlayListWindowTest, ButtonsSitInTheirRowWithTheirPictures) {

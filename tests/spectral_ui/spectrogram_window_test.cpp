@@ -270,9 +270,9 @@ TEST_F(SpectrogramWindow, ActiveWindowIsOfTheSpectralKind) {
     auto take = Silence(1, 30000);
     ASSERT_NE(Open(*take), nullptr);
     EXPECT_EQ(ActiveKind(Frame()), TWindowKind::Spectral);
-    EXPECT_FALSE(Frame().Action(601)->isEnabled());
-    EXPECT_FALSE(Frame().Action(402)->isEnabled());
-    EXPECT_TRUE(Frame().Action(24336)->isEnabled());
+    EXPECT_FALSE(Frame().Action(TCommand::Spectrogram)->isEnabled());
+    EXPECT_FALSE(Frame().Action(TCommand::Play)->isEnabled());
+    EXPECT_TRUE(Frame().Action(TCommand::Tile)->isEnabled());
 }
 
 TEST_F(SpectrogramWindow, NeverShrinksBelowItsMinimumSize) {

@@ -9,7 +9,7 @@ namespace {
 std::vector<uint16_t> EnabledCommands(const TMenuState& state) {
     std::vector<uint16_t> enabled;
     for (size_t i = 0; i < kMenuTableRows; ++i)
-        if (state.enabled[i]) enabled.push_back(kMenuTable[i].command);
+        if (state.enabled[i]) enabled.push_back(uint16_t(kMenuTable[i].command));
     return enabled;
 }
 
@@ -23,7 +23,7 @@ TEST(MenuTable, WindowKindsGreyTheirCommands) {
     in.kind = TWindowKind::Spectral;
     for (uint16_t command : EnabledCommands(ComputeMenuState(in)))
         EXPECT_FALSE(kMenuTable[std::find_if(kMenuTable.begin(), kMenuTable.end(),
-                                             [&](const TMenuCommand& row) { return row.command == command; }) -
+                                             [&](const TMenuCommand& row) { return row.command == TCommand(command); }) -
                                 kMenuTable.begin()]
                          .flags &
                      MC_NOT_SPECTRAL);
@@ -35,12 +35,12 @@ TEST(MenuTable, SampleWindowRules) {
     in.hasUndoStore = true;
     in.takeEmpty = true;
     TMenuState state = ComputeMenuState(in);
-    EXPECT_FALSE(state.IsEnabled(24321));  // Copy needs content
-    EXPECT_TRUE(state.IsEnabled(401));     // Record does not
-    EXPECT_FALSE(state.IsEnabled(24322));  // Paste needs wave data on the clipboard
+    EXPECT_FALSE(state.IsEnabled(TCommand::Copy));  // Copy needs content
+    EXPECT_TRUE(state.IsEnabled(TCommand::Record));     // Record does not
+    EXPECT_FALSE(state.IsEnabled(TCommand::Paste));  // Paste needs wave data on the clipboard
     EXPECT_EQ(state.undoText, "Undo\tAlt + BkSp");
-    EXPECT_FALSE(state.IsEnabled(kUndoCommand));
-    EXPECT_TRUE(state.IsEnabled(24329));  // New: outside the table
+    EXPECT_FALSE(state.IsEnabled(TCommand::Undo));
+    EXPECT_TRUE(state.IsEnabled(TCommand::New));  // New: outside the table
 
     in.takeEmpty = false;
     in.clipboardWave = true;
@@ -48,22 +48,22 @@ TEST(MenuTable, SampleWindowRules) {
     in.undoAvailable = true;
     in.undoName = "Cut";
     state = ComputeMenuState(in);
-    EXPECT_TRUE(state.IsEnabled(24321));
-    EXPECT_FALSE(state.IsEnabled(24320));
+    EXPECT_TRUE(state.IsEnabled(TCommand::Copy));
+    EXPECT_FALSE(state.IsEnabled(TCommand::Cut));
     EXPECT_EQ(state.undoText, "Undo Cut\tAlt + BkSp");
-    EXPECT_FALSE(state.IsEnabled(kUndoCommand));  // not while the take is busy
+    EXPECT_FALSE(state.IsEnabled(TCommand::Undo));  // not while the take is busy
     in.activity = 3;
-    EXPECT_FALSE(ComputeMenuState(in).IsEnabled(24321));
+    EXPECT_FALSE(ComputeMenuState(in).IsEnabled(TCommand::Copy));
 
     in.activity = 0;
-    EXPECT_TRUE(ComputeMenuState(in).IsEnabled(kUndoCommand));
+    EXPECT_TRUE(ComputeMenuState(in).IsEnabled(TCommand::Undo));
     in.directEdit = true;
     in.hasPlaylistWindow = true;
     state = ComputeMenuState(in);
-    EXPECT_FALSE(state.IsEnabled(kSaveCommand));
-    EXPECT_TRUE(state.IsEnabled(24334));
-    EXPECT_FALSE(state.IsEnabled(404));
-    EXPECT_FALSE(state.IsEnabled(405));
+    EXPECT_FALSE(state.IsEnabled(TCommand::Save));
+    EXPECT_TRUE(state.IsEnabled(TCommand::SaveAs));
+    EXPECT_FALSE(state.IsEnabled(TCommand::NewPlaylist));
+    EXPECT_FALSE(state.IsEnabled(TCommand::OpenPlaylist));
 }
 
 TEST(MenuTable, InputsComeFromTheTakeAndItsUndoStore) {
@@ -72,8 +72,8 @@ TEST(MenuTable, InputsComeFromTheTakeAndItsUndoStore) {
     TUndoStore undo(dir.Path(), take->TakeNumber(), *take, nullptr, true);
     const TMenuState state = ComputeMenuState(SampleMenuInputs(*take, &undo, false));
     EXPECT_EQ(state.undoText, "Undo\tAlt + BkSp");
-    EXPECT_FALSE(state.IsEnabled(kUndoCommand));
-    EXPECT_TRUE(state.IsEnabled(24321));
+    EXPECT_FALSE(state.IsEnabled(TCommand::Undo));
+    EXPECT_TRUE(state.IsEnabled(TCommand::Copy));
 }
 
 }  // namespace

@@ -86,9 +86,9 @@ TEST(SampleViewToolbar, OneChannelTakesStopAfterTheThirdGap) {
                     {204, 177, false}, {205, 211, false}, {206, 279, true},  {207, 313, false},
                     {208, 347, false}, {209, 415, true},  {210, 449, true}};
     for (size_t i = 0; i < stereo.size(); ++i) {
-        EXPECT_EQ(stereo[i].id, expected[i].id);
-        EXPECT_EQ(stereo[i].x, expected[i].x) << stereo[i].id;
-        EXPECT_EQ(stereo[i].toggle, expected[i].toggle) << stereo[i].id;
+        EXPECT_EQ(uint16_t(stereo[i].id), expected[i].id);
+        EXPECT_EQ(stereo[i].x, expected[i].x) << expected[i].id;
+        EXPECT_EQ(stereo[i].toggle, expected[i].toggle) << expected[i].id;
         if (i < mono.size()) {
             EXPECT_EQ(mono[i].x, stereo[i].x);
         }

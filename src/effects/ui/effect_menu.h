@@ -32,7 +32,7 @@ struct TEffectUiResult {
 // to repaint (also when the effect stopped early, result Failed). False as
 // well when the take is empty or busy, or the command is no effect command.
 // The caller then refreshes its status texts.
-bool RunEffectMenuCommand(QWidget* parent, uint16_t command, TSample& take, TUndoStore& undo, TStatusLine* status,
+bool RunEffectMenuCommand(QWidget* parent, TCommand command, TSample& take, TUndoStore& undo, TStatusLine* status,
                           TEffectUiResult& out);
 
 // "MIXDIALOG" for Mix with Clipboard Content (201): on OK the two volumes

@@ -36,9 +36,6 @@ enum : uint16_t {
     kPauseButton = 405,
     kKeyWaitButton = 406,
     kDeleteButton = 407,
-    // Menu commands that reach the window while it is active.
-    kMenuPlay = 402,
-    kMenuStop = 403,
 };
 
 constexpr std::array<int, 8> kButtonX = {7, 41, 75, 109, 163, 197, 231, 265};
@@ -136,11 +133,11 @@ TMenuInputs TPlayListWindow::MenuInputs() const {
     return in;
 }
 
-bool TPlayListWindow::HandleCommand(uint16_t command) {
+bool TPlayListWindow::HandleCommand(TCommand command) {
     switch (command) {
-        case kSaveCommand: Save(); return true;
-        case kMenuPlay: Play(); return true;
-        case kMenuStop: Stop(); return true;
+        case TCommand::Save: Save(); return true;
+        case TCommand::Play: Play(); return true;
+        case TCommand::Stop: Stop(); return true;
         default: return false;
     }
 }

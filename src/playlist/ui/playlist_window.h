@@ -61,7 +61,7 @@ public:
 
     TMenuInputs MenuInputs() const override;
     // "&Save" (24333) saves, "Start &Playing" (402) plays, "&Stop" (403) stops.
-    bool HandleCommand(uint16_t command) override;
+    bool HandleCommand(TCommand command) override;
 
     // The button actions.
     void Save();

@@ -21,7 +21,7 @@ TMenuInputs TSpectralChild::MenuInputs() const {
     return in;
 }
 
-bool TSpectralChild::HandleCommand(uint16_t) { return false; }
+bool TSpectralChild::HandleCommand(TCommand) { return false; }
 
 void TSpectralChild::ShowIn(QMdiArea& area, QSize size) {
     resize(size);

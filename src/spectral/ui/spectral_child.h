@@ -16,7 +16,7 @@ class TSpectralChild : public QWidget, public TFrameChild {
 public:
     TMenuInputs MenuInputs() const override;
     // The spectral windows have no commands of their own.
-    bool HandleCommand(uint16_t command) override;
+    bool HandleCommand(TCommand command) override;
 
 protected:
     explicit TSpectralChild(const QString& title);
