@@ -236,8 +236,8 @@ void TSampleWindow::keyPressEvent(QKeyEvent* event) {
                 Context().Ask("Halt all active tasks processing this take ?", false) == TAnswer::Yes)
                 Apply(view_.Halt());
             return;
-        case Qt::Key_Home: Apply(view_.MarkStartAt(take_->PlayPosition(true))); return;
-        case Qt::Key_End: Apply(view_.MarkEndAt(take_->PlayPosition(true))); return;
+        case Qt::Key_Home: Apply(view_.MarkStartAt(take_->Transport().PlayPosition(true))); return;
+        case Qt::Key_End: Apply(view_.MarkEndAt(take_->Transport().PlayPosition(true))); return;
         default: QWidget::keyPressEvent(event);
     }
 }

@@ -164,7 +164,7 @@ bool TSampleWindow::SaveAs() {
     const fs::path chosen = AskFileName(QStringLiteral("File Save As"), true);
     if (chosen.empty()) return false;
     fileName_ = chosen;
-    const bool wasDirect = take_->DirectEdit() && !take_->MoveOnSave();
+    const bool wasDirect = take_->Store().DirectEdit() && !take_->MoveOnSave();
     if (!Save()) {
         // The take was not written there: it keeps the name of the file that holds it.
         fileName_ = previous;
@@ -173,7 +173,7 @@ bool TSampleWindow::SaveAs() {
         return false;
     }
     // Edits in place go on in the new file from now on.
-    if (wasDirect) take_->SetPath(fileName_);
+    if (wasDirect) take_->Store().SetPath(fileName_);
     return true;
 }
 
@@ -219,12 +219,12 @@ void TSampleWindow::closeEvent(QCloseEvent* event) {
     // Asked whether it may close: the settings are written first.
     SaveSettings();
     if (!closeConfirmed_) {
-        if (take_->TransportState() != kTransportIdle) {
+        if (take_->Transport().State() != kTransportIdle) {
             Context().ErrorBox("Cannot close window while playing or recording.", "");
             event->ignore();
             return;
         }
-        if (valid_ && take_->IsModified() && !take_->DirectEdit()) {
+        if (valid_ && take_->IsModified() && !take_->Store().DirectEdit()) {
             switch (Context().Ask(windowTitle().toStdString() + " has changed, save?", true)) {
                 case TAnswer::Cancel: event->ignore(); return;
                 case TAnswer::Yes:

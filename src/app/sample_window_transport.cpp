@@ -39,7 +39,7 @@ void TSampleWindow::timerEvent(QTimerEvent* event) {
 
 void TSampleWindow::Record() {
     TSample& take = *take_;
-    const bool idle = take.TransportState() == kTransportIdle;
+    const bool idle = take.Transport().State() == kTransportIdle;
     // Recording writes from the mark's start over what is there.
     if (idle && view_.RecordAsksOverwrite() && Context().Ask("Overwrite recorded section?", false) != TAnswer::Yes)
         return;
@@ -47,7 +47,7 @@ void TSampleWindow::Record() {
         if (take.Activity() != kActivityIdle) {
             Context().ErrorBox("Cannot record while processing sample", "");
         } else {
-            if (take.StartRecording(poster_, Settings().inputDevice)) transportTimer_.start(kTransportTimerMs, this);
+            if (take.Transport().StartRecording(WaveDevices(), poster_, Settings().inputDevice)) transportTimer_.start(kTransportTimerMs, this);
             undo_->Reset();
             Context().TakeStateChanged();
         }
@@ -67,7 +67,7 @@ void TSampleWindow::Play() {
     const uint32_t end = mark.Length() == 0 ? take.Length() : mark.To();
     const int16_t repeats = 1;
     // A second Play while the take plays is refused by the take.
-    if (take.StartPlayback(poster_, Settings().outputDevice, &start, &end, &repeats, 1)) {
+    if (take.Transport().StartPlayback(WaveDevices(), poster_, Settings().outputDevice, &start, &end, &repeats, 1)) {
         status_[kInfo].SetText("Playing");
         if (Settings().realtimeSpectrum == 1 && AnalyzerOpener()) {
             QPointer<TSampleWindow> self(this);
@@ -84,10 +84,10 @@ void TSampleWindow::Play() {
 
 void TSampleWindow::Stop() {
     TSample& take = *take_;
-    switch (take.TransportState()) {
+    switch (take.Transport().State()) {
         // The buffers the reset returns end the transfer through their notifications.
-        case kTransportPlaying: take.StopPlayback(); return;
-        case kTransportRecording: take.StopRecording(); return;
+        case kTransportPlaying: take.Transport().StopPlayback(); return;
+        case kTransportRecording: take.Transport().StopRecording(); return;
         default: break;
     }
     if (!view_.Display().computing && take.Activity() != kActivityIdle &&
@@ -97,20 +97,20 @@ void TSampleWindow::Stop() {
 
 void TSampleWindow::TransportTick() {
     TSample& take = *take_;
-    if (take.TransportState() == kTransportPlaying) {
+    if (take.Transport().State() == kTransportPlaying) {
         if (analyzer_.update) analyzer_.update();
-        const uint32_t p = take.PlayPosition(true);
+        const uint32_t p = take.Transport().PlayPosition(true);
         status_[kInfo].SetText(view_.PlayingText(p));
         Apply(view_.AdvancePlayCursor(p));
-    } else if (take.TransportState() == kTransportRecording) {
-        status_[kInfo].SetText(view_.RecordingText(take.RecordPosition()));
+    } else if (take.Transport().State() == kTransportRecording) {
+        status_[kInfo].SetText(view_.RecordingText(take.Transport().RecordPosition()));
     }
 }
 
 void TSampleWindow::WaveNotified(const TWaveNotification& notification) {
     if (notification.message == TWaveMessage::OutputDone) {
-        if (take_->OnPlayBufferDone(notification.transfer)) PlaybackEnded();
-    } else if (take_->OnRecordBufferDone(notification.transfer)) {
+        if (take_->Transport().OnPlayBufferDone(notification.transfer)) PlaybackEnded();
+    } else if (take_->Transport().OnRecordBufferDone(notification.transfer)) {
         RecordingClosed();
     }
 }
@@ -126,7 +126,7 @@ void TSampleWindow::PlaybackEnded() {
 
 void TSampleWindow::RecordingClosed() {
     transportTimer_.stop();
-    if (!take_->RecordingError().empty()) Context().ErrorBox(take_->RecordingError(), "");
+    if (!take_->Transport().RecordingError().empty()) Context().ErrorBox(take_->Transport().RecordingError(), "");
     Apply(view_.RecordingEnded());
     Context().TakeStateChanged();
 }

@@ -37,13 +37,13 @@ int RunPlay(const std::vector<std::string>& argv) {
     TAudioDevices devices(TVirtualDeviceSet::FromEnvironment(), true);
     SetWaveDevices(&devices);
     TWaveNotificationQueue queue;
-    bool played = take.StartPlayback(queue, device, starts, ends, repeats, 1);
+    bool played = take.Transport().StartPlayback(WaveDevices(), queue, device, starts, ends, repeats, 1);
     const bool terminal = isatty(STDERR_FILENO);
     if (played) {
         played = RunTransfer(queue, take, [&] {
             if (terminal)
                 std::fprintf(stderr, "\rPlaying - %s",
-                             take.FormatSmpte(take.PlayPosition(true), kSmpteFramesPerSecond).c_str());
+                             take.FormatSmpte(take.Transport().PlayPosition(true), kSmpteFramesPerSecond).c_str());
             return false;
         }, true);
         if (terminal) std::fprintf(stderr, "\n");

@@ -16,14 +16,14 @@ bool TEffectFrame::Begin() {
 
 bool TEffectFrame::OpenStore() {
     if (open_) return true;
-    open_ = take_.Open();
+    open_ = take_.Store().Open();
     return open_;
 }
 
 void TEffectFrame::CloseStore() {
     if (!open_) return;
     open_ = false;
-    take_.Close();
+    take_.Store().Close();
 }
 
 void TEffectFrame::PushProcessing() {

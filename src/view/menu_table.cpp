@@ -137,7 +137,7 @@ TMenuInputs SampleMenuInputs(const TSample& take, const TUndoStore* undo, bool h
     in.takeEmpty = take.IsEmpty();
     in.clipboardWave = take.ClipboardFlag();
     in.activity = take.Activity();
-    in.directEdit = take.DirectEdit();
+    in.directEdit = take.Store().DirectEdit();
     in.hasPlaylistWindow = hasPlaylistWindow;
     if (undo) {
         in.hasUndoStore = true;

@@ -191,7 +191,7 @@ TViewUpdate TSampleView::PressLeft(int x, int y, bool updatePending) {
     TViewUpdate u;
     // An empty take keeps its channel toggles.
     if (take_.Format().channels == 2 && !take_.IsEmpty() && !zoomDown_ &&
-        take_.TransportState() == kTransportIdle) {
+        take_.Transport().State() == kTransportIdle) {
         const int middle = WaveHeight() / 2 + RulerHeight() + 25;
         const int16_t selection = take_.ChannelSelection();
         if ((y < middle && selection == 2) || (y > middle && selection == 1)) {
@@ -271,12 +271,12 @@ bool TSampleView::RecordAsksOverwrite() const {
 // ---- Keys ----
 
 TSpaceAction TSampleView::SpaceAction() const {
-    return take_.TransportState() != kTransportIdle || take_.Activity() != kActivityIdle ? TSpaceAction::Stop
+    return take_.Transport().State() != kTransportIdle || take_.Activity() != kActivityIdle ? TSpaceAction::Stop
                                                                                           : TSpaceAction::Play;
 }
 
 bool TSampleView::EscapeAsksHalt() const {
-    return take_.Activity() != kActivityIdle && take_.TransportState() == kTransportIdle;
+    return take_.Activity() != kActivityIdle && take_.Transport().State() == kTransportIdle;
 }
 
 TViewUpdate TSampleView::Halt() {
@@ -287,14 +287,14 @@ TViewUpdate TSampleView::Halt() {
 }
 
 TViewUpdate TSampleView::MarkStartAt(uint32_t p) {
-    if (take_.TransportState() != kTransportPlaying) return {};
+    if (take_.Transport().State() != kTransportPlaying) return {};
     take_.Mark().Set(p, std::max(take_.Mark().To(), p));
     take_.Mark().ClampTo(take_.Length());
     return {.statusTexts = true, .overlay = true};
 }
 
 TViewUpdate TSampleView::MarkEndAt(uint32_t p) {
-    if (take_.TransportState() != kTransportPlaying) return {};
+    if (take_.Transport().State() != kTransportPlaying) return {};
     take_.Mark().Set(std::min(take_.Mark().From(), p), p);
     take_.Mark().ClampTo(take_.Length());
     return {.statusTexts = true, .overlay = true};
@@ -311,7 +311,7 @@ TViewUpdate TSampleView::ClickChannelToggle(int channel) {
     if (take_.Format().channels != 2) return {};
     channel &= 1;
     TViewUpdate u{.toggles = true};
-    if (take_.IsEmpty() || take_.TransportState() != kTransportIdle) return u;
+    if (take_.IsEmpty() || take_.Transport().State() != kTransportIdle) return u;
     channelPressed_[channel] = !channelPressed_[channel];
     // One channel always stays selected.
     if (!channelPressed_[0] && !channelPressed_[1]) channelPressed_[1 - channel] = true;
@@ -364,7 +364,7 @@ TViewUpdate TSampleView::MoveView(uint32_t from, uint32_t to) {
 
 bool TSampleView::PaintWaveform(TWaveformSink& sink, int left, int right) {
     if (take_.IsEmpty()) return true;
-    if (!take_.Open()) return false;
+    if (!take_.Store().Open()) return false;
     if (timeRuler_)
         DrawTimeRuler(sink, view_.From(), view_.To(), kWaveLeft, RulerHeight() + 20, WaveWidth(), framesPerSecond_,
                       take_.Format().samplesPerSec);
@@ -375,7 +375,7 @@ bool TSampleView::PaintWaveform(TWaveformSink& sink, int left, int right) {
     } else {
         DrawWaveformFromCache(take_, display_, sink, WaveArea());
     }
-    take_.Close();
+    take_.Store().Close();
     return true;
 }
 
@@ -472,7 +472,7 @@ TViewUpdate TSampleView::AdvancePlayCursor(uint32_t p) {
 }
 
 int TSampleView::PlayCursorX() const {
-    if (take_.TransportState() != kTransportPlaying || display_.computing) return -1;
+    if (take_.Transport().State() != kTransportPlaying || display_.computing) return -1;
     if (playPosition_ <= view_.From() || playPosition_ >= view_.To()) return -1;
     return FrameToScreen(playPosition_);
 }

@@ -38,7 +38,7 @@ void ScanBlock(TSample& take, uint32_t f, int channels, TRunning& running) {
     const uint32_t frameBytes = uint32_t(format.channels) * format.BytesPerSample();
     std::array<uint8_t, kBlockFrames * kMaxChannels * 2> block;
     uint32_t inside = f < take.Length() ? std::min(kBlockFrames, take.Length() - f) : 0;
-    if (inside > 0 && !take.ReadBlock(take.FrameOffset(f), block.data(), inside * frameBytes)) inside = 0;
+    if (inside > 0 && !take.Store().ReadBlock(take.FrameOffset(f), block.data(), inside * frameBytes)) inside = 0;
     for (uint32_t i = 0; i < inside; ++i)
         for (int c = 0; c < channels; ++c) running.Add(c, TSample::ReadImageSample(format, block.data(), i, c));
     if (inside < kBlockFrames)
@@ -107,7 +107,7 @@ bool ComputeAndDrawWaveform(TSample& take, TWaveformDisplay& display, TWaveformS
                             uint32_t viewLength, uint32_t firstFrame, uint32_t lastFrame, const TWaveArea& area) {
     const uint32_t columns = display.Columns(take.Format().channels);
     const int channels = std::min<int>(take.Format().channels, kMaxChannels);
-    if (columns == 0 || viewLength == 0 || !take.Open()) return true;
+    if (columns == 0 || viewLength == 0 || !take.Store().Open()) return true;
     uint8_t* cache = display.cache.data();
     const uint32_t fpp = viewLength / columns;
     const TWaveformMode mode = ChooseWaveformMode(viewLength, columns);
@@ -118,7 +118,7 @@ bool ComputeAndDrawWaveform(TSample& take, TWaveformDisplay& display, TWaveformS
 
     auto finish = [&] {
         take.PopActivity();
-        take.Close();
+        take.Store().Close();
         display.redrawAll = false;
         display.computing = false;
     };
@@ -173,7 +173,7 @@ bool ComputeAndDrawWaveform(TSample& take, TWaveformDisplay& display, TWaveformS
             if (way == TGiveWay::Abort) display.abortRequest = false;
             display.computing = false;
             display.redrawAll = true;
-            take.Close();
+            take.Store().Close();
             // A halt request pops the activity itself.
             if (way != TGiveWay::Halted) take.PopActivity();
             return true;

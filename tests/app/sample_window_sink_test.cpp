@@ -32,7 +32,7 @@ void ServeFor(int ms) {
 bool ServeUntil(TSample& take, int16_t transport, int ms) {
     QElapsedTimer clock;
     clock.start();
-    while (take.TransportState() != transport) {
+    while (take.Transport().State() != transport) {
         if (clock.elapsed() > ms) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
@@ -77,10 +77,10 @@ TEST_F(SampleWindowSinkTest, ToneThatOneWindowPlaysIsRecordedByAnother) {
     TSample& recorded = recorder_->Take();
 
     recorder_->HandleCommand(TCommand::Record);
-    ASSERT_EQ(recorded.TransportState(), kTransportRecording);
+    ASSERT_EQ(recorded.Transport().State(), kTransportRecording);
     ServeFor(300);
     player.HandleCommand(TCommand::Play);
-    ASSERT_EQ(player.Take().TransportState(), kTransportPlaying);
+    ASSERT_EQ(player.Take().Transport().State(), kTransportPlaying);
     ASSERT_TRUE(ServeUntil(player.Take(), kTransportIdle, 10000));
     ServeFor(400);
     recorder_->HandleCommand(TCommand::Stop);

@@ -123,7 +123,7 @@ protected:
             // A transfer still running ends before its window goes.
             Command(TCommand::Stop);
             ReturnAll();
-            WaitUntil([&] { return Take().TransportState() == kTransportIdle; });
+            WaitUntil([&] { return Take().Transport().State() == kTransportIdle; });
         }
         TSampleWindowTest::TearDown();
         TSampleWindow::SetAnalyzerOpener(nullptr);
@@ -167,11 +167,11 @@ protected:
     }
     void RecordTone() {
         Command(TCommand::Record);
-        ASSERT_EQ(Take().TransportState(), kTransportRecording);
+        ASSERT_EQ(Take().Transport().State(), kTransportRecording);
         const uint32_t end = Take().Mark().From() + kToneFrames;
-        ASSERT_TRUE(WaitUntil([&] { return Take().RecordPosition() >= end; }));
+        ASSERT_TRUE(WaitUntil([&] { return Take().Transport().RecordPosition() >= end; }));
         Command(TCommand::Stop);
-        ASSERT_TRUE(WaitUntil([&] { return Take().TransportState() == kTransportIdle; }));
+        ASSERT_TRUE(WaitUntil([&] { return Take().Transport().State() == kTransportIdle; }));
     }
 
     std::unique_ptr<THeldDevices> devices_;
@@ -195,7 +195,7 @@ TEST_F(TransportTest, RecordingShowsItsPositionOnTheTimer) {
     OpenEmpty(kMono);
     Command(TCommand::Record);
     ASSERT_TRUE(WaitUntil([&] { return Info().rfind("Recording - ", 0) == 0; }));
-    EXPECT_EQ(Info(), Window().View().RecordingText(Take().RecordPosition()));
+    EXPECT_EQ(Info(), Window().View().RecordingText(Take().Transport().RecordPosition()));
 }
 
 TEST_F(TransportTest, RecordIntoTheMiddleAsksThenOverwritesFromTheMarkStart) {
@@ -223,7 +223,7 @@ TEST_F(TransportTest, RecordDeclinedLeavesTheTakeAlone) {
     Take().Mark().Set(100, 200);
     AppTestContext().answers = {TAnswer::No};
     Command(TCommand::Record);
-    EXPECT_EQ(Take().TransportState(), kTransportIdle);
+    EXPECT_EQ(Take().Transport().State(), kTransportIdle);
     EXPECT_EQ(Take().Mark().From(), 100u);
 }
 
@@ -250,10 +250,10 @@ TEST_F(TransportTest, PlayWithoutMarkPlaysFromTheMarkToTheEnd) {
     Open(kMono, Ramp(frames));
     Take().Mark().Set(60000, 60000);
     Command(TCommand::Play);
-    ASSERT_EQ(Take().TransportState(), kTransportPlaying);
+    ASSERT_EQ(Take().Transport().State(), kTransportPlaying);
     EXPECT_EQ(Info(), "Playing");
     ReturnAll();
-    EXPECT_EQ(Take().TransportState(), kTransportIdle);
+    EXPECT_EQ(Take().Transport().State(), kTransportIdle);
     EXPECT_EQ(Held().bytesWritten, uint64_t(frames - 60000) * 2);
 }
 
@@ -275,28 +275,28 @@ TEST_F(TransportTest, PlayOnAnEmptyTakeIsIgnored) {
 TEST_F(TransportTest, SpaceTogglesPlayback) {
     Open(kMono, Ramp(200000));
     Space();
-    ASSERT_EQ(Take().TransportState(), kTransportPlaying);
+    ASSERT_EQ(Take().Transport().State(), kTransportPlaying);
     Space();
     // The reset gives every queued buffer back; their notifications end the playback.
     EXPECT_TRUE(Held().queued.empty());
-    ASSERT_TRUE(WaitUntil([&] { return Take().TransportState() == kTransportIdle; }));
+    ASSERT_TRUE(WaitUntil([&] { return Take().Transport().State() == kTransportIdle; }));
     EXPECT_EQ(Take().Activity(), kActivityIdle);
     EXPECT_EQ(Window().View().PlayCursorX(), -1);
     // Keys pressed on a toolbar button reach the window.
     QTest::keyClick(FindControl<QAbstractButton>(&Window(), 203), Qt::Key_Space);
-    EXPECT_EQ(Take().TransportState(), kTransportPlaying);
+    EXPECT_EQ(Take().Transport().State(), kTransportPlaying);
 }
 
 TEST_F(TransportTest, ButtonsRecordPlayAndStop) {
     Open(kMono, Ramp(1000));
     Take().Mark().Set(1000, 1000);
     FindControl<QAbstractButton>(&Window(), 200)->click();
-    EXPECT_EQ(Take().TransportState(), kTransportRecording);
+    EXPECT_EQ(Take().Transport().State(), kTransportRecording);
     FindControl<QAbstractButton>(&Window(), 202)->click();
-    ASSERT_TRUE(WaitUntil([&] { return Take().TransportState() == kTransportIdle; }));
+    ASSERT_TRUE(WaitUntil([&] { return Take().Transport().State() == kTransportIdle; }));
     Take().Mark().Set(0, 0);
     FindControl<QAbstractButton>(&Window(), 201)->click();
-    EXPECT_EQ(Take().TransportState(), kTransportPlaying);
+    EXPECT_EQ(Take().Transport().State(), kTransportPlaying);
 }
 
 TEST_F(TransportTest, WhilePlayingRecordPlayAndCloseAreRefused) {
@@ -322,7 +322,7 @@ TEST_F(TransportTest, WhileRecordingPlayIsRefused) {
     EXPECT_EQ(Held().opens, 0);
     ASSERT_EQ(AppTestContext().errors.size(), 1u);
     EXPECT_EQ(AppTestContext().errors[0], "Cannot play while processing sample");
-    EXPECT_EQ(Take().TransportState(), kTransportRecording);
+    EXPECT_EQ(Take().Transport().State(), kTransportRecording);
 }
 
 // An operation of the take running (activity pushed by the test, the
@@ -344,7 +344,7 @@ TEST_P(BusyTransportTest, RecordPlayAndStop) {
 
     AppTestContext().answers = {TAnswer::Yes};
     Command(TCommand::Record);
-    EXPECT_EQ(Take().TransportState(), kTransportIdle);
+    EXPECT_EQ(Take().Transport().State(), kTransportIdle);
     ASSERT_EQ(AppTestContext().errors.size(), 1u);
     EXPECT_EQ(AppTestContext().errors[0], "Cannot record while processing sample");
 
@@ -355,7 +355,7 @@ TEST_P(BusyTransportTest, RecordPlayAndStop) {
 
     AppTestContext().errors.clear();
     Command(TCommand::Play);
-    EXPECT_EQ(Take().TransportState() == kTransportPlaying, c.playStarts);
+    EXPECT_EQ(Take().Transport().State() == kTransportPlaying, c.playStarts);
     if (!c.playStarts) {
         ASSERT_EQ(AppTestContext().errors.size(), 1u);
         EXPECT_EQ(AppTestContext().errors[0], "Cannot play while processing sample");
@@ -363,7 +363,7 @@ TEST_P(BusyTransportTest, RecordPlayAndStop) {
     Window().View().Display().computing = false;
     if (c.playStarts) {
         Command(TCommand::Stop);
-        ASSERT_TRUE(WaitUntil([&] { return Take().TransportState() == kTransportIdle; }));
+        ASSERT_TRUE(WaitUntil([&] { return Take().Transport().State() == kTransportIdle; }));
     }
     if (c.stopAsks) {
         AppTestContext().answers = {TAnswer::Yes};
@@ -417,7 +417,7 @@ TEST_F(TransportTest, AnalyzerOpensAndClosesWithPlayback) {
     EXPECT_TRUE(analyzer->isVisible());
     EXPECT_EQ(analyzer->windowTitle(), "Spectrum Analyzer");
     Command(TCommand::Stop);
-    ASSERT_TRUE(WaitUntil([&] { return Take().TransportState() == kTransportIdle; }));
+    ASSERT_TRUE(WaitUntil([&] { return Take().Transport().State() == kTransportIdle; }));
     EXPECT_TRUE(WaitUntil([&] { return analyzer.isNull(); }));
     EXPECT_EQ(Window().Analyzer(), nullptr);
 }

@@ -73,18 +73,18 @@ void LoopbackTest::PlayAndRecord(const TLoopbackCase& c) {
     auto recorded = std::make_unique<TSample>(&format, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
     TTransfer play{{}, played.get()}, record{{}, recorded.get()};
 
-    ASSERT_TRUE(recorded->StartRecording(record.queue, input));
+    ASSERT_TRUE(recorded->Transport().StartRecording(WaveDevices(), record.queue, input));
     Serve(play, record, 300ms, [] { return false; });
-    const uint32_t recordAtStart = recorded->RecordPosition();
+    const uint32_t recordAtStart = recorded->Transport().RecordPosition();
     const std::vector<int16_t> repeats(c.starts.size(), 1);
-    ASSERT_TRUE(played->StartPlayback(play.queue, output, c.starts.data(), c.ends.data(), repeats.data(),
+    ASSERT_TRUE(played->Transport().StartPlayback(WaveDevices(), play.queue, output, c.starts.data(), c.ends.data(), repeats.data(),
                                       int16_t(c.starts.size())));
-    Serve(play, record, 10s, [&] { return played->TransportState() == kTransportIdle; });
-    ASSERT_EQ(played->TransportState(), kTransportIdle);
+    Serve(play, record, 10s, [&] { return played->Transport().State() == kTransportIdle; });
+    ASSERT_EQ(played->Transport().State(), kTransportIdle);
     Serve(play, record, 400ms, [] { return false; });
-    recorded->StopRecording();
-    Serve(play, record, 5s, [&] { return recorded->TransportState() == kTransportIdle; });
-    ASSERT_EQ(recorded->TransportState(), kTransportIdle);
+    recorded->Transport().StopRecording();
+    Serve(play, record, 5s, [&] { return recorded->Transport().State() == kTransportIdle; });
+    ASSERT_EQ(recorded->Transport().State(), kTransportIdle);
 
     const std::vector<int16_t> samples = TakeSamples(*recorded);
     const uint32_t frames = uint32_t(samples.size() / 2);

@@ -156,7 +156,7 @@ TEST_F(FaultTest, InsertingOnAFullDiskIsReportedAndLeavesTheTakeReadable) {
 }
 
 TEST_F(FaultTest, ATakeWhoseFileVanishedFailsCleanly) {
-    std::filesystem::remove(take->Path());
+    std::filesystem::remove(take->Store().Path());
     TUndoStore undo(dir.Path(), take->TakeNumber(), *take, nullptr, true);
     take->Mark().Push(0, 100);
     MuteCommand(*take, undo, nullptr);

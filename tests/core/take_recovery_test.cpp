@@ -73,7 +73,7 @@ TEST(TakeRecovery, AFallBackToATemporaryCopyIsHeldToo) {
     WriteFileBytes(dir / "user.wav", image);
     TSample take(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), true, false);
     ASSERT_TRUE(take.Load(dir / "user.wav", nullptr));
-    ASSERT_FALSE(take.DirectEdit());
+    ASSERT_FALSE(take.Store().DirectEdit());
     EXPECT_TRUE(FindOrphanTakes(dir.Path()).empty());
 }
 

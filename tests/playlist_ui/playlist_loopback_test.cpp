@@ -32,7 +32,7 @@ public:
 protected:
     bool event(QEvent* event) override {
         if (event->type() != TWaveNotifyEvent::EventType()) return QObject::event(event);
-        take_.OnRecordBufferDone(static_cast<TWaveNotifyEvent*>(event)->Notification().transfer);
+        take_.Transport().OnRecordBufferDone(static_cast<TWaveNotifyEvent*>(event)->Notification().transfer);
         return true;
     }
 
@@ -79,15 +79,15 @@ protected:
         const TPcmFormat format = take->Format();
         TSample recorded(&format, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
         TRecorder recorder(recorded);
-        EXPECT_TRUE(recorded.StartRecording(recorder.Sink(), input));
+        EXPECT_TRUE(recorded.Transport().StartRecording(WaveDevices(), recorder.Sink(), input));
         RunEvents(300);
         window.Play();
         RunEvents(400);
-        recorded.StopRecording();
+        recorded.Transport().StopRecording();
         QElapsedTimer waited;
         waited.start();
-        while (recorded.TransportState() != kTransportIdle && waited.elapsed() < 5000) RunEvents(5);
-        EXPECT_EQ(recorded.TransportState(), kTransportIdle);
+        while (recorded.Transport().State() != kTransportIdle && waited.elapsed() < 5000) RunEvents(5);
+        EXPECT_EQ(recorded.Transport().State(), kTransportIdle);
         const std::vector<int16_t> samples = TakeSamples(recorded);
         std::vector<int16_t> left;
         for (size_t i = 0; i < samples.size(); i += 2) left.push_back(samples[i]);

@@ -74,7 +74,7 @@ void TPlayListWindowTest::OpenWindow(const TPlayList& list) {
 }
 
 std::vector<uint8_t> TPlayListWindowTest::FrameBytes(uint32_t from, uint32_t to) const {
-    const std::vector<uint8_t> bytes = ReadFileBytes(take_->Path());
+    const std::vector<uint8_t> bytes = ReadFileBytes(take_->Store().Path());
     return {bytes.begin() + take_->FrameOffset(from), bytes.begin() + take_->FrameOffset(to)};
 }
 

@@ -196,9 +196,9 @@ void Analyzer(TScreens& screens) {
     PlaceAt(sample, QRect(20, 20, 440, 260));
     TSpectrumAnalyzer* analyzer = TSpectrumAnalyzer::Open(&screens.Frame(), sample->Take());
     const TPcmFormat& format = sample->Take().Format();
-    const std::vector<int16_t> buffer = Samples(TSample::kPlayBufferBytes / format.blockAlign, 2, signal);
+    const std::vector<int16_t> buffer = Samples(TSampleTransport::kPlayBufferBytes / format.blockAlign, 2, signal);
     QTest::qWait(200);
-    analyzer->UpdateBars(reinterpret_cast<const uint8_t*>(buffer.data()), TSample::kPlayBufferBytes, format, 4000);
+    analyzer->UpdateBars(reinterpret_cast<const uint8_t*>(buffer.data()), TSampleTransport::kPlayBufferBytes, format, 4000);
     screens.Shot(QStringLiteral("spectrum-analyzer"));
     analyzer->close();
 }

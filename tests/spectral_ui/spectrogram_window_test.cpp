@@ -226,7 +226,7 @@ TEST_F(SpectrogramWindow, HaltDuringTheComputationLeavesNoWindow) {
     EXPECT_EQ(window, nullptr);
     EXPECT_EQ(SubWindows(), 0);
     EXPECT_EQ(take->Activity(), kActivityIdle);
-    EXPECT_EQ(take->OpenCount(), 0);
+    EXPECT_EQ(take->Store().OpenCount(), 0);
     EXPECT_EQ(Context().HaltRequest(), 0);
     EXPECT_TRUE(AppTestContext().errors.empty());
 }
@@ -241,7 +241,7 @@ TEST_F(SpectrogramWindow, ProgressShowsInTheStatusLineAndTheTextReturns) {
 
 TEST_F(SpectrogramWindow, TakeThatCannotBeReadShowsAxesWithoutAnImage) {
     auto take = Silence(1, 30000);
-    std::filesystem::remove(take->Path());
+    std::filesystem::remove(take->Store().Path());
     TSpectrogramWindow* window = Open(*take);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->Outcome(), TSpectrogramOutcome::NoImage);

@@ -104,10 +104,10 @@ std::unique_ptr<TSample> MakeTake(const std::filesystem::path& dir, const TPcmFo
 
 std::vector<int16_t> TakeSamples(TSample& take) {
     std::vector<int16_t> samples;
-    if (!take.Open()) return samples;
+    if (!take.Store().Open()) return samples;
     for (uint32_t f = 0; f < take.Length(); ++f)
         for (int c = 0; c < take.Format().channels; ++c) samples.push_back(take.ReadSample(f, c));
-    take.Close();
+    take.Store().Close();
     return samples;
 }
 

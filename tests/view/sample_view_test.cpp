@@ -310,7 +310,7 @@ TEST_F(SampleViewTest, ChannelTogglesKeepOneChannelSelected) {
     EXPECT_EQ(take_->ChannelSelection(), 3);
 
     // While playing the click is put back.
-    take_->SetTransportState(kTransportPlaying);
+    take_->Transport().SetState(kTransportPlaying);
     const TViewUpdate u = view_->ClickChannelToggle(0);
     EXPECT_TRUE(u.toggles);
     EXPECT_TRUE(view_->ChannelPressed(0));
@@ -350,7 +350,7 @@ TEST_F(SampleViewTest, SpacePlaysWhenIdleAndStopsOtherwise) {
                  {kTransportRecording, kActivityRecording, TSpaceAction::Stop},
                  {kTransportIdle, kActivityReading, TSpaceAction::Stop}};
     for (const auto& c : cases) {
-        take_->SetTransportState(c.transport);
+        take_->Transport().SetState(c.transport);
         if (c.activity) take_->PushActivity(c.activity);
         EXPECT_EQ(view_->SpaceAction(), c.action);
         EXPECT_EQ(view_->EscapeAsksHalt(), c.transport == kTransportIdle && c.activity != 0);
@@ -447,7 +447,7 @@ TEST_F(SampleViewTest, HomeAndEndWhilePlayingMoveTheMarkInPlace) {
     LongTake(1323000);
     take_->Mark().Set(1000, 2000);
     EXPECT_FALSE(view_->MarkStartAt(5000).Any());
-    take_->SetTransportState(kTransportPlaying);
+    take_->Transport().SetState(kTransportPlaying);
     view_->MarkStartAt(5000);
     ExpectMark(5000, 5000);
     view_->MarkEndAt(3000);
@@ -459,7 +459,7 @@ TEST_F(SampleViewTest, HomeAndEndWhilePlayingMoveTheMarkInPlace) {
 
 TEST_F(SampleViewTest, PlayCursorMovesOnlyWhenItsPixelChanges) {
     LongTake(1323000);
-    take_->SetTransportState(kTransportPlaying);
+    take_->Transport().SetState(kTransportPlaying);
     view_->StartPlayCursor(0);
     EXPECT_EQ(view_->PlayCursorX(), -1);  // on the view's edge
     EXPECT_FALSE(view_->AdvancePlayCursor(700).Any());
@@ -523,7 +523,7 @@ TEST_F(SampleViewTest, PaintComputesTheRepaintedColumnsThenDrawsFromTheCache) {
     view_->PaintWaveform(plain, 0, 621);
     EXPECT_TRUE(plain.texts.empty());
 
-    take_->SetPath(dir_ / "missing.tmp");
+    take_->Store().SetPath(dir_ / "missing.tmp");
     EXPECT_FALSE(view_->PaintWaveform(plain, 0, 621));
 }
 

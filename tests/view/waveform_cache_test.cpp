@@ -72,10 +72,10 @@ TEST_F(WaveformTest, RepaintFromTheCacheDrawsTheComputedColumnsWithoutReading) {
     EXPECT_FALSE(display_.redrawAll);
     EXPECT_FALSE(display_.computing);
     EXPECT_EQ(take->Activity(), kActivityIdle);
-    EXPECT_EQ(take->OpenCount(), 0);
+    EXPECT_EQ(take->Store().OpenCount(), 0);
 
     // The file is gone: only the cache can produce the columns.
-    take->SetPath(dir_ / "missing.tmp");
+    take->Store().SetPath(dir_ / "missing.tmp");
     DrawWaveformFromCache(*take, display_, cached, kArea);
     EXPECT_EQ(cached.lines, computed.lines);
 }
@@ -95,7 +95,7 @@ TEST_F(WaveformTest, ShortViewIsDrawnFrameByFrameAndStaysStale) {
         px = x;
         py = y;
     }
-    EXPECT_EQ(take->OpenCount(), 0);
+    EXPECT_EQ(take->Store().OpenCount(), 0);
     EXPECT_EQ(take->Activity(), kActivityIdle);
 }
 
@@ -145,7 +145,7 @@ TEST_P(WaveformAbandonTest, AbandonsAfterTheGiveWayAndAsksForTheWholeView) {
     EXPECT_TRUE(display_.redrawAll);
     EXPECT_FALSE(display_.computing);
     EXPECT_FALSE(display_.abortRequest);
-    EXPECT_EQ(take->OpenCount(), 0);
+    EXPECT_EQ(take->Store().OpenCount(), 0);
     EXPECT_EQ(Context().HaltRequest(), 0);
     if (GetParam() == TInterruption::Repaint) {
         EXPECT_EQ(sink.invalidated, (std::vector<std::vector<int>>{{10, 30, 10 + int(kColumns), 30 + 210}}));
@@ -165,7 +165,7 @@ TEST_F(WaveformTest, WithoutADisplayCacheNothingIsDrawnAndTheViewStaysStale) {
     TRecordingSink sink;
     EXPECT_TRUE(ComputeAndDrawWaveform(*take, display_, sink, 0, 100, 0, 100, kArea));
     EXPECT_TRUE(sink.lines.empty());
-    EXPECT_EQ(take->OpenCount(), 0);
+    EXPECT_EQ(take->Store().OpenCount(), 0);
     EXPECT_EQ(take->Activity(), kActivityIdle);
 }
 
