@@ -73,12 +73,16 @@ TEST_F(TMenuTest, WithNoChildEveryTableCommandIsGreyAndTheFreeOnesAreNot) {
 }
 
 TEST_F(TMenuTest, PlaylistWindowEnablesOnlySaveExportPlayStopAndWindowCommands) {
-    Frame().ApplyMenuState(ComputeMenuState({.kind = TWindowKind::Playlist}));
+    TMenuInputs in;
+    in.kind = TWindowKind::Playlist;
+    Frame().ApplyMenuState(ComputeMenuState(in));
     EXPECT_EQ(EnabledTableCommands(Frame()), (std::set<uint16_t>{24333, 101, 402, 403, 24335, 24336, 24337, 24338}));
 }
 
 TEST_F(TMenuTest, SpectralWindowGreysTheCommandsThatNeedATake) {
-    Frame().ApplyMenuState(ComputeMenuState({.kind = TWindowKind::Spectral}));
+    TMenuInputs in;
+    in.kind = TWindowKind::Spectral;
+    Frame().ApplyMenuState(ComputeMenuState(in));
     const std::set<uint16_t> enabled = EnabledTableCommands(Frame());
     for (const TMenuCommand& row : kMenuTable) {
         const bool expected = (row.flags & MC_NOT_SPECTRAL) == 0;
