@@ -8,20 +8,31 @@
 #include "view/menu_table.h"
 #include "core/sample.h"
 #include "view/sample_view.h"
-#include "effects/effect_commands.h"
+#include "effects/effect_list.h"
+#include "effects/effect_settings.h"
 #include "effects/ui/effect_menu.h"
 #include "live_analyzer.h"
 #include "sample_window.h"
 #include "playlist/ui/playlist_window.h"
 #include "spectral_commands.h"
+#include "view/settings.h"
 
 namespace {
+
+// The shell's effect settings, kept while the program runs and handed to the
+// effect commands and the mix dialog.
+TEffectSettings& KeptEffectSettings() {
+    static TEffectSettings kept;
+    return kept;
+}
 
 // An effect command of the window's menus, then the repaint it asks for.
 bool RunEffectWindowCommand(TSampleWindow& window, TCommand command) {
     if (!FindEffectCommand(command)) return false;
+    const TEffectMenuInputs inputs{KeptEffectSettings(), Settings().equalizer, Settings().ProgramDirectory(),
+                                   Settings().framesPerSecond};
     TEffectUiResult out;
-    if (!RunEffectMenuCommand(&window, command, window.Take(), window.UndoStore(), &window.InfoLine(), out))
+    if (!RunEffectMenuCommand(&window, command, window.Take(), window.UndoStore(), &window.InfoLine(), inputs, out))
         return true;
     TSampleView& view = window.View();
     TViewUpdate update;
@@ -83,6 +94,6 @@ void InstallWindowCommands() {
     });
     TSampleWindow::SetAnalyzerOpener(OpenLiveAnalyzer);
     TSampleWindow::SetMixDialog([](TSampleWindow& window, double& takeVolume, double& clipboardVolume) {
-        return RunMixDialog(&window, takeVolume, clipboardVolume);
+        return RunMixDialog(&window, KeptEffectSettings(), takeVolume, clipboardVolume);
     });
 }

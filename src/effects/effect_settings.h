@@ -3,7 +3,8 @@
 
 // The effect settings kept while the program runs (in memory only; the
 // equalizer's are TEqualizerSettings, stored with the program's settings).
-// Each dialog writes its values here on OK; the command handlers read them.
+// The shell owns one and hands it to the effect commands: each dialog writes
+// its values here on OK, the effects' descriptors read them.
 // Settings that the classic program left unset until first use start at the
 // values their dialog's fixed starting positions give.
 struct TEffectSettings {
@@ -29,6 +30,3 @@ struct TEffectSettings {
     float mixTakeVolume = 0.5011872f;       // linear, −6 dB
     float mixClipboardVolume = 0.5011872f;  // linear, −6 dB
 };
-
-// The settings of this run.
-TEffectSettings& EffectSettings();

@@ -18,7 +18,7 @@
 #include "app/si_app.h"
 #include "core/sample.h"
 #include "view/settings.h"
-#include "effects/effect_commands.h"
+#include "effects/effect_descriptor.h"
 #include "effects/effect_settings.h"
 #include "effects/ui/effect_dialogs.h"
 #include "effects/ui/equalizer_dialog.h"
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
 
     TTempDir dir;
     auto take = MakeTake(dir.Path(), TPcmFormat::Make(44100, 16, 2), RampSamples(44100, 2));
-    TEffectSettings& kept = EffectSettings();
+    TEffectSettings kept;
     TEffectParameters parameters(kept, Settings().equalizer);
 
     const std::pair<const char*, std::function<std::unique_ptr<QDialog>()>> dialogs[] = {

@@ -12,8 +12,10 @@
 #include "view/menu_table.h"
 #include "core/sample.h"
 #include "core/undo_store.h"
+#include "effects/effect_list.h"
 #include "effects/effect_settings.h"
 #include "effects/ui/effect_menu.h"
+#include "view/settings.h"
 #include "test_support.h"
 
 namespace {
@@ -24,7 +26,6 @@ class TEffectMenuTest : public TFrameTest {
 protected:
     void SetUp() override {
         TFrameTest::SetUp();
-        EffectSettings() = TEffectSettings{};
         samples = RampSamples(30000, 2);
         const auto file = dir / "take.wav";
         WriteFileBytes(file, MakeWaveImage(TPcmFormat::Make(44100, 16, 2), samples));
@@ -34,7 +35,9 @@ protected:
     }
     TSample& Take() { return window->Take(); }
     bool Run(TCommand command, TEffectUiResult& out) {
-        return RunEffectMenuCommand(window, command, Take(), window->UndoStore(), nullptr, out);
+        const TEffectMenuInputs inputs{kept, Settings().equalizer, Settings().ProgramDirectory(),
+                                       Settings().framesPerSecond};
+        return RunEffectMenuCommand(window, command, Take(), window->UndoStore(), nullptr, inputs, out);
     }
     // Runs the command with its dialog confirmed as shown.
     bool RunConfirmed(TCommand command, const char* templateName, TEffectUiResult& out) {
@@ -53,6 +56,7 @@ protected:
     TTempDir dir;
     std::vector<int16_t> samples;
     TSampleWindow* window = nullptr;
+    TEffectSettings kept;
 };
 
 TEST_F(TEffectMenuTest, EchoFromTheMenuLeavesItsUndoItemAndUndoRestoresTheBytes) {
@@ -66,6 +70,22 @@ TEST_F(TEffectMenuTest, EchoFromTheMenuLeavesItsUndoItemAndUndoRestoresTheBytes)
     EXPECT_EQ(UndoText(), QStringLiteral("Undo Echo\tAlt + BkSp"));
     Frame().RunCommand(TCommand::Undo);
     EXPECT_EQ(TakeSamples(Take()), samples);
+}
+
+// Each command with a dialog template shows its dialog, found beside it.
+TEST_F(TEffectMenuTest, EveryCommandShowsTheDialogOfItsTemplate) {
+    for (const TEffectDescriptor* effect : EffectDescriptors()) {
+        if (!effect->command || !*effect->dialogTemplate) continue;
+        QString shown;
+        WhenModal([&](QWidget* dialog) {
+            shown = dialog->objectName();
+            ClickControl(dialog, 2);
+        });
+        TEffectUiResult out;
+        EXPECT_FALSE(Run(*effect->command, out)) << effect->name;
+        EXPECT_EQ(shown, QString::fromLatin1(effect->dialogTemplate)) << effect->name;
+    }
+    EXPECT_FALSE(window->UndoStore().Available());
 }
 
 TEST_F(TEffectMenuTest, CancelEndsTheCommandWithoutUndoData) {
@@ -130,7 +150,7 @@ TEST_F(TEffectMenuTest, ReverbRunsTheAlgorithmChosenInItsDialog) {
     TEffectUiResult out;
     ASSERT_TRUE(RunConfirmed(TCommand::Reverb, "REVERBDIALOG", out));
     EXPECT_EQ(out.result, TCommandResult::Done);
-    EXPECT_GE(EffectSettings().reverbAlgorithm, 0);
+    EXPECT_GE(kept.reverbAlgorithm, 0);
     EXPECT_EQ(UndoText(), QStringLiteral("Undo Reverb\tAlt + BkSp"));
 }
 
@@ -166,19 +186,19 @@ TEST_F(TEffectMenuTest, BusyTakeShowsNoDialog) {
 }
 
 TEST_F(TAppTest, MixDialogGivesTheTwoVolumesAndKeepsThem) {
-    EffectSettings() = TEffectSettings{};
+    TEffectSettings kept;
     WhenModal([](QWidget* dialog) {
         EXPECT_EQ(dialog->objectName(), QStringLiteral("MIXDIALOG"));
         FindControl<QScrollBar>(dialog, 101)->setValue(-40);
         ClickControl(dialog, 1);
     });
     double take = 0, clipboard = 0;
-    ASSERT_TRUE(RunMixDialog(nullptr, take, clipboard));
+    ASSERT_TRUE(RunMixDialog(nullptr, kept, take, clipboard));
     EXPECT_NEAR(take, 0.501, 1e-3);
     EXPECT_NEAR(clipboard, 0.1, 1e-6);
-    EXPECT_EQ(EffectSettings().mixClipboardVolume, float(clipboard));
+    EXPECT_EQ(kept.mixClipboardVolume, float(clipboard));
     WhenModal([](QWidget* dialog) { ClickControl(dialog, 2); });
-    EXPECT_FALSE(RunMixDialog(nullptr, take, clipboard));
+    EXPECT_FALSE(RunMixDialog(nullptr, kept, take, clipboard));
 }
 
 }  // namespace

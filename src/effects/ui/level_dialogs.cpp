@@ -2,8 +2,8 @@
 #include <QGroupBox>
 #include <QVBoxLayout>
 
+#include "effect_dialog_list.h"
 #include "effect_dialogs.h"
-#include "effects/effect_commands.h"
 #include "effects/effect_settings.h"
 
 namespace r = dialog_ranges;
@@ -79,3 +79,18 @@ void TMixDialog::accept() {
     kept_.mixClipboardVolume = HalfDecibelFactor(Position(101));
     TEffectDialog::accept();
 }
+
+constinit const TEffectDialogEntry kVolumeDialogEntry = {
+    TCommand::Volume, [](QWidget* parent, TEffectParameters& p, const TSample&, const TEffectMenuInputs&) {
+        return Confirmed<TVolumeDialog>(p, parent);
+    }};
+
+constinit const TEffectDialogEntry kCompressorDialogEntry = {
+    TCommand::Compressor, [](QWidget* parent, TEffectParameters& p, const TSample&, const TEffectMenuInputs&) {
+        return Confirmed<TCompressorDialog>(p, parent);
+    }};
+
+constinit const TEffectDialogEntry kFadeDialogEntry = {
+    TCommand::Fade, [](QWidget* parent, TEffectParameters& p, const TSample&, const TEffectMenuInputs&) {
+        return Confirmed<TFadeDialog>(p.kept, parent);
+    }};

@@ -1,8 +1,8 @@
 #include <QComboBox>
 #include <QVBoxLayout>
 
+#include "effect_dialog_list.h"
 #include "effect_dialogs.h"
-#include "effects/effect_commands.h"
 #include "effects/effect_settings.h"
 #include "effects/reverb_algorithm.h"
 
@@ -42,3 +42,8 @@ void TReverbDialog::accept() {
     kept.reverbAlgorithm = int16_t(list_->currentIndex());
     TEffectDialog::accept();
 }
+
+constinit const TEffectDialogEntry kReverbDialogEntry = {
+    TCommand::Reverb, [](QWidget* parent, TEffectParameters& p, const TSample&, const TEffectMenuInputs& in) {
+        return Confirmed<TReverbDialog>(p, in.programDirectory / "reverb", parent);
+    }};

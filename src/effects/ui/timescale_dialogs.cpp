@@ -9,6 +9,7 @@
 
 #include "widgets/control_names.h"
 #include "core/sample.h"
+#include "effect_dialog_list.h"
 #include "effect_dialogs.h"
 #include "effects/effect_settings.h"
 #include "effects/timescale.h"
@@ -68,3 +69,13 @@ void TTimeStretchDialog::accept() {
     kept_.stretchFactor = float(Position(100)) / 100.0f;
     TEffectDialog::accept();
 }
+
+constinit const TEffectDialogEntry kTransposeDialogEntry = {
+    TCommand::Transpose, [](QWidget* parent, TEffectParameters& p, const TSample&, const TEffectMenuInputs&) {
+        return Confirmed<TTransposeDialog>(p.kept, parent);
+    }};
+
+constinit const TEffectDialogEntry kTimeStretchDialogEntry = {
+    TCommand::TimeStretch, [](QWidget* parent, TEffectParameters& p, const TSample& take, const TEffectMenuInputs& in) {
+        return Confirmed<TTimeStretchDialog>(p.kept, take, in.framesPerSecond, parent);
+    }};

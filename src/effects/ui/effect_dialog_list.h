@@ -1,0 +1,42 @@
+#pragma once
+#include <QDialog>
+
+#include <filesystem>
+#include <utility>
+
+#include "effects/effect_descriptor.h"
+
+class QWidget;
+class TSample;
+
+// What the shell hands the effect commands: the kept settings, the program
+// directory (reverb algorithms in "reverb", external effects in "EFFECTS")
+// and the SMPTE frames per second of the time texts.
+struct TEffectMenuInputs {
+    TEffectSettings& kept;
+    TEqualizerSettings& equalizer;
+    std::filesystem::path programDirectory;
+    int framesPerSecond = 25;
+};
+
+// How an effect command asks for its parameters: its dialog over parent for
+// the take, the values going into parameters on OK. False when cancelled.
+struct TEffectDialogEntry {
+    TCommand command;
+    bool (*ask)(QWidget* parent, TEffectParameters& parameters, const TSample& take, const TEffectMenuInputs& inputs);
+};
+
+// Runs a dialog modally: true when it ended with OK.
+template <class TDialog, class... TArguments>
+bool Confirmed(TArguments&&... arguments) {
+    TDialog dialog(std::forward<TArguments>(arguments)...);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+// Each dialog file defines the entries of its dialogs beside them.
+extern const TEffectDialogEntry kVolumeDialogEntry, kCompressorDialogEntry, kFadeDialogEntry, kEchoDialogEntry,
+    kFlangerDialogEntry, kChorusDialogEntry, kStereoEnhanceDialogEntry, kReverbDialogEntry, kTransposeDialogEntry,
+    kTimeStretchDialogEntry, kEqualizerDialogEntry, kExternalEffectDialogEntry;
+
+// Null for the commands that ask nothing (Reverse, Remove DC Offset).
+const TEffectDialogEntry* FindEffectDialog(TCommand command);
