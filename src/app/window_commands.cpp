@@ -11,7 +11,9 @@
 #include "effects/effect_commands.h"
 #include "effects/ui/effect_menu.h"
 #include "live_analyzer.h"
+#include "program_parts.h"
 #include "sample_window.h"
+#include "view/settings.h"
 #include "playlist/ui/playlist_window.h"
 #include "spectral_commands.h"
 
@@ -21,7 +23,9 @@ namespace {
 bool RunEffectWindowCommand(TSampleWindow& window, TCommand command) {
     if (!FindEffectCommand(command)) return false;
     TEffectUiResult out;
-    if (!RunEffectMenuCommand(&window, command, window.Take(), window.UndoStore(), &window.InfoLine(), out))
+    const TProgramParts& parts = window.Parts();
+    if (!RunEffectMenuCommand(&window, command, parts.effectSettings, parts.settings, window.Take(), window.UndoStore(),
+                              &window.InfoLine(), out))
         return true;
     TSampleView& view = window.View();
     TViewUpdate update;
@@ -69,20 +73,24 @@ bool RunPlayListCommand(TSampleWindow& window, TCommand command) {
         file = TPlayListWindow::ChoosePlayListFile(&window);
         if (file.empty()) return true;
     }
-    if (TPlayListWindow* list = TPlayListWindow::Open(*area, window.Take(), window.windowTitle(), file))
+    const TProgramParts& parts = window.Parts();
+    if (TPlayListWindow* list = TPlayListWindow::Open(*area, window.Take(), window.windowTitle(), parts.devices,
+                                                      parts.settings.outputDevice, parts.playlistEvents, file))
         new TPlayListCloser(window, *list);
     return true;
 }
 
 }  // namespace
 
-void InstallWindowCommands() {
-    TSampleWindow::SetCommandHandler([](TSampleWindow& window, TCommand command) {
-        return RunSpectralCommand(window, command) || RunEffectWindowCommand(window, command) ||
-               RunPlayListCommand(window, command);
-    });
-    TSampleWindow::SetAnalyzerOpener(OpenLiveAnalyzer);
-    TSampleWindow::SetMixDialog([](TSampleWindow& window, double& takeVolume, double& clipboardVolume) {
-        return RunMixDialog(&window, takeVolume, clipboardVolume);
-    });
+bool TWindowCommands::Run(TSampleWindow& window, TCommand command) {
+    return RunSpectralCommand(window, command) || RunEffectWindowCommand(window, command) ||
+           RunPlayListCommand(window, command);
+}
+
+bool TWindowCommands::AskMixLevels(TSampleWindow& window, double& takeVolume, double& clipboardVolume) {
+    return RunMixDialog(&window, window.Parts().effectSettings, takeVolume, clipboardVolume);
+}
+
+TSampleWindow::TLiveAnalyzer TWindowCommands::OpenAnalyzer(TSampleWindow& window, std::function<void()> closed) {
+    return OpenLiveAnalyzer(window, std::move(closed));
 }

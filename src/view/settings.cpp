@@ -109,22 +109,17 @@ fs::path DataDirectory() {
     return TAMSORA_SOURCE_RESOURCES;
 }
 
-TSettings& Settings() {
-    static TSettings settings;
-    return settings;
-}
-
-void LoadSettings() {
+void LoadSettings(TSettings& settings) {
     TProfile profile(SettingsPath());
     profile.Load();
-    Settings().Load(profile);
+    settings.Load(profile);
 }
 
-void SaveSettings() {
+void SaveSettings(const TSettings& settings) {
     TProfile profile(SettingsPath());
     // A file that cannot be read is left alone rather than replaced.
     if (profile.Load()) {
-        Settings().Save(profile);
+        settings.Save(profile);
         profile.Save();
     }
 }

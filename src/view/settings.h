@@ -50,9 +50,7 @@ std::filesystem::path SettingsPath();
 // from its installed place, else the source tree's resources/.
 std::filesystem::path DataDirectory();
 
-// The settings of this run.
-TSettings& Settings();
-// Reads Settings() from SettingsPath(); failures are silent.
-void LoadSettings();
-// Writes Settings() to SettingsPath(); a failed write goes unnoticed.
-void SaveSettings();
+// Reads the settings from SettingsPath(); failures are silent.
+void LoadSettings(TSettings& settings);
+// Writes the settings to SettingsPath(); a failed write goes unnoticed.
+void SaveSettings(const TSettings& settings);

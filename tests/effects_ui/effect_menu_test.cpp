@@ -24,7 +24,6 @@ class TEffectMenuTest : public TFrameTest {
 protected:
     void SetUp() override {
         TFrameTest::SetUp();
-        EffectSettings() = TEffectSettings{};
         samples = RampSamples(30000, 2);
         const auto file = dir / "take.wav";
         WriteFileBytes(file, MakeWaveImage(TPcmFormat::Make(44100, 16, 2), samples));
@@ -34,7 +33,8 @@ protected:
     }
     TSample& Take() { return window->Take(); }
     bool Run(TCommand command, TEffectUiResult& out) {
-        return RunEffectMenuCommand(window, command, Take(), window->UndoStore(), nullptr, out);
+        return RunEffectMenuCommand(window, command, program_.effectSettings, Settings(), Take(), window->UndoStore(),
+                                    nullptr, out);
     }
     // Runs the command with its dialog confirmed as shown.
     bool RunConfirmed(TCommand command, const char* templateName, TEffectUiResult& out) {
@@ -130,7 +130,7 @@ TEST_F(TEffectMenuTest, ReverbRunsTheAlgorithmChosenInItsDialog) {
     TEffectUiResult out;
     ASSERT_TRUE(RunConfirmed(TCommand::Reverb, "REVERBDIALOG", out));
     EXPECT_EQ(out.result, TCommandResult::Done);
-    EXPECT_GE(EffectSettings().reverbAlgorithm, 0);
+    EXPECT_GE(program_.effectSettings.reverbAlgorithm, 0);
     EXPECT_EQ(UndoText(), QStringLiteral("Undo Reverb\tAlt + BkSp"));
 }
 
@@ -166,19 +166,18 @@ TEST_F(TEffectMenuTest, BusyTakeShowsNoDialog) {
 }
 
 TEST_F(TAppTest, MixDialogGivesTheTwoVolumesAndKeepsThem) {
-    EffectSettings() = TEffectSettings{};
     WhenModal([](QWidget* dialog) {
         EXPECT_EQ(dialog->objectName(), QStringLiteral("MIXDIALOG"));
         FindControl<QScrollBar>(dialog, 101)->setValue(-40);
         ClickControl(dialog, 1);
     });
     double take = 0, clipboard = 0;
-    ASSERT_TRUE(RunMixDialog(nullptr, take, clipboard));
+    ASSERT_TRUE(RunMixDialog(nullptr, program_.effectSettings, take, clipboard));
     EXPECT_NEAR(take, 0.501, 1e-3);
     EXPECT_NEAR(clipboard, 0.1, 1e-6);
-    EXPECT_EQ(EffectSettings().mixClipboardVolume, float(clipboard));
+    EXPECT_EQ(program_.effectSettings.mixClipboardVolume, float(clipboard));
     WhenModal([](QWidget* dialog) { ClickControl(dialog, 2); });
-    EXPECT_FALSE(RunMixDialog(nullptr, take, clipboard));
+    EXPECT_FALSE(RunMixDialog(nullptr, program_.effectSettings, take, clipboard));
 }
 
 }  // namespace
