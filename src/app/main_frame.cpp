@@ -151,13 +151,13 @@ bool TMainFrame::NewFile() {
     StatusLine().SetText("Specify the desired sampling quality");
     TSettings& settings = parts_.settings;
     TPcmFormat format = TPcmFormat::Make(settings.samplingRate, uint16_t(settings.resolution),
-                                         uint16_t(settings.stereo + 1));
+                                         uint16_t(settings.stereo ? 2 : 1));
     TFormatDialog dialog(TFormatDialog::kNewTemplate, format, this);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (accepted) {
         settings.samplingRate = format.samplesPerSec;
         settings.resolution = int16_t(format.bitsPerSample);
-        settings.stereo = format.channels == 2 ? 1 : 0;
+        settings.stereo = format.channels == 2;
         CreateSampleWindow(format, {}, title);
     }
     ShowIdleText();
@@ -211,8 +211,8 @@ void TMainFrame::OfferRecoveredTakes() {
         TSampleWindow* window = nullptr;
         if (reopen && RepairOrphanTake(orphan)) {
             // The recovered sound goes into a take of its own; the leftover file then goes.
-            const int16_t directEdit = parts_.settings.directEdit;
-            parts_.settings.directEdit = 0;
+            const bool directEdit = parts_.settings.directEdit;
+            parts_.settings.directEdit = false;
             window = CreateSampleWindow(TPcmFormat{}, orphan.path,
                                         QString::fromStdString(orphan.path.stem().string() + " (recovered)"));
             parts_.settings.directEdit = directEdit;
@@ -248,13 +248,14 @@ TSampleWindow* TMainFrame::CreateSampleWindow(const TPcmFormat& format, const fs
 
 void TMainFrame::RunPreferences() {
     TSettings& settings = parts_.settings;
-    const int16_t timeRuler = settings.timeRuler, fps = settings.framesPerSecond, undo = settings.undo;
+    const bool timeRuler = settings.timeRuler, undo = settings.undo;
+    const int16_t fps = settings.framesPerSecond;
     if (TPreferencesDialog(settings, this).exec() == QDialog::Accepted) {
         SaveSettings(parts_.settings);
         if (settings.timeRuler != timeRuler || settings.framesPerSecond != fps || settings.undo != undo) {
             for (QMdiSubWindow* sub : mdi_->subWindowList()) {
                 if (auto* window = qobject_cast<TSampleWindow*>(sub->widget()))
-                    window->ApplyUndoSetting(settings.undo != 0);
+                    window->ApplyUndoSetting(settings.undo);
                 sub->widget()->update();
             }
         }

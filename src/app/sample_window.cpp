@@ -37,9 +37,9 @@ TSampleWindow::TSampleWindow(const TProgramParts& parts, const TPcmFormat& forma
       title_(title),
       fileName_(file),
       take_(file.empty()
-                ? std::make_unique<TSample>(&format, takeNumber, temporaryDir, false, parts_.settings.directEdit != 0)
+                ? std::make_unique<TSample>(&format, takeNumber, temporaryDir, false, parts_.settings.directEdit)
                 : std::make_unique<TSample>(nullptr, takeNumber, temporaryDir, parts_.settings.directEdit != 0, false)),
-      view_(*take_, parts_.settings.framesPerSecond, parts_.settings.timeRuler != 0, ScreenWidth()),
+      view_(*take_, parts_.settings.framesPerSecond, parts_.settings.timeRuler, ScreenWidth()),
       status_{TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this),
               TQtStatusLine(this)} {
     setWindowTitle(title);
@@ -61,7 +61,7 @@ TSampleWindow::TSampleWindow(const TProgramParts& parts, const TPcmFormat& forma
     take_->SetClipboardFlag(TQtClipboard::HasWave());
     connect(&TClipboardWatcher::Instance(), &TClipboardWatcher::changed, this,
             [this](bool hasWave) { RefreshClipboardFlag(hasWave); });
-    undo_ = std::make_unique<TUndoStore>(temporaryDir, takeNumber, *take_, &status_[kInfo], parts_.settings.undo != 0);
+    undo_ = std::make_unique<TUndoStore>(temporaryDir, takeNumber, *take_, &status_[kInfo], parts_.settings.undo);
     Apply(view_.Setup());
 }
 

@@ -85,8 +85,8 @@ void TSampleWindow::RedrawLayerFromCache() {
 
 void TSampleWindow::paintEvent(QPaintEvent*) {
     if (!valid_) return;
-    if (laidOutRuler_ != (parts_.settings.timeRuler != 0) || laidOutFps_ != parts_.settings.framesPerSecond) {
-        laidOutRuler_ = parts_.settings.timeRuler != 0;
+    if (laidOutRuler_ != parts_.settings.timeRuler || laidOutFps_ != parts_.settings.framesPerSecond) {
+        laidOutRuler_ = parts_.settings.timeRuler;
         laidOutFps_ = parts_.settings.framesPerSecond;
         Layout();
         MarkLayerDirty(0, width());
