@@ -15,6 +15,10 @@
 # public, PRIVATE_LINKS private; tamsora_check_layers() then refuses any
 # link from a library to one of the same or a higher level.
 
+# TAMSORA_SOURCE_DIR: the repository (the top level's source directory).
+if(NOT TAMSORA_SOURCE_DIR)
+  set(TAMSORA_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+endif()
 set_property(GLOBAL PROPERTY TAMSORA_LAYERS "")
 
 function(tamsora_layer target)
@@ -27,7 +31,7 @@ function(tamsora_layer target)
   set(root ${CMAKE_BINARY_DIR}/include/${target})
   file(REMOVE_RECURSE ${root})
   file(MAKE_DIRECTORY ${root}/${L_FOLDER})
-  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${L_FOLDER}/*.h)
+  file(GLOB headers CONFIGURE_DEPENDS ${TAMSORA_SOURCE_DIR}/src/${L_FOLDER}/*.h)
   foreach(header IN LISTS headers)
     get_filename_component(name ${header} NAME)
     file(CREATE_LINK ${header} ${root}/${L_FOLDER}/${name} SYMBOLIC)

@@ -44,11 +44,11 @@ bool SameFile(const fs::path& a, const fs::path& b) {
 
 }  // namespace
 
-TMainFrame::TMainFrame(TQtAppContext& context) : context_(context) {
+TMainFrame::TMainFrame(TQtAppContext& context, const TProgramParts& parts) : context_(context), parts_(parts) {
     setObjectName(QStringLiteral("TAMSOFRAME"));
     setWindowTitle(QStringLiteral("Tamsora"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/tamsora.svg")));
-    LoadSettings();
+    LoadSettings(parts_.settings);
 
     auto* client = new QWidget(this);
     auto* layout = new QVBoxLayout(client);
@@ -127,13 +127,13 @@ void TMainFrame::RunCommand(TCommand command) {
         case TCommand::Open: OpenFileCommand(); return;
         case TCommand::Exit: close(); return;
         case TCommand::About: TAboutDialog(this).exec(); return;
-        case TCommand::DeviceSettings: TDeviceDialog(Settings(), this).exec(); return;
+        case TCommand::DeviceSettings: TDeviceDialog(parts_.settings, parts_.devices, this).exec(); return;
         case TCommand::Preferences: RunPreferences(); return;
         case TCommand::Directories:
-            TDirectoriesDialog(Settings(), this).exec();
-            SaveSettings();
+            TDirectoriesDialog(parts_.settings, this).exec();
+            SaveSettings(parts_.settings);
             return;
-        case TCommand::SpectrogramOptions: TSpectDialog(Settings(), this).exec(); return;
+        case TCommand::SpectrogramOptions: TSpectDialog(parts_.settings, this).exec(); return;
         case TCommand::HelpIndex: ShowHelp(QStringLiteral("index.html")); return;
         case TCommand::HelpOnHelp: ShowHelp(QStringLiteral("using_help.html")); return;
         case TCommand::ArrangeIcons: ArrangeIcons(); return;
@@ -149,15 +149,15 @@ bool TMainFrame::NewFile() {
     ++takeCounter_;
     const QString title = QStringLiteral("TAKE%1").arg(takeCounter_);
     StatusLine().SetText("Specify the desired sampling quality");
-    TSettings& settings = Settings();
+    TSettings& settings = parts_.settings;
     TPcmFormat format = TPcmFormat::Make(settings.samplingRate, uint16_t(settings.resolution),
-                                         uint16_t(settings.stereo + 1));
+                                         uint16_t(settings.stereo ? 2 : 1));
     TFormatDialog dialog(TFormatDialog::kNewTemplate, format, this);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (accepted) {
         settings.samplingRate = format.samplesPerSec;
         settings.resolution = int16_t(format.bitsPerSample);
-        settings.stereo = format.channels == 2 ? 1 : 0;
+        settings.stereo = format.channels == 2;
         CreateSampleWindow(format, {}, title);
     }
     ShowIdleText();
@@ -166,7 +166,7 @@ bool TMainFrame::NewFile() {
 
 void TMainFrame::OpenFileCommand() {
     StatusLine().SetText("Specify the file to load");
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), SoundDialogStart(),
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), SoundDialogStart(parts_.settings),
                                                       QStringLiteral("Sound files (*.wav *.WAV);;All files (*)"));
     if (!file.isEmpty()) OpenFile(file.toStdString());
     ShowIdleText();
@@ -200,22 +200,22 @@ void TMainFrame::OpenCommandLineFile(const QString& file) {
 }
 
 void TMainFrame::OfferRecoveredTakes() {
-    const fs::path directory = PrivateTempDir(Settings().temporaryDir);
+    const fs::path directory = PrivateTempDir(parts_.settings.temporaryDir);
     if (directory.empty()) return;
     for (const TOrphanTake& orphan : FindOrphanTakes(directory)) {
         const std::string what = orphan.path.filename().string() + " (" + orphan.format.Describe() + ", " +
-                                 TSample::FormatSmpte(orphan.frames, orphan.format.samplesPerSec, Settings().framesPerSecond) +
+                                 TSample::FormatSmpte(orphan.frames, orphan.format.samplesPerSec, parts_.settings.framesPerSecond) +
                                  ")";
         const bool reopen = Context().Ask("Tamsora stopped before this take was saved: " + what + ". Open it again?",
                                           false) == TAnswer::Yes;
         TSampleWindow* window = nullptr;
         if (reopen && RepairOrphanTake(orphan)) {
             // The recovered sound goes into a take of its own; the leftover file then goes.
-            const int16_t directEdit = Settings().directEdit;
-            Settings().directEdit = 0;
+            const bool directEdit = parts_.settings.directEdit;
+            parts_.settings.directEdit = false;
             window = CreateSampleWindow(TPcmFormat{}, orphan.path,
                                         QString::fromStdString(orphan.path.stem().string() + " (recovered)"));
-            Settings().directEdit = directEdit;
+            parts_.settings.directEdit = directEdit;
         }
         if (window && window->Valid()) {
             window->Take().SetModified(true);
@@ -234,10 +234,10 @@ void TMainFrame::OpenHandedOverFile(const QString& file) {
 
 TSampleWindow* TMainFrame::CreateSampleWindow(const TPcmFormat& format, const fs::path& file,
                                               const QString& title) {
-    const fs::path directory = PrivateTempDir(Settings().temporaryDir);
+    const fs::path directory = PrivateTempDir(parts_.settings.temporaryDir);
     if (directory.empty()) return nullptr;
     const int16_t number = ClaimTakeNumber(directory);
-    auto* window = new TSampleWindow(format, file, title, number, directory, &StatusLine());
+    auto* window = new TSampleWindow(parts_, format, file, title, number, directory, &StatusLine());
     QMdiSubWindow* sub = mdi_->addSubWindow(window);
     sub->setWindowIcon(QIcon(QStringLiteral(":/icons/sample_window.svg")));
     sub->resize(440, 260);
@@ -247,14 +247,15 @@ TSampleWindow* TMainFrame::CreateSampleWindow(const TPcmFormat& format, const fs
 }
 
 void TMainFrame::RunPreferences() {
-    TSettings& settings = Settings();
-    const int16_t timeRuler = settings.timeRuler, fps = settings.framesPerSecond, undo = settings.undo;
+    TSettings& settings = parts_.settings;
+    const bool timeRuler = settings.timeRuler, undo = settings.undo;
+    const int16_t fps = settings.framesPerSecond;
     if (TPreferencesDialog(settings, this).exec() == QDialog::Accepted) {
-        SaveSettings();
+        SaveSettings(parts_.settings);
         if (settings.timeRuler != timeRuler || settings.framesPerSecond != fps || settings.undo != undo) {
             for (QMdiSubWindow* sub : mdi_->subWindowList()) {
                 if (auto* window = qobject_cast<TSampleWindow*>(sub->widget()))
-                    window->ApplyUndoSetting(settings.undo != 0);
+                    window->ApplyUndoSetting(settings.undo);
                 sub->widget()->update();
             }
         }

@@ -7,6 +7,7 @@
 #include "view/menu_table.h"
 #include "core/pcm_format.h"
 #include "menu_bar.h"
+#include "program_parts.h"
 
 class QMdiArea;
 class QMimeData;
@@ -24,7 +25,7 @@ class TStatusStrip;
 class TMainFrame : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TMainFrame(TQtAppContext& context);
+    TMainFrame(TQtAppContext& context, const TProgramParts& parts);
     ~TMainFrame() override;
 
     // The file named on the command line; a missing file gives a message.
@@ -41,6 +42,7 @@ public:
     bool NewFile();
 
     QMdiArea& MdiArea() { return *mdi_; }
+    const TProgramParts& Parts() const { return parts_; }
     TQtStatusLine& StatusLine();
     TStatusStrip& Strip() { return *strip_; }
     QAction* Action(TCommand command) const { return actions_.byCommand.value(command); }
@@ -80,6 +82,7 @@ private:
                                       const QString& title);
 
     TQtAppContext& context_;
+    TProgramParts parts_;
     QMdiArea* mdi_;
     TStatusStrip* strip_;
     TMenuActions actions_;

@@ -29,15 +29,17 @@ int ScreenWidth() {
 
 }  // namespace
 
-TSampleWindow::TSampleWindow(const TPcmFormat& format, const std::filesystem::path& file, const QString& title,
+TSampleWindow::TSampleWindow(const TProgramParts& parts, const TPcmFormat& format, const std::filesystem::path& file,
+                             const QString& title,
                              int16_t takeNumber, const std::filesystem::path& temporaryDir,
                              TStatusLine* loadStatus)
-    : title_(title),
+    : parts_(parts),
+      title_(title),
       fileName_(file),
       take_(file.empty()
-                ? std::make_unique<TSample>(&format, takeNumber, temporaryDir, false, Settings().directEdit != 0)
-                : std::make_unique<TSample>(nullptr, takeNumber, temporaryDir, Settings().directEdit != 0, false)),
-      view_(*take_, Settings().framesPerSecond, Settings().timeRuler != 0, ScreenWidth()),
+                ? std::make_unique<TSample>(&format, takeNumber, temporaryDir, false, parts_.settings.directEdit)
+                : std::make_unique<TSample>(nullptr, takeNumber, temporaryDir, parts_.settings.directEdit != 0, false)),
+      view_(*take_, parts_.settings.framesPerSecond, parts_.settings.timeRuler, ScreenWidth()),
       status_{TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this),
               TQtStatusLine(this)} {
     setWindowTitle(title);
@@ -59,7 +61,7 @@ TSampleWindow::TSampleWindow(const TPcmFormat& format, const std::filesystem::pa
     take_->SetClipboardFlag(TQtClipboard::HasWave());
     connect(&TClipboardWatcher::Instance(), &TClipboardWatcher::changed, this,
             [this](bool hasWave) { RefreshClipboardFlag(hasWave); });
-    undo_ = std::make_unique<TUndoStore>(temporaryDir, takeNumber, *take_, &status_[kInfo], Settings().undo != 0);
+    undo_ = std::make_unique<TUndoStore>(temporaryDir, takeNumber, *take_, &status_[kInfo], parts_.settings.undo);
     Apply(view_.Setup());
 }
 
@@ -166,8 +168,8 @@ void TSampleWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void TSampleWindow::Layout() {
-    view_.SetTimeRuler(Settings().timeRuler != 0);
-    view_.SetFramesPerSecond(Settings().framesPerSecond);
+    view_.SetTimeRuler(parts_.settings.timeRuler != 0);
+    view_.SetFramesPerSecond(parts_.settings.framesPerSecond);
     view_.SetClientSize(width(), height(), ScrollBarHeight(*this));
     const TRect bar = view_.ScrollBarRect();
     scrollBar_->setGeometry(bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top);

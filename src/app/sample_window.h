@@ -14,6 +14,7 @@
 #include "core/pcm_format.h"
 #include "view/sample_view.h"
 #include "core/wave_device.h"
+#include "program_parts.h"
 #include "widgets/frame_child.h"
 #include "widgets/qt_clipboard.h"
 #include "widgets/qt_status_line.h"
@@ -36,7 +37,8 @@ class TSampleWindow : public QWidget, public TFrameChild {
 public:
     // file empty: a new, empty take in format; else the take is loaded from
     // file, reporting progress in loadStatus.
-    TSampleWindow(const TPcmFormat& format, const std::filesystem::path& file, const QString& title,
+    TSampleWindow(const TProgramParts& parts, const TPcmFormat& format, const std::filesystem::path& file,
+                  const QString& title,
                   int16_t takeNumber, const std::filesystem::path& temporaryDir, TStatusLine* loadStatus);
     ~TSampleWindow() override;
 
@@ -56,15 +58,8 @@ public:
     void Activated() override;
     bool HandleCommand(TCommand command) override;
 
-    // The commands other parts of the program carry out for this window:
-    // the playlists (404, 405), the effects and the analysis windows.
-    // Returns false when it does not handle the command.
-    using TCommandHandler = std::function<bool(TSampleWindow&, TCommand)>;
-    static void SetCommandHandler(TCommandHandler handler);
-    // Mix with Clipboard Content asks its two levels (amplitude factors)
-    // through this dialog; false when cancelled.
-    using TMixDialog = std::function<bool(TSampleWindow&, double& takeVolume, double& clipboardVolume)>;
-    static void SetMixDialog(TMixDialog dialog);
+    // The settings, devices and the other parts of the program this window works with.
+    const TProgramParts& Parts() const { return parts_; }
 
     // Brings the window up to date after a change of its view or take.
     void Apply(const TViewUpdate& update);
@@ -82,8 +77,6 @@ public:
         QPointer<QWidget> window;
         std::function<void()> update;
     };
-    using TAnalyzerOpener = std::function<TLiveAnalyzer(TSampleWindow&, std::function<void()> closed)>;
-    static void SetAnalyzerOpener(TAnalyzerOpener opener);
     // The analyzer window of the running playback, null when there is none.
     QWidget* Analyzer() const { return analyzer_.window; }
 
@@ -154,6 +147,7 @@ private:
         TSampleWindow& window;
     };
 
+    TProgramParts parts_;
     QString title_;
     std::filesystem::path fileName_;
     // Before the take, whose devices report to it until they are closed.

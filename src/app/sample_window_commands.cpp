@@ -13,21 +13,12 @@
 #include "format_dialog.h"
 #include "main_frame.h"
 #include "sample_window.h"
+#include "window_commands.h"
 #include "sound_directory.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-TSampleWindow::TCommandHandler& CommandHandler() {
-    static TSampleWindow::TCommandHandler handler;
-    return handler;
-}
-
-TSampleWindow::TMixDialog& MixDialog() {
-    static TSampleWindow::TMixDialog dialog;
-    return dialog;
-}
 
 // The wait cursor for as long as a command works on the take.
 struct TWaitCursor {
@@ -36,10 +27,6 @@ struct TWaitCursor {
 };
 
 }  // namespace
-
-void TSampleWindow::SetCommandHandler(TCommandHandler handler) { CommandHandler() = std::move(handler); }
-
-void TSampleWindow::SetMixDialog(TMixDialog dialog) { MixDialog() = std::move(dialog); }
 
 TSampleWindow::TOperation::TOperation(TSampleWindow& w) : window(w) { ++window.operations_; }
 
@@ -108,7 +95,7 @@ bool TSampleWindow::RunCommand(TCommand command) {
             return true;
         case TCommand::SaveAs: SaveAs(); return true;
         case TCommand::Export: Export(); return true;
-        default: return CommandHandler() && CommandHandler()(*this, command);
+        default: return parts_.commands.Run(*this, command);
     }
 }
 
@@ -121,15 +108,15 @@ void TSampleWindow::SetZoomCheck() {
 }
 
 void TSampleWindow::Mix() {
-    if (take_->IsBusy() || !take_->ClipboardFlag() || !MixDialog()) return;
+    if (take_->IsBusy() || !take_->ClipboardFlag()) return;
     double takeVolume = 1.0, clipboardVolume = 1.0;
-    if (!MixDialog()(*this, takeVolume, clipboardVolume)) return;
+    if (!parts_.commands.AskMixLevels(*this, takeVolume, clipboardVolume)) return;
     TWaitCursor wait;
     Apply(view_.Mix(*undo_, clipboard_, takeVolume, clipboardVolume, &status_[kInfo]));
 }
 
 fs::path TSampleWindow::AskFileName(const QString& caption, bool save) {
-    QFileDialog dialog(this, caption, SoundDialogStart(), QStringLiteral("*.WAV"));
+    QFileDialog dialog(this, caption, SoundDialogStart(parts_.settings), QStringLiteral("*.WAV"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     // The overwrite question is the program's own, below.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -217,7 +204,7 @@ void TSampleWindow::CloseWhenIdle() {
 
 void TSampleWindow::closeEvent(QCloseEvent* event) {
     // Asked whether it may close: the settings are written first.
-    SaveSettings();
+    SaveSettings(parts_.settings);
     if (!closeConfirmed_) {
         if (take_->Transport().State() != kTransportIdle) {
             Context().ErrorBox("Cannot close window while playing or recording.", "");

@@ -85,9 +85,9 @@ void TSampleWindow::RedrawLayerFromCache() {
 
 void TSampleWindow::paintEvent(QPaintEvent*) {
     if (!valid_) return;
-    if (laidOutRuler_ != (Settings().timeRuler != 0) || laidOutFps_ != Settings().framesPerSecond) {
-        laidOutRuler_ = Settings().timeRuler != 0;
-        laidOutFps_ = Settings().framesPerSecond;
+    if (laidOutRuler_ != parts_.settings.timeRuler || laidOutFps_ != parts_.settings.framesPerSecond) {
+        laidOutRuler_ = parts_.settings.timeRuler;
+        laidOutFps_ = parts_.settings.framesPerSecond;
         Layout();
         MarkLayerDirty(0, width());
         ShowStatusTexts();

@@ -7,6 +7,7 @@
 #include "view/settings.h"
 #include "core/undo_store.h"
 #include "sample_window.h"
+#include "window_commands.h"
 
 // Record, Play and Stop of the sample window over the take's devices: the
 // devices report finished buffers from their own threads, the poster turns
@@ -14,17 +15,6 @@
 // take on the GUI thread. Timer 1000 (every 100 ms, from a successful start
 // to the end of the transfer) shows the position, moves the play cursor and
 // feeds the realtime analyzer.
-
-namespace {
-
-TSampleWindow::TAnalyzerOpener& AnalyzerOpener() {
-    static TSampleWindow::TAnalyzerOpener opener;
-    return opener;
-}
-
-}  // namespace
-
-void TSampleWindow::SetAnalyzerOpener(TAnalyzerOpener opener) { AnalyzerOpener() = std::move(opener); }
 
 bool TSampleWindow::event(QEvent* event) {
     if (event->type() != TWaveNotifyEvent::EventType()) return QWidget::event(event);
@@ -47,7 +37,7 @@ void TSampleWindow::Record() {
         if (take.Activity() != kActivityIdle) {
             Context().ErrorBox("Cannot record while processing sample", "");
         } else {
-            if (take.Transport().StartRecording(WaveDevices(), poster_, Settings().inputDevice)) transportTimer_.start(kTransportTimerMs, this);
+            if (take.Transport().StartRecording(parts_.devices, poster_, parts_.settings.inputDevice)) transportTimer_.start(kTransportTimerMs, this);
             undo_->Reset();
             Context().TakeStateChanged();
         }
@@ -67,11 +57,11 @@ void TSampleWindow::Play() {
     const uint32_t end = mark.Length() == 0 ? take.Length() : mark.To();
     const int16_t repeats = 1;
     // A second Play while the take plays is refused by the take.
-    if (take.Transport().StartPlayback(WaveDevices(), poster_, Settings().outputDevice, &start, &end, &repeats, 1)) {
+    if (take.Transport().StartPlayback(parts_.devices, poster_, parts_.settings.outputDevice, &start, &end, &repeats, 1)) {
         status_[kInfo].SetText("Playing");
-        if (Settings().realtimeSpectrum == 1 && AnalyzerOpener()) {
+        if (parts_.settings.realtimeSpectrum == 1) {
             QPointer<TSampleWindow> self(this);
-            analyzer_ = AnalyzerOpener()(*this, [self] {
+            analyzer_ = parts_.commands.OpenAnalyzer(*this, [self] {
                 if (self) self->analyzer_ = {};
             });
         }

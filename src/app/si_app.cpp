@@ -6,8 +6,10 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include "audio/audio_devices.h"
 #include "core/app_context.h"
 #include "main_frame.h"
+#include "program.h"
 #include "widgets/picture.h"
 #include "widgets/qt_app_context.h"
 #include "single_instance.h"
@@ -57,9 +59,12 @@ int SIApp::Run() {
 
     TQtAppContext context;
     SetContext(&context);
+    // The sound devices of the machine, then a tone input and a discarding output.
+    TAudioDevices devices(TVirtualDeviceSet::Standard({}, {}), true);
+    TProgram program(devices);
     int status = 0;
     {
-        TMainFrame frame(context);
+        TMainFrame frame(context, program.Parts());
         frame.show();
         // Message boxes of the command line have no owner yet.
         frame.OfferRecoveredTakes();

@@ -14,8 +14,8 @@ bool RunSpectralCommand(TSampleWindow& window, TCommand command) {
     QMdiArea* area = sub ? sub->mdiArea() : nullptr;
     if (!area) return true;
     if (command == TCommand::Spectrogram)
-        TSpectrogramWindow::Open(*area, window.Take(), Settings(), window.windowTitle(), &window.InfoLine());
+        TSpectrogramWindow::Open(*area, window.Take(), window.Parts().settings, window.windowTitle(), &window.InfoLine());
     else
-        TSpectrumWindow::Open(*area, window.Take(), Settings(), window.windowTitle());
+        TSpectrumWindow::Open(*area, window.Take(), window.Parts().settings, window.windowTitle());
     return true;
 }

@@ -8,31 +8,25 @@
 #include "view/menu_table.h"
 #include "core/sample.h"
 #include "view/sample_view.h"
+#include "effects/effect_commands.h"
 #include "effects/effect_list.h"
-#include "effects/effect_settings.h"
 #include "effects/ui/effect_menu.h"
 #include "live_analyzer.h"
+#include "program_parts.h"
 #include "sample_window.h"
+#include "view/settings.h"
 #include "playlist/ui/playlist_window.h"
 #include "spectral_commands.h"
-#include "view/settings.h"
 
 namespace {
-
-// The shell's effect settings, kept while the program runs and handed to the
-// effect commands and the mix dialog.
-TEffectSettings& KeptEffectSettings() {
-    static TEffectSettings kept;
-    return kept;
-}
 
 // An effect command of the window's menus, then the repaint it asks for.
 bool RunEffectWindowCommand(TSampleWindow& window, TCommand command) {
     if (!FindEffectCommand(command)) return false;
-    const TEffectMenuInputs inputs{KeptEffectSettings(), Settings().equalizer, Settings().ProgramDirectory(),
-                                   Settings().framesPerSecond};
     TEffectUiResult out;
-    if (!RunEffectMenuCommand(&window, command, window.Take(), window.UndoStore(), &window.InfoLine(), inputs, out))
+    const TProgramParts& parts = window.Parts();
+    if (!RunEffectMenuCommand(&window, command, parts.effectSettings, parts.settings, window.Take(), window.UndoStore(),
+                              &window.InfoLine(), out))
         return true;
     TSampleView& view = window.View();
     TViewUpdate update;
@@ -80,20 +74,24 @@ bool RunPlayListCommand(TSampleWindow& window, TCommand command) {
         file = TPlayListWindow::ChoosePlayListFile(&window);
         if (file.empty()) return true;
     }
-    if (TPlayListWindow* list = TPlayListWindow::Open(*area, window.Take(), window.windowTitle(), file))
+    const TProgramParts& parts = window.Parts();
+    if (TPlayListWindow* list = TPlayListWindow::Open(*area, window.Take(), window.windowTitle(), parts.devices,
+                                                      parts.settings.outputDevice, parts.playlistEvents, file))
         new TPlayListCloser(window, *list);
     return true;
 }
 
 }  // namespace
 
-void InstallWindowCommands() {
-    TSampleWindow::SetCommandHandler([](TSampleWindow& window, TCommand command) {
-        return RunSpectralCommand(window, command) || RunEffectWindowCommand(window, command) ||
-               RunPlayListCommand(window, command);
-    });
-    TSampleWindow::SetAnalyzerOpener(OpenLiveAnalyzer);
-    TSampleWindow::SetMixDialog([](TSampleWindow& window, double& takeVolume, double& clipboardVolume) {
-        return RunMixDialog(&window, KeptEffectSettings(), takeVolume, clipboardVolume);
-    });
+bool TWindowCommands::Run(TSampleWindow& window, TCommand command) {
+    return RunSpectralCommand(window, command) || RunEffectWindowCommand(window, command) ||
+           RunPlayListCommand(window, command);
+}
+
+bool TWindowCommands::AskMixLevels(TSampleWindow& window, double& takeVolume, double& clipboardVolume) {
+    return RunMixDialog(&window, window.Parts().effectSettings, takeVolume, clipboardVolume);
+}
+
+TSampleWindow::TLiveAnalyzer TWindowCommands::OpenAnalyzer(TSampleWindow& window, std::function<void()> closed) {
+    return OpenLiveAnalyzer(window, std::move(closed));
 }

@@ -35,9 +35,8 @@ int RunPlay(const std::vector<std::string>& argv) {
     const int16_t repeats[] = {int16_t(repeat)};
 
     TAudioDevices devices(TVirtualDeviceSet::FromEnvironment(), true);
-    SetWaveDevices(&devices);
     TWaveNotificationQueue queue;
-    bool played = take.Transport().StartPlayback(WaveDevices(), queue, device, starts, ends, repeats, 1);
+    bool played = take.Transport().StartPlayback(devices, queue, device, starts, ends, repeats, 1);
     const bool terminal = isatty(STDERR_FILENO);
     if (played) {
         played = RunTransfer(queue, take, [&] {
@@ -48,7 +47,6 @@ int RunPlay(const std::vector<std::string>& argv) {
         }, true);
         if (terminal) std::fprintf(stderr, "\n");
     }
-    SetWaveDevices(nullptr);
     return played ? kExitOk : kExitError;
 }
 

@@ -35,9 +35,8 @@ int RunRecord(const std::vector<std::string>& argv) {
     if (dir.empty()) return kExitError;
     TSample take(&format, ClaimTakeNumber(dir), dir, false, false);
     TAudioDevices devices(TVirtualDeviceSet::FromEnvironment(), true);
-    SetWaveDevices(&devices);
     TWaveNotificationQueue queue;
-    bool recorded = take.Transport().StartRecording(WaveDevices(), queue, device);
+    bool recorded = take.Transport().StartRecording(devices, queue, device);
     const bool terminal = isatty(STDERR_FILENO);
     if (recorded) {
         recorded = RunTransfer(queue, take, [&] {
@@ -48,7 +47,6 @@ int RunRecord(const std::vector<std::string>& argv) {
         }, true);
         if (terminal) std::fprintf(stderr, "\n");
     }
-    SetWaveDevices(nullptr);
     if (!recorded) return kExitError;
     if (!take.Transport().RecordingError().empty()) {
         Context().ErrorBox(take.Transport().RecordingError(), "");

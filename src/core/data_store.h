@@ -90,7 +90,7 @@ public:
 
 private:
     struct TWindow {
-        TSmallBlock block;
+        TGlobalBlock block;
         uint8_t* data = nullptr;
         uint32_t start = 0;
         uint32_t end = 0;

@@ -53,10 +53,10 @@ void TSettings::Load(const TProfile& p) {
     spectrogramColorSet = ReadWord(p, "SpectrogramColorSet", 0);
     spectrogramBandWidth = ReadWord(p, "SpectrogramBandWidth", 1);
     realtimeSpectrum = ReadWord(p, "RealtimeSpectrum", 0);
-    undo = ReadWord(p, "Undo", 1);
-    timeRuler = ReadWord(p, "TimeRuler", 1);
-    directEdit = ReadWord(p, "DirectEdit", 0);
-    stereo = ReadWord(p, "Stereo", 1);
+    undo = ReadWord(p, "Undo", 1) != 0;
+    timeRuler = ReadWord(p, "TimeRuler", 1) != 0;
+    directEdit = ReadWord(p, "DirectEdit", 0) != 0;
+    stereo = ReadWord(p, "Stereo", 1) != 0;
     resolution = ReadWord(p, "Resolution", 16);
     // Read as text of at most 39 characters.
     samplingRate = DecimalValue(p.GetString(kSection, "SamplingRate", "44100").substr(0, 39));
@@ -109,22 +109,17 @@ fs::path DataDirectory() {
     return TAMSORA_SOURCE_RESOURCES;
 }
 
-TSettings& Settings() {
-    static TSettings settings;
-    return settings;
-}
-
-void LoadSettings() {
+void LoadSettings(TSettings& settings) {
     TProfile profile(SettingsPath());
     profile.Load();
-    Settings().Load(profile);
+    settings.Load(profile);
 }
 
-void SaveSettings() {
+void SaveSettings(const TSettings& settings) {
     TProfile profile(SettingsPath());
     // A file that cannot be read is left alone rather than replaced.
     if (profile.Load()) {
-        Settings().Save(profile);
+        settings.Save(profile);
         profile.Save();
     }
 }

@@ -56,7 +56,6 @@ void ClickControl(QWidget* dialog, int id) {
 }
 
 void TAppTest::SetUp() {
-    Settings() = TSettings{};
     std::error_code ignored;
     std::filesystem::remove(SettingsPath(), ignored);
     AppTestContext().errors.clear();
@@ -69,7 +68,7 @@ void TAppTest::TearDown() { AppTestContext().SetFrame(nullptr); }
 
 void TFrameTest::SetUp() {
     TAppTest::SetUp();
-    frame_ = std::make_unique<TMainFrame>(AppTestContext());
+    frame_ = std::make_unique<TMainFrame>(AppTestContext(), Parts());
     frame_->show();
     AppTestContext().SetFrame(frame_.get());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));

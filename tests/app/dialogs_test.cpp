@@ -250,10 +250,10 @@ public:
 
 TEST_F(TDialogTest, DeviceSettingsListsTheDevicesAndDropsAMissingIndex) {
     TNamedDevices devices;
-    SetWaveDevices(&devices);
+    program_.devices.use = &devices;
     Settings().inputDevice = 1;
     Settings().outputDevice = 7;
-    RunWithDialog(Frame(), 701, "DEVICEDIALOG", [](QWidget* d) {
+    RunWithDialog(Frame(), 701, "DEVICEDIALOG", [this](QWidget* d) {
         QComboBox* in = FindControl<QComboBox>(d, 100);
         QComboBox* out = FindControl<QComboBox>(d, 101);
         ASSERT_EQ(in->count(), 2);
@@ -271,7 +271,6 @@ TEST_F(TDialogTest, DeviceSettingsListsTheDevicesAndDropsAMissingIndex) {
         FindControl<QComboBox>(d, 101)->setCurrentIndex(2);
         ClickControl(d, 1);
     });
-    SetWaveDevices(nullptr);
     EXPECT_EQ(Settings().inputDevice, 1);
     EXPECT_EQ(Settings().outputDevice, 2);
     EXPECT_FALSE(std::filesystem::exists(SettingsPath()));

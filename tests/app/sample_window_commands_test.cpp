@@ -229,12 +229,25 @@ TEST_F(SampleWindowCommandTest, CopyToFileAndPasteFromFile) {
     EXPECT_EQ(AppTestContext().errors, std::vector<std::string>{"Missing.wav does not exist."});
 }
 
+// Window commands that hand every command to a function of the test.
+class TScriptedCommands : public TWindowCommands {
+public:
+    std::function<bool(TSampleWindow&, TCommand)> run;
+    std::function<bool(double&, double&)> mixLevels;
+    bool Run(TSampleWindow& window, TCommand command) override { return run(window, command); }
+    bool AskMixLevels(TSampleWindow&, double& takeVolume, double& clipboardVolume) override {
+        return mixLevels(takeVolume, clipboardVolume);
+    }
+};
+
 TEST_F(SampleWindowCommandTest, OtherCommandsGoToTheHandler) {
     std::vector<uint16_t> seen;
-    TSampleWindow::SetCommandHandler([&](TSampleWindow&, TCommand command) {
+    TScriptedCommands commands;
+    commands.run = [&](TSampleWindow&, TCommand command) {
         seen.push_back(uint16_t(command));
         return command != TCommand::Spectrum;
-    });
+    };
+    program_.commands.use = &commands;
     TSampleWindow& window = OpenMarked();
     for (uint16_t command : {206, 503, 601, 404}) EXPECT_TRUE(window.HandleCommand(TCommand(command)));
     EXPECT_FALSE(window.HandleCommand(TCommand::Spectrum));
@@ -242,13 +255,15 @@ TEST_F(SampleWindowCommandTest, OtherCommandsGoToTheHandler) {
 }
 
 TEST_F(SampleWindowCommandTest, MixAsksItsLevelsThenMixes) {
-    TSampleWindow& window = OpenMarked();
-    FillClipboard(window);
-    TSampleWindow::SetMixDialog([](TSampleWindow&, double& a, double& b) {
+    TScriptedCommands commands;
+    commands.mixLevels = [](double& a, double& b) {
         a = 0.5;
         b = 0.5;
         return true;
-    });
+    };
+    program_.commands.use = &commands;
+    TSampleWindow& window = OpenMarked();
+    FillClipboard(window);
     window.HandleCommand(TCommand::Mix);
     EXPECT_EQ(window.UndoStore().OperationName(), "Mix");
 }
@@ -262,7 +277,8 @@ TEST_F(SampleWindowFrameTest, ClosingDuringAnOperationWaitsUntilItReturns) {
     QPointer<TSampleWindow> window = Frame().SampleWindows().front();
     bool aliveAtTheEnd = false;
     int16_t halt = 0;
-    TSampleWindow::SetCommandHandler([&](TSampleWindow& w, TCommand) {
+    TScriptedCommands commands;
+    commands.run = [&](TSampleWindow& w, TCommand) {
         w.Take().PushActivity(kActivityProcessing);
         Frame().MdiArea().closeAllSubWindows();
         halt = Context().HaltRequest();
@@ -271,9 +287,9 @@ TEST_F(SampleWindowFrameTest, ClosingDuringAnOperationWaitsUntilItReturns) {
         aliveAtTheEnd = !window.isNull();
         w.Take().PopActivity();
         return true;
-    });
+    };
+    program_.commands.use = &commands;
     window->HandleCommand(TCommand::ExternalEffect);
-    TSampleWindow::SetCommandHandler(nullptr);
     EXPECT_TRUE(aliveAtTheEnd);
     EXPECT_EQ(halt, window->Take().TakeNumber());
     Context().RequestHalt(0);

@@ -49,12 +49,11 @@ protected:
         Settings().outputDevice = int16_t(devices_->FindRealDevice(false, "pulse"));
         if (Settings().inputDevice < 0 || Settings().outputDevice < 0)
             GTEST_SKIP() << "PortAudio sees no \"pulse\" device";
-        SetWaveDevices(devices_.get());
+        program_.devices.use = devices_.get();
     }
     void TearDown() override {
         recorder_.reset();
         TSampleWindowTest::TearDown();
-        SetWaveDevices(nullptr);
     }
 
     std::unique_ptr<TAudioDevices> devices_;
@@ -71,7 +70,7 @@ TEST_F(SampleWindowSinkTest, ToneThatOneWindowPlaysIsRecordedByAnother) {
     TSampleWindow& player = Open(format, tone);
     player.Take().Mark().Set(0, 0);
     const std::filesystem::path temp = PrivateTempDir(Settings().temporaryDir);
-    recorder_ = std::make_unique<TSampleWindow>(format, std::filesystem::path(), QStringLiteral("Untitled"),
+    recorder_ = std::make_unique<TSampleWindow>(Parts(), format, std::filesystem::path(), QStringLiteral("Untitled"),
                                                 ClaimTakeNumber(temp), temp, nullptr);
     recorder_->show();
     TSample& recorded = recorder_->Take();

@@ -116,7 +116,7 @@ protected:
     void SetUp() override {
         TSampleWindowTest::SetUp();
         devices_ = std::make_unique<THeldDevices>(kToneFrames);
-        SetWaveDevices(devices_.get());
+        program_.devices.use = devices_.get();
     }
     void TearDown() override {
         if (window_) {
@@ -126,15 +126,13 @@ protected:
             WaitUntil([&] { return Take().Transport().State() == kTransportIdle; });
         }
         TSampleWindowTest::TearDown();
-        TSampleWindow::SetAnalyzerOpener(nullptr);
-        SetWaveDevices(nullptr);
         devices_.reset();
     }
 
     // A new take without a file, shown.
     void OpenEmpty(const TPcmFormat& format) {
         const std::filesystem::path temp = PrivateTempDir(Settings().temporaryDir);
-        window_ = std::make_unique<TSampleWindow>(format, std::filesystem::path(), QStringLiteral("Untitled"),
+        window_ = std::make_unique<TSampleWindow>(Parts(), format, std::filesystem::path(), QStringLiteral("Untitled"),
                                                   ClaimTakeNumber(temp), temp, nullptr);
         window_->resize(621, 300);
         window_->show();
@@ -408,7 +406,6 @@ TEST_F(TransportTest, PlayCursorFollowsThePosition) {
 }
 
 TEST_F(TransportTest, AnalyzerOpensAndClosesWithPlayback) {
-    TSampleWindow::SetAnalyzerOpener(OpenLiveAnalyzer);
     Settings().realtimeSpectrum = 1;
     Open(kStereo, std::vector<int16_t>(200000, 0));
     Command(TCommand::Play);
@@ -423,7 +420,6 @@ TEST_F(TransportTest, AnalyzerOpensAndClosesWithPlayback) {
 }
 
 TEST_F(TransportTest, AnalyzerClosedByOtherMeansIsNoLongerFed) {
-    TSampleWindow::SetAnalyzerOpener(OpenLiveAnalyzer);
     Settings().realtimeSpectrum = 1;
     Open(kMono, Ramp(400000));
     Command(TCommand::Play);
@@ -436,7 +432,6 @@ TEST_F(TransportTest, AnalyzerClosedByOtherMeansIsNoLongerFed) {
 }
 
 TEST_F(TransportTest, AnalyzerFedOnTheTimerPeaksInTheThirdBarForAOneKilohertzTone) {
-    TSampleWindow::SetAnalyzerOpener(OpenLiveAnalyzer);
     Settings().realtimeSpectrum = 1;
     std::vector<int16_t> tone(44100);
     for (size_t f = 0; f < tone.size(); ++f) tone[f] = int16_t(32767 * std::sin(2 * M_PI * 1000.0 * double(f) / 44100));
@@ -461,7 +456,6 @@ TEST_F(TransportTest, AnalyzerFedOnTheTimerPeaksInTheThirdBarForAOneKilohertzTon
 }
 
 TEST_F(TransportTest, NoAnalyzerWhenTheSettingIsOff) {
-    TSampleWindow::SetAnalyzerOpener(OpenLiveAnalyzer);
     Open(kMono, Ramp(100000));
     Command(TCommand::Play);
     EXPECT_EQ(Window().Analyzer(), nullptr);

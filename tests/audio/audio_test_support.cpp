@@ -99,7 +99,6 @@ TWaveResult TRefusingDevices::OpenOutput(int device, const TPcmFormat& format, T
 void TVirtualDeviceTest::Install(TVirtualDeviceSet set) {
     set.realTime = false;
     devices = std::make_unique<TAudioDevices>(std::move(set), false);
-    SetWaveDevices(devices.get());
 }
 
 std::unique_ptr<TSample> TVirtualDeviceTest::EmptyTake(const TPcmFormat& format) {

@@ -50,9 +50,7 @@ protected:
         input = devices->FindRealDevice(true, "pulse");
         output = devices->FindRealDevice(false, "pulse");
         if (input < 0 || output < 0) GTEST_SKIP() << "PortAudio sees no \"pulse\" device";
-        SetWaveDevices(devices.get());
     }
-    void TearDown() override { SetWaveDevices(nullptr); }
 
     void PlayAndRecord(const TLoopbackCase& c);
 
@@ -73,11 +71,11 @@ void LoopbackTest::PlayAndRecord(const TLoopbackCase& c) {
     auto recorded = std::make_unique<TSample>(&format, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
     TTransfer play{{}, played.get()}, record{{}, recorded.get()};
 
-    ASSERT_TRUE(recorded->Transport().StartRecording(WaveDevices(), record.queue, input));
+    ASSERT_TRUE(recorded->Transport().StartRecording(*devices, record.queue, input));
     Serve(play, record, 300ms, [] { return false; });
     const uint32_t recordAtStart = recorded->Transport().RecordPosition();
     const std::vector<int16_t> repeats(c.starts.size(), 1);
-    ASSERT_TRUE(played->Transport().StartPlayback(WaveDevices(), play.queue, output, c.starts.data(), c.ends.data(), repeats.data(),
+    ASSERT_TRUE(played->Transport().StartPlayback(*devices, play.queue, output, c.starts.data(), c.ends.data(), repeats.data(),
                                       int16_t(c.starts.size())));
     Serve(play, record, 10s, [&] { return played->Transport().State() == kTransportIdle; });
     ASSERT_EQ(played->Transport().State(), kTransportIdle);

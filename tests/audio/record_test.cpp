@@ -20,7 +20,7 @@ protected:
     }
     // Records everything the input gives, then stops; returns the notifications it took to finish.
     int RecordAll(TSample& take, uint32_t frames) {
-        if (!take.Transport().StartRecording(WaveDevices(), queue, 0)) return -1;
+        if (!take.Transport().StartRecording(*devices, queue, 0)) return -1;
         if (!WaitForRecordPosition(take, take.Mark().From() + frames)) return -1;
         const uint32_t fullBuffers = frames * take.BlockAlign() / TSampleTransport::kRecordBufferBytes;
         for (uint32_t i = 0; i < fullBuffers; ++i) {
@@ -80,7 +80,6 @@ TEST_F(RecordTest, RecordingFromTheMarkedStartOverwritesAndKeepsTheFurthestEnd) 
         EXPECT_EQ(take->Length(), c.expectedLength);
         EXPECT_EQ(TakeSamples(*take), expected);
         take.reset();
-        SetWaveDevices(nullptr);
         devices.reset();
         while (queue.Take(std::chrono::milliseconds(0))) {
         }
@@ -102,7 +101,7 @@ TEST_F(RecordTest, RecordPositionCountsFromTheMarkedStart) {
     InstallRampInput(format, 5000);
     auto take = MakeTake(dir.Path(), format, RampSamples(1000, 1));
     take->Mark().Set(600, 900);
-    ASSERT_TRUE(take->Transport().StartRecording(WaveDevices(), queue, 0));
+    ASSERT_TRUE(take->Transport().StartRecording(*devices, queue, 0));
     EXPECT_TRUE(WaitForRecordPosition(*take, 5600));
     take->Transport().StopRecording();
     EXPECT_EQ(DeliverUntilFinished(queue, *take), 1);
@@ -113,7 +112,7 @@ TEST_F(RecordTest, LateNotificationsOfAnEarlierRecordingAreIgnored) {
     const TPcmFormat format = TPcmFormat::Make(8000, 16, 1);
     const std::vector<int16_t> first = InstallRampInput(format, 100);
     auto take = EmptyTake(format);
-    ASSERT_TRUE(take->Transport().StartRecording(WaveDevices(), queue, 0));
+    ASSERT_TRUE(take->Transport().StartRecording(*devices, queue, 0));
     ASSERT_TRUE(WaitForRecordPosition(*take, 100));
     take->Transport().StopRecording();
     bool finished = false;
@@ -124,7 +123,7 @@ TEST_F(RecordTest, LateNotificationsOfAnEarlierRecordingAreIgnored) {
 
     // A second recording starts while the first one's notifications wait.
     TWaveNotificationQueue second;
-    ASSERT_TRUE(take->Transport().StartRecording(WaveDevices(), second, 0));
+    ASSERT_TRUE(take->Transport().StartRecording(*devices, second, 0));
     EXPECT_NE(take->Transport().TransferTag(), firstTransfer);
     while (DeliverOne(queue, *take, finished, std::chrono::milliseconds(0))) EXPECT_FALSE(finished);
     EXPECT_EQ(take->Transport().State(), kTransportRecording);
@@ -161,10 +160,9 @@ TEST_F(RecordTest, RefusalsLeaveNothingStarted) {
         SCOPED_TRACE(c.device);
         TRefusingDevices refusing(*devices);
         refusing.allowedAdds = c.allowedAdds;
-        SetWaveDevices(&refusing);
         TestContext().errors.clear();
         auto take = EmptyTake(format);
-        EXPECT_FALSE(take->Transport().StartRecording(WaveDevices(), queue, c.device));
+        EXPECT_FALSE(take->Transport().StartRecording(refusing, queue, c.device));
         EXPECT_EQ(TestContext().errors, std::vector<std::string>{c.message});
         EXPECT_EQ(take->Transport().State(), kTransportIdle);
         EXPECT_EQ(take->Activity(), kActivityIdle);
@@ -173,7 +171,6 @@ TEST_F(RecordTest, RefusalsLeaveNothingStarted) {
         bool finished = true;
         while (DeliverOne(queue, *take, finished, std::chrono::milliseconds(0))) EXPECT_FALSE(finished);
         EXPECT_TRUE(take->IsEmpty());
-        SetWaveDevices(devices.get());
     }
 }
 
@@ -181,11 +178,11 @@ TEST_F(RecordTest, RecordingOrStoppingTwiceIsRefused) {
     const TPcmFormat format = TPcmFormat::Make(8000, 16, 1);
     InstallRampInput(format, 100);
     auto take = EmptyTake(format);
-    ASSERT_TRUE(take->Transport().StartRecording(WaveDevices(), queue, 0));
-    EXPECT_FALSE(take->Transport().StartRecording(WaveDevices(), queue, 0));
+    ASSERT_TRUE(take->Transport().StartRecording(*devices, queue, 0));
+    EXPECT_FALSE(take->Transport().StartRecording(*devices, queue, 0));
     const uint32_t play[] = {0};
     const int16_t repeats[] = {1};
-    EXPECT_FALSE(take->Transport().StartPlayback(WaveDevices(), queue, 0, play, play, repeats, 1));
+    EXPECT_FALSE(take->Transport().StartPlayback(*devices, queue, 0, play, play, repeats, 1));
     ASSERT_TRUE(WaitForRecordPosition(*take, 100));
     take->Transport().StopRecording();
     take->Transport().StopRecording();
@@ -217,7 +214,7 @@ TEST_F(RecordTest, FullDiskEndsTheRecordingKeepingWhatWasWritten) {
     int delivered = -1;
     {
         TFileSizeLimit limit(kWaveHeaderBytes + 3 * TSampleTransport::kRecordBufferBytes);
-        ASSERT_TRUE(take->Transport().StartRecording(WaveDevices(), queue, 0));
+        ASSERT_TRUE(take->Transport().StartRecording(*devices, queue, 0));
         delivered = DeliverUntilFinished(queue, *take);
     }
     // Three buffers written, the fourth failed, the next one closed the recording.

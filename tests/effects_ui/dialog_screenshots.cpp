@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
     TTempDir dir;
     auto take = MakeTake(dir.Path(), TPcmFormat::Make(44100, 16, 2), RampSamples(44100, 2));
     TEffectSettings kept;
-    TEffectParameters parameters(kept, Settings().equalizer);
+    TSettings settings;
+    TEffectParameters parameters(kept, settings.equalizer);
 
     const std::pair<const char*, std::function<std::unique_ptr<QDialog>()>> dialogs[] = {
         {"volume", [&] { return std::make_unique<TVolumeDialog>(parameters, nullptr); }},

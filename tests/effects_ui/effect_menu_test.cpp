@@ -15,7 +15,6 @@
 #include "effects/effect_list.h"
 #include "effects/effect_settings.h"
 #include "effects/ui/effect_menu.h"
-#include "view/settings.h"
 #include "test_support.h"
 
 namespace {
@@ -35,9 +34,8 @@ protected:
     }
     TSample& Take() { return window->Take(); }
     bool Run(TCommand command, TEffectUiResult& out) {
-        const TEffectMenuInputs inputs{kept, Settings().equalizer, Settings().ProgramDirectory(),
-                                       Settings().framesPerSecond};
-        return RunEffectMenuCommand(window, command, Take(), window->UndoStore(), nullptr, inputs, out);
+        return RunEffectMenuCommand(window, command, program_.effectSettings, Settings(), Take(), window->UndoStore(),
+                                    nullptr, out);
     }
     // Runs the command with its dialog confirmed as shown.
     bool RunConfirmed(TCommand command, const char* templateName, TEffectUiResult& out) {
@@ -56,7 +54,6 @@ protected:
     TTempDir dir;
     std::vector<int16_t> samples;
     TSampleWindow* window = nullptr;
-    TEffectSettings kept;
 };
 
 TEST_F(TEffectMenuTest, EchoFromTheMenuLeavesItsUndoItemAndUndoRestoresTheBytes) {
@@ -150,7 +147,7 @@ TEST_F(TEffectMenuTest, ReverbRunsTheAlgorithmChosenInItsDialog) {
     TEffectUiResult out;
     ASSERT_TRUE(RunConfirmed(TCommand::Reverb, "REVERBDIALOG", out));
     EXPECT_EQ(out.result, TCommandResult::Done);
-    EXPECT_GE(kept.reverbAlgorithm, 0);
+    EXPECT_GE(program_.effectSettings.reverbAlgorithm, 0);
     EXPECT_EQ(UndoText(), QStringLiteral("Undo Reverb\tAlt + BkSp"));
 }
 
@@ -186,19 +183,18 @@ TEST_F(TEffectMenuTest, BusyTakeShowsNoDialog) {
 }
 
 TEST_F(TAppTest, MixDialogGivesTheTwoVolumesAndKeepsThem) {
-    TEffectSettings kept;
     WhenModal([](QWidget* dialog) {
         EXPECT_EQ(dialog->objectName(), QStringLiteral("MIXDIALOG"));
         FindControl<QScrollBar>(dialog, 101)->setValue(-40);
         ClickControl(dialog, 1);
     });
     double take = 0, clipboard = 0;
-    ASSERT_TRUE(RunMixDialog(nullptr, kept, take, clipboard));
+    ASSERT_TRUE(RunMixDialog(nullptr, program_.effectSettings, take, clipboard));
     EXPECT_NEAR(take, 0.501, 1e-3);
     EXPECT_NEAR(clipboard, 0.1, 1e-6);
-    EXPECT_EQ(kept.mixClipboardVolume, float(clipboard));
+    EXPECT_EQ(program_.effectSettings.mixClipboardVolume, float(clipboard));
     WhenModal([](QWidget* dialog) { ClickControl(dialog, 2); });
-    EXPECT_FALSE(RunMixDialog(nullptr, kept, take, clipboard));
+    EXPECT_FALSE(RunMixDialog(nullptr, program_.effectSettings, take, clipboard));
 }
 
 }  // namespace

@@ -57,7 +57,6 @@ protected:
         input = devices->FindRealDevice(true, "pulse");
         output = devices->FindRealDevice(false, "pulse");
         if (input < 0 || output < 0) GTEST_SKIP() << "PortAudio sees no \"pulse\" device";
-        SetWaveDevices(devices.get());
         const TPcmFormat format = TPcmFormat::Make(kRate, 16, 2);
         std::vector<int16_t> tone;
         for (uint32_t f = 0; f < kRate; ++f) {
@@ -66,20 +65,15 @@ protected:
         }
         take = MakeTake(dir.Path(), format, tone);
     }
-    void TearDown() override {
-        SetWaveDevices(nullptr);
-        TAppTest::TearDown();
-    }
-
     // The left channel of the monitor while the list plays.
     std::vector<int16_t> PlayAndRecord(const TPlayList& list) {
         const std::filesystem::path file = dir / "list.plf";
         EXPECT_TRUE(SavePlayList(list, file));
-        TPlayListWindow window(*take, QStringLiteral("Playlist - tone"), output, file);
+        TPlayListWindow window(*take, QStringLiteral("Playlist - tone"), *devices, output, program_.playlistEvents, file);
         const TPcmFormat format = take->Format();
         TSample recorded(&format, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
         TRecorder recorder(recorded);
-        EXPECT_TRUE(recorded.Transport().StartRecording(WaveDevices(), recorder.Sink(), input));
+        EXPECT_TRUE(recorded.Transport().StartRecording(*devices, recorder.Sink(), input));
         RunEvents(300);
         window.Play();
         RunEvents(400);

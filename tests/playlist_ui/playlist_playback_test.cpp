@@ -224,7 +224,7 @@ TEST_F(PlayListPlaybackTest, PanAndVolumeReachTheOutput) {
             EXPECT_NEAR(sample(1), -source * c.right, 2) << f;
         }
         uint32_t volume = 0;
-        WaveDevices().GetOutputVolume(0, volume);
+        program_.devices.GetOutputVolume(0, volume);
         EXPECT_EQ(volume, kWaveFullVolume);
     }
 }

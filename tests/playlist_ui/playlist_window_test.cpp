@@ -238,14 +238,14 @@ TEST_F(PlayListWindowTest, ItIsOfThePlaylistKind) {
 
 // While the take has its playlist window, the take's 404 and 405 are greyed.
 TEST_F(PlayListWindowTest, ThePlaylistCommandsAreGreyedWhileTheWindowLives) {
-    TMainFrame frame(AppTestContext());
+    TMainFrame frame(AppTestContext(), Parts());
     const auto enabled = [&](TCommand command) {
         frame.ApplyMenuState(ComputeMenuState(SampleMenuInputs(Take(), nullptr, Take().HasPlaylistWindow())));
         return frame.Action(command)->isEnabled();
     };
     ASSERT_TRUE(enabled(TCommand::NewPlaylist));
     {
-        TPlayListWindow window(Take(), QStringLiteral("Playlist - T"), 0);
+        TPlayListWindow window(Take(), QStringLiteral("Playlist - T"), program_.devices, 0, program_.playlistEvents);
         EXPECT_TRUE(Take().HasPlaylistWindow());
         EXPECT_FALSE(enabled(TCommand::NewPlaylist));
         EXPECT_FALSE(enabled(TCommand::OpenPlaylist));
@@ -289,7 +289,8 @@ TEST_F(PlayListWindowTest, OpenMakesTheActiveChildOfTheTakeAndLoadsTheFile) {
     ASSERT_TRUE(SavePlayList(list, file));
     QMdiArea area;
     area.show();
-    TPlayListWindow* window = TPlayListWindow::Open(area, Take(), QStringLiteral("take.wav"), file);
+    TPlayListWindow* window = TPlayListWindow::Open(area, Take(), QStringLiteral("take.wav"), program_.devices, 0,
+                                                    program_.playlistEvents, file);
     EXPECT_EQ(window->windowTitle(), "Playlist - take.wav");
     EXPECT_EQ(area.activeSubWindow()->widget(), window);
     EXPECT_EQ(window->List().Count(), 1);
@@ -301,7 +302,7 @@ TEST_F(PlayListWindowTest, OpenMakesTheActiveChildOfTheTakeAndLoadsTheFile) {
 TEST_F(PlayListWindowTest, AFileThatIsNoPlaylistLeavesTheWindowEmpty) {
     const fs::path file = Dir() / "bad.plf";
     WriteFileBytes(file, {'N', 'O', 'T', 'A', 'L', 'I', 'S', 'T', 0, 0});
-    TPlayListWindow window(Take(), QStringLiteral("Playlist - T"), 0, file);
+    TPlayListWindow window(Take(), QStringLiteral("Playlist - T"), program_.devices, 0, program_.playlistEvents, file);
     EXPECT_EQ(window.List().Count(), 0);
     EXPECT_EQ(window.ListBox().count(), 1);
     ASSERT_EQ(AppTestContext().errors.size(), 1u);

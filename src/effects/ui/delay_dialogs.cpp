@@ -88,21 +88,21 @@ void TStereoEnhanceDialog::accept() {
 }
 
 constinit const TEffectDialogEntry kEchoDialogEntry = {
-    TCommand::Echo, [](QWidget* parent, TEffectParameters& p, const TSample&, const TEffectMenuInputs&) {
+    TCommand::Echo, [](QWidget* parent, TEffectParameters& p, const TSample&, const TSettings&) {
         return Confirmed<TEchoDialog>(p.kept, parent);
     }};
 
 constinit const TEffectDialogEntry kFlangerDialogEntry = {
-    TCommand::Flanger, [](QWidget* parent, TEffectParameters& p, const TSample&, const TEffectMenuInputs&) {
+    TCommand::Flanger, [](QWidget* parent, TEffectParameters& p, const TSample&, const TSettings&) {
         return Confirmed<TFlangerDialog>(p.kept, parent);
     }};
 
 constinit const TEffectDialogEntry kChorusDialogEntry = {
-    TCommand::Chorus, [](QWidget* parent, TEffectParameters& p, const TSample&, const TEffectMenuInputs&) {
+    TCommand::Chorus, [](QWidget* parent, TEffectParameters& p, const TSample&, const TSettings&) {
         return Confirmed<TChorusDialog>(p.kept, parent);
     }};
 
 constinit const TEffectDialogEntry kStereoEnhanceDialogEntry = {
-    TCommand::StereoEnhance, [](QWidget* parent, TEffectParameters& p, const TSample&, const TEffectMenuInputs&) {
+    TCommand::StereoEnhance, [](QWidget* parent, TEffectParameters& p, const TSample&, const TSettings&) {
         return Confirmed<TStereoEnhanceDialog>(p.kept, parent);
     }};

@@ -1,29 +1,21 @@
 #pragma once
 #include <QDialog>
 
-#include <filesystem>
 #include <utility>
 
 #include "effects/effect_descriptor.h"
 
 class QWidget;
 class TSample;
-
-// What the shell hands the effect commands: the kept settings, the program
-// directory (reverb algorithms in "reverb", external effects in "EFFECTS")
-// and the SMPTE frames per second of the time texts.
-struct TEffectMenuInputs {
-    TEffectSettings& kept;
-    TEqualizerSettings& equalizer;
-    std::filesystem::path programDirectory;
-    int framesPerSecond = 25;
-};
+struct TSettings;
 
 // How an effect command asks for its parameters: its dialog over parent for
-// the take, the values going into parameters on OK. False when cancelled.
+// the take, the values going into parameters on OK; the program directory
+// (reverb algorithms in "reverb", external effects in "EFFECTS") and the
+// frames per second of the time texts from settings. False when cancelled.
 struct TEffectDialogEntry {
     TCommand command;
-    bool (*ask)(QWidget* parent, TEffectParameters& parameters, const TSample& take, const TEffectMenuInputs& inputs);
+    bool (*ask)(QWidget* parent, TEffectParameters& parameters, const TSample& take, const TSettings& settings);
 };
 
 // Runs a dialog modally: true when it ended with OK.

@@ -3,17 +3,19 @@
 #include <QApplication>
 
 #include "core/sample.h"
+#include "effect_dialog_list.h"
 #include "effect_dialogs.h"
 #include "effects/effect_list.h"
 #include "effects/effect_settings.h"
+#include "view/settings.h"
 
-bool RunEffectMenuCommand(QWidget* parent, TCommand command, TSample& take, TUndoStore& undo, TStatusLine* status,
-                          const TEffectMenuInputs& inputs, TEffectUiResult& out) {
+bool RunEffectMenuCommand(QWidget* parent, TCommand command, TEffectSettings& kept, TSettings& settings, TSample& take,
+                          TUndoStore& undo, TStatusLine* status, TEffectUiResult& out) {
     const TEffectDescriptor* effect = FindEffectCommand(command);
     if (!effect || take.IsBusy() || take.IsEmpty()) return false;
-    TEffectParameters parameters{inputs.kept, inputs.equalizer};
+    TEffectParameters parameters{kept, settings.equalizer};
     const TEffectDialogEntry* dialog = FindEffectDialog(command);
-    if (dialog && !dialog->ask(parent, parameters, take, inputs)) return false;
+    if (dialog && !dialog->ask(parent, parameters, take, settings)) return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     out.result = RunEffectCommand(command, take, undo, parameters, status);
     QApplication::restoreOverrideCursor();

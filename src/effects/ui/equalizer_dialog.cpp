@@ -218,6 +218,6 @@ void TEqualizerDialog::accept() {
 }
 
 constinit const TEffectDialogEntry kEqualizerDialogEntry = {
-    TCommand::Equalizer, [](QWidget* parent, TEffectParameters& p, const TSample& take, const TEffectMenuInputs&) {
+    TCommand::Equalizer, [](QWidget* parent, TEffectParameters& p, const TSample& take, const TSettings&) {
         return Confirmed<TEqualizerDialog>(p, take.Format().samplesPerSec, parent);
     }};

@@ -81,16 +81,16 @@ void TMixDialog::accept() {
 }
 
 constinit const TEffectDialogEntry kVolumeDialogEntry = {
-    TCommand::Volume, [](QWidget* parent, TEffectParameters& p, const TSample&, const TEffectMenuInputs&) {
+    TCommand::Volume, [](QWidget* parent, TEffectParameters& p, const TSample&, const TSettings&) {
         return Confirmed<TVolumeDialog>(p, parent);
     }};
 
 constinit const TEffectDialogEntry kCompressorDialogEntry = {
-    TCommand::Compressor, [](QWidget* parent, TEffectParameters& p, const TSample&, const TEffectMenuInputs&) {
+    TCommand::Compressor, [](QWidget* parent, TEffectParameters& p, const TSample&, const TSettings&) {
         return Confirmed<TCompressorDialog>(p, parent);
     }};
 
 constinit const TEffectDialogEntry kFadeDialogEntry = {
-    TCommand::Fade, [](QWidget* parent, TEffectParameters& p, const TSample&, const TEffectMenuInputs&) {
+    TCommand::Fade, [](QWidget* parent, TEffectParameters& p, const TSample&, const TSettings&) {
         return Confirmed<TFadeDialog>(p.kept, parent);
     }};

@@ -4,12 +4,13 @@
 
 #include "effect_dialog_list.h"
 #include "file_choice.h"
+#include "view/settings.h"
 
 constinit const TEffectDialogEntry kExternalEffectDialogEntry = {
     TCommand::ExternalEffect,
-    [](QWidget* parent, TEffectParameters& p, const TSample&, const TEffectMenuInputs& in) {
+    [](QWidget* parent, TEffectParameters& p, const TSample&, const TSettings& settings) {
         // A directory that does not exist leaves the dialog in the current one.
-        const QString directory = QString::fromStdString((in.programDirectory / "EFFECTS").string());
+        const QString directory = QString::fromStdString((settings.ProgramDirectory() / "EFFECTS").string());
         const QString module = ChooseFile(parent, QStringLiteral("Open External Effect"),
                                           QDir(directory).exists() ? directory : QString(), QStringLiteral("*.EFX"),
                                           QStringLiteral("EFX"), false);

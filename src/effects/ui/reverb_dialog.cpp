@@ -5,6 +5,7 @@
 #include "effect_dialogs.h"
 #include "effects/effect_settings.h"
 #include "effects/reverb_algorithm.h"
+#include "view/settings.h"
 
 namespace r = dialog_ranges;
 
@@ -44,6 +45,6 @@ void TReverbDialog::accept() {
 }
 
 constinit const TEffectDialogEntry kReverbDialogEntry = {
-    TCommand::Reverb, [](QWidget* parent, TEffectParameters& p, const TSample&, const TEffectMenuInputs& in) {
-        return Confirmed<TReverbDialog>(p, in.programDirectory / "reverb", parent);
+    TCommand::Reverb, [](QWidget* parent, TEffectParameters& p, const TSample&, const TSettings& settings) {
+        return Confirmed<TReverbDialog>(p, settings.ProgramDirectory() / "reverb", parent);
     }};

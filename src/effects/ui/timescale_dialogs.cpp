@@ -13,6 +13,7 @@
 #include "effect_dialogs.h"
 #include "effects/effect_settings.h"
 #include "effects/timescale.h"
+#include "view/settings.h"
 
 namespace r = dialog_ranges;
 
@@ -71,11 +72,11 @@ void TTimeStretchDialog::accept() {
 }
 
 constinit const TEffectDialogEntry kTransposeDialogEntry = {
-    TCommand::Transpose, [](QWidget* parent, TEffectParameters& p, const TSample&, const TEffectMenuInputs&) {
+    TCommand::Transpose, [](QWidget* parent, TEffectParameters& p, const TSample&, const TSettings&) {
         return Confirmed<TTransposeDialog>(p.kept, parent);
     }};
 
 constinit const TEffectDialogEntry kTimeStretchDialogEntry = {
-    TCommand::TimeStretch, [](QWidget* parent, TEffectParameters& p, const TSample& take, const TEffectMenuInputs& in) {
-        return Confirmed<TTimeStretchDialog>(p.kept, take, in.framesPerSecond, parent);
+    TCommand::TimeStretch, [](QWidget* parent, TEffectParameters& p, const TSample& take, const TSettings& settings) {
+        return Confirmed<TTimeStretchDialog>(p.kept, take, settings.framesPerSecond, parent);
     }};

@@ -22,7 +22,7 @@ void TPlayListWindow::Play() {
         current_ = element;
         if (!dynamic_cast<TSegment*>(element)) {
             Perform(i);
-            element->Play();
+            element->Play(&events_);
             last = i++;
             continue;
         }
@@ -42,10 +42,10 @@ int TPlayListWindow::PlayRun(int i, int& last) {
     // the engine then restores that volume at its end, and the run restores
     // the device's own.
     uint32_t deviceVolume = kWaveFullVolume;
-    if (WaveDevices().GetOutputVolume(outputDevice_, deviceVolume) != kWaveOk) deviceVolume = kWaveFullVolume;
+    if (devices_.GetOutputVolume(outputDevice_, deviceVolume) != kWaveOk) deviceVolume = kWaveFullVolume;
     SetSegmentVolume(i);
     SelectLine(i);
-    take_.Transport().StartPlayback(WaveDevices(), poster_, outputDevice_, run.from.data(), run.to.data(), run.loops.data(), run.count);
+    take_.Transport().StartPlayback(devices_, poster_, outputDevice_, run.from.data(), run.to.data(), run.loops.data(), run.count);
     Perform(i);
     TRunFollower follower(run);
     WaitUntil([&] {
@@ -62,13 +62,13 @@ int TPlayListWindow::PlayRun(int i, int& last) {
         take_.Transport().StopPlayback();
         WaitUntil([&] { return take_.Transport().State() == kTransportIdle; });
     }
-    WaveDevices().SetOutputVolume(outputDevice_, deviceVolume);
+    devices_.SetOutputVolume(outputDevice_, deviceVolume);
     return interrupted ? last + 1 : i + run.count;
 }
 
 void TPlayListWindow::SetSegmentVolume(int i) {
     if (const auto* segment = dynamic_cast<const TSegment*>(list_.ElementAt(i)))
-        WaveDevices().SetOutputVolume(outputDevice_, SegmentOutputVolume(segment->Volume(), segment->Pan()));
+        devices_.SetOutputVolume(outputDevice_, SegmentOutputVolume(segment->Volume(), segment->Pan()));
 }
 
 void TPlayListWindow::Perform(int i) {

@@ -14,14 +14,12 @@
 #include "widgets/bevels.h"
 #include "core/app_context.h"
 #include "core/sample.h"
-#include "view/settings.h"
 #include "playlist/playlist_editing.h"
 #include "playlist/playlist_file.h"
 #include "playlist/playlist_render.h"
 #include "playlist/playlist_text.h"
 #include "playlist_button.h"
 #include "playlist_dialogs.h"
-#include "qt_playlist_events.h"
 
 namespace fs = std::filesystem;
 
@@ -65,9 +63,10 @@ void TPlayListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     if (!window_.IsPlaying()) window_.EditSelected();
 }
 
-TPlayListWindow::TPlayListWindow(TSample& take, const QString& title, int outputDevice, const fs::path& playlist)
-    : take_(take), outputDevice_(outputDevice), status_(this), font_(TQtStatusLine::MakeFont()), poster_(*this) {
-    TQtPlayListEvents::Install();
+TPlayListWindow::TPlayListWindow(TSample& take, const QString& title, TWaveDeviceServices& devices,
+                                 int outputDevice, TPlayListEvents& events, const fs::path& playlist)
+    : take_(take), devices_(devices), outputDevice_(outputDevice), events_(events), status_(this),
+      font_(TQtStatusLine::MakeFont()), poster_(*this) {
     setWindowTitle(title);
     setMinimumSize(300, 200);
     setAutoFillBackground(true);
@@ -106,9 +105,10 @@ TPlayListWindow::~TPlayListWindow() {
 }
 
 TPlayListWindow* TPlayListWindow::Open(QMdiArea& area, TSample& take, const QString& sampleTitle,
+                                       TWaveDeviceServices& devices, int outputDevice, TPlayListEvents& events,
                                        const fs::path& playlist) {
-    auto* window = new TPlayListWindow(take, QStringLiteral("Playlist - ") + sampleTitle, Settings().outputDevice,
-                                       playlist);
+    auto* window =
+        new TPlayListWindow(take, QStringLiteral("Playlist - ") + sampleTitle, devices, outputDevice, events, playlist);
     QMdiSubWindow* sub = area.addSubWindow(window);
     sub->setWindowIcon(QIcon(QStringLiteral(":/icons/sample_window.svg")));
     sub->resize(560, 280);
