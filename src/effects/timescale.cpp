@@ -231,7 +231,7 @@ constinit const TEffectDescriptor kTransposeEffect = {
         return PrepareTranspose(float(v.Number("ratio")), v.Flag("lowpass"), v.Flag("keep-duration"), out);
     },
     .fromSettings = [](const TEffectParameters& p, TSample&, TPreparedEffect& out) {
-        return PrepareTranspose(p.kept.transposeRatio, p.kept.lowPass != 0, p.kept.maintainDuration != 0, out);
+        return PrepareTranspose(p.kept.transposeRatio, p.kept.lowPass, p.kept.maintainDuration, out);
     },
 };
 

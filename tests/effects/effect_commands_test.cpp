@@ -148,7 +148,7 @@ protected:
 struct TRunCase {
     uint16_t command;
     const char* undoName;
-    int16_t maintainDuration;
+    bool maintainDuration;
     float ratio;  // transpose ratio or stretch factor
 };
 

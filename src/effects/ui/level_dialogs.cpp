@@ -49,14 +49,14 @@ TFadeDialog::TFadeDialog(TEffectSettings& kept, QWidget* parent)
     AddRadio(direction, 102, "Fade in", kept.fadeDirection == 0);
     AddRadio(direction, 103, "Fade out", kept.fadeDirection == 1);
     QGroupBox* linearity = AddGroup(Body(), "Linearity");
-    AddRadio(linearity, 100, "Linear", kept.fadeLinear != 0);
-    AddRadio(linearity, 101, "Exponential", kept.fadeLinear == 0);
+    AddRadio(linearity, 100, "Linear", kept.fadeLinear);
+    AddRadio(linearity, 101, "Exponential", !kept.fadeLinear);
     AddButtons();
 }
 
 void TFadeDialog::accept() {
     kept_.fadeDirection = IsChecked(102) ? 0 : 1;
-    kept_.fadeLinear = int16_t(IsChecked(100));
+    kept_.fadeLinear = IsChecked(100);
     TEffectDialog::accept();
 }
 
