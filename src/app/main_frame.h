@@ -75,6 +75,8 @@ private:
     void ShowHelp(const QString& page);
     void ArrangeIcons();
     void FillWindowMenu();
+    // The active take's undo and redo records, each undoing or redoing back to itself.
+    void FillHistoryMenu(QMenu* menu);
     void SubWindowActivated(QMdiSubWindow* window);
     // Increments the open-window count and the take number; null when the
     // take has no place for its files.

@@ -37,8 +37,12 @@ void TSampleWindow::Record() {
         if (take.Activity() != kActivityIdle) {
             Context().ErrorBox("Cannot record while processing sample", "");
         } else {
-            if (take.Transport().StartRecording(parts_.devices, poster_, parts_.settings.inputDevice)) transportTimer_.start(kTransportTimerMs, this);
-            undo_->Reset();
+            // The frames the recording writes over are kept as it goes, for Undo.
+            undo_->BeginRecording();
+            if (take.Transport().StartRecording(parts_.devices, poster_, parts_.settings.inputDevice))
+                transportTimer_.start(kTransportTimerMs, this);
+            else
+                undo_->EndRecording();
             Context().TakeStateChanged();
         }
     }
@@ -116,6 +120,7 @@ void TSampleWindow::PlaybackEnded() {
 
 void TSampleWindow::RecordingClosed() {
     transportTimer_.stop();
+    undo_->EndRecording();
     if (!take_->Transport().RecordingError().empty()) Context().ErrorBox(take_->Transport().RecordingError(), "");
     Apply(view_.RecordingEnded());
     Context().TakeStateChanged();

@@ -7,6 +7,7 @@
 #include "core/take_commands.h"
 #include "effects/effect_commands.h"
 #include "effects/effect_list.h"
+#include "take_steps.h"
 
 namespace {
 
@@ -92,39 +93,59 @@ bool ReadOptions(const TEffectDescriptor& effect, const TCliArgs& args, TEffectV
     return true;
 }
 
-int RunApply(const std::vector<std::string>& argv) {
-    std::string error;
+}  // namespace
+
+bool ParseApplyStep(const std::vector<std::string>& argv, size_t leading, TApplyStep& step, std::string& error) {
     std::set<std::string> values, flags;
     CollectOptions(nullptr, values, flags);
-    TCliArgs args;
-    if (!args.Parse(argv, values, flags, error)) return UsageError(error);
-    if (args.Positional().size() != 3) return UsageError("apply needs IN, OUT and an effect");
-    const std::string in = args.Positional()[0], out = args.Positional()[1], name = args.Positional()[2];
-    const TEffectDescriptor* effect = FindEffect(name);
-    if (!effect) return UsageError("unknown effect \"" + name + "\"");
-
+    TCliArgs all;
+    if (!all.Parse(argv, values, flags, error)) return false;
+    if (all.Positional().size() != leading + 1) {
+        error = leading ? "apply needs IN, OUT and an effect" : "apply needs an effect";
+        return false;
+    }
+    const std::string name = all.Positional()[leading];
+    step.effect = FindEffect(name);
+    if (!step.effect) {
+        error = "unknown effect \"" + name + "\"";
+        return false;
+    }
     // Again with only this effect's options.
-    CollectOptions(effect, values, flags);
-    args = TCliArgs();
-    if (!args.Parse(argv, values, flags, error)) return UsageError(error + " for " + name);
-    TEffectValues options;
-    if (!ReadOptions(*effect, args, options, error)) return UsageError(error);
+    CollectOptions(step.effect, values, flags);
+    if (!step.args.Parse(argv, values, flags, error)) {
+        error += " for " + name;
+        return false;
+    }
+    return ReadOptions(*step.effect, step.args, step.values, error);
+}
 
-    TCliStatusLine status;
-    TCliTake loaded;
-    if (!LoadCliTake(in, loaded, &status)) return kExitError;
+TStepResult RunApplyStep(const TApplyStep& step, TCliTake& loaded, TStatusLine& status, std::string& error) {
     TSample& take = *loaded.take;
     TUndoStore& undo = *loaded.undo;
-    if (!ApplyRangeOptions(args, take, error)) return UsageError(error);
-
+    if (!ApplyRangeOptions(step.args, take, error)) return TStepResult::Usage;
     TPreparedEffect prepared;
-    if (!effect->fromOptions(options, take, prepared, error)) {
-        if (!error.empty()) std::fprintf(stderr, "tamsora-cli: %s\n", error.c_str());
-        return kExitError;
+    std::string message;
+    if (!step.effect->fromOptions(step.values, take, prepared, message)) {
+        if (!message.empty()) std::fprintf(stderr, "tamsora-cli: %s\n", message.c_str());
+        return TStepResult::Failed;
     }
-    if (RunPreparedEffect(*effect, prepared, take, undo, &status) != TCommandResult::Done) return kExitError;
-    if (args.Has("then-undo")) UndoCommand(take, undo);
-    return take.Save(out, &status) ? kExitOk : kExitError;
+    if (RunPreparedEffect(*step.effect, prepared, take, undo, &status) != TCommandResult::Done)
+        return TStepResult::Failed;
+    if (step.args.Has("then-undo")) UndoCommand(take, undo);
+    return TStepResult::Done;
+}
+
+namespace {
+
+int RunApply(const std::vector<std::string>& argv) {
+    TApplyStep step;
+    std::string error;
+    if (!ParseApplyStep(argv, 2, step, error)) return UsageError(error);
+    TCliStatusLine status;
+    TCliTake loaded;
+    if (!LoadCliTake(step.args.Positional()[0], loaded, &status)) return kExitError;
+    if (const int code = StepExitCode(RunApplyStep(step, loaded, status, error), error); code != kExitOk) return code;
+    return loaded.take->Save(step.args.Positional()[1], &status) ? kExitOk : kExitError;
 }
 
 // "--name ARG" as the synopsis shows it, optional ones in brackets.

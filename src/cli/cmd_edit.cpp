@@ -5,6 +5,7 @@
 #include "core/clipboard.h"
 #include "core/file_transfer.h"
 #include "core/take_commands.h"
+#include "take_steps.h"
 
 namespace {
 
@@ -37,55 +38,82 @@ bool VolumeOption(const TCliArgs& args, const std::string& name, double& factor,
     return true;
 }
 
-int RunEdit(const std::vector<std::string>& argv) {
-    TCliArgs args;
-    std::string error;
+}  // namespace
+
+bool ParseEditStep(const std::vector<std::string>& argv, size_t leading, bool copyNeedsFile, TEditStep& step,
+                   std::string& error, const std::string& missing) {
     std::set<std::string> options = kRangeOptions;
     options.insert({"take-volume", "clip-volume"});
-    if (!args.Parse(argv, options, {"then-undo"}, error)) return UsageError(error);
-    const auto& pos = args.Positional();
-    if (pos.size() < 3) return UsageError("edit needs IN, OUT and an operation");
-    const std::string& op = pos[2];
-    const bool needsFile = op == "paste-file" || op == "paste-clip" || op == "mix-clip";
-    const bool known = needsFile || op == "none" || op == "delete" || op == "mute" || op == "copy-range";
-    if (!known) return UsageError("unknown edit operation \"" + op + "\"");
-    if (pos.size() != (needsFile ? 4u : 3u))
-        return UsageError(needsFile ? op + " needs a FILE" : op + " takes no further argument");
+    if (!step.args.Parse(argv, options, {"then-undo"}, error)) return false;
+    const auto& pos = step.args.Positional();
+    if (pos.size() <= leading) {
+        error = missing;
+        return false;
+    }
+    step.op = pos[leading];
+    const bool needsFile = step.op == "paste-file" || step.op == "paste-clip" || step.op == "mix-clip" ||
+                           (copyNeedsFile && step.op == "copy-range");
+    const bool known = needsFile || step.op == "none" || step.op == "delete" || step.op == "mute" ||
+                       step.op == "copy-range";
+    if (!known) {
+        error = "unknown edit operation \"" + step.op + "\"";
+        return false;
+    }
+    if (pos.size() != leading + (needsFile ? 2u : 1u)) {
+        error = needsFile ? step.op + " needs a FILE" : step.op + " takes no further argument";
+        return false;
+    }
+    if (needsFile) step.file = pos[leading + 1];
+    return step.op != "mix-clip" || (VolumeOption(step.args, "take-volume", step.takeVolume, error) &&
+                                     VolumeOption(step.args, "clip-volume", step.clipVolume, error));
+}
 
-    TCliStatusLine status;
-    TCliTake loaded;
-    if (!LoadCliTake(pos[0], loaded, &status)) return kExitError;
+TStepResult RunEditStep(const TEditStep& step, TCliTake& loaded, const std::filesystem::path& copyTarget,
+                        TStatusLine& status, std::string& error) {
     TSample& take = *loaded.take;
     TUndoStore& undo = *loaded.undo;
-    if (!ApplyRangeOptions(args, take, error)) return UsageError(error);
-
+    if (!ApplyRangeOptions(step.args, take, error)) return TStepResult::Usage;
+    const std::string& op = step.op;
     TMemoryClipboard clipboard;
     if (op == "paste-clip" || op == "mix-clip") {
-        if (!PutFileOnClipboard(pos[3], clipboard, error)) {
-            Context().ErrorBox(error, "");
-            return kExitError;
+        std::string message;
+        if (!PutFileOnClipboard(step.file, clipboard, message)) {
+            Context().ErrorBox(message, "");
+            return TStepResult::Failed;
         }
         take.SetClipboardFlag(true);
     }
     TCommandResult result = TCommandResult::Done;
     if (op == "delete") result = DeleteCommand(take, undo, &status);
     else if (op == "mute") result = MuteCommand(take, undo, &status);
-    else if (op == "copy-range") return CopyToFileCommand(take, pos[1], &status) == TCommandResult::Done ? kExitOk : kExitError;
-    else if (op == "paste-file") result = PasteFromFileCommand(take, undo, pos[3], &status);
+    else if (op == "copy-range") result = CopyToFileCommand(take, copyTarget, &status);
+    else if (op == "paste-file") result = PasteFromFileCommand(take, undo, step.file, &status);
     else if (op == "paste-clip") result = PasteCommand(take, undo, clipboard, &status);
-    else if (op == "mix-clip") {
-        double takeVolume = 0, clipVolume = 0;
-        if (!VolumeOption(args, "take-volume", takeVolume, error) || !VolumeOption(args, "clip-volume", clipVolume, error))
-            return UsageError(error);
-        result = MixCommand(take, undo, clipboard, takeVolume, clipVolume, &status);
-    }
+    else if (op == "mix-clip") result = MixCommand(take, undo, clipboard, step.takeVolume, step.clipVolume, &status);
     if (op == "paste-file" && result == TCommandResult::Refused) {
-        Context().ErrorBox("Cannot open file ", pos[3]);
-        return kExitError;
+        Context().ErrorBox("Cannot open file ", step.file);
+        return TStepResult::Failed;
     }
-    if (result == TCommandResult::Failed) return kExitError;
-    if (args.Has("then-undo")) UndoCommand(take, undo);
-    return take.Save(pos[1], &status) ? kExitOk : kExitError;
+    if (result == TCommandResult::Failed) return TStepResult::Failed;
+    if (step.args.Has("then-undo")) UndoCommand(take, undo);
+    return TStepResult::Done;
+}
+
+namespace {
+
+int RunEdit(const std::vector<std::string>& argv) {
+    TEditStep step;
+    std::string error;
+    if (!ParseEditStep(argv, 2, false, step, error, "edit needs IN, OUT and an operation")) return UsageError(error);
+    const auto& pos = step.args.Positional();
+    TCliStatusLine status;
+    TCliTake loaded;
+    if (!LoadCliTake(pos[0], loaded, &status)) return kExitError;
+    if (const int code = StepExitCode(RunEditStep(step, loaded, pos[1], status, error), error); code != kExitOk)
+        return code;
+    // copy-range wrote OUT itself.
+    if (step.op == "copy-range") return kExitOk;
+    return loaded.take->Save(pos[1], &status) ? kExitOk : kExitError;
 }
 
 const TCliRegistrar registrar(

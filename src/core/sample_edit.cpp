@@ -113,6 +113,7 @@ void TSample::DeleteFrames(uint32_t a, uint32_t b, TStatusLine* status) {
             if (q % kPumpFrames == 0) Progress(status, "Muting", q + n - length_, n);
         }
         store_.Close();
+        silencedFrames_ += n;
     } else {
         if (b < length_) store_.MoveBlock(FrameOffset(b), FrameOffset(a), (length_ - b) * format_.blockAlign, "Deleting", status);
         store_.Close();

@@ -138,6 +138,7 @@ bool TSampleTransport::OnRecordBufferDone(uint32_t transfer) {
     TRecordBuffer& buffer = *parts.recordBuffers[size_t(recordBufferIndex_)];
     const uint64_t offset = uint64_t(recordFrom_) * take_.BlockAlign() + recordedBytes_ + kWaveHeaderBytes;
     const bool fits = offset + kRecordBufferBytes <= std::numeric_limits<uint32_t>::max();
+    if (fits && overwriteWatcher_) overwriteWatcher_(uint32_t(offset), kRecordBufferBytes);
     if (!fits || !take_.Store().WriteBlock(uint32_t(offset), buffer.data.get(), kRecordBufferBytes)) {
         parts.input->Reset();
         recordingError_ = "Cannot write to disk.  Disk is probably full.";
@@ -165,6 +166,7 @@ void TSampleTransport::StopRecording() {
     const uint64_t offset = uint64_t(recordFrom_) * take_.BlockAlign() + recordedBytes_ + kWaveHeaderBytes;
     if (bytes > 0) {
         const bool fits = offset + bytes <= std::numeric_limits<uint32_t>::max();
+        if (fits && overwriteWatcher_) overwriteWatcher_(uint32_t(offset), bytes);
         if (fits && take_.Store().WriteBlock(uint32_t(offset), buffer.data.get(), bytes)) recordedBytes_ += bytes;
         else recordingError_ = "Cannot write to disk.  Disk is probably full.";
     }

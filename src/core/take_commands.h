@@ -23,4 +23,6 @@ TCommandResult MuteCommand(TSample& take, TUndoStore& undo, TStatusLine* status)
 TCommandResult CopyToFileCommand(TSample& take, const std::filesystem::path& target, TStatusLine* status);
 TCommandResult PasteFromFileCommand(TSample& take, TUndoStore& undo, const std::filesystem::path& path,
                                     TStatusLine* status);
+// Carry the take one step back or forward through its history.
 TCommandResult UndoCommand(TSample& take, TUndoStore& undo);
+TCommandResult RedoCommand(TSample& take, TUndoStore& undo);

@@ -1,93 +1,233 @@
 #include "undo_store.h"
 
-#include <cmath>
+#include <algorithm>
 
 #include "app_context.h"
 #include "file_transfer.h"
+#include "range_history.h"
 #include "sample.h"
 
-TUndoStore::TUndoStore(const std::filesystem::path& directory, int16_t takeNumber, TSample& take, TStatusLine* status,
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kNoName;
+
+}  // namespace
+
+TUndoStore::TUndoStore(const fs::path& directory, int16_t takeNumber, TSample& take, TStatusLine* status,
                        bool enabled)
-    : take_(take), status_(status), path_(directory / ("undo" + std::to_string(takeNumber) + ".tmp")),
-      enabled_(enabled) {}
+    : take_(take), status_(status), directory_(directory), takeNumber_(takeNumber), enabled_(enabled) {}
 
 TUndoStore::~TUndoStore() {
-    if (enabled_) Reset();
+    if (recording_) take_.Transport().SetOverwriteWatcher({});
+    DropAll(undo_);
+    DropAll(redo_);
+    if (pending_) Drop(*pending_);
+}
+
+fs::path TUndoStore::NextPath() const {
+    return directory_ / ("undo" + std::to_string(takeNumber_) + "-" + std::to_string(nextFile_) + ".tmp");
+}
+
+fs::path TUndoStore::TakeNextPath() {
+    fs::path path = NextPath();
+    ++nextFile_;
+    return path;
+}
+
+void TUndoStore::Drop(TUndoRecord& record) {
+    if (record.file.empty()) return;
+    std::error_code ignored;
+    fs::remove(record.file, ignored);
+    record.file.clear();
+}
+
+void TUndoStore::DropAll(std::vector<TUndoRecord>& records) {
+    for (TUndoRecord& record : records) Drop(record);
+    records.clear();
+}
+
+uint64_t TUndoStore::DiskBytes() const {
+    uint64_t bytes = 0;
+    for (const TUndoRecord& record : undo_) bytes += record.bytes;
+    for (const TUndoRecord& record : redo_) bytes += record.bytes;
+    return bytes;
+}
+
+void TUndoStore::Trim(uint32_t reserveRecords, uint64_t reserveBytes, TKeep keep) {
+    const auto over = [&] {
+        return undo_.size() + redo_.size() + reserveRecords > levels_ || DiskBytes() + reserveBytes > diskBytes_;
+    };
+    while (over()) {
+        if (undo_.size() > (keep == TKeep::NewestUndo ? 1u : 0u)) {
+            Drop(undo_.front());
+            undo_.erase(undo_.begin());
+        } else if (redo_.size() > (keep == TKeep::NearestRedo ? 1u : 0u)) {
+            Drop(redo_.front());
+            redo_.erase(redo_.begin());
+        } else {
+            break;
+        }
+    }
+}
+
+void TUndoStore::SetLimits(uint32_t levels, uint64_t diskBytes) {
+    levels_ = std::max<uint32_t>(levels, 1);
+    diskBytes_ = diskBytes;
+    if (!RecordsRedo()) DropAll(redo_);
+    Trim(0, 0, undo_.empty() ? TKeep::NearestRedo : TKeep::NewestUndo);
 }
 
 void TUndoStore::Reset() {
-    if (enabled_) {
-        std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
-    }
-    available_ = false;
+    const bool had = !undo_.empty() || !redo_.empty();
+    DropAll(undo_);
+    DropAll(redo_);
+    if (pending_) Drop(*pending_);
+    pending_.reset();
+    if (had) Context().TakeStateChanged();
 }
 
 void TUndoStore::SetEnabled(bool enabled) {
-    std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
-    available_ = false;
+    if (enabled == enabled_) return;
+    Reset();
     enabled_ = enabled;
 }
 
-void TUndoStore::Record(const std::string& name, uint32_t from, uint32_t length, float factor) {
-    if (length == 0) return;
-    name_ = name.substr(0, kNameCharacters);
-    savedFrom_ = from;
-    savedLength_ = length;
-    factor_ = factor;
-    savedSelection_ = take_.ChannelSelection();
-    hasResultLength_ = false;
+const std::string& TUndoStore::OperationName() const { return undo_.empty() ? kNoName : undo_.back().name; }
+
+const std::string& TUndoStore::RedoName() const { return redo_.empty() ? kNoName : redo_.back().name; }
+
+void TUndoStore::Record(const std::string& name, uint32_t from, uint32_t length, TUndoScope scope) {
     if (!enabled_) return;
-    const uint64_t blockAlign = take_.BlockAlign();
-    if (DiskFree(path_.parent_path()) < uint64_t(length) * blockAlign + 44) {
-        Context().ErrorBox("Not enough space to store undo data", "");
-        available_ = false;
-        return;
+    Commit();
+    const uint32_t takeLength = take_.Length();
+    from = std::min(from, takeLength);
+    length = std::min(length, takeLength - from);
+    TUndoRecord record;
+    record.name = name.substr(0, kNameCharacters);
+    if (scope == TUndoScope::Selection && take_.SingleChannelMode()) record.channel = take_.ChannelSelection() == 1 ? 0 : 1;
+    record.from = from;
+    record.spanBack = length;
+    record.lengthBack = takeLength;
+    record.emptyBack = take_.IsEmpty();
+    record.markBack = {take_.Mark().From(), take_.Mark().To()};
+    if (view_) record.viewBack = {view_->From(), view_->To()};
+    record.bytes = uint64_t(length) * TUndoRecord::FrameBytes(take_, record.channel);
+    if (record.bytes > 0) {
+        // A change is coming: the redo records go, and old ones make room.
+        DropAll(redo_);
+        Trim(1, record.bytes, TKeep::None);
+        if (DiskFree(directory_) < record.bytes + 44) {
+            Context().ErrorBox("Not enough space to store undo data", "");
+            Reset();
+            return;
+        }
+        record.file = TakeNextPath();
+        if (!SaveUndoFrames(take_, record.channel, from, length, record.file, status_)) {
+            record.file.clear();
+            Reset();
+            return;
+        }
     }
-    Reset();
-    if (factor == kInserted) {
-        wholeTail_ = false;
-        available_ = true;
-        return;
-    }
-    wholeTail_ = take_.Format().channels == 2 && savedSelection_ != 3 && factor != kInPlace;
-    if (wholeTail_) {
-        savedLength_ = take_.Length() - from;
-        factor_ = kInPlace;
-    }
-    available_ = CopyFileRange(path_, take_.Store().Path(), 0, take_.FrameOffset(from), int64_t(savedLength_) * blockAlign,
-                               status_, "Storing undo data (press escape to cancel) ");
+    pending_ = std::move(record);
+    silenceAtStart_ = take_.SilencedFrames();
 }
 
-void TUndoStore::NoteResultLength(uint32_t frames) {
-    hasResultLength_ = true;
-    resultLength_ = frames;
+void TUndoStore::Commit() {
+    if (!pending_) return;
+    TUndoRecord record = std::move(*pending_);
+    pending_.reset();
+    const uint32_t length = take_.Length();
+    const uint64_t silence = record.WholeFrames() ? 0 : take_.SilencedFrames() - silenceAtStart_;
+    // Everything behind the span moved unchanged, so the span grew or shrank
+    // by as much as the take's sound did.
+    const int64_t span = int64_t(record.spanBack) + int64_t(length) - int64_t(record.lengthBack) - int64_t(silence);
+    if (span < 0 || uint64_t(span) + record.from + silence > length) {
+        Drop(record);
+        Reset();
+        return;
+    }
+    record.spanNow = uint32_t(span);
+    record.lengthNow = length;
+    record.silenceNow = uint32_t(silence);
+    if (record.spanNow == 0 && record.spanBack == 0 && length == record.lengthBack && silence == 0 &&
+        take_.IsEmpty() == record.emptyBack) {
+        Drop(record);
+        return;
+    }
+    DropAll(redo_);
+    undo_.push_back(std::move(record));
+    Trim(0, 0, TKeep::NewestUndo);
+    Context().TakeStateChanged();
 }
 
-void TUndoStore::Undo() {
-    if (!enabled_) return;
-    const uint32_t from = savedFrom_, length = savedLength_;
-    if (wholeTail_) {
-        take_.SetLength(from + length);
-    } else if (hasResultLength_ && factor_ != kInserted) {
-        if (resultLength_ > length) take_.DeleteFrames(from + length, from + resultLength_, status_);
-        else if (resultLength_ < length) take_.InsertFrames(from, length - resultLength_, status_);
-    } else if (factor_ > 1) {
-        take_.DeleteFrames(from + length, uint32_t(std::trunc(from + length * double(factor_))), status_);
-    } else if (factor_ < 1 && factor_ != kInserted) {
-        take_.InsertFrames(from, uint32_t(std::trunc(length - length * double(factor_))), status_);
-    }
-    if (factor_ != kInserted) {
-        CopyFileRange(take_.Store().Path(), path_, take_.FrameOffset(from), 0, int64_t(length) * take_.BlockAlign(), status_,
-                      "Undoing");
-        take_.Mark().Set(from, from + length);
+void TUndoStore::BeginRecording() {
+    Record("Recording", take_.Mark().From(), 0, TUndoScope::WholeFrames);
+    if (!pending_) return;
+    recording_ = true;
+    take_.Transport().SetOverwriteWatcher([this](uint32_t offset, uint32_t bytes) { SaveOverwritten(offset, bytes); });
+}
+
+void TUndoStore::EndRecording() {
+    if (recording_) take_.Transport().SetOverwriteWatcher({});
+    recording_ = false;
+    Commit();
+}
+
+void TUndoStore::SaveOverwritten(uint32_t offset, uint32_t bytes) {
+    if (!pending_) return;
+    TUndoRecord& record = *pending_;
+    const uint32_t blockAlign = take_.BlockAlign();
+    // Whole frames, up to the take's end before the recording.
+    const uint64_t end = offset + uint64_t(bytes) <= kWaveHeaderBytes
+                             ? 0
+                             : (offset + uint64_t(bytes) - kWaveHeaderBytes + blockAlign - 1) / blockAlign;
+    const uint32_t first = record.from + record.spanBack;
+    const uint32_t last = uint32_t(std::min<uint64_t>(end, record.lengthBack));
+    if (last <= first) return;
+    const uint32_t count = last - first;
+    bool saved;
+    if (record.file.empty()) {
+        record.file = TakeNextPath();
+        saved = SaveUndoFrames(take_, -1, first, count, record.file, nullptr);
     } else {
-        take_.SetChannelSelection(savedSelection_);
-        take_.DeleteFrames(from, from + length, status_);
-        take_.Mark().Set(from, from);
+        saved = CopyFileRange(record.file, take_.Store().Path(), int64_t(record.bytes), take_.FrameOffset(first),
+                              int64_t(count) * blockAlign, nullptr, "");
     }
-    take_.Mark().ClampTo(take_.Length());
-    available_ = false;
-    take_.SetEmpty(false);
+    if (!saved) {
+        // The recording goes on without a way back.
+        Reset();
+        return;
+    }
+    record.spanBack += count;
+    record.bytes += uint64_t(count) * blockAlign;
+}
+
+bool TUndoStore::Step(bool redo) {
+    Commit();
+    std::vector<TUndoRecord>& from = redo ? redo_ : undo_;
+    std::vector<TUndoRecord>& to = redo ? undo_ : redo_;
+    if (!enabled_ || from.empty()) return false;
+    TUndoRecord inverse;
+    // Without room for the frames the step replaces there is no way back,
+    // and the records behind that way lead nowhere.
+    const uint64_t replaced = uint64_t(from.back().spanNow) * TUndoRecord::FrameBytes(take_, from.back().channel);
+    const bool keep = (redo || RecordsRedo()) && DiskFree(directory_) >= replaced + 44;
+    if (keep) inverse.file = TakeNextPath();
+    switch (ApplyUndoRecord(take_, from.back(), keep ? &inverse : nullptr, view_, redo ? "Redoing" : "Undoing",
+                            status_)) {
+    case TApplyResult::NotStarted: return false;
+    case TApplyResult::Broken: Reset(); return false;
+    case TApplyResult::Done: break;
+    }
+    Drop(from.back());
+    from.pop_back();
+    if (!keep) {
+        DropAll(to);
+        return true;
+    }
+    to.push_back(std::move(inverse));
+    Trim(0, 0, redo ? TKeep::NewestUndo : TKeep::NearestRedo);
+    return true;
 }

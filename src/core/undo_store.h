@@ -1,20 +1,34 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "undo_record.h"
+
+class TRangeHistory;
 class TSample;
 class TStatusLine;
 
-// One level of undo for a take: the raw frame bytes an operation is about to
-// overwrite are kept in undo<n>.tmp and copied back by Undo.
+// Which frames an operation may change in its range.
+enum class TUndoScope {
+    Selection,    // the selected channels (one channel of a stereo take saves only that one)
+    WholeFrames,  // every channel, whatever the selection (external modules get whole frames)
+};
+
+// A take's history: undo records (each the frames an operation changed, in
+// its own file undo<n>-<k>.tmp of the take's directory) and the records that
+// redo what was undone. Undo carries the take back through the newest undo
+// record and keeps its inverse, holding the frames the undo replaced, for
+// Redo; a new change clears the redo records. The history keeps at most
+// "UndoLevels" records and "UndoDiskMB" of files, dropping the oldest first;
+// a change whose record alone exceeds the disk budget is still kept, alone.
 class TUndoStore {
 public:
-    // Length factors with a meaning of their own.
-    static constexpr float kInserted = -1.0f;
-    static constexpr float kRemoved = 0.0f;
-    static constexpr float kInPlace = 1.0f;
     static constexpr size_t kNameCharacters = 39;
+    static constexpr uint32_t kDefaultLevels = 100;
+    static constexpr uint64_t kDefaultDiskBytes = 2048ull << 20;
 
     TUndoStore(const std::filesystem::path& directory, int16_t takeNumber, TSample& take, TStatusLine* status,
                bool enabled);
@@ -22,32 +36,75 @@ public:
     TUndoStore(const TUndoStore&) = delete;
     TUndoStore& operator=(const TUndoStore&) = delete;
 
-    void Record(const std::string& name, uint32_t from, uint32_t length, float factor);
-    // Notes the exact length, in frames, of the range after the operation
-    // recorded last, for operations whose factor cannot give it back exactly.
-    void NoteResultLength(uint32_t frames);
-    void Undo();
-    void Reset();
+    // levels at least 1; with 1 the store keeps one undo record and no redo.
+    void SetLimits(uint32_t levels, uint64_t diskBytes);
     void SetEnabled(bool enabled);
-
-    bool Available() const { return available_; }
-    bool Enabled() const { return enabled_; }
-    const std::string& OperationName() const { return name_; }
-    const std::filesystem::path& Path() const { return path_; }
+    // The view whose range records keep and undo gives back; may be null.
+    void AttachView(TRangeHistory* view) { view_ = view; }
     void SetStatusLine(TStatusLine* status) { status_ = status; }
 
+    // Before an operation changes frames [from, from + length) of the take
+    // (length 0 for one that only inserts): saves them. Commit, after the
+    // operation, makes the record of what it did. When the frames cannot be
+    // saved (too little disk space, a failed copy, Escape), the history is
+    // cleared, for it no longer leads back from what the take will hold.
+    void Record(const std::string& name, uint32_t from, uint32_t length, TUndoScope scope = TUndoScope::Selection);
+    // The operation recorded last has ended, however far it got: its record
+    // joins the history (unless it changed nothing) and the redo records go.
+    void Commit();
+    // A recording from the marked start: the frames it overwrites are saved
+    // as it goes; EndRecording commits.
+    void BeginRecording();
+    void EndRecording();
+
+    // False when there was nothing to undo or redo, or it failed (after its message).
+    bool Undo() { return Step(false); }
+    bool Redo() { return Step(true); }
+    void Reset();
+
+    bool Enabled() const { return enabled_; }
+    uint32_t Levels() const { return levels_; }
+    uint64_t DiskBudget() const { return diskBytes_; }
+    bool Available() const { return !undo_.empty(); }
+    bool RedoAvailable() const { return !redo_.empty(); }
+    // Of the newest undo record, and of the next redo record; "" without one.
+    const std::string& OperationName() const;
+    const std::string& RedoName() const;
+    // Oldest first; the redo records with the next one to redo last.
+    const std::vector<TUndoRecord>& UndoRecords() const { return undo_; }
+    const std::vector<TUndoRecord>& RedoRecords() const { return redo_; }
+    // Bytes of every record file.
+    uint64_t DiskBytes() const;
+    // The file the next record's frames go into.
+    std::filesystem::path NextPath() const;
+
 private:
+    bool RecordsRedo() const { return levels_ > 1; }
+    bool Step(bool redo);
+    std::filesystem::path TakeNextPath();
+    enum class TKeep { None, NewestUndo, NearestRedo };
+    // Drops the oldest undo records, then the furthest redo records, until
+    // room is left for reserveRecords more records and reserveBytes more
+    // bytes; the record named by keep stays, even alone over the budget.
+    void Trim(uint32_t reserveRecords, uint64_t reserveBytes, TKeep keep);
+    void Drop(TUndoRecord& record);
+    void DropAll(std::vector<TUndoRecord>& records);
+    void SaveOverwritten(uint32_t offset, uint32_t bytes);
+
     TSample& take_;
     TStatusLine* status_;
-    std::filesystem::path path_;
-    uint32_t savedFrom_ = 0;
-    uint32_t savedLength_ = 0;
-    float factor_ = 1.0f;
+    std::filesystem::path directory_;
+    int16_t takeNumber_;
+    TRangeHistory* view_ = nullptr;
     bool enabled_;
-    bool wholeTail_ = false;
-    int16_t savedSelection_ = 3;
-    std::string name_;
-    bool available_ = false;
-    bool hasResultLength_ = false;
-    uint32_t resultLength_ = 0;
+    uint32_t levels_ = kDefaultLevels;
+    uint64_t diskBytes_ = kDefaultDiskBytes;
+    uint64_t nextFile_ = 1;
+    std::vector<TUndoRecord> undo_;
+    std::vector<TUndoRecord> redo_;
+    // The record of the operation under way, and the take's count of
+    // one-channel silence when it began.
+    std::optional<TUndoRecord> pending_;
+    uint64_t silenceAtStart_ = 0;
+    bool recording_ = false;  // the take's recording tells this store what it overwrites
 };

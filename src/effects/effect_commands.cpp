@@ -4,27 +4,13 @@
 #include "core/undo_store.h"
 #include "effect_list.h"
 
-float LengthFactor(TLengthFactor kind, float ratio, bool keepLength) {
-    switch (kind) {
-    case TLengthFactor::Transpose: return keepLength ? 1.0f : 1 / ratio;
-    case TLengthFactor::Stretch: return ratio;
-    case TLengthFactor::InPlace: break;
-    }
-    return TUndoStore::kInPlace;
-}
-
 TCommandResult RunPreparedEffect(const TEffectDescriptor& effect, const TPreparedEffect& prepared, TSample& take,
                                  TUndoStore& undo, TStatusLine* status) {
-    const uint32_t from = take.Mark().From(), length = take.Mark().Length();
-    const uint32_t takeLength = take.Length();
-    undo.Record(prepared.undoName.empty() ? effect.undoName : prepared.undoName, from, length,
-                LengthFactor(effect.factor, prepared.ratio, prepared.keepLength));
+    undo.Record(prepared.undoName.empty() ? effect.undoName : prepared.undoName, take.Mark().From(),
+                take.Mark().Length(), prepared.wholeFrames ? TUndoScope::WholeFrames : TUndoScope::Selection);
     const bool ran = prepared.run(take, status);
-    // Everything outside the range stays, so the range grew or shrank by as
-    // much as the take did. Noted after a halt as well: the frames a halted
-    // transpose inserted go again on Undo.
-    if (effect.factor != TLengthFactor::InPlace && length > 0)
-        undo.NoteResultLength(uint32_t(int64_t(length) + int64_t(take.Length()) - int64_t(takeLength)));
+    // After a halt as well: what the effect did so far is what Undo takes back.
+    undo.Commit();
     return ran ? TCommandResult::Done : TCommandResult::Failed;
 }
 

@@ -9,16 +9,11 @@ class TSample;
 class TStatusLine;
 class TUndoStore;
 
-// ratio: the transpose ratio or the stretch factor; keepLength: "Maintain duration".
-float LengthFactor(TLengthFactor kind, float ratio, bool keepLength);
-
 // The handler pattern once the parameters are known: undo data for the marked
-// range under the effect's undo name (or the prepared one) with its length
-// factor, then the operation. For operations that change the take's length
-// the exact new length of the range is noted with the undo data, so that Undo
-// gives the take back exactly (a float factor cannot). Done when the
-// operation ran to its end, Failed when it stopped early (the store could not
-// be opened, a halt); the take may have changed in both cases.
+// range under the effect's undo name (or the prepared one), the operation,
+// and the record of what it did, the range's new length included. Done when
+// the operation ran to its end, Failed when it stopped early (the store could
+// not be opened, a halt); the take may have changed in both cases.
 TCommandResult RunPreparedEffect(const TEffectDescriptor& effect, const TPreparedEffect& prepared, TSample& take,
                                  TUndoStore& undo, TStatusLine* status);
 

@@ -191,19 +191,14 @@ namespace {
 
 // Resample, then with keepLength a time stretch back to the range's duration.
 bool PrepareTranspose(float ratio, bool lowPass, bool keepLength, TPreparedEffect& out) {
-    out.ratio = ratio;
-    out.keepLength = keepLength;
-    out.run = [=](TSample& t, TStatusLine* s) {
+    return Ready(out, [=](TSample& t, TStatusLine* s) {
         if (!Resample(t, ratio, lowPass, keepLength, s, "Transposing")) return false;
         return !keepLength || TimeStretch(t, ratio, true, s);
-    };
-    return true;
+    });
 }
 
 bool PrepareTimeStretch(float factor, TPreparedEffect& out) {
-    out.ratio = factor;
-    out.run = [factor](TSample& t, TStatusLine* s) { return TimeStretch(t, factor, false, s); };
-    return true;
+    return Ready(out, [factor](TSample& t, TStatusLine* s) { return TimeStretch(t, factor, false, s); });
 }
 
 constexpr TEffectOption kTransposeOptions[] = {
@@ -222,7 +217,6 @@ constinit const TEffectDescriptor kTransposeEffect = {
     .name = "transpose",
     .options = kTransposeOptions,
     .undoName = "Transpose",
-    .factor = TLengthFactor::Transpose,
     .repaint = TEffectRepaint::Window,
     .view = TEffectViewRule::Transpose,
     .command = TCommand::Transpose,
@@ -239,7 +233,6 @@ constinit const TEffectDescriptor kTimeStretchEffect = {
     .name = "stretch",
     .options = kTimeStretchOptions,
     .undoName = "Time Stretch",
-    .factor = TLengthFactor::Stretch,
     .repaint = TEffectRepaint::Window,
     .view = TEffectViewRule::TimeStretch,
     .command = TCommand::TimeStretch,

@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <system_error>
@@ -54,6 +55,8 @@ void TSettings::Load(const TProfile& p) {
     spectrogramBandWidth = ReadWord(p, "SpectrogramBandWidth", 1);
     realtimeSpectrum = ReadWord(p, "RealtimeSpectrum", 0);
     undo = ReadWord(p, "Undo", 1) != 0;
+    undoLevels = std::max<uint16_t>(uint16_t(ReadWord(p, "UndoLevels", 100)), 1);
+    undoDiskMB = uint16_t(ReadWord(p, "UndoDiskMB", 2048));
     timeRuler = ReadWord(p, "TimeRuler", 1) != 0;
     directEdit = ReadWord(p, "DirectEdit", 0) != 0;
     stereo = ReadWord(p, "Stereo", 1) != 0;
@@ -76,6 +79,8 @@ void TSettings::Save(TProfile& p) const {
     p.SetInt(kSection, "SpectrogramColorSet", spectrogramColorSet);
     p.SetInt(kSection, "SpectrogramBandWidth", spectrogramBandWidth);
     p.SetInt(kSection, "Undo", undo);
+    p.SetInt(kSection, "UndoLevels", undoLevels);
+    p.SetInt(kSection, "UndoDiskMB", undoDiskMB);
     p.SetInt(kSection, "DirectEdit", directEdit);
     p.SetInt(kSection, "TimeRuler", timeRuler);
     p.SetInt(kSection, "RealtimeSpectrum", realtimeSpectrum);

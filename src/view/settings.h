@@ -20,6 +20,8 @@ struct TSettings {
     int16_t spectrogramBandWidth = 1;  // highest frequency: rate ÷ (2 × this): 1, 2 or 4
     int16_t realtimeSpectrum = 0;
     bool undo = true;
+    uint16_t undoLevels = 100;    // records the history keeps, at least 1
+    uint16_t undoDiskMB = 2048;   // disk space of the history's files
     bool timeRuler = true;
     bool directEdit = false;
     bool stereo = true;

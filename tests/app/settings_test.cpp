@@ -34,6 +34,8 @@ TEST_F(TSettingsTest, MissingFileGivesTheDefaults) {
     EXPECT_EQ(s.outputDevice, 0);
     EXPECT_EQ(s.timeRuler, 1);
     EXPECT_EQ(s.undo, 1);
+    EXPECT_EQ(s.undoLevels, 100);
+    EXPECT_EQ(s.undoDiskMB, 2048);
     EXPECT_EQ(s.directEdit, 0);
     EXPECT_EQ(s.realtimeSpectrum, 0);
     EXPECT_EQ(s.samplingRate, 44100u);
@@ -89,8 +91,8 @@ TEST_F(TSettingsTest, FreshFileIsWrittenInTheFixedKeyOrder) {
     expected +=
         "\n[TAMSO]\nSMPTE-FramesPerSecond=25\nInputDevice=-1\nOutputDevice=0\n"
         "DefSoundDir=/home/user/Sound Files\nTemporaryDir=\nSpectrogramAccuracy=1\nSpectrogramColorSet=0\n"
-        "SpectrogramBandWidth=1\nUndo=1\nDirectEdit=0\nTimeRuler=1\nRealtimeSpectrum=0\nResolution=16\n"
-        "SamplingRate=44100\nStereo=1\nDefDir=\n";
+        "SpectrogramBandWidth=1\nUndo=1\nUndoLevels=100\nUndoDiskMB=2048\nDirectEdit=0\nTimeRuler=1\n"
+        "RealtimeSpectrum=0\nResolution=16\nSamplingRate=44100\nStereo=1\nDefDir=\n";
     EXPECT_EQ(ReadFileText(dir / "tamso.ini"), expected);
 }
 
@@ -105,6 +107,8 @@ TEST_F(TSettingsTest, EveryValueSurvivesARoundTrip) {
     s.spectrogramBandWidth = 4;
     s.realtimeSpectrum = 1;
     s.undo = 0;
+    s.undoLevels = 7;
+    s.undoDiskMB = 65535;
     s.timeRuler = 0;
     s.directEdit = 1;
     s.stereo = 0;
@@ -128,6 +132,8 @@ TEST_F(TSettingsTest, EveryValueSurvivesARoundTrip) {
     EXPECT_EQ(r.spectrogramBandWidth, 4);
     EXPECT_EQ(r.realtimeSpectrum, 1);
     EXPECT_EQ(r.undo, 0);
+    EXPECT_EQ(r.undoLevels, 7);
+    EXPECT_EQ(r.undoDiskMB, 65535);
     EXPECT_EQ(r.timeRuler, 0);
     EXPECT_EQ(r.directEdit, 1);
     EXPECT_EQ(r.stereo, 0);

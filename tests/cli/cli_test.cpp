@@ -278,14 +278,8 @@ TEST_F(TSoxPeerTest, UndoneEditsGiveBackTheInputByteForByte) {
                 EXPECT_TRUE(ReadFileBytes(In("out.wav")) != original) << "the edit changed nothing";
                 args.push_back("--then-undo");
                 ExpectCliOk(args);
-                if (t.take.channels == 2 && std::string(channels) == "1" && o.op[0].rfind("paste", 0) == 0) {
-                    // Undoing a paste into one channel keeps the grown length, silent in both channels.
-                    TBytes expected = SoxRaw(in);
-                    expected.resize(expected.size() + size_t(t.clip.frames) * 4, 0);
-                    EXPECT_TRUE(SoxRaw(In("out.wav")) == expected) << "the undo left a difference";
-                } else {
-                    EXPECT_TRUE(ReadFileBytes(In("out.wav")) == original) << "the undo left a difference";
-                }
+                // One-channel pastes too: the take gets back the length it had.
+                EXPECT_TRUE(ReadFileBytes(In("out.wav")) == original) << "the undo left a difference";
             }
     }
 }

@@ -118,8 +118,8 @@ TEST_F(FaultTest, LoadOnAFullDiskFailsWithAMessage) {
 TEST_F(FaultTest, UndoFileThatCannotBeWrittenLeavesNothingToUndoAndTheEditWorks) {
     TUndoStore undo(dir.Path(), take->TakeNumber(), *take, nullptr, true);
     // Something else holds the name: a directory with a file in it.
-    std::filesystem::create_directory(undo.Path());
-    WriteFileBytes(undo.Path() / "keep", {1});
+    std::filesystem::create_directory(undo.NextPath());
+    WriteFileBytes(undo.NextPath() / "keep", {1});
     take->Mark().Push(1000, kFrames - 1000);
     EXPECT_EQ(MuteCommand(*take, undo, nullptr), TCommandResult::Done);
     EXPECT_FALSE(undo.Available());
