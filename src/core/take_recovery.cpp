@@ -77,6 +77,10 @@ bool RepairOrphanTake(const TOrphanTake& orphan) {
 void DiscardOrphanTake(const TOrphanTake& orphan) {
     std::error_code ignored;
     fs::remove(orphan.path, ignored);
-    const long number = TakeNumberOf(orphan.path);
-    fs::remove(orphan.path.parent_path() / ("undo" + std::to_string(number) + ".tmp"), ignored);
+    // The history's files: "undo<n>-<k>.tmp".
+    const std::regex undoFile("undo" + std::to_string(TakeNumberOf(orphan.path)) + "-[0-9]+\\.tmp");
+    std::vector<fs::path> undoFiles;
+    for (const auto& entry : fs::directory_iterator(orphan.path.parent_path(), ignored))
+        if (std::regex_match(entry.path().filename().string(), undoFile)) undoFiles.push_back(entry.path());
+    for (const fs::path& file : undoFiles) fs::remove(file, ignored);
 }

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QTest>
 
 #include <set>
 
@@ -12,6 +13,8 @@
 #include "app/sample_window.h"
 #include "app_test_support.h"
 #include "core/sample.h"
+#include "core/undo_store.h"
+#include "test_support.h"
 
 namespace {
 
@@ -55,7 +58,7 @@ TEST_F(TMenuTest, AcceleratorsOfTheTableAndTodaysShortcuts) {
         {210, QKeySequence("Ctrl+Backspace")}, {304, QKeySequence("Shift+Z")},   {401, QKeySequence("Ctrl+R")},
         {24325, QKeySequence("Alt+Backspace")}, {301, QKeySequence("Shift+A")},  {801, QKeySequence("F1")},
         {24320, QKeySequence("Ctrl+X")},     {24321, QKeySequence("Ctrl+C")},    {24322, QKeySequence("Ctrl+V")},
-        {24325, QKeySequence("Ctrl+Z")},
+        {24325, QKeySequence("Ctrl+Z")},     {24326, QKeySequence("Ctrl+Shift+Z")}, {24326, QKeySequence("Ctrl+Y")},
     };
     std::set<QString> seen;
     for (const TKey& k : keys) {
@@ -118,6 +121,50 @@ TEST_F(TMenuTest, BusyTakeGreysWhatMustNotStartAndLastWindowClosedGreysAll) {
     EXPECT_EQ(ActiveKind(Frame()), TWindowKind::None);
     EXPECT_TRUE(Frame().SampleWindows().isEmpty());
     EXPECT_TRUE(EnabledTableCommands(Frame()).empty());
+}
+
+// The keys reach the frame's actions in an offscreen window: Ctrl+Z undoes,
+// Ctrl+Shift+Z redoes, and the menu texts, the History list and the status
+// line follow.
+TEST_F(TMenuTest, ControlZUndoesAndControlShiftZRedoes) {
+    TTempDir dir;
+    const auto file = dir / "take.wav";
+    const auto samples = RampSamples(4000, 2);
+    WriteFileBytes(file, MakeWaveImage(TPcmFormat::Make(44100, 16, 2), samples));
+    ASSERT_TRUE(Frame().OpenFile(file));
+    TSampleWindow* window = Frame().SampleWindows().front();
+    window->Take().Mark().Push(1000, 2000);
+    window->HandleCommand(TCommand::Mute);
+    window->Take().Mark().Push(0, 500);
+    window->HandleCommand(TCommand::Delete);
+    ASSERT_EQ(window->Take().Length(), 3500u);
+    EXPECT_EQ(Frame().Action(TCommand::Undo)->text(), QStringLiteral("Undo Delete\tAlt + BkSp"));
+
+    Frame().show();
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(window->Take().Length(), 4000u);
+    EXPECT_EQ(Frame().Action(TCommand::Redo)->text(), QStringLiteral("&Redo Delete\tCtrl+Shift+Z"));
+    EXPECT_TRUE(Frame().Action(TCommand::Redo)->isEnabled());
+    EXPECT_EQ(Frame().StatusLine().Text(), "Undone: Delete");
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(TakeSamples(window->Take()), samples);
+    EXPECT_FALSE(Frame().Action(TCommand::Undo)->isEnabled());
+
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Frame().StatusLine().Text(), "Redone: Mute");
+    EXPECT_EQ(window->UndoStore().UndoRecords().size(), 1u);
+    // The History list offers the rest; choosing it redoes the delete.
+    QMenu* history = Frame().Action(TCommand::History)->menu();
+    ASSERT_NE(history, nullptr);
+    emit history->aboutToShow();
+    ASSERT_EQ(history->actions().size(), 3);  // the undo, a separator, the redo
+    EXPECT_EQ(history->actions()[0]->text(), QStringLiteral("Undo Mute\t4 KB"));
+    EXPECT_EQ(history->actions()[2]->text(), QStringLiteral("Redo Delete\t0 KB"));
+    history->actions()[2]->trigger();
+    EXPECT_EQ(window->Take().Length(), 3500u);
+    EXPECT_FALSE(window->UndoStore().RedoAvailable());
 }
 
 }  // namespace

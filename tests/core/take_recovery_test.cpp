@@ -52,15 +52,17 @@ TEST(TakeRecovery, RepairGivesTheHeaderTheFramesTheFileHolds) {
     EXPECT_EQ(TakeSamples(take), RampSamples(300, 2));
 }
 
-TEST(TakeRecovery, DiscardRemovesTheTakeAndItsUndoFile) {
+TEST(TakeRecovery, DiscardRemovesTheTakeAndItsUndoFiles) {
     TTempDir dir;
     WriteCrashedTake(dir / "DATA12.TMP", 10, 10);
-    WriteFileBytes(dir / "undo12.tmp", {1});
-    WriteFileBytes(dir / "undo13.tmp", {1});
+    for (const char* name : {"undo12-1.tmp", "undo12-37.tmp", "undo13-1.tmp", "undo1-2.tmp"})
+        WriteFileBytes(dir / name, {1});
     DiscardOrphanTake(FindOrphanTakes(dir.Path()).at(0));
     EXPECT_FALSE(FileExists(dir / "DATA12.TMP"));
-    EXPECT_FALSE(FileExists(dir / "undo12.tmp"));
-    EXPECT_TRUE(FileExists(dir / "undo13.tmp"));
+    EXPECT_FALSE(FileExists(dir / "undo12-1.tmp"));
+    EXPECT_FALSE(FileExists(dir / "undo12-37.tmp"));
+    EXPECT_TRUE(FileExists(dir / "undo13-1.tmp"));
+    EXPECT_TRUE(FileExists(dir / "undo1-2.tmp"));
 }
 
 TEST(TakeRecovery, AFallBackToATemporaryCopyIsHeldToo) {
