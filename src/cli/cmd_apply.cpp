@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "cli_plugins.h"
 #include "cli_support.h"
 #include "core/file_transfer.h"
 #include "core/take_commands.h"
@@ -55,6 +56,7 @@ const std::map<std::string, TEffectOptions>& EffectOptions() {
         {"transpose", {{"ratio"}, {"lowpass", "keep-duration"}}},
         {"stretch", {{"factor"}, {}}},
         {"external", {{"module"}, {}}},
+        {"plugin", {{"id", "set"}, {}}},
     };
     return options;
 }
@@ -187,6 +189,10 @@ bool PrepareEffect(const std::string& effect, const TCliArgs& args, TPreparedEff
         if (!InputFile(args, "module", file, error)) return false;
         // The undo name and the run come with the module, once the take is loaded.
         out = Command(kExternalEffectCommand, nullptr);
+    } else if (effect == "plugin") {
+        if (Missing(args, "id", error)) return false;
+        // The plug-in's ranges depend on the take's rate: chosen once it is loaded.
+        out = Command(kPluginCommand, nullptr);
     }
     return true;
 }
@@ -233,6 +239,17 @@ int RunApply(const std::vector<std::string>& argv) {
         name = moduleName;
         run = [module, name](TSample& t, TStatusLine* s) { return RunEffectModule(t, module, name, s); };
     }
+    if (effect == "plugin") {
+        TPluginChoice choice;
+        bool fatal = false;
+        if (!ChoosePlugin(args.Get("id"), args.GetAll("set"), take.Format().samplesPerSec, choice, error, fatal)) {
+            if (!fatal) return UsageError(error);
+            std::fprintf(stderr, "tamsora-cli: %s\n", error.c_str());
+            return kExitError;
+        }
+        name = choice.plugin.name;
+        run = [choice](TSample& t, TStatusLine* s) { return RunPlugin(t, choice.plugin, choice.values, s).done; };
+    }
 
     if (RunRecordedEffect(take, undo, name, prepared.factor, prepared.changesLength, run, &status) !=
         TCommandResult::Done)
@@ -259,7 +276,8 @@ const TCliRegistrar registrar(
      "        lowpass --cutoff HZ\n"
      "        transpose --ratio R [--lowpass] [--keep-duration]\n"
      "        stretch --factor G\n"
-     "        external --module FILE.EFX",
+     "        external --module FILE.EFX\n"
+     "        plugin --id ID [--set PORT=VALUE]...   (ids and ports: tamsora-cli plugins)",
      RunApply});
 
 }  // namespace

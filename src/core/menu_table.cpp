@@ -38,6 +38,7 @@ const std::array<TMenuCommand, kMenuTableRows> kMenuTable = {{
     {0xad, 506, "C&horus...", "Add chorus effect"},
     {0xad, 504, "&Reverse", "Reverse recording"},
     {0xad, 508, "E&xternal Effects...", "Load an external effect from file"},
+    {0xad, 512, "&Plug-ins...", "Apply an installed LV2 or LADSPA plug-in"},
     {0xad, 509, "&Stereo Enhancement...", "Simulate a more pronounced stereo effect"},
     {0xad, 511, "F&ade...", "Fade marked section in or out"},
     {0xad, 510, "&Equalizer...", "Set intensity on separate frequency areas"},

@@ -36,6 +36,7 @@ const std::array<TEffectCommand, kEffectCommandCount> kEffectCommands = {{
     {kStereoEnhanceCommand, "STEREOENHANCEDIALOG", 0, "Stereo Enhance", L::InPlace, R::Range, V::Keep},
     {kFadeCommand, "FADEDIALOG", 0, "Fade", L::InPlace, R::Range, V::Keep},
     {kEqualizerCommand, "EQUALIZERDIALOG", 0, "Equalize", L::InPlace, R::Range, V::Keep},
+    {kPluginCommand, "", 0, "", L::InPlace, R::Range, V::Keep},
 }};
 
 const TMenuCommand* MenuRow(uint16_t command) {
@@ -164,6 +165,7 @@ TCommandResult RunEffectCommand(uint16_t command, TSample& take, TUndoStore& und
         Context().UpdateMenus();
         return result;
     }
+    if (command == kPluginCommand) return RunPluginCommand(take, undo, p.plugin.plugin, p.plugin.values, status);
     if (command == kReverbCommand) {
         TReverbAlgorithm algorithm;
         if (!LoadReverbAlgorithm(p.reverbDirectory, p.kept.reverbAlgorithm, p.kept.reverbTime, algorithm))

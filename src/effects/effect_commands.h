@@ -7,6 +7,7 @@
 
 #include "core/range_history.h"
 #include "core/take_commands.h"
+#include "effects/plugins/plugin_effect.h"
 
 class TSample;
 class TStatusLine;
@@ -32,6 +33,7 @@ enum : uint16_t {
     kStereoEnhanceCommand = 509,
     kEqualizerCommand = 510,
     kFadeCommand = 511,
+    kPluginCommand = 512,
 };
 
 // What the undo data records as the range's length factor.
@@ -65,7 +67,7 @@ struct TEffectCommand {
     TEffectViewRule view;
 };
 
-constexpr size_t kEffectCommandCount = 14;
+constexpr size_t kEffectCommandCount = 15;
 const std::array<TEffectCommand, kEffectCommandCount>& EffectCommands();
 // Null when the command is no effect command.
 const TEffectCommand* FindEffectCommand(uint16_t command);
@@ -113,6 +115,7 @@ struct TEffectParameters {
     std::filesystem::path reverbDirectory;  // where the algorithm list was read
     std::filesystem::path module;           // the external effect chosen
     uint16_t window = 0;                    // handed to the module's InitEffect
+    TPluginChoice plugin;                   // the plug-in chosen and its control values
 };
 
 // One effect command after its dialog ended with OK: Refused (nothing

@@ -204,7 +204,7 @@ void TEffectHost::Stop() {
     sharedFd_ = -1;
 }
 
-bool RunPluginScan(std::string& text, std::string& error) {
+bool RunPluginScan(std::string& text, std::string& error, std::atomic<pid_t>* running) {
     const fs::path program = EffectHostProgram();
     if (program.empty()) {
         error = std::string("cannot find the effect host program ") + kHostName;
@@ -224,6 +224,7 @@ bool RunPluginScan(std::string& text, std::string& error) {
         error = "cannot start " + program.string();
         return false;
     }
+    if (running) *running = pid;
     text.clear();
     char buffer[65536];
     for (;;) {
@@ -234,6 +235,8 @@ bool RunPluginScan(std::string& text, std::string& error) {
     }
     ::close(readEnd);
     int status = 0;
+    // Withdrawn before the reap: after it the id could name another process.
+    if (running) *running = -1;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;

@@ -1,6 +1,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -60,5 +61,6 @@ private:
 std::filesystem::path EffectHostProgram();
 
 // The output of "tamsora-effect-host scan"; false (with why in error) when
-// the scan could not run or did not finish.
-bool RunPluginScan(std::string& text, std::string& error);
+// the scan could not run or did not finish. While it runs, its process id is
+// in running (if given), for a caller that may have to end it; -1 after.
+bool RunPluginScan(std::string& text, std::string& error, std::atomic<pid_t>* running = nullptr);

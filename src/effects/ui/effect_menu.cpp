@@ -11,6 +11,7 @@
 #include "effects/effect_settings.h"
 #include "equalizer_dialog.h"
 #include "file_choice.h"
+#include "plugin_choice.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ bool AskParameters(uint16_t command, TEffectParameters& p, const TSample& take, 
         p.module = module.toStdString();
         return !module.isEmpty();
     }
+    if (command == kPluginCommand) return ChoosePluginAndValues(parent, take, p.plugin);
     std::unique_ptr<QDialog> dialog = MakeDialog(command, p, take, parent);
     return !dialog || dialog->exec() == QDialog::Accepted;
 }

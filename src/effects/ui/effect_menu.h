@@ -26,7 +26,7 @@ struct TEffectUiResult {
 // Equalizer), with the window's take, undo store and info-text status line.
 // Shows the command's dialog over parent (none for 207 and 504; the "Open
 // External Effect" file dialog in the program directory's EFFECTS/ for
-// 508), with the kept settings of EffectSettings() and Settings().equalizer;
+// 508; the plug-in list and the plug-in's dialog for 512), with the kept settings of EffectSettings() and Settings().equalizer;
 // Cancel ends with false and nothing changed. Otherwise the wait cursor, the
 // undo data, the effect with its progress in status, and true: out says what
 // to repaint (also when the effect stopped early, result Failed). False as

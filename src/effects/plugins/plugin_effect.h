@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "core/take_commands.h"
+#include "plugin_info.h"
+
+class TSample;
+class TStatusLine;
+class TUndoStore;
+
+// A plug-in and the values chosen for its controls, in port order.
+struct TPluginChoice {
+    TPluginInfo plugin;
+    std::vector<float> values;
+};
+
+struct TPluginRun {
+    bool done = false;
+    // Samples whose result lay outside the 16-bit range and were clamped.
+    uint64_t clamped = 0;
+};
+
+// Runs the marked range and the selected channels of the take through the
+// plug-in in the effect host, in blocks, with values for its controls in
+// port order. Samples go to the plug-in as floats (full scale ±1) and come
+// back truncated and clamped to 16 bits. The plug-in's latency is made good
+// (the output lines up with the input), whatever it sends after the range's
+// end (a reverb's tail) is cut there, and nothing outside the range changes.
+// A two-channel plug-in gets both channels of a stereo take, or the one
+// channel twice of a mono take, which then gets the mean of its outputs; a
+// one-channel plug-in runs once per selected channel. The take changes only
+// when the plug-in has finished: a plug-in that cannot start, crashes, exits
+// or is halted leaves it as it was, after "The plug-in … stopped: …" or why
+// it cannot run.
+TPluginRun RunPlugin(TSample& take, const TPluginInfo& plugin, const std::vector<float>& values,
+                     TStatusLine* status);
+
+// The Plug-ins command once the plug-in and its values are chosen: Refused
+// (with a message, no undo data) for a plug-in that cannot run here, or when
+// the take is empty or busy; otherwise the undo data under the plug-in's
+// name, then RunPlugin. clamped, when given, receives its count.
+TCommandResult RunPluginCommand(TSample& take, TUndoStore& undo, const TPluginInfo& plugin,
+                                const std::vector<float>& values, TStatusLine* status, uint64_t* clamped = nullptr);
