@@ -2,30 +2,9 @@
 // until halted stops only the host, and the take stays as it was.
 #include "effect_test_support.h"
 #include "effects/module.h"
+#include "halting_context.h"
 
 namespace {
-
-// Requests a halt of the take at the first pump once the module runs over the
-// range (its progress text drawn), and pops the activity as the halt command does.
-class THaltingContext : public TTestContext {
-public:
-    THaltingContext(TSample& take, const TRecordingStatusLine& status) : take_(take), status_(status) {
-        SetPumpInterval(std::chrono::nanoseconds(0));
-    }
-    bool halted = false;
-
-protected:
-    void DispatchOneEvent() override {
-        if (halted || status_.drawn.empty()) return;
-        halted = true;
-        RequestHalt(take_.TakeNumber());
-        take_.PopActivity();
-    }
-
-private:
-    TSample& take_;
-    const TRecordingStatusLine& status_;
-};
 
 struct TStopCase {
     const char* name;

@@ -1,6 +1,7 @@
 // Pictures of every effect dialog, for looking at them without running the
 // program: effects_ui_screenshots OUTPUT-DIRECTORY writes one PNG per dialog
-// (the equalizer with a non-flat curve). Runs under the offscreen platform,
+// (the equalizer with a non-flat curve; the plug-in list of this machine with
+// two plug-ins recently used, and the dialog of a limiter plug-in). Runs under the offscreen platform,
 // whose pixels are those of a real X screen.
 #include <stdlib.h>
 
@@ -16,12 +17,17 @@
 #include "app/control_names.h"
 #include "app/picture.h"
 #include "app/si_app.h"
+#include "core/profile.h"
 #include "core/sample.h"
 #include "core/settings.h"
 #include "effects/effect_commands.h"
 #include "effects/effect_settings.h"
 #include "effects/ui/effect_dialogs.h"
+#include "effects/plugins/plugin_catalog.h"
+#include "effects/plugins/plugin_settings.h"
 #include "effects/ui/equalizer_dialog.h"
+#include "effects/ui/plugin_dialog.h"
+#include "effects/ui/plugin_list_dialog.h"
 #include "test_support.h"
 
 namespace {
@@ -54,6 +60,11 @@ int main(int argc, char** argv) {
     auto take = MakeTake(dir.Path(), TPcmFormat::Make(44100, 16, 2), RampSamples(44100, 2));
     TEffectSettings& kept = EffectSettings();
     TEffectParameters parameters(kept, Settings().equalizer);
+    std::string error;
+    if (!PluginCatalog().Refresh(error)) std::fprintf(stderr, "no plug-ins: %s\n", error.c_str());
+    TProfile profile(SettingsPath());
+    for (const char* id : {"amp_stereo", "http://gareus.org/oss/lv2/dpl#stereo"}) NoteRecentPlugin(profile, id);
+    const TPluginInfo limiter = PluginCatalog().Find("http://gareus.org/oss/lv2/dpl#stereo").value_or(TPluginInfo{});
 
     const std::pair<const char*, std::function<std::unique_ptr<QDialog>()>> dialogs[] = {
         {"volume", [&] { return std::make_unique<TVolumeDialog>(parameters, nullptr); }},
@@ -76,6 +87,9 @@ int main(int argc, char** argv) {
              FindControl<QComboBox>(dialog.get(), 502)->setCurrentIndex(0);
              return dialog;
          }},
+        {"plugins", [&] { return std::make_unique<TPluginListDialog>(PluginCatalog(), RecentPlugins(profile), nullptr); }},
+        {"plugin-controls",
+         [&] { return std::make_unique<TPluginDialog>(limiter, 44100, DefaultValues(limiter, 44100), nullptr); }},
     };
     bool ok = true;
     for (const auto& [name, make] : dialogs) {

@@ -11,9 +11,10 @@
 
 namespace {
 
-// The last part of a URI: "http://lv2plug.in/ns/ext/urid#map" gives "map".
+// The last part of a URI: "http://lv2plug.in/ns/ext/urid#map" gives "map",
+// "urn:example:thing" "thing".
 std::string ShortName(const std::string& uri) {
-    const size_t cut = uri.find_last_of("#/");
+    const size_t cut = uri.find_last_of("#/:");
     return cut == std::string::npos || cut + 1 == uri.size() ? uri : uri.substr(cut + 1);
 }
 

@@ -195,6 +195,7 @@ TPluginRun RunPlugin(TSample& take, const TPluginInfo& plugin, const std::vector
             return run;
         }
     }
+    run.latency = latency;
     // A failed read-back may have changed part of the range already.
     run.done = CopyIntoTake(take, scratch, selected, from, length, results);
     frame.Finish();

@@ -19,6 +19,8 @@ struct TPluginRun {
     bool done = false;
     // Samples whose result lay outside the 16-bit range and were clamped.
     uint64_t clamped = 0;
+    // Frames by which the plug-in's output lagged its input, made good.
+    uint64_t latency = 0;
 };
 
 // Runs the marked range and the selected channels of the take through the

@@ -24,6 +24,14 @@ bool MatchesSearch(const TPluginInfo& plugin, const std::string& search) {
     return true;
 }
 
+std::string MakerName(const std::string& maker) {
+    const size_t open = maker.find('<');
+    if (open == std::string::npos || maker.find('>', open) == std::string::npos) return maker;
+    std::string name = maker.substr(0, open);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return name.empty() ? maker : name;
+}
+
 std::vector<size_t> RecentIndexes(const std::vector<TPluginInfo>& plugins, const std::vector<std::string>& recent) {
     std::vector<size_t> indexes;
     for (const std::string& id : recent)

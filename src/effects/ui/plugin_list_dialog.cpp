@@ -101,7 +101,7 @@ QTreeWidgetItem* TPluginListDialog::AddGroup(const QString& title) {
 
 void TPluginListDialog::AddRow(QTreeWidgetItem* group, size_t index) {
     const TPluginInfo& p = plugins_[index];
-    auto* row = new QTreeWidgetItem(group, {Text(p.name), Text(p.maker), Text(p.category),
+    auto* row = new QTreeWidgetItem(group, {Text(p.name), Text(MakerName(p.maker)), Text(p.category),
                                             QString::fromLatin1(PluginKindName(p.kind)), Text(p.unavailable)});
     row->setData(kName, Qt::UserRole, qulonglong(index));
     row->setToolTip(kName, Text(p.id));
@@ -119,8 +119,12 @@ void TPluginListDialog::Fill() {
     }
     QTreeWidgetItem* all = AddGroup(QStringLiteral("All plug-ins"));
     for (size_t i = 0; i < plugins_.size(); ++i) AddRow(all, i);
-    for (int c = kName; c < kNote; ++c) list_->resizeColumnToContents(c);
-    list_->setColumnWidth(kName, std::min(list_->columnWidth(kName), 300));
+    // Long names and makers are cut rather than push the type out of sight.
+    const int widest[] = {280, 180, 130, 70};
+    for (int c = kName; c < kNote; ++c) {
+        list_->resizeColumnToContents(c);
+        list_->setColumnWidth(c, std::min(list_->columnWidth(c) + 8, widest[c]));
+    }
     ApplySearch();
 }
 
