@@ -4,6 +4,7 @@
 
 #include "core/undo_store.h"
 #include "effect_test_support.h"
+#include "effects/host/host_messages.h"
 #include "effects/plugins/plugin_catalog.h"
 #include "effects/plugins/plugin_controls.h"
 #include "effects/plugins/plugin_effect.h"
@@ -106,11 +107,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 class TPluginLatencyTest : public TPluginTest, public ::testing::WithParamInterface<const char*> {};
 
-// A look-ahead limiter delays its output and says by how much: an impulse
-// below its threshold comes back at its own frame, alone.
+// A look-ahead limiter delays its output and says by how much: impulses
+// below its threshold come back at their own frames, alone, also the one
+// whose delayed output arrives with the next exchange with the host.
 TEST_P(TPluginLatencyTest, AnImpulseStaysAtItsFrame) {
-    std::vector<int16_t> samples(2 * 20000, 0);
-    samples[2 * 5000] = samples[2 * 5000 + 1] = 8000;
+    std::vector<int16_t> samples(2 * 50000, 0);
+    for (const uint32_t f : {5000u, kPluginExchangeFrames - 1}) samples[2 * f] = samples[2 * f + 1] = 8000;
     auto take = Take(samples, 2);
     const TPluginInfo plugin = Plugin(GetParam());
     const TPluginRun run = RunPlugin(*take, plugin, DefaultValues(plugin, 44100), &status);

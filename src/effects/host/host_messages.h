@@ -23,10 +23,12 @@ enum THostRequest : uint32_t {
     // f32 value. Reply: u32 1 when running, Str why not, u32 audio inputs,
     // u32 audio outputs.
     kOpenPlugin = 5,
-    // Every call runs kPluginBlockFrames frames of every instance. Inputs:
-    // instance-major, then port, then frame, floats from the start of the
-    // shared block; the outputs follow the inputs in the same layout.
-    // Reply: f32 the latency the plug-in reports now, in frames.
+    // u32 blocks (1 … kPluginExchangeBlocks): runs that many blocks of
+    // kPluginBlockFrames frames of every instance, one after the other. The
+    // shared block holds one buffer of kPluginExchangeFrames floats per
+    // instance and port (instance-major) for the inputs, then as many for the
+    // outputs. Reply: f32 the latency, in frames, that the plug-in reported
+    // after the first of these blocks.
     kRunPlugin = 6,
 };
 constexpr uint32_t kHostReply = 0x100;
@@ -37,6 +39,9 @@ enum class TModuleBlocks : uint32_t { Ready, NoQuery, NoProcess };
 // Frames per plug-in run: a power of two, the fixed, nominal and greatest
 // block length the host announces.
 constexpr uint32_t kPluginBlockFrames = 4096;
+// Blocks that travel in one exchange, and their frames.
+constexpr uint32_t kPluginExchangeBlocks = 8;
+constexpr uint32_t kPluginExchangeFrames = kPluginExchangeBlocks * kPluginBlockFrames;
 
 // The inherited descriptors of the serving host.
 constexpr int kHostSocketFd = 3;

@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -62,8 +63,12 @@ bool TWireReader::Str(std::string& text) {
 
 bool SendWireMessage(int fd, uint32_t type, const std::vector<uint8_t>& payload) {
     if (payload.size() > kMaxWirePayload) return false;
+    // Header and payload in one send: one system call per message.
+    std::vector<uint8_t> message(8 + payload.size());
     const uint32_t header[2] = {type, uint32_t(payload.size())};
-    return SendAll(fd, header, sizeof header) && SendAll(fd, payload.data(), payload.size());
+    std::memcpy(message.data(), header, sizeof header);
+    std::copy(payload.begin(), payload.end(), message.begin() + 8);
+    return SendAll(fd, message.data(), message.size());
 }
 
 bool ReceiveWireMessage(int fd, TWireMessage& message) {

@@ -103,7 +103,7 @@ bool CopyIntoTake(TSample& take, TScratchFile& scratch, const TChannelList& sele
                   uint32_t length, std::vector<int16_t>& buffer) {
     const uint32_t perFrame = uint32_t(selected.count);
     for (uint32_t done = 0; done < length;) {
-        const uint32_t n = std::min(B, length - done);
+        const uint32_t n = std::min(kPluginExchangeFrames, length - done);
         if (!scratch.Read(uint64_t(done) * perFrame * 2, buffer.data(), size_t(n) * perFrame * 2)) return false;
         for (uint32_t f = 0; f < n; ++f)
             for (uint32_t k = 0; k < perFrame; ++k)
@@ -134,7 +134,8 @@ TPluginRun RunPlugin(TSample& take, const TPluginInfo& plugin, const std::vector
     }
     if (!host.Start() || !OpenInHost(host, plugin, values, rate, lanes, take.TakeNumber())) return run;
     const size_t buffers = size_t(lanes.instances) * lanes.ports;
-    auto* shared = reinterpret_cast<float*>(host.Share(2 * buffers * B * sizeof(float), take.TakeNumber()));
+    constexpr uint32_t E = kPluginExchangeFrames;
+    auto* shared = reinterpret_cast<float*>(host.Share(2 * buffers * E * sizeof(float), take.TakeNumber()));
     if (!shared) {
         if (!host.StopReason().empty()) ReportStop(plugin, host);
         else Context().ErrorBox("Cannot allocate buffer memory.", "");
@@ -150,20 +151,24 @@ TPluginRun RunPlugin(TSample& take, const TPluginInfo& plugin, const std::vector
         return run;
     };
     const uint32_t perFrame = uint32_t(selected.count);
-    std::vector<int16_t> results(size_t(B) * perFrame);
-    const float* outputs = shared + buffers * B;
+    std::vector<int16_t> results(size_t(E) * perFrame);
+    const float* outputs = shared + buffers * E;
     uint64_t fed = 0;       // frames sent in, counted from the range's start
     uint32_t written = 0;   // frames of the range whose results are kept
     uint64_t latency = 0;
     std::vector<uint8_t> reply;
     while (written < length) {
+        // As many blocks as the range (and the latency known so far) still needs.
+        const uint64_t needed = uint64_t(length) + latency - fed;
+        const uint32_t blocks = uint32_t(std::min<uint64_t>(kPluginExchangeBlocks, (needed + B - 1) / B));
+        const uint32_t frames = blocks * B;
         for (size_t b = 0; b < buffers; ++b) {
-            float* in = shared + b * B;
-            for (uint32_t q = 0; q < B; ++q)
+            float* in = shared + b * E;
+            for (uint32_t q = 0; q < frames; ++q)
                 in[q] = fed + q < length ? float(take.ReadSample(uint32_t(from + fed + q), lanes.input[b])) / 32768.0f
                                          : 0.0f;
         }
-        if (!host.Call(kRunPlugin, {}, reply, take.TakeNumber())) return stop(false);
+        if (!host.Call(kRunPlugin, TWireWriter().U32(blocks).Data(), reply, take.TakeNumber())) return stop(false);
         float reported = 0;
         TWireReader answer(reply);
         if (!answer.F32(reported)) {
@@ -175,13 +180,13 @@ TPluginRun RunPlugin(TSample& take, const TPluginInfo& plugin, const std::vector
             latency = uint64_t(std::min<double>(std::lround(reported), kLatencySeconds * rate));
         // Output frame fed + q belongs to input frame fed + q − latency.
         const uint64_t first = uint64_t(written) + latency;
-        if (first < fed + B) {
+        if (first < fed + frames) {
             const uint32_t q0 = uint32_t(first - fed);
-            const uint32_t n = std::min(B - q0, length - written);
+            const uint32_t n = std::min(frames - q0, length - written);
             for (uint32_t f = 0; f < n; ++f) {
                 for (uint32_t k = 0; k < perFrame; ++k) {
                     float sum = 0;
-                    for (const int b : lanes.output[k]) sum += outputs[size_t(b) * B + q0 + f];
+                    for (const int b : lanes.output[k]) sum += outputs[size_t(b) * E + q0 + f];
                     results[f * perFrame + k] = ToSample(sum / float(lanes.output[k].size()), run.clamped);
                 }
             }
@@ -189,7 +194,7 @@ TPluginRun RunPlugin(TSample& take, const TPluginInfo& plugin, const std::vector
                 return stop(true);
             written += n;
         }
-        fed += B;
+        fed += frames;
         if (written < length && frame.Halted(written, length)) {
             Context().ErrorBox("The plug-in " + plugin.name + " stopped: was halted", "");
             return run;
