@@ -119,7 +119,7 @@ void TCliStatusLine::DrawText(const std::string&, const std::string& current) {
 bool LoadCliTake(const std::filesystem::path& path, TCliTake& out, TStatusLine* status) {
     const std::filesystem::path dir = PrivateTempDir("");
     if (dir.empty()) return false;
-    const int16_t number = Context().NewTakeNumber(dir);
+    const int16_t number = ClaimTakeNumber(dir);
     out.take = std::make_unique<TSample>(nullptr, number, dir, false, false);
     if (!out.take->Load(path, status)) return false;
     out.take->Mark().Clear();

@@ -1,10 +1,10 @@
 // tamsora-cli plugins: the LV2 and LADSPA plug-ins Tamsora can apply.
 #include <cstdio>
 
-#include "cli_plugins.h"
 #include "cli_support.h"
-#include "effects/plugins/plugin_catalog.h"
-#include "effects/plugins/plugin_controls.h"
+#include "effects/plugin_catalog.h"
+#include "effects/plugin_controls.h"
+#include "view/settings.h"
 
 namespace {
 
@@ -13,11 +13,13 @@ int RunPlugins(const std::vector<std::string>& argv) {
     TCliArgs args;
     if (!args.Parse(argv, {}, {}, error)) return UsageError(error);
     if (!args.Positional().empty()) return UsageError("plugins takes no arguments");
-    if (!PluginCatalog().Refresh(error)) {
+    // The program's own cache, beside tamso.ini.
+    TPluginCatalog catalog(SettingsPath().parent_path() / kPluginCacheName);
+    if (!catalog.Refresh(error)) {
         std::fprintf(stderr, "tamsora-cli: %s\n", error.c_str());
         return kExitError;
     }
-    for (const TPluginInfo& p : PluginCatalog().Plugins()) {
+    for (const TPluginInfo& p : catalog.Plugins()) {
         std::printf("%s\t%s\t%s\t%s\t%s", p.id.c_str(), p.name.c_str(), PluginKindName(p.kind), p.maker.c_str(),
                     p.category.c_str());
         if (!p.Available()) std::printf("\tunavailable: %s", p.unavailable.c_str());
@@ -37,22 +39,3 @@ const TCliRegistrar registrar({"plugins",
                                RunPlugins});
 
 }  // namespace
-
-bool ChoosePlugin(const std::string& id, const std::vector<std::string>& sets, double rate, TPluginChoice& out,
-                  std::string& error, bool& fatal) {
-    fatal = false;
-    if (!PluginCatalog().Refresh(error)) {
-        fatal = true;
-        return false;
-    }
-    const std::optional<TPluginInfo> plugin = PluginCatalog().Find(id);
-    if (!plugin) {
-        error = "no plug-in has the id \"" + id + "\" (see tamsora-cli plugins)";
-        return false;
-    }
-    out.plugin = *plugin;
-    out.values = DefaultValues(*plugin, rate);
-    for (const std::string& set : sets)
-        if (!SetControlValue(*plugin, rate, set, out.values, error)) return false;
-    return true;
-}

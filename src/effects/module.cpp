@@ -8,9 +8,9 @@
 #include "core/app_context.h"
 #include "core/sample.h"
 #include "effect_frame.h"
-#include "host/effect_host.h"
-#include "host/host_messages.h"
-#include "host/host_wire.h"
+#include "effect_host.h"
+#include "effects/link/host_messages.h"
+#include "effects/link/host_wire.h"
 #include "scratch_file.h"
 #include "tamsora_efx.h"
 
@@ -51,7 +51,7 @@ bool CopyIntoTake(TSample& take, TScratchFile& scratch, uint32_t base, uint64_t 
     for (uint64_t done = 0; done < bytes;) {
         const size_t n = size_t(std::min(kExchangeBytes, bytes - done));
         if (!scratch.Read(done, buffer, n)) return false;
-        if (!take.WriteBlock(uint32_t(base + done), buffer, uint32_t(n))) {
+        if (!take.Store().WriteBlock(uint32_t(base + done), buffer, uint32_t(n))) {
             Context().ErrorBox("Cannot write to temporary file.", "");
             return false;
         }
@@ -89,11 +89,11 @@ bool LoadEffectModule(TSample& take, const std::filesystem::path& library, char 
     // The module may show a dialog of its own; the take is busy meanwhile
     // and can be halted (the halt command then pops the activity).
     take.PushActivity(kActivityProcessing);
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
     std::vector<uint8_t> reply;
     const bool answered = host->Call(kLoadModule, request, reply, take.TakeNumber());
     if (!host->Halted()) take.PopActivity();
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
     if (!answered) {
         ReportStop(path.filename().string(), *host);
         return false;
@@ -165,7 +165,7 @@ bool RunEffectModule(TSample& take, const std::filesystem::path& /*library: load
     TScratchFile scratch;
     uint8_t* shared = nullptr;
     if (blocks > 0) {
-        if (!scratch.Open(take.Path().parent_path())) return false;
+        if (!scratch.Open(take.Store().Path().parent_path())) return false;
         shared = host->Share(std::max<uint64_t>(perExchange * uint64_t(size), kExchangeBytes), take.TakeNumber());
         if (!shared) {
             if (!host->StopReason().empty()) ReportStop(name, *host);
@@ -187,7 +187,7 @@ bool RunEffectModule(TSample& take, const std::filesystem::path& /*library: load
     while (done < blocks && !refused) {
         const uint64_t n = std::min(perExchange, blocks - done);
         const uint64_t offset = done * uint64_t(size);
-        if (!take.ReadBlock(uint32_t(base + offset), shared, uint32_t(n * uint64_t(size)))) return stop(true);
+        if (!take.Store().ReadBlock(uint32_t(base + offset), shared, uint32_t(n * uint64_t(size)))) return stop(true);
         if (!host->Call(kProcessBlocks, TWireWriter().U32(uint32_t(n)).U32(uint32_t(size)).Data(), reply,
                         take.TakeNumber()))
             return stop(false);
@@ -214,3 +214,40 @@ bool RunEffectModule(TSample& take, const std::filesystem::path& /*library: load
     frame.Finish();
     return true;
 }
+
+namespace {
+
+// The module loaded for the take, named after itself in the undo data.
+bool PrepareModule(TSample& take, const std::filesystem::path& module, uint16_t window, TPreparedEffect& out) {
+    char name[kEffectModuleNameBytes];
+    if (!LoadEffectModule(take, module, name, window)) return false;
+    out.undoName = name;
+    out.run = [module, name = out.undoName](TSample& t, TStatusLine* s) {
+        const bool ran = RunEffectModule(t, module, name, s);
+        // The undo data changed even when the module stopped before its frame began.
+        Context().TakeStateChanged();
+        return ran;
+    };
+    return true;
+}
+
+constexpr TEffectOption kExternalOptions[] = {
+    FileOption("module", "FILE.EFX", "the external effect module"),
+};
+
+}  // namespace
+
+constinit const TEffectDescriptor kExternalEffect = {
+    .name = "external",
+    .options = kExternalOptions,
+    .command = TCommand::ExternalEffect,
+    .fileDialog = 1003,
+    .fromOptions = [](const TEffectValues& v, TSample& take, TPreparedEffect& out, std::string& error) {
+        if (PrepareModule(take, v.Text("module"), 0, out)) return true;
+        error = "the external effect did not start; nothing changed";
+        return false;
+    },
+    .fromSettings = [](const TEffectParameters& p, TSample& take, TPreparedEffect& out) {
+        return PrepareModule(take, p.module, p.window, out);
+    },
+};

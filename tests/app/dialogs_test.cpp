@@ -11,7 +11,7 @@
 
 #include <filesystem>
 
-#include "app/control_names.h"
+#include "widgets/control_names.h"
 #include "app/format_dialog.h"
 #include "app/sample_window.h"
 #include "app_test_support.h"
@@ -35,7 +35,7 @@ void RunWithDialog(TMainFrame& frame, uint16_t command, const char* name, std::f
         EXPECT_EQ(dialog->objectName(), QString::fromLatin1(name));
         action(dialog);
     });
-    frame.RunCommand(command);
+    frame.RunCommand(TCommand(command));
     EXPECT_TRUE(seen);
 }
 
@@ -230,30 +230,21 @@ INSTANTIATE_TEST_SUITE_P(Choices, TSpectTest,
                          ::testing::Values(TSpectCase{101, 102, 106, 1, 0, 2}, TSpectCase{100, 104, 107, 0, 2, 4},
                                            TSpectCase{101, 103, 105, 1, 1, 1}));
 
-// Two input and three output devices with names of their own.
-class TNamedDevices : public TWaveDeviceServices {
+// Two input and three output devices with names of their own, none of which opens.
+class TNamedDevices : public TNoWaveDevices {
 public:
     int InputDeviceCount() override { return 2; }
     int OutputDeviceCount() override { return 3; }
     std::string InputDeviceName(int device) override { return "In " + std::to_string(device); }
     std::string OutputDeviceName(int device) override { return "Out " + std::to_string(device); }
-    TWaveResult OpenInput(int, const TPcmFormat&, TWaveNotifySink&, uint32_t, std::unique_ptr<TWaveInDevice>&) override {
-        return kWaveErrorBadDevice;
-    }
-    TWaveResult OpenOutput(int, const TPcmFormat&, TWaveNotifySink&, uint32_t,
-                           std::unique_ptr<TWaveOutDevice>&) override {
-        return kWaveErrorBadDevice;
-    }
-    TWaveResult GetOutputVolume(int, uint32_t&) override { return kWaveErrorBadDevice; }
-    TWaveResult SetOutputVolume(int, uint32_t) override { return kWaveErrorBadDevice; }
 };
 
 TEST_F(TDialogTest, DeviceSettingsListsTheDevicesAndDropsAMissingIndex) {
     TNamedDevices devices;
-    SetWaveDevices(&devices);
+    program_.devices.use = &devices;
     Settings().inputDevice = 1;
     Settings().outputDevice = 7;
-    RunWithDialog(Frame(), 701, "DEVICEDIALOG", [](QWidget* d) {
+    RunWithDialog(Frame(), 701, "DEVICEDIALOG", [this](QWidget* d) {
         QComboBox* in = FindControl<QComboBox>(d, 100);
         QComboBox* out = FindControl<QComboBox>(d, 101);
         ASSERT_EQ(in->count(), 2);
@@ -271,7 +262,6 @@ TEST_F(TDialogTest, DeviceSettingsListsTheDevicesAndDropsAMissingIndex) {
         FindControl<QComboBox>(d, 101)->setCurrentIndex(2);
         ClickControl(d, 1);
     });
-    SetWaveDevices(nullptr);
     EXPECT_EQ(Settings().inputDevice, 1);
     EXPECT_EQ(Settings().outputDevice, 2);
     EXPECT_FALSE(std::filesystem::exists(SettingsPath()));

@@ -1,11 +1,17 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 
 #include "core/undo_store.h"
 #include "effect_test_support.h"
+#include "effects/delay.h"
 #include "effects/effect_commands.h"
+#include "effects/effect_list.h"
+#include "view/menu_table.h"
 #include "effects/effect_settings.h"
 #include "effects/equalizer.h"
+#include "effects/level.h"
 
 namespace {
 
@@ -45,19 +51,44 @@ const TCommandRow kRows[] = {
 };
 
 TEST(EffectCommandTable, EveryCommandWithItsTextsTemplateUndoNameFactorAndRepaint) {
-    ASSERT_EQ(EffectCommands().size(), std::size(kRows));
+    const auto effects = EffectDescriptors();
+    ASSERT_EQ(size_t(std::count_if(effects.begin(), effects.end(), [](auto* e) { return e->command.has_value(); })),
+              std::size(kRows));
     for (const TCommandRow& row : kRows) {
-        const TEffectCommand* entry = FindEffectCommand(row.command);
+        const TEffectDescriptor* entry = FindEffectCommand(TCommand(row.command));
         ASSERT_NE(entry, nullptr) << row.command;
-        EXPECT_EQ(EffectMenuText(row.command), row.menu);
-        EXPECT_EQ(EffectHelpText(row.command), row.help);
+        const TMenuCommand* menu = FindMenuCommand(TCommand(row.command));
+        ASSERT_NE(menu, nullptr) << row.command;
+        EXPECT_STREQ(menu->text, row.menu);
+        EXPECT_STREQ(menu->help, row.help);
         EXPECT_STREQ(entry->dialogTemplate, row.dialog) << row.command;
         EXPECT_STREQ(entry->undoName, row.undo) << row.command;
         EXPECT_EQ(entry->factor, row.factor) << row.command;
         EXPECT_EQ(entry->repaint, row.repaint) << row.command;
         EXPECT_EQ(entry->fileDialog, row.command == 508 ? 1003 : 0) << row.command;
     }
-    EXPECT_EQ(FindEffectCommand(201), nullptr);
+    EXPECT_EQ(FindEffectCommand(TCommand::Mix), nullptr);
+}
+
+// Every effect is found by its name on the command line and by its command;
+// the low-pass filter has a row of its own, on the command line only.
+TEST(EffectCommandTable, EveryEffectByNameAndCommandAndTheLowPassWithoutCommand) {
+    std::set<std::string> names;
+    for (const TEffectDescriptor* effect : EffectDescriptors()) {
+        EXPECT_TRUE(names.insert(effect->name).second) << effect->name;
+        EXPECT_EQ(FindEffect(effect->name), effect);
+        ASSERT_NE(effect->fromOptions, nullptr) << effect->name;
+        if (effect->command) {
+            EXPECT_EQ(FindEffectCommand(*effect->command), effect) << effect->name;
+            EXPECT_NE(effect->fromSettings, nullptr) << effect->name;
+        }
+    }
+    const TEffectDescriptor* lowPass = FindEffect("lowpass");
+    ASSERT_NE(lowPass, nullptr);
+    EXPECT_STREQ(lowPass->undoName, "Low Pass");
+    EXPECT_EQ(lowPass->factor, L::InPlace);
+    EXPECT_FALSE(lowPass->command.has_value());
+    EXPECT_EQ(FindEffect("sparkle"), nullptr);
 }
 
 TEST(EffectCommandTable, LengthFactors) {
@@ -118,7 +149,7 @@ protected:
 struct TRunCase {
     uint16_t command;
     const char* undoName;
-    int16_t maintainDuration;
+    bool maintainDuration;
     float ratio;  // transpose ratio or stretch factor
 };
 
@@ -144,7 +175,7 @@ TEST_F(TEffectCommandTest, UndoNameAndExactUndoForEveryCommand) {
         kept.maintainDuration = c.maintainDuration;
         kept.transposeRatio = c.ratio;
         kept.stretchFactor = c.ratio;
-        ASSERT_EQ(RunEffectCommand(c.command, *take, *undo, p, &status), TCommandResult::Done) << c.command;
+        ASSERT_EQ(RunEffectCommand(TCommand(c.command), *take, *undo, p, &status), TCommandResult::Done) << c.command;
         EXPECT_EQ(undo->OperationName(), c.undoName);
         EXPECT_TRUE(undo->Available());
         EXPECT_NE(TakeSamples(*take), samples) << c.command << " changed nothing";
@@ -160,11 +191,11 @@ TEST_F(TEffectCommandTest, TransposeAndStretchMoveTheMarkedEnd) {
     auto undo = Undo(*take);
     take->Mark().Set(0, 10000);
     kept.transposeRatio = 2.0f;
-    ASSERT_EQ(RunEffectCommand(kTransposeCommand, *take, *undo, Parameters(), &status), TCommandResult::Done);
+    ASSERT_EQ(RunEffectCommand(TCommand::Transpose, *take, *undo, Parameters(), &status), TCommandResult::Done);
     EXPECT_EQ(take->Mark().To(), 5000u);
     EXPECT_EQ(take->Length(), 15000u);
     kept.stretchFactor = 2.0f;
-    ASSERT_EQ(RunEffectCommand(kTimeStretchCommand, *take, *undo, Parameters(), &status), TCommandResult::Done);
+    ASSERT_EQ(RunEffectCommand(TCommand::TimeStretch, *take, *undo, Parameters(), &status), TCommandResult::Done);
     EXPECT_EQ(take->Mark().To(), 10000u);
 }
 
@@ -172,10 +203,10 @@ TEST_F(TEffectCommandTest, EmptyOrBusyTakesAreRefusedWithoutUndoData) {
     auto take = Take(RampSamples(100, 1));
     auto undo = Undo(*take);
     take->PushActivity(kActivityReading);
-    EXPECT_EQ(RunEffectCommand(kReverseCommand, *take, *undo, Parameters(), &status), TCommandResult::Refused);
+    EXPECT_EQ(RunEffectCommand(TCommand::Reverse, *take, *undo, Parameters(), &status), TCommandResult::Refused);
     take->PopActivity();
     take->SetEmpty(true);
-    EXPECT_EQ(RunEffectCommand(kReverseCommand, *take, *undo, Parameters(), &status), TCommandResult::Refused);
+    EXPECT_EQ(RunEffectCommand(TCommand::Reverse, *take, *undo, Parameters(), &status), TCommandResult::Refused);
     EXPECT_FALSE(undo->Available());
     EXPECT_EQ(TakeSamples(*take), RampSamples(100, 1));
 }
@@ -187,7 +218,7 @@ TEST_F(TEffectCommandTest, ReverbLoadsTheKeptAlgorithmFromTheListedDirectory) {
     p.reverbDirectory = TAMSORA_REVERB_DIR;
     kept.reverbAlgorithm = 1;
     kept.reverbLevel = 1.0f;
-    ASSERT_EQ(RunEffectCommand(kReverbCommand, *take, *undo, p, &status), TCommandResult::Done);
+    ASSERT_EQ(RunEffectCommand(TCommand::Reverb, *take, *undo, p, &status), TCommandResult::Done);
     EXPECT_EQ(undo->OperationName(), "Reverb");
     EXPECT_NE(TakeSamples(*take), RampSamples(2000, 1));
     EXPECT_EQ(status.drawn.front(), "Calculating reverb - 0% done");
@@ -198,7 +229,7 @@ TEST_F(TEffectCommandTest, ReverbWithoutAlgorithmFilesChangesNothing) {
     auto undo = Undo(*take);
     TEffectParameters p = Parameters();
     p.reverbDirectory = dir.Path();
-    EXPECT_EQ(RunEffectCommand(kReverbCommand, *take, *undo, p, &status), TCommandResult::Refused);
+    EXPECT_EQ(RunEffectCommand(TCommand::Reverb, *take, *undo, p, &status), TCommandResult::Refused);
     EXPECT_EQ(TestContext().errors, std::vector<std::string>{"Cannot find any files containing reverb algorithms."});
     EXPECT_FALSE(undo->Available());
     EXPECT_EQ(TakeSamples(*take), RampSamples(200, 1));
@@ -209,11 +240,11 @@ TEST_F(TEffectCommandTest, ExternalModuleNamesItsUndoData) {
     auto undo = Undo(*take);
     TEffectParameters p = Parameters();
     p.module = EFX_INVERT;
-    Context().SetSampleWindow(take.get(), undo.get());
-    ASSERT_EQ(RunEffectCommand(kExternalEffectCommand, *take, *undo, p, &status), TCommandResult::Done);
+    const int stateChanges = TestContext().stateChanges;
+    ASSERT_EQ(RunEffectCommand(TCommand::ExternalEffect, *take, *undo, p, &status), TCommandResult::Done);
     EXPECT_EQ(undo->OperationName(), "Invert");
-    EXPECT_EQ(TestContext().lastMenu.undoText, "Undo Invert\tAlt + BkSp");
-    Context().SetNoWindow();
+    EXPECT_GT(TestContext().stateChanges, stateChanges);
+    EXPECT_EQ(ComputeMenuState(SampleMenuInputs(*take, undo.get(), false)).undoText, "Undo Invert\tAlt + BkSp");
     UndoCommand(*take, *undo);
     EXPECT_EQ(TakeSamples(*take), RampSamples(1024, 2));
 }
@@ -223,7 +254,7 @@ TEST_F(TEffectCommandTest, CancelledModuleStoresNoUndoData) {
     auto undo = Undo(*take);
     TEffectParameters p = Parameters();
     p.module = EFX_CANCEL;
-    EXPECT_EQ(RunEffectCommand(kExternalEffectCommand, *take, *undo, p, &status), TCommandResult::Refused);
+    EXPECT_EQ(RunEffectCommand(TCommand::ExternalEffect, *take, *undo, p, &status), TCommandResult::Refused);
     EXPECT_FALSE(undo->Available());
 }
 

@@ -42,10 +42,11 @@ TEST_F(TPluginCliTest, AppliesAPluginWithItsValues) {
 TEST_F(TPluginCliTest, RefusesWhatDoesNotFitAndFailsWhenThePluginStops) {
     const auto in = dir / "in.wav", out = dir / "out.wav";
     WriteFileBytes(in, MakeWaveImage(TPcmFormat::Make(44100, 16, 1), RampSamples(1000, 1)));
+    // Missing options are usage errors; what the plug-in refuses fails the command.
     const std::pair<std::vector<std::string>, int> cases[] = {
-        {{"--id", "no_such_plugin"}, 2},
-        {{"--id", "amp_mono", "--set", "Gain=-1"}, 2},
-        {{"--id", "amp_mono", "--set", "Volume=1"}, 2},
+        {{"--id", "no_such_plugin"}, 1},
+        {{"--id", "amp_mono", "--set", "Gain=-1"}, 1},
+        {{"--id", "amp_mono", "--set", "Volume=1"}, 1},
         {{"--set", "Gain=1"}, 2},
         {{"--id", "tamsora_test_crash"}, 1},
         {{"--id", "urn:tamsora:test:needs-feature"}, 1},
@@ -59,6 +60,8 @@ TEST_F(TPluginCliTest, RefusesWhatDoesNotFitAndFailsWhenThePluginStops) {
     }
     const TProgramRun crash = Cli({"apply", in.string(), out.string(), "plugin", "--id", "tamsora_test_crash"});
     EXPECT_EQ(crash.err, "The plug-in Tamsora test crash stopped: crashed (signal 11)\n");
+    const TProgramRun unknown = Cli({"apply", in.string(), out.string(), "plugin", "--id", "no_such_plugin"});
+    EXPECT_EQ(unknown.err, "tamsora-cli: no plug-in has the id \"no_such_plugin\" (tamsora-cli plugins lists them)\n");
 }
 
 }  // namespace

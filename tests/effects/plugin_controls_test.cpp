@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/profile.h"
-#include "effects/plugins/plugin_controls.h"
-#include "effects/plugins/plugin_search.h"
-#include "effects/plugins/plugin_settings.h"
+#include "effects/plugin_controls.h"
+#include "effects/plugin_search.h"
+#include "effects/plugin_settings.h"
 #include "test_support.h"
 
 namespace {

@@ -3,11 +3,14 @@
 #include <cmath>
 
 #include "core/undo_store.h"
+#include "effects/effect_commands.h"
+#include "effects/effect_settings.h"
+#include "effects/equalizer.h"
 #include "effect_test_support.h"
-#include "effects/host/host_messages.h"
-#include "effects/plugins/plugin_catalog.h"
-#include "effects/plugins/plugin_controls.h"
-#include "effects/plugins/plugin_effect.h"
+#include "effects/link/host_messages.h"
+#include "effects/plugin_catalog.h"
+#include "effects/plugin_controls.h"
+#include "effects/plugin_effect.h"
 #include "halting_context.h"
 #include "plugin_dirs.h"
 
@@ -16,6 +19,15 @@ namespace {
 class TPluginTest : public TEffectTest {
 protected:
     TPluginTest() : dirs(dir.Path()), catalog(dir / "plugins.cache") {}
+
+    // Effects > Plug-ins with the plug-in and values its dialogs chose.
+    TCommandResult RunCommand(TSample& take, TUndoStore& undo, const TPluginInfo& plugin, std::vector<float> values) {
+        TEffectSettings kept;
+        TEqualizerSettings equalizer;
+        TEffectParameters parameters(kept, equalizer);
+        parameters.plugin = {plugin, std::move(values)};
+        return RunEffectCommand(TCommand::Plugins, take, undo, parameters, &status);
+    }
 
     TPluginInfo Plugin(const std::string& id) {
         std::string error;
@@ -91,7 +103,7 @@ TEST_P(TPluginGainTest, GivesTheExpectedSamples) {
     EXPECT_EQ(run.clamped, clamped);
     EXPECT_TRUE(take->IsModified());
     EXPECT_EQ(take->Activity(), kActivityIdle);
-    EXPECT_EQ(take->OpenCount(), 0);
+    EXPECT_EQ(take->Store().OpenCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -168,10 +180,10 @@ TEST_P(TPluginStopTest, ReportsAndKeepsTheTake) {
     SetContext(&TestContext());
     EXPECT_EQ(loop ? halting.errors : TestContext().errors, (std::vector<std::string>{GetParam().message}));
     EXPECT_EQ(halting.halted, loop);
-    EXPECT_EQ(ReadFileBytes(take->Path()), MakeWaveImage(take->Format(), samples));
+    EXPECT_EQ(ReadFileBytes(take->Store().Path()), MakeWaveImage(take->Format(), samples));
     EXPECT_FALSE(take->IsModified());
     EXPECT_EQ(take->Activity(), kActivityIdle);
-    EXPECT_EQ(take->OpenCount(), 0);
+    EXPECT_EQ(take->Store().OpenCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -192,7 +204,7 @@ TEST_F(TPluginTest, OffersWhatItCanRunAndSaysWhyNot) {
     EXPECT_EQ(needs.unavailable, "needs unsupported-feature");
     auto take = Take(RampSamples(1000, 1));
     TUndoStore undo(dir.Path(), take->TakeNumber(), *take, &status, true);
-    EXPECT_EQ(RunPluginCommand(*take, undo, needs, {}, &status), TCommandResult::Refused);
+    EXPECT_EQ(RunCommand(*take, undo, needs, {}), TCommandResult::Refused);
     EXPECT_EQ(TestContext().errors, (std::vector<std::string>{"The plug-in Tamsora test needs a feature cannot be "
                                                               "used here: needs unsupported-feature"}));
     EXPECT_FALSE(undo.Available());
@@ -204,8 +216,7 @@ TEST_F(TPluginTest, TheCommandRecordsUndoUnderThePluginsName) {
     auto take = Take(samples, 2);
     TUndoStore undo(dir.Path(), take->TakeNumber(), *take, &status, true);
     const TPluginInfo plugin = Plugin("amp_stereo");
-    ASSERT_EQ(RunPluginCommand(*take, undo, plugin, Values(plugin, 44100, {"Gain=0.5"}), &status),
-              TCommandResult::Done);
+    ASSERT_EQ(RunCommand(*take, undo, plugin, Values(plugin, 44100, {"Gain=0.5"})), TCommandResult::Done);
     EXPECT_EQ(undo.OperationName(), "Stereo Amplifier");
     EXPECT_NE(TakeSamples(*take), samples);
     undo.Undo();

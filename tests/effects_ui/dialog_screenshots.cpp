@@ -1,8 +1,8 @@
 // Pictures of every effect dialog, for looking at them without running the
 // program: effects_ui_screenshots OUTPUT-DIRECTORY writes one PNG per dialog
 // (the equalizer with a non-flat curve; the plug-in list of this machine with
-// two plug-ins recently used, and the dialog of a limiter plug-in). Runs under the offscreen platform,
-// whose pixels are those of a real X screen.
+// two plug-ins recently used, and the dialog of a limiter plug-in). Runs under
+// the offscreen platform, whose pixels are those of a real X screen.
 #include <stdlib.h>
 
 #include <QApplication>
@@ -14,17 +14,18 @@
 #include <functional>
 #include <memory>
 
-#include "app/control_names.h"
-#include "app/picture.h"
+#include "widgets/control_names.h"
+#include "widgets/picture.h"
 #include "app/si_app.h"
 #include "core/profile.h"
 #include "core/sample.h"
-#include "core/settings.h"
-#include "effects/effect_commands.h"
+#include "view/settings.h"
+#include "effects/effect_descriptor.h"
 #include "effects/effect_settings.h"
 #include "effects/ui/effect_dialogs.h"
-#include "effects/plugins/plugin_catalog.h"
-#include "effects/plugins/plugin_settings.h"
+#include "effects/plugin_catalog.h"
+#include "effects/plugin_controls.h"
+#include "effects/plugin_settings.h"
 #include "effects/ui/equalizer_dialog.h"
 #include "effects/ui/plugin_dialog.h"
 #include "effects/ui/plugin_list_dialog.h"
@@ -58,13 +59,15 @@ int main(int argc, char** argv) {
 
     TTempDir dir;
     auto take = MakeTake(dir.Path(), TPcmFormat::Make(44100, 16, 2), RampSamples(44100, 2));
-    TEffectSettings& kept = EffectSettings();
-    TEffectParameters parameters(kept, Settings().equalizer);
+    TEffectSettings kept;
+    TSettings settings;
+    TEffectParameters parameters(kept, settings.equalizer);
+    TPluginCatalog plugins(SettingsPath().parent_path() / kPluginCacheName);
     std::string error;
-    if (!PluginCatalog().Refresh(error)) std::fprintf(stderr, "no plug-ins: %s\n", error.c_str());
+    if (!plugins.Refresh(error)) std::fprintf(stderr, "no plug-ins: %s\n", error.c_str());
     TProfile profile(SettingsPath());
     for (const char* id : {"amp_stereo", "http://gareus.org/oss/lv2/dpl#stereo"}) NoteRecentPlugin(profile, id);
-    const TPluginInfo limiter = PluginCatalog().Find("http://gareus.org/oss/lv2/dpl#stereo").value_or(TPluginInfo{});
+    const TPluginInfo limiter = plugins.Find("http://gareus.org/oss/lv2/dpl#stereo").value_or(TPluginInfo{});
 
     const std::pair<const char*, std::function<std::unique_ptr<QDialog>()>> dialogs[] = {
         {"volume", [&] { return std::make_unique<TVolumeDialog>(parameters, nullptr); }},
@@ -87,7 +90,7 @@ int main(int argc, char** argv) {
              FindControl<QComboBox>(dialog.get(), 502)->setCurrentIndex(0);
              return dialog;
          }},
-        {"plugins", [&] { return std::make_unique<TPluginListDialog>(PluginCatalog(), RecentPlugins(profile), nullptr); }},
+        {"plugins", [&] { return std::make_unique<TPluginListDialog>(plugins, RecentPlugins(profile), nullptr); }},
         {"plugin-controls",
          [&] { return std::make_unique<TPluginDialog>(limiter, 44100, DefaultValues(limiter, 44100), nullptr); }},
     };

@@ -11,11 +11,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/control_names.h"
+#include "widgets/control_names.h"
 #include "app_test_support.h"
 #include "file_dialog_support.h"
 #include "core/profile.h"
-#include "effects/effect_commands.h"
+#include "effects/effect_descriptor.h"
 #include "effects/effect_settings.h"
 #include "effects/ui/equalizer_dialog.h"
 #include "test_support.h"

@@ -12,14 +12,15 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "app/control_names.h"
+#include "widgets/control_names.h"
 #include "app/sample_window.h"
 #include "app_test_support.h"
-#include "core/menu_table.h"
+#include "view/menu_table.h"
 #include "core/profile.h"
 #include "core/sample.h"
 #include "effects/effect_commands.h"
-#include "effects/plugins/plugin_catalog.h"
+#include "view/settings.h"
+#include "effects/plugin_catalog.h"
 #include "effects/ui/effect_menu.h"
 #include "effects/ui/plugin_dialog.h"
 #include "effects/ui/plugin_list_dialog.h"
@@ -191,7 +192,8 @@ protected:
             ClickControl(list, 1);
         });
         TEffectUiResult out;
-        return RunEffectMenuCommand(window, kPluginCommand, window->Take(), window->UndoStore(), nullptr, out) &&
+        return RunEffectMenuCommand(window, TCommand::Plugins, program_.effectSettings, Settings(), program_.plugins,
+                                    window->Take(), window->UndoStore(), nullptr, out) &&
                out.result == TCommandResult::Done;
     }
 
@@ -208,7 +210,7 @@ TEST_F(TPluginMenuTest, AppliesThePluginAndKeepsItsValues) {
         const bool inside = i / 2 >= 1000 && i / 2 < 15000;
         ASSERT_EQ(out[i], inside ? int16_t(samples[i] / 2) : samples[i]) << i;
     }
-    EXPECT_EQ(Frame().Action(kUndoCommand)->text(), QStringLiteral("Undo Stereo Amplifier\tAlt + BkSp"));
+    EXPECT_EQ(Frame().Action(TCommand::Undo)->text(), QStringLiteral("Undo Stereo Amplifier\tAlt + BkSp"));
     TProfile profile(SettingsPath());
     ASSERT_TRUE(profile.Load());
     EXPECT_EQ(profile.GetString("Plug-ins", "Recent", ""), "amp_stereo");

@@ -2,6 +2,7 @@
 // plug-ins apart from the program, so that one that crashes, aborts, exits or
 // hangs cannot take the program and its takes down with it.
 //   tamsora-effect-host scan PARENT    writes the plug-in list to stdout
+//   tamsora-effect-host describe PARENT ID   the same for the one plug-in ID
 //   tamsora-effect-host serve PARENT   answers the program's requests on fd 3,
 //                                      with the shared sample block on fd 4
 // PARENT is the program's process id: the host ends when the program does.
@@ -17,8 +18,8 @@
 #include <memory>
 #include <string>
 
-#include "host_messages.h"
-#include "host_wire.h"
+#include "effects/link/host_messages.h"
+#include "effects/link/host_wire.h"
 #include "module_server.h"
 #include "plugin_runner.h"
 #include "plugin_scan.h"
@@ -134,12 +135,14 @@ bool FollowParent(const char* parent) {
     return ::getppid() == pid_t(std::atol(parent));
 }
 
-int Scan() {
+int Scan(const std::string& only) {
     // Whatever the plug-ins print while loading goes to stderr, not into the list.
     const int out = ::dup(STDOUT_FILENO);
     ::dup2(STDERR_FILENO, STDOUT_FILENO);
-    std::vector<TPluginInfo> plugins = ScanLv2Plugins();
-    for (TPluginInfo& info : ScanLadspaPlugins()) plugins.push_back(std::move(info));
+    // A URI has a colon; a LADSPA label may have one too, so both are asked.
+    std::vector<TPluginInfo> plugins = ScanLv2Plugins(only);
+    if (only.empty() || plugins.empty())
+        for (TPluginInfo& info : ScanLadspaPlugins(only)) plugins.push_back(std::move(info));
     const std::string text = WritePluginList(plugins);
     for (size_t done = 0; done < text.size();) {
         const ssize_t n = ::write(out, text.data() + done, text.size() - done);
@@ -155,12 +158,14 @@ int main(int argc, char** argv) {
     // Crashing plug-ins leave no core files behind.
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
-    if (argc == 3 && std::strcmp(argv[1], "scan") == 0) return FollowParent(argv[2]) ? Scan() : 1;
+    if (argc == 3 && std::strcmp(argv[1], "scan") == 0) return FollowParent(argv[2]) ? Scan("") : 1;
+    if (argc == 4 && std::strcmp(argv[1], "describe") == 0 && *argv[3])
+        return FollowParent(argv[2]) ? Scan(argv[3]) : 1;
     if (argc == 3 && std::strcmp(argv[1], "serve") == 0) {
         if (!FollowParent(argv[2])) return 1;
         THostSession session;
         return session.Run();
     }
-    std::fprintf(stderr, "usage: tamsora-effect-host scan|serve PARENT-PID (started by Tamsora)\n");
+    std::fprintf(stderr, "usage: tamsora-effect-host scan|serve PARENT-PID, describe PARENT-PID ID (started by Tamsora)\n");
     return 2;
 }

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "host_messages.h"
+#include "effects/link/host_messages.h"
 #include "plugin_runner.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <set>
 
-#include "effects/plugins/plugin_paths.h"
+#include "effects/link/plugin_paths.h"
 #include "plugin_scan.h"
 
 namespace fs = std::filesystem;
@@ -161,7 +161,7 @@ std::vector<TPluginInfo> DescribeApart(const fs::path& library) {
 
 }  // namespace
 
-std::vector<TPluginInfo> ScanLadspaPlugins() {
+std::vector<TPluginInfo> ScanLadspaPlugins(const std::string& only) {
     std::vector<TPluginInfo> found;
     std::set<std::string> labels;
     for (const fs::path& dir : LadspaSearchPath()) {
@@ -172,8 +172,11 @@ std::vector<TPluginInfo> ScanLadspaPlugins() {
         std::sort(libraries.begin(), libraries.end());
         for (const fs::path& library : libraries)
             // The first library of the search path that has a label keeps it.
-            for (TPluginInfo& info : DescribeApart(library))
+            for (TPluginInfo& info : DescribeApart(library)) {
+                if (!only.empty() && info.id != only) continue;
                 if (labels.insert(info.id).second) found.push_back(std::move(info));
+                if (!only.empty()) return found;
+            }
     }
     return found;
 }

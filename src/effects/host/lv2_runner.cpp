@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host_messages.h"
+#include "effects/link/host_messages.h"
 #include "lv2_host_features.h"
 #include "lv2_nodes.h"
 #include "plugin_runner.h"

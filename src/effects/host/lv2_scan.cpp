@@ -4,7 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "effects/plugins/plugin_paths.h"
+#include "effects/link/plugin_paths.h"
 #include "lv2_host_features.h"
 #include "lv2_nodes.h"
 #include "plugin_scan.h"
@@ -115,7 +115,7 @@ TPluginPort ControlPort(LilvWorld* world, const TLv2Nodes& n, const LilvPlugin* 
 
 }  // namespace
 
-std::vector<TPluginInfo> ScanLv2Plugins() {
+std::vector<TPluginInfo> ScanLv2Plugins(const std::string& only) {
     LilvWorld* world = lilv_world_new();
     std::string path;
     for (const std::filesystem::path& dir : Lv2SearchPath()) path += (path.empty() ? "" : ":") + dir.string();
@@ -129,6 +129,7 @@ std::vector<TPluginInfo> ScanLv2Plugins() {
         const LilvPlugins* plugins = lilv_world_get_all_plugins(world);
         LILV_FOREACH(plugins, i, plugins) {
             const LilvPlugin* plugin = lilv_plugins_get(plugins, i);
+            if (!only.empty() && NodeText(lilv_plugin_get_uri(plugin)) != only) continue;
             const uint32_t ins = lilv_plugin_get_num_ports_of_class(plugin, n.audio, n.input, nullptr);
             const uint32_t outs = lilv_plugin_get_num_ports_of_class(plugin, n.audio, n.output, nullptr);
             if (ins != outs || ins < 1 || ins > 2) continue;

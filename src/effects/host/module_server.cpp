@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-#include "host_messages.h"
+#include "effects/link/host_messages.h"
 
 namespace {
 

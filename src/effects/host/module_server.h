@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host_wire.h"
+#include "effects/link/host_wire.h"
 #include "tamsora_efx.h"
 
 // The host's side of an external effect module: loads it, lets it set itself

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "effects/plugins/plugin_info.h"
+#include "effects/link/plugin_info.h"
 
 // What the program asks the host to run: which plug-in, at which rate, in
 // how many instances (one per channel for a one-channel plug-in on a stereo

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "effect_dialog.h"
-#include "effects/plugins/plugin_controls.h"
+#include "effects/plugin_controls.h"
 
 class QCheckBox;
 class QComboBox;

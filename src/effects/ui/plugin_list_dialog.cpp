@@ -9,9 +9,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/control_names.h"
-#include "effects/plugins/plugin_catalog.h"
-#include "effects/plugins/plugin_search.h"
+#include "widgets/control_names.h"
+#include "effects/plugin_catalog.h"
+#include "effects/plugin_search.h"
 #include "plugin_dialog.h"
 
 namespace {

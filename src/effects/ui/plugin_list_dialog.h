@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/plugins/plugin_info.h"
+#include "effects/link/plugin_info.h"
 
 class QLabel;
 class QLineEdit;

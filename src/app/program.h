@@ -1,0 +1,23 @@
+#pragma once
+#include "effects/effect_settings.h"
+#include "effects/plugin_catalog.h"
+#include "playlist/ui/qt_playlist_events.h"
+#include "program_parts.h"
+#include "view/settings.h"
+#include "window_commands.h"
+
+// The parts of one run of the desktop program, owned together, over the
+// sound devices its owner chose.
+struct TProgram {
+    explicit TProgram(TWaveDeviceServices& soundDevices) : devices(soundDevices) {}
+
+    TProgramParts Parts() { return {settings, effectSettings, devices, playlistEvents, commands, plugins}; }
+
+    TSettings settings;
+    TEffectSettings effectSettings;
+    TWaveDeviceServices& devices;
+    TQtPlayListEvents playlistEvents;
+    TWindowCommands commands;
+    // The plug-ins, with their cache beside tamso.ini.
+    TPluginCatalog plugins{SettingsPath().parent_path() / kPluginCacheName};
+};

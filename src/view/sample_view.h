@@ -1,0 +1,284 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/range_history.h"
+#include "waveform_cache.h"
+
+class TClipboard;
+class TSample;
+class TStatusLine;
+class TUndoStore;
+
+// What a sample window must bring up to date after a change of its model.
+struct TViewUpdate {
+    bool redrawAll = false;  // waveform stale; repaint x 0 … W + 20 of the waveform rows
+    bool eraseAll = false;   // the whole client area, erased first (the take became empty or got sound)
+    bool stretch = false;    // waveform stale between stretchLeft and stretchRight (x)
+    int stretchLeft = 0;
+    int stretchRight = 0;
+    bool scrollBar = false;    // scroll range or position changed
+    bool statusTexts = false;  // mark, view or info text to be refreshed
+    bool overlay = false;      // highlight, drag lines or play cursor changed; the waveform did not
+    bool toggles = false;      // a toolbar toggle changed or was put back
+
+    TViewUpdate& operator|=(const TViewUpdate& other);
+    bool Any() const;
+};
+
+// Pixels [left, right) × [top, bottom).
+struct TRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const TRect&) const = default;
+};
+
+// Client x from … to, both included.
+struct TSpan {
+    int from = 0, to = 0;
+    bool operator==(const TSpan&) const = default;
+};
+
+// The five status lines below the waveform: side by side, or only the info
+// text when the window is too narrow.
+struct TStatusRow {
+    bool allShown = false;
+    int y = 0;
+    static constexpr int kHeight = 17;
+    TSpan markLabel, markText, viewLabel, viewText, info;
+};
+
+struct TStatusTexts {
+    std::string mark;
+    std::string view;
+    bool hasInfo = false;  // the info text shows the format only while the take is idle
+    std::string info;
+};
+
+enum class TSpaceAction { Play, Stop };
+
+// One button of the toolbar row: slot k lies at x 7 + 34·k, y 3, 34 × 22
+// pixels. Record, Play, Stop, gap, Cut, Copy, Paste, gap, Zoom, All,
+// Previous, gap, first and second channel; one-channel takes stop after the
+// third gap.
+enum class TToolId : uint16_t {
+    Record = 200,
+    Play = 201,
+    Stop = 202,
+    Cut = 203,
+    Copy = 204,
+    Paste = 205,
+    Zoom = 206,
+    All = 207,
+    Previous = 208,
+    FirstChannel = 209,
+    SecondChannel = 210,
+};
+struct TToolSlot {
+    TToolId id;
+    int x;
+    bool toggle;
+    static constexpr int kY = 3, kWidth = 34, kHeight = 22;
+};
+std::vector<TToolSlot> ToolbarSlots(int channels);
+
+// Everything a sample window computes about its take, without the window:
+// the view and its history, the layout, the mapping between client x and
+// frames, marking and zooming with the mouse, the toolbar toggles, the scroll
+// bar, the status texts and the mark and view commands. Every change says
+// what the window has to redraw.
+class TSampleView {
+public:
+    static constexpr int kWaveLeft = 10;
+    static constexpr int kRulerHeight = 25;
+    static constexpr int kWaveGap = 10;
+    static constexpr uint32_t kOpeningSeconds = 20;
+    static constexpr uint32_t kSnapFrames = 1000;
+    static constexpr int kScrollLimit = 32767;
+    static constexpr int kPageSteps = 10;
+
+    // screenWidth: the full-screen client width, the columns of the display cache.
+    TSampleView(TSample& take, int framesPerSecond, bool timeRuler, int screenWidth);
+
+    // A new window: at most the first 20 seconds shown, everything marked,
+    // both channels selected.
+    TViewUpdate Setup();
+    void SetFramesPerSecond(int framesPerSecond) { framesPerSecond_ = framesPerSecond; }
+    void SetTimeRuler(bool on) { timeRuler_ = on; }
+
+    // ---- Layout (client pixels) ----
+    // right and bottom of the client area, c the horizontal scroll bar's height.
+    void SetClientSize(int right, int bottom, int scrollBarHeight);
+    int RulerHeight() const;  // R
+    int WaveWidth() const;      // W
+    int WaveHeight() const;     // H
+    int ChannelHeight() const;  // h
+    int ChannelTop(int channel) const;
+    TWaveArea WaveArea() const;
+    // The sunken frame of a channel; the last one encloses the scroll bar.
+    TRect ChannelFrame(int channel) const;
+    TRect ScrollBarRect() const;
+    // Bottom of the waveform rows, for redraws of a stretch.
+    int WaveformBottom() const { return RulerHeight() + WaveHeight() + 20; }
+    // markersWidth, smpteWidth: widths of "Markers" and "00:00:00:00 - 00:00:00:00" in the status font.
+    TStatusRow StatusRow(int markersWidth, int smpteWidth) const;
+
+    // ---- Mapping between client x and frames, both rounding to the nearest ----
+    uint32_t ScreenToFrame(int x) const;
+    // −1 outside the view.
+    int FrameToScreen(uint32_t frame) const;
+    // Frames first … last that a repaint of x left … right covers.
+    struct TFrameSpan {
+        uint32_t first, last;
+    };
+    TFrameSpan PaintFrames(int left, int right) const;
+
+    // ---- Status texts ----
+    TStatusTexts StatusTexts() const;
+    std::string PlayingText(uint32_t position) const;
+    std::string RecordingText(uint32_t position) const;
+
+    // ---- What is drawn over the waveform ----
+    bool MarkersVisible() const { return markersVisible_; }
+    // The highlight of the mark in a channel; empty when the channel is not selected.
+    TRect HighlightRect(int channel) const;
+    bool ChannelSelected(int channel) const;
+    // Drag lines and the play cursor are drawn only for 10 < x < W + 10.
+    bool LineVisible(int x) const { return x > kWaveLeft && x < WaveWidth() + kWaveLeft; }
+    bool Dragging() const { return dragging_; }
+    int AnchorX() const { return anchorX_; }  // −1 after an automatic scroll
+    int LastX() const { return lastX_; }
+    uint32_t AnchorFrame() const { return anchorFrame_; }
+
+    // ---- Mouse ----
+    // updatePending: the window still has an area waiting to be repainted.
+    TViewUpdate PressLeft(int x, int y, bool updatePending);
+    TViewUpdate MoveMouse(int x);
+    TViewUpdate ReleaseLeft(int x, bool shift);
+    TViewUpdate PressRight(int x);
+
+    // Record on a take with sound asks before overwriting from the mark's start.
+    bool RecordAsksOverwrite() const;
+
+    // ---- Keys ----
+    TSpaceAction SpaceAction() const;
+    bool EscapeAsksHalt() const;
+    // After the user confirmed the halt question.
+    TViewUpdate Halt();
+    // Home and End while playing, p the playback position.
+    TViewUpdate MarkStartAt(uint32_t p);
+    TViewUpdate MarkEndAt(uint32_t p);
+
+    // ---- Toggles ----
+    bool ZoomDown() const { return zoomDown_; }
+    // Button 206 changed to down; command 304 flips it.
+    TViewUpdate SetZoom(bool down);
+    TViewUpdate FlipZoom() { return SetZoom(!zoomDown_); }
+    // channel 0: toggle 209, 1: toggle 210.
+    bool ChannelPressed(int channel) const { return channelPressed_[channel & 1]; }
+    // The toggle was clicked (it flipped); the model may put it back.
+    TViewUpdate ClickChannelToggle(int channel);
+    TViewUpdate SelectBothChannels();
+
+    // ---- Scroll bar: positions 0 … ScrollRange(), ScrollUnit() frames each ----
+    TViewUpdate UpdateScrollBar();
+    uint32_t ScrollUnit() const { return scrollUnit_; }
+    int ScrollRange() const { return scrollRange_; }
+    int ScrollPosition() const { return scrollPosition_; }
+    TViewUpdate ScrollTo(int position);
+    // Line steps ±1, page steps ±10.
+    TViewUpdate ScrollBy(int steps) { return ScrollTo(scrollPosition_ + steps); }
+
+    // ---- Paint ----
+    // The paint after the layout, for a repaint of client x left … right of a
+    // take that is not computing its display: opens the take's file (false
+    // when that fails: the window closes), draws the time ruler when it is on
+    // and the waveform, computed when stale (for the whole view after an
+    // abandoned computation, else for the repaint's frames) or from the cache.
+    bool PaintWaveform(TWaveformSink& sink, int left, int right);
+
+    // ---- Waveform staleness ----
+    TWaveformDisplay& Display() { return display_; }
+    const TWaveformDisplay& Display() const { return display_; }
+    bool WaveformStale() const { return waveformStale_; }
+    void SetWaveformStale(bool stale) { waveformStale_ = stale; }
+    TViewUpdate RedrawStretch(uint32_t from, uint32_t to);
+    TViewUpdate RedrawAll();
+
+    // ---- Mark and view commands ----
+    TViewUpdate MarkAll();       // 208
+    TViewUpdate MarkView();      // 209
+    TViewUpdate MarkPrevious();  // 210
+    TViewUpdate ViewAll();       // 301
+    TViewUpdate ViewMarked();    // 302
+    TViewUpdate ViewPrevious();  // 303
+    TViewUpdate AllButton();       // toolbar 207
+    TViewUpdate PreviousButton();  // toolbar 208
+
+    // ---- Edit commands (sample_view_commands.cpp): the take's command, then the view ----
+    TViewUpdate Cut(TUndoStore& undo, TClipboard& clipboard, TStatusLine* status);
+    TViewUpdate Copy(TClipboard& clipboard, TStatusLine* status);
+    TViewUpdate Delete(TUndoStore& undo, TStatusLine* status);
+    TViewUpdate Paste(TUndoStore& undo, TClipboard& clipboard, TStatusLine* status);
+    // Volumes are amplitude factors.
+    TViewUpdate Mix(TUndoStore& undo, TClipboard& clipboard, double takeVolume, double clipboardVolume,
+                    TStatusLine* status);
+    TViewUpdate Mute(TUndoStore& undo, TStatusLine* status);
+    TViewUpdate Undo(TUndoStore& undo);
+    TViewUpdate CopyToFile(const std::filesystem::path& target, TStatusLine* status);
+    // path empty: the file dialog was cancelled.
+    TViewUpdate PasteFromFile(TUndoStore& undo, const std::filesystem::path& path, TStatusLine* status);
+
+    // ---- Transport ----
+    void StartPlayCursor(uint32_t segmentStart);
+    // Timer tick while playing, p the playback position.
+    TViewUpdate AdvancePlayCursor(uint32_t p);
+    // x of the play cursor, −1 when none is drawn.
+    int PlayCursorX() const;
+    uint32_t PlayPosition() const { return playPosition_; }
+    // The recording has been closed: all marked, the first 20 seconds shown.
+    TViewUpdate RecordingEnded();
+
+    TRangeHistory& View() { return view_; }
+    const TRangeHistory& View() const { return view_; }
+
+private:
+    TViewUpdate MarkRange(uint32_t from, uint32_t to);
+    TViewUpdate ShowRange(uint32_t from, uint32_t to);
+    // Scroll bar, status texts and the whole waveform after a change of the view.
+    TViewUpdate ViewChanged();
+    TViewUpdate AfterRemoval();
+    TViewUpdate AfterPaste(bool wasEmpty);
+    // Moves the current view without a history entry.
+    TViewUpdate MoveView(uint32_t from, uint32_t to);
+    void ShowOpening();
+    std::string RangeText(const TRangeHistory& range) const;
+
+    TSample& take_;
+    TRangeHistory view_;
+    int framesPerSecond_;
+    bool timeRuler_;
+    int screenWidth_;
+    TWaveformDisplay display_;
+
+    int Channels() const;
+
+    int clientRight_ = 0;
+    int clientBottom_ = 0;
+    int scrollBarHeight_ = 0;
+
+    int anchorX_ = 0;
+    int lastX_ = 0;
+    uint32_t anchorFrame_ = 0;
+    bool dragging_ = false;
+    bool markersVisible_ = true;
+    bool waveformStale_ = false;
+    bool zoomDown_ = false;
+    bool channelPressed_[2] = {true, true};
+    uint32_t playPosition_ = 0;
+
+    uint32_t scrollUnit_ = 1;
+    int scrollRange_ = 0;
+    int scrollPosition_ = 0;
+};

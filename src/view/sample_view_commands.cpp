@@ -1,0 +1,101 @@
+#include "sample_view.h"
+
+#include "core/app_context.h"
+#include "core/file_transfer.h"
+#include "core/sample.h"
+#include "core/take_commands.h"
+
+// The view side of the edit commands: the take's command has checked its
+// guard, saved its undo data and updated the mark.
+
+TViewUpdate TSampleView::AfterRemoval() {
+    TViewUpdate u;
+    u.statusTexts = true;
+    if (take_.IsEmpty()) {
+        u.eraseAll = true;
+        return u;
+    }
+    take_.Mark().ClampTo(take_.Length());
+    view_.ClampTo(take_.Length());
+    u |= UpdateScrollBar();
+    return u |= RedrawAll();
+}
+
+TViewUpdate TSampleView::Cut(TUndoStore& undo, TClipboard& clipboard, TStatusLine* status) {
+    switch (CutCommand(take_, undo, clipboard, status)) {
+    case TCommandResult::Refused: return {};
+    case TCommandResult::Failed: return {.statusTexts = true};
+    case TCommandResult::Done: break;
+    }
+    return AfterRemoval();
+}
+
+TViewUpdate TSampleView::Copy(TClipboard& clipboard, TStatusLine* status) {
+    if (CopyCommand(take_, clipboard, status) == TCommandResult::Refused) return {};
+    return {.statusTexts = true};
+}
+
+TViewUpdate TSampleView::Delete(TUndoStore& undo, TStatusLine* status) {
+    if (DeleteCommand(take_, undo, status) == TCommandResult::Refused) return {};
+    return AfterRemoval();
+}
+
+// After a paste into an empty take the view covers the pasted data.
+TViewUpdate TSampleView::AfterPaste(bool wasEmpty) {
+    if (wasEmpty) view_.Set(view_.From(), take_.Length());
+    TViewUpdate u = RedrawAll();
+    u.eraseAll = u.statusTexts = true;
+    return u |= UpdateScrollBar();
+}
+
+TViewUpdate TSampleView::Paste(TUndoStore& undo, TClipboard& clipboard, TStatusLine* status) {
+    const bool wasEmpty = take_.IsEmpty();
+    if (PasteCommand(take_, undo, clipboard, status) != TCommandResult::Done) return {};
+    return AfterPaste(wasEmpty);
+}
+
+TViewUpdate TSampleView::Mix(TUndoStore& undo, TClipboard& clipboard, double takeVolume, double clipboardVolume,
+                             TStatusLine* status) {
+    if (MixCommand(take_, undo, clipboard, takeVolume, clipboardVolume, status) != TCommandResult::Done) return {};
+    TViewUpdate u = RedrawStretch(take_.Mark().From(), take_.Mark().To());
+    u.statusTexts = true;
+    return u;
+}
+
+TViewUpdate TSampleView::Mute(TUndoStore& undo, TStatusLine* status) {
+    if (MuteCommand(take_, undo, status) != TCommandResult::Done) return {};
+    TViewUpdate u = RedrawStretch(take_.Mark().From(), take_.Mark().To());
+    u.statusTexts = true;
+    return u;
+}
+
+TViewUpdate TSampleView::Undo(TUndoStore& undo) {
+    const bool wasEmpty = take_.IsEmpty();
+    if (UndoCommand(take_, undo) != TCommandResult::Done) return {};
+    TViewUpdate u = RedrawAll();
+    u.eraseAll = take_.IsEmpty() != wasEmpty;
+    view_.ClampTo(take_.Length());
+    u |= UpdateScrollBar();
+    u.statusTexts = true;
+    return u;
+}
+
+TViewUpdate TSampleView::CopyToFile(const std::filesystem::path& target, TStatusLine* status) {
+    CopyToFileCommand(take_, target, status);
+    return {.statusTexts = true};
+}
+
+TViewUpdate TSampleView::PasteFromFile(TUndoStore& undo, const std::filesystem::path& path, TStatusLine* status) {
+    TViewUpdate u = RedrawAll();
+    u.statusTexts = true;
+    if (path.empty()) return u;
+    if (!FileExists(path)) {
+        Context().ErrorBox(path.filename().string(), " does not exist.");
+        return {};
+    }
+    const bool wasEmpty = take_.IsEmpty();
+    if (PasteFromFileCommand(take_, undo, path, status) == TCommandResult::Refused) return {};
+    Context().TakeStateChanged();
+    if (take_.IsEmpty()) return u |= UpdateScrollBar();
+    return u |= AfterPaste(wasEmpty);
+}

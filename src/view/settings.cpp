@@ -1,0 +1,125 @@
+#include "settings.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <system_error>
+
+#include "core/profile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kSection[] = "TAMSO";
+
+// The system's integer reader: an unsigned 16-bit result.
+int16_t ReadWord(const TProfile& profile, const char* key, int fallback) {
+    return int16_t(uint16_t(profile.GetInt(kSection, key, fallback)));
+}
+
+// Device indexes are stored as −1 when no device is selected.
+int16_t ReadIndex(const TProfile& profile, const char* key) {
+    const int value = profile.GetSignedInt(kSection, key, 0);
+    return int16_t(value < -1 ? -1 : value > INT16_MAX ? INT16_MAX : value);
+}
+
+// The decimal value of the text's leading digits (after blanks); 0 without any.
+uint32_t DecimalValue(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    uint64_t value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        value = value * 10 + uint64_t(text[i] - '0');
+        if (value > UINT32_MAX) return UINT32_MAX;
+    }
+    return uint32_t(value);
+}
+
+}  // namespace
+
+bool IsSmpteRate(int framesPerSecond) {
+    return framesPerSecond == 24 || framesPerSecond == 25 || framesPerSecond == 30 || framesPerSecond == 100;
+}
+
+void TSettings::Load(const TProfile& p) {
+    ReadEqualizerSettings(p, equalizer);
+    framesPerSecond = ReadWord(p, "SMPTE-FramesPerSecond", 25);
+    // Any other rate would give SMPTE texts without frames and a time ruler
+    // that divides by zero.
+    if (!IsSmpteRate(framesPerSecond)) framesPerSecond = 25;
+    inputDevice = ReadIndex(p, "InputDevice");
+    outputDevice = ReadIndex(p, "OutputDevice");
+    spectrogramAccuracy = ReadWord(p, "SpectrogramAccuracy", 1);
+    spectrogramColorSet = ReadWord(p, "SpectrogramColorSet", 0);
+    spectrogramBandWidth = ReadWord(p, "SpectrogramBandWidth", 1);
+    realtimeSpectrum = ReadWord(p, "RealtimeSpectrum", 0);
+    undo = ReadWord(p, "Undo", 1) != 0;
+    timeRuler = ReadWord(p, "TimeRuler", 1) != 0;
+    directEdit = ReadWord(p, "DirectEdit", 0) != 0;
+    stereo = ReadWord(p, "Stereo", 1) != 0;
+    resolution = ReadWord(p, "Resolution", 16);
+    // Read as text of at most 39 characters.
+    samplingRate = DecimalValue(p.GetString(kSection, "SamplingRate", "44100").substr(0, 39));
+    defSoundDir = p.GetString(kSection, "DefSoundDir", "");
+    temporaryDir = p.GetString(kSection, "TemporaryDir", "");
+    defDir = p.GetString(kSection, "DefDir", "");
+}
+
+void TSettings::Save(TProfile& p) const {
+    WriteEqualizerSettings(p, equalizer);
+    p.SetInt(kSection, "SMPTE-FramesPerSecond", framesPerSecond);
+    p.SetInt(kSection, "InputDevice", inputDevice);
+    p.SetInt(kSection, "OutputDevice", outputDevice);
+    p.SetString(kSection, "DefSoundDir", defSoundDir);
+    p.SetString(kSection, "TemporaryDir", temporaryDir);
+    p.SetInt(kSection, "SpectrogramAccuracy", spectrogramAccuracy);
+    p.SetInt(kSection, "SpectrogramColorSet", spectrogramColorSet);
+    p.SetInt(kSection, "SpectrogramBandWidth", spectrogramBandWidth);
+    p.SetInt(kSection, "Undo", undo);
+    p.SetInt(kSection, "DirectEdit", directEdit);
+    p.SetInt(kSection, "TimeRuler", timeRuler);
+    p.SetInt(kSection, "RealtimeSpectrum", realtimeSpectrum);
+    p.SetInt(kSection, "Resolution", resolution);
+    p.SetString(kSection, "SamplingRate", std::to_string(samplingRate));
+    p.SetInt(kSection, "Stereo", stereo);
+    p.SetString(kSection, "DefDir", defDir);
+}
+
+fs::path TSettings::ProgramDirectory() const { return defDir.empty() ? DataDirectory() : fs::path(defDir); }
+
+fs::path SettingsPath() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    fs::path base;
+    if (config && *config) {
+        base = config;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = fs::path(home ? home : "") / ".config";
+    }
+    return base / "tamsora" / "tamso.ini";
+}
+
+fs::path DataDirectory() {
+    std::error_code error;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const fs::path installed = exe.parent_path().parent_path() / "share" / "tamsora";
+        if (fs::is_directory(installed, error)) return installed;
+    }
+    return TAMSORA_SOURCE_RESOURCES;
+}
+
+void LoadSettings(TSettings& settings) {
+    TProfile profile(SettingsPath());
+    profile.Load();
+    settings.Load(profile);
+}
+
+void SaveSettings(const TSettings& settings) {
+    TProfile profile(SettingsPath());
+    // A file that cannot be read is left alone rather than replaced.
+    if (profile.Load()) {
+        settings.Save(profile);
+        profile.Save();
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "effects/equalizer.h"
+
+class TProfile;
+
+// The program's persistent settings: sections "TAMSO" and "Equalizer" of
+// tamso.ini. Loaded once when the frame is built and written as a whole.
+struct TSettings {
+    TEqualizerSettings equalizer;
+
+    int16_t framesPerSecond = 25;  // SMPTE frames: 24, 25, 30 or 100
+    int16_t inputDevice = 0;       // device index, −1 when none is selected
+    int16_t outputDevice = 0;
+    int16_t spectrogramAccuracy = 1;   // 0 very fine, 1 fine, 2 coarse
+    int16_t spectrogramColorSet = 0;   // 0 grey scale, 1 colour spectrum
+    int16_t spectrogramBandWidth = 1;  // highest frequency: rate ÷ (2 × this): 1, 2 or 4
+    int16_t realtimeSpectrum = 0;
+    bool undo = true;
+    bool timeRuler = true;
+    bool directEdit = false;
+    bool stereo = true;
+    int16_t resolution = 16;  // bits per sample proposed by File New
+    uint32_t samplingRate = 44100;
+    std::string defSoundDir;
+    std::string temporaryDir;
+    // The program's directory (reverb algorithms, EFFECTS/) as stored; empty
+    // means the program's own data directory, see ProgramDirectory.
+    std::string defDir;
+
+    // Missing keys and a missing file give the defaults.
+    void Load(const TProfile& profile);
+    // Every key, one call each, in the file's fixed order.
+    void Save(TProfile& profile) const;
+
+    // "DefDir" when set, else the data directory the program runs with.
+    std::filesystem::path ProgramDirectory() const;
+};
+
+// The SMPTE frame rates the program can show.
+bool IsSmpteRate(int framesPerSecond);
+
+// $XDG_CONFIG_HOME/tamsora/tamso.ini, ~/.config/tamsora/tamso.ini without it.
+std::filesystem::path SettingsPath();
+
+// The installed data directory (<prefix>/share/tamsora) when the program runs
+// from its installed place, else the source tree's resources/.
+std::filesystem::path DataDirectory();
+
+// Reads the settings from SettingsPath(); failures are silent.
+void LoadSettings(TSettings& settings);
+// Writes the settings to SettingsPath(); a failed write goes unnoticed.
+void SaveSettings(const TSettings& settings);
