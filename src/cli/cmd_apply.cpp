@@ -193,7 +193,8 @@ bool PrepareEffect(const std::string& effect, const TCliArgs& args, TPreparedEff
 
 int RunApply(const std::vector<std::string>& argv) {
     std::string error;
-    std::set<std::string> allValues = kRangeOptions, allFlags = {"then-undo"};
+    std::set<std::string> allValues = Options({kRangeOptions, kReadOptions, kWriteOptions}),
+                          allFlags = Options({{"then-undo"}, kReadFlags});
     for (const auto& [name, options] : EffectOptions()) {
         allValues.insert(options.values.begin(), options.values.end());
         allFlags.insert(options.flags.begin(), options.flags.end());
@@ -206,17 +207,19 @@ int RunApply(const std::vector<std::string>& argv) {
     if (known == EffectOptions().end()) return UsageError("unknown effect \"" + effect + "\"");
 
     // Again with only this effect's options.
-    std::set<std::string> values = kRangeOptions, flags = {"then-undo"};
+    std::set<std::string> values = Options({kRangeOptions, kReadOptions, kWriteOptions}),
+                          flags = Options({{"then-undo"}, kReadFlags});
     values.insert(known->second.values.begin(), known->second.values.end());
     flags.insert(known->second.flags.begin(), known->second.flags.end());
     args = TCliArgs();
     if (!args.Parse(argv, values, flags, error)) return UsageError(error + " for " + effect);
     TPreparedEffect prepared;
     if (!PrepareEffect(effect, args, prepared, error)) return UsageError(error);
+    if (!CheckWriteOptions(args, out, error)) return UsageError(error);
 
     TCliStatusLine status;
     TCliTake loaded;
-    if (!LoadCliTake(in, loaded, &status)) return kExitError;
+    if (!LoadCliTake(in, args, loaded, &status)) return kExitError;
     TSample& take = *loaded.take;
     TUndoStore& undo = *loaded.undo;
     if (!ApplyRangeOptions(args, take, error)) return UsageError(error);
@@ -238,7 +241,7 @@ int RunApply(const std::vector<std::string>& argv) {
         TCommandResult::Done)
         return kExitError;
     if (args.Has("then-undo")) UndoCommand(take, undo);
-    return take.Save(out, &status) ? kExitOk : kExitError;
+    return SaveCliTake(take, out, args, &status) ? kExitOk : kExitError;
 }
 
 const TCliRegistrar registrar(
