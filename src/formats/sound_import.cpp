@@ -90,17 +90,20 @@ void DescribeType(int format, TSoundSource& source) {
     }
 }
 
-// Whether a file begins like a RIFF file or is named like a WAVE file: the
-// take's own reader then explains what is wrong with it.
-bool LooksLikeWave(const fs::path& path) {
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (extension == ".wav") return true;
+bool StartsWithRiff(const fs::path& path) {
     char head[4] = {};
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     const bool riff = fd >= 0 && ::read(fd, head, 4) == 4 && std::string(head, 4) == "RIFF";
     if (fd >= 0) ::close(fd);
     return riff;
+}
+
+// Whether a file is named like a WAVE file or begins like one: the take's own
+// reader then explains what is wrong with it.
+bool LooksLikeWave(const fs::path& path) {
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return extension == ".wav" || StartsWithRiff(path);
 }
 
 // Decodes the open file into frames of the take's format at the fd, from byte 44 on.
@@ -327,7 +330,8 @@ std::string TSoundSource::Caption(const std::string& fileName) const { return fi
 bool LoadSoundFile(TSample& take, const fs::path& path, const TImportOptions& options, TStatusLine* status,
                    TSoundSource& source) {
     source = TSoundSource{};
-    const TWaveKind kind = ProbeWaveFile(path);
+    // (The chunk search looks for a RIFF header through the whole file.)
+    const TWaveKind kind = StartsWithRiff(path) ? ProbeWaveFile(path) : TWaveKind::NotRiffWave;
     if (kind == TWaveKind::TakeFormat || kind == TWaveKind::Broken) return LoadNative(take, path, status, source);
     SF_INFO info{};
     TSndFile file(sf_open(path.c_str(), SFM_READ, &info));
