@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "core/undo_store.h"
 #include "key_scroll_bar.h"
+#include "sound_file_dialogs.h"
 #include "toggle_button.h"
 #include "tool_button.h"
 
@@ -43,8 +44,11 @@ TSampleWindow::TSampleWindow(const TPcmFormat& format, const std::filesystem::pa
 
     if (!file.empty()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        valid_ = take_->Load(file, loadStatus);
+        valid_ = LoadSoundFile(*take_, file, DesktopImportOptions(this), loadStatus, source_);
         QApplication::restoreOverrideCursor();
+        // Files other than plain WAVE ones say in the caption what they hold.
+        if (valid_ && !source_.nativeWave)
+            setWindowTitle(QString::fromStdString(source_.Caption(title_.toStdString())));
     }
     CreateControls();
     status_[kMarkLabel].SetText("Markers");

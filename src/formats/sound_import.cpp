@@ -300,6 +300,21 @@ bool LoadNative(TSample& take, const fs::path& path, TStatusLine* status, TSound
 
 }  // namespace
 
+TSoundSource TSoundSource::Written(TSoundFileType type, const TPcmFormat& format) {
+    TSoundSource source;
+    const TSoundFileTypeInfo& info = TypeInfo(type);
+    source.typeName = info.name;
+    source.type = type;
+    source.lossy = info.lossy;
+    source.bits = info.lossy ? 0 : format.bitsPerSample;
+    source.encoding = info.lossy ? "" : std::to_string(format.bitsPerSample) + "-bit";
+    source.rate = format.samplesPerSec;
+    source.channels = format.channels;
+    source.takeFormat = format;
+    source.nativeWave = type == TSoundFileType::Wave;
+    return source;
+}
+
 bool TSoundSource::Converted() const {
     return bits != takeFormat.bitsPerSample || channels != takeFormat.channels;
 }

@@ -37,6 +37,9 @@ struct TSoundSource {
     bool nativeWave = false;  // an 8/16-bit PCM WAVE file that the take's own WAVE code opened
     bool cutShort = false;
 
+    // A file just written from a take in this format.
+    static TSoundSource Written(TSoundFileType type, const TPcmFormat& format);
+
     // The take holds other bits or fewer channels than the file.
     bool Converted() const;
     // Writing the take back in the file's own type keeps everything: a WAVE,
