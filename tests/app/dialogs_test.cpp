@@ -116,6 +116,8 @@ TEST_F(TDialogTest, PreferencesFillsReadsWritesAndRedrawsOnAChangedFrameRate) {
         EXPECT_TRUE(IsChecked(d, 109));
         EXPECT_TRUE(IsChecked(d, 110));
         EXPECT_FALSE(IsChecked(d, 106));
+        EXPECT_TRUE(IsChecked(d, 111));
+        ClickControl(d, 111);
         ClickControl(d, 103);
         ClickControl(d, 110);
         ClickControl(d, 108);
@@ -128,6 +130,7 @@ TEST_F(TDialogTest, PreferencesFillsReadsWritesAndRedrawsOnAChangedFrameRate) {
     EXPECT_EQ(Settings().realtimeSpectrum, 1);
     EXPECT_EQ(ReadProfileInt(SettingsPath(), "TAMSO", "SMPTE-FramesPerSecond", 0), 30);
     EXPECT_EQ(ReadProfileInt(SettingsPath(), "TAMSO", "DirectEdit", 0), 1);
+    EXPECT_EQ(ReadProfileInt(SettingsPath(), "TAMSO", "DitherOnImport", 1), 0);
     // The undo setting reaches the open take's undo store.
     EXPECT_FALSE(window->UndoStore().Enabled());
 }
