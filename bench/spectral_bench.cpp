@@ -69,7 +69,7 @@ void BenchFft() {
 bool BenchSpectrogram(const char* path) {
     const std::filesystem::path dir = PrivateTempDir("");
     if (dir.empty()) return false;
-    TSample take(nullptr, Context().NewTakeNumber(dir), dir, false, false);
+    TSample take(nullptr, ClaimTakeNumber(dir), dir, false, false);
     if (!take.Load(path, nullptr)) return false;
     take.Mark().Push(0, take.Length());
     for (int16_t accuracy = 0; accuracy <= 2; ++accuracy) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/profile.h"
-#include "core/settings.h"
+#include "view/settings.h"
 #include "fuzz_support.h"
 
 namespace {

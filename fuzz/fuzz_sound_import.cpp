@@ -15,10 +15,10 @@ namespace {
 
 std::vector<int16_t> Samples(TSample& take) {
     std::vector<int16_t> samples;
-    if (!take.Open()) std::abort();
+    if (!take.Store().Open()) std::abort();
     for (uint32_t f = 0; f < take.Length(); ++f)
         for (int c = 0; c < take.Format().channels; ++c) samples.push_back(take.ReadSample(f, c));
-    take.Close();
+    take.Store().Close();
     return samples;
 }
 
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!LoadSoundFile(take, path, options, nullptr, source)) return 0;
     const TPcmFormat& format = take.Format();
     if (!IsUsableTakeFormat(format) || take.Length() == 0 || !(format == source.takeFormat) ||
-        take.DataBytes() != take.Length() * format.blockAlign || FileSizeOf(take.Path()) != take.DataBytes() + 44u)
+        take.DataBytes() != take.Length() * format.blockAlign || FileSizeOf(take.Store().Path()) != take.DataBytes() + 44u)
         std::abort();
     // Large takes would make every run slow; the opening is what is fuzzed.
     if (take.Length() > 100000 || format.samplesPerSec > 655350) return 0;

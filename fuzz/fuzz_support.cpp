@@ -64,11 +64,11 @@ std::unique_ptr<TSample> MakeFuzzTake(uint32_t frames, uint16_t channels) {
     const TPcmFormat format = TPcmFormat::Make(44100, 16, channels);
     auto take = std::make_unique<TSample>(&format, 2, FuzzDir(), false, false);
     take->SetLength(frames);
-    if (!take->Open()) std::abort();
+    if (!take->Store().Open()) std::abort();
     for (uint32_t f = 0; f < frames; ++f)
         for (int c = 0; c < channels; ++c)
             take->WriteSample(f, c, f == 0 ? 32767 : int16_t(int32_t(f * 97 + uint32_t(c) * 5000) % 20000 - 10000));
-    take->Close();
+    take->Store().Close();
     take->Mark().Push(0, frames);
     return take;
 }

@@ -19,11 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const TPcmFormat& format = take.Format();
     const uint64_t present = std::min<uint64_t>(info.dataSize, info.dataAvailable);
     if (!(format == info.format) || take.Length() != present / format.blockAlign) std::abort();
-    if (!take.Open()) return 0;
+    if (!take.Store().Open()) return 0;
     const uint8_t* sound = data + info.dataOffset;
     for (uint32_t f = 0; f < take.Length(); ++f)
         for (int c = 0; c < format.channels; ++c)
             if (take.ReadSample(f, c) != TSample::ReadImageSample(format, sound, f, c)) std::abort();
-    take.Close();
+    take.Store().Close();
     return 0;
 }

@@ -28,12 +28,12 @@ void PasteImage(const std::vector<uint8_t>& image, const TWaveInfo& info) {
     TSample take(&format, 1, FuzzDir(), false, false);
     if (!take.PasteFromClipboard(clipboard, nullptr)) return;
     if (take.Length() != std::min<uint64_t>(info.dataSize, info.dataAvailable) / format.blockAlign) std::abort();
-    if (!take.Open()) return;
+    if (!take.Store().Open()) return;
     const uint8_t* sound = image.data() + info.dataOffset;
     for (uint32_t f = 0; f < take.Length(); ++f)
         for (int c = 0; c < format.channels; ++c)
             if (take.ReadSample(f, c) != TSample::ReadImageSample(format, sound, f, c)) std::abort();
-    take.Close();
+    take.Store().Close();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "about_dialog.h"
 
-#include "picture.h"
+#include "widgets/picture.h"
 #include "ui_about_dialog.h"
 
 TAboutDialog::TAboutDialog(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::AboutDialog>()) {

@@ -1,22 +1,23 @@
 #include "device_dialog.h"
 
-#include "core/settings.h"
+#include "view/settings.h"
 #include "core/wave_device.h"
 #include "ui_device_dialog.h"
 
 namespace {
 
 // Fills the list and selects the stored index; gives back what is selected.
-int16_t FillList(QComboBox& list, int count, std::string (TWaveDeviceServices::*name)(int), int16_t stored) {
+int16_t FillList(QComboBox& list, TWaveDeviceServices& devices, int count,
+                 std::string (TWaveDeviceServices::*name)(int), int16_t stored) {
     for (int device = 0; device < count; ++device)
-        list.addItem(QString::fromStdString((WaveDevices().*name)(device)));
+        list.addItem(QString::fromStdString((devices.*name)(device)));
     list.setCurrentIndex(stored >= 0 && stored < list.count() ? stored : -1);
     return int16_t(list.currentIndex());
 }
 
 }  // namespace
 
-TDeviceDialog::TDeviceDialog(TSettings& settings, QWidget* parent)
+TDeviceDialog::TDeviceDialog(TSettings& settings, TWaveDeviceServices& devices, QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::DeviceDialog>()), settings_(settings) {
     ui_->setupUi(this);
     setObjectName(QStringLiteral("DEVICEDIALOG"));
@@ -24,10 +25,9 @@ TDeviceDialog::TDeviceDialog(TSettings& settings, QWidget* parent)
     connect(ui_->id2, &QPushButton::clicked, this, &QDialog::reject);
     ui_->id100->setMinimumWidth(280);
     ui_->id101->setMinimumWidth(280);
-    TWaveDeviceServices& devices = WaveDevices();
-    settings_.inputDevice = FillList(*ui_->id100, devices.InputDeviceCount(), &TWaveDeviceServices::InputDeviceName,
+    settings_.inputDevice = FillList(*ui_->id100, devices, devices.InputDeviceCount(), &TWaveDeviceServices::InputDeviceName,
                                      settings_.inputDevice);
-    settings_.outputDevice = FillList(*ui_->id101, devices.OutputDeviceCount(),
+    settings_.outputDevice = FillList(*ui_->id101, devices, devices.OutputDeviceCount(),
                                       &TWaveDeviceServices::OutputDeviceName, settings_.outputDevice);
 }
 

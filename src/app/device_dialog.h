@@ -3,17 +3,19 @@
 #include <memory>
 
 struct TSettings;
+class TWaveDeviceServices;
 
 namespace Ui {
 class DeviceDialog;
 }
 
 // "DEVICEDIALOG", "Wave Audio Devices": the input and output device of the
-// settings. Filling already replaces a stored index that no device has by −1.
+// settings, chosen among those of devices. Filling already replaces a stored
+// index that no device has by −1.
 class TDeviceDialog : public QDialog {
     Q_OBJECT
 public:
-    TDeviceDialog(TSettings& settings, QWidget* parent);
+    TDeviceDialog(TSettings& settings, TWaveDeviceServices& devices, QWidget* parent);
     ~TDeviceDialog() override;
     void accept() override;
 

@@ -1,6 +1,6 @@
 #include "directories_dialog.h"
 
-#include "core/settings.h"
+#include "view/settings.h"
 #include "ui_directories_dialog.h"
 
 TDirectoriesDialog::TDirectoriesDialog(TSettings& settings, QWidget* parent)

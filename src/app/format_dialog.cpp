@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "control_names.h"
+#include "widgets/control_names.h"
 #include "core/app_context.h"
 #include "formats/sound_writer.h"
 #include "ui_format_dialog.h"

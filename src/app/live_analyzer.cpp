@@ -8,7 +8,7 @@ TSampleWindow::TLiveAnalyzer OpenLiveAnalyzer(TSampleWindow& window, std::functi
     TSpectrumAnalyzer* analyzer = TSpectrumAnalyzer::Open(window.window(), take);
     QObject::connect(analyzer, &TSpectrumAnalyzer::Closed, analyzer, std::move(closed));
     return {analyzer, [analyzer, &take] {
-                if (const uint8_t* buffer = take.PlayingBufferData())
-                    analyzer->UpdateBars(buffer, TSample::kPlayBufferBytes, take.Format(), take.PlayBufferPosition());
+                if (const uint8_t* buffer = take.Transport().PlayingBufferData())
+                    analyzer->UpdateBars(buffer, TSampleTransport::kPlayBufferBytes, take.Format(), take.Transport().PlayBufferPosition());
             }};
 }

@@ -1,15 +1,6 @@
-#include "audio/audio_devices.h"
-#include "core/wave_device.h"
 #include "si_app.h"
-#include "window_commands.h"
 
 int main(int argc, char** argv) {
     SIApp app(argc, argv);
-    InstallWindowCommands();
-    // The sound devices of the machine, then a tone input and a discarding output.
-    TAudioDevices devices(TVirtualDeviceSet::Standard({}, {}), true);
-    SetWaveDevices(&devices);
-    const int status = app.Run();
-    SetWaveDevices(nullptr);
-    return status;
+    return app.Run();
 }

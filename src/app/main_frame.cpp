@@ -18,16 +18,16 @@
 #include <system_error>
 
 #include "about_dialog.h"
-#include "core/settings.h"
+#include "view/settings.h"
 #include "core/take_recovery.h"
 #include "core/temp_dir.h"
 #include "device_dialog.h"
 #include "directories_dialog.h"
 #include "format_dialog.h"
-#include "frame_child.h"
+#include "widgets/frame_child.h"
 #include "help_window.h"
 #include "preferences_dialog.h"
-#include "qt_app_context.h"
+#include "widgets/qt_app_context.h"
 #include "sample_window.h"
 #include "sound_directory.h"
 #include "sound_file_dialogs.h"
@@ -38,23 +38,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum : uint16_t {
-    kNew = 24329,
-    kOpen = 24332,
-    kExit = 24340,
-    kArrangeIcons = 24335,
-    kTile = 24336,
-    kCascade = 24337,
-    kCloseAll = 24338,
-    kDeviceSettings = 701,
-    kPreferences = 702,
-    kDirectories = 703,
-    kSpectrogramOptions = 704,
-    kHelpIndex = 801,
-    kHelpOnHelp = 803,
-    kAbout = 805,
-};
-
 bool SameFile(const fs::path& a, const fs::path& b) {
     std::error_code error;
     return fs::equivalent(a, b, error);
@@ -62,11 +45,11 @@ bool SameFile(const fs::path& a, const fs::path& b) {
 
 }  // namespace
 
-TMainFrame::TMainFrame(TQtAppContext& context) : context_(context) {
+TMainFrame::TMainFrame(TQtAppContext& context, const TProgramParts& parts) : context_(context), parts_(parts) {
     setObjectName(QStringLiteral("TAMSOFRAME"));
     setWindowTitle(QStringLiteral("Tamsora"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/tamsora.svg")));
-    LoadSettings();
+    LoadSettings(parts_.settings);
 
     auto* client = new QWidget(this);
     auto* layout = new QVBoxLayout(client);
@@ -81,7 +64,7 @@ TMainFrame::TMainFrame(TQtAppContext& context) : context_(context) {
 
     actions_ = BuildFullMenu(*menuBar());
     for (QAction* action : actions_.byCommand) {
-        const uint16_t command = uint16_t(action->data().toUInt());
+        const TCommand command = TCommand(action->data().toUInt());
         connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
     }
     for (QMenu* popup : actions_.popups) connect(popup, &QMenu::aboutToHide, this, [this] { ShowIdleText(); });
@@ -91,13 +74,18 @@ TMainFrame::TMainFrame(TQtAppContext& context) : context_(context) {
 
     setAcceptDrops(true);
     resize(800, 600);
-    context_.SetMenuSink([this](const TMenuState& state) { ApplyMenuState(state); });
+    context_.SetStateSink([this] { UpdateMenus(); });
+    context_.SetPaintsHeld([this] {
+        TSampleWindow* window = ActiveSampleWindow();
+        return window && window->View().Display().computing;
+    });
     ShowIdleText();
-    context_.SetNoWindow();
+    UpdateMenus();
 }
 
 TMainFrame::~TMainFrame() {
-    context_.SetMenuSink(nullptr);
+    context_.SetStateSink(nullptr);
+    context_.SetPaintsHeld(nullptr);
     if (context_.Frame() == this) context_.SetFrame(nullptr);
 }
 
@@ -112,35 +100,49 @@ QList<TSampleWindow*> TMainFrame::SampleWindows() const {
     return windows;
 }
 
+TFrameChild* TMainFrame::ActiveChild() const {
+    QMdiSubWindow* active = mdi_->activeSubWindow();
+    return active ? dynamic_cast<TFrameChild*>(active->widget()) : nullptr;
+}
+
+TSampleWindow* TMainFrame::ActiveSampleWindow() const {
+    QMdiSubWindow* active = mdi_->activeSubWindow();
+    return active ? qobject_cast<TSampleWindow*>(active->widget()) : nullptr;
+}
+
+void TMainFrame::UpdateMenus() {
+    const TFrameChild* child = ActiveChild();
+    ApplyMenuState(ComputeMenuState(child ? child->MenuInputs() : TMenuInputs{}));
+}
+
 void TMainFrame::ApplyMenuState(const TMenuState& state) {
     for (size_t i = 0; i < kMenuTable.size(); ++i)
         if (QAction* action = Action(kMenuTable[i].command)) action->setEnabled(state.enabled[i]);
     if (state.hasUndoItem)
-        if (QAction* undo = Action(kUndoCommand)) undo->setText(QString::fromStdString(state.undoText));
+        if (QAction* undo = Action(TCommand::Undo)) undo->setText(QString::fromStdString(state.undoText));
 }
 
-void TMainFrame::RunCommand(uint16_t command) {
+void TMainFrame::RunCommand(TCommand command) {
     switch (command) {
-        case kNew: NewFile(); return;
-        case kOpen: OpenFileCommand(); return;
-        case kExit: close(); return;
-        case kAbout: TAboutDialog(this).exec(); return;
-        case kDeviceSettings: TDeviceDialog(Settings(), this).exec(); return;
-        case kPreferences: RunPreferences(); return;
-        case kDirectories:
-            TDirectoriesDialog(Settings(), this).exec();
-            SaveSettings();
+        case TCommand::New: NewFile(); return;
+        case TCommand::Open: OpenFileCommand(); return;
+        case TCommand::Exit: close(); return;
+        case TCommand::About: TAboutDialog(this).exec(); return;
+        case TCommand::DeviceSettings: TDeviceDialog(parts_.settings, parts_.devices, this).exec(); return;
+        case TCommand::Preferences: RunPreferences(); return;
+        case TCommand::Directories:
+            TDirectoriesDialog(parts_.settings, this).exec();
+            SaveSettings(parts_.settings);
             return;
-        case kSpectrogramOptions: TSpectDialog(Settings(), this).exec(); return;
-        case kHelpIndex: ShowHelp(QStringLiteral("index.html")); return;
-        case kHelpOnHelp: ShowHelp(QStringLiteral("using_help.html")); return;
-        case kArrangeIcons: ArrangeIcons(); return;
-        case kTile: mdi_->tileSubWindows(); return;
-        case kCascade: mdi_->cascadeSubWindows(); return;
-        case kCloseAll: mdi_->closeAllSubWindows(); return;
+        case TCommand::SpectrogramOptions: TSpectDialog(parts_.settings, this).exec(); return;
+        case TCommand::HelpIndex: ShowHelp(QStringLiteral("index.html")); return;
+        case TCommand::HelpOnHelp: ShowHelp(QStringLiteral("using_help.html")); return;
+        case TCommand::ArrangeIcons: ArrangeIcons(); return;
+        case TCommand::Tile: mdi_->tileSubWindows(); return;
+        case TCommand::Cascade: mdi_->cascadeSubWindows(); return;
+        case TCommand::CloseAll: mdi_->closeAllSubWindows(); return;
         default:
-            if (QMdiSubWindow* active = mdi_->activeSubWindow())
-                if (auto* child = dynamic_cast<TFrameChild*>(active->widget())) child->HandleCommand(command);
+            if (TFrameChild* child = ActiveChild()) child->HandleCommand(command);
     }
 }
 
@@ -148,15 +150,15 @@ bool TMainFrame::NewFile() {
     ++takeCounter_;
     const QString title = QStringLiteral("TAKE%1").arg(takeCounter_);
     StatusLine().SetText("Specify the desired sampling quality");
-    TSettings& settings = Settings();
+    TSettings& settings = parts_.settings;
     TPcmFormat format = TPcmFormat::Make(settings.samplingRate, uint16_t(settings.resolution),
-                                         uint16_t(settings.stereo + 1));
+                                         uint16_t(settings.stereo ? 2 : 1));
     TFormatDialog dialog(TFormatDialog::kNewTemplate, format, this);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (accepted) {
         settings.samplingRate = format.samplesPerSec;
         settings.resolution = int16_t(format.bitsPerSample);
-        settings.stereo = format.channels == 2 ? 1 : 0;
+        settings.stereo = format.channels == 2;
         CreateSampleWindow(format, {}, title);
     }
     ShowIdleText();
@@ -165,7 +167,7 @@ bool TMainFrame::NewFile() {
 
 void TMainFrame::OpenFileCommand() {
     StatusLine().SetText("Specify the file to load");
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), SoundDialogStart(),
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), SoundDialogStart(parts_.settings),
                                                       OpenFileFilters());
     if (!file.isEmpty()) OpenFile(file.toStdString());
     ShowIdleText();
@@ -174,7 +176,7 @@ void TMainFrame::OpenFileCommand() {
 bool TMainFrame::OpenFile(const fs::path& path) {
     for (const TSampleWindow* window : SampleWindows()) {
         if (!window->FileName().empty() && SameFile(window->FileName(), path)) {
-            Context().ErrorBox("A window containting same file is already open.", "");
+            Context().ErrorBox("A window containing same file is already open.", "");
             return false;
         }
     }
@@ -206,22 +208,22 @@ void TMainFrame::OpenCommandLineFile(const QString& file) {
 }
 
 void TMainFrame::OfferRecoveredTakes() {
-    const fs::path directory = PrivateTempDir(Settings().temporaryDir);
+    const fs::path directory = PrivateTempDir(parts_.settings.temporaryDir);
     if (directory.empty()) return;
     for (const TOrphanTake& orphan : FindOrphanTakes(directory)) {
         const std::string what = orphan.path.filename().string() + " (" + orphan.format.Describe() + ", " +
-                                 TSample::FormatSmpte(orphan.frames, orphan.format.samplesPerSec, Settings().framesPerSecond) +
+                                 TSample::FormatSmpte(orphan.frames, orphan.format.samplesPerSec, parts_.settings.framesPerSecond) +
                                  ")";
         const bool reopen = Context().Ask("Tamsora stopped before this take was saved: " + what + ". Open it again?",
                                           false) == TAnswer::Yes;
         TSampleWindow* window = nullptr;
         if (reopen && RepairOrphanTake(orphan)) {
             // The recovered sound goes into a take of its own; the leftover file then goes.
-            const int16_t directEdit = Settings().directEdit;
-            Settings().directEdit = 0;
+            const bool directEdit = parts_.settings.directEdit;
+            parts_.settings.directEdit = false;
             window = CreateSampleWindow(TPcmFormat{}, orphan.path,
                                         QString::fromStdString(orphan.path.stem().string() + " (recovered)"));
-            Settings().directEdit = directEdit;
+            parts_.settings.directEdit = directEdit;
         }
         if (window && window->Valid()) {
             window->Take().SetModified(true);
@@ -240,32 +242,33 @@ void TMainFrame::OpenHandedOverFile(const QString& file) {
 
 TSampleWindow* TMainFrame::CreateSampleWindow(const TPcmFormat& format, const fs::path& file,
                                               const QString& title) {
-    const fs::path directory = PrivateTempDir(Settings().temporaryDir);
+    const fs::path directory = PrivateTempDir(parts_.settings.temporaryDir);
     if (directory.empty()) return nullptr;
-    ++Context().OpenTakeWindows();
-    const int16_t number = Context().NewTakeNumber(directory);
-    auto* window = new TSampleWindow(format, file, title, number, directory, &StatusLine());
+    const int16_t number = ClaimTakeNumber(directory);
+    auto* window = new TSampleWindow(parts_, format, file, title, number, directory, &StatusLine());
     QMdiSubWindow* sub = mdi_->addSubWindow(window);
     sub->setWindowIcon(QIcon(QStringLiteral(":/icons/sample_window.svg")));
     sub->resize(440, 260);
     sub->show();
+    mdi_->setActiveSubWindow(sub);
     return window;
 }
 
 void TMainFrame::RunPreferences() {
-    TSettings& settings = Settings();
-    const int16_t timeRuler = settings.timeRuler, fps = settings.framesPerSecond, undo = settings.undo;
+    TSettings& settings = parts_.settings;
+    const bool timeRuler = settings.timeRuler, undo = settings.undo;
+    const int16_t fps = settings.framesPerSecond;
     if (TPreferencesDialog(settings, this).exec() == QDialog::Accepted) {
-        SaveSettings();
+        SaveSettings(parts_.settings);
         if (settings.timeRuler != timeRuler || settings.framesPerSecond != fps || settings.undo != undo) {
             for (QMdiSubWindow* sub : mdi_->subWindowList()) {
                 if (auto* window = qobject_cast<TSampleWindow*>(sub->widget()))
-                    window->ApplyUndoSetting(settings.undo != 0);
+                    window->ApplyUndoSetting(settings.undo);
                 sub->widget()->update();
             }
         }
     }
-    Context().UpdateMenus();
+    UpdateMenus();
 }
 
 void TMainFrame::ShowHelp(const QString& page) {
@@ -308,8 +311,8 @@ void TMainFrame::FillWindowMenu() {
 }
 
 void TMainFrame::SubWindowActivated(QMdiSubWindow* window) {
-    if (!window) return;
-    if (auto* child = dynamic_cast<TFrameChild*>(window->widget())) child->Activated();
+    if (TFrameChild* child = window ? dynamic_cast<TFrameChild*>(window->widget()) : nullptr) child->Activated();
+    UpdateMenus();
 }
 
 bool TMainFrame::event(QEvent* event) {

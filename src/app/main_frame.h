@@ -4,9 +4,10 @@
 
 #include <filesystem>
 
-#include "core/menu_table.h"
+#include "view/menu_table.h"
 #include "core/pcm_format.h"
 #include "menu_bar.h"
+#include "program_parts.h"
 
 class QMdiArea;
 class QMimeData;
@@ -15,6 +16,7 @@ class QMenu;
 class THelpWindow;
 class TQtAppContext;
 class TQtStatusLine;
+class TFrameChild;
 class TSampleWindow;
 class TStatusStrip;
 
@@ -23,7 +25,7 @@ class TStatusStrip;
 class TMainFrame : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TMainFrame(TQtAppContext& context);
+    TMainFrame(TQtAppContext& context, const TProgramParts& parts);
     ~TMainFrame() override;
 
     // The file named on the command line; a missing file gives a message.
@@ -40,15 +42,21 @@ public:
     bool NewFile();
 
     QMdiArea& MdiArea() { return *mdi_; }
+    const TProgramParts& Parts() const { return parts_; }
     TQtStatusLine& StatusLine();
     TStatusStrip& Strip() { return *strip_; }
-    QAction* Action(uint16_t command) const { return actions_.byCommand.value(command); }
+    QAction* Action(TCommand command) const { return actions_.byCommand.value(command); }
     const std::vector<QMenu*>& Popups() const { return actions_.popups; }
     int TakeCounter() const { return takeCounter_; }
     QList<TSampleWindow*> SampleWindows() const;
 
+    // The active child's menu state, applied to the menu bar.
+    void UpdateMenus();
     void ApplyMenuState(const TMenuState& state);
-    void RunCommand(uint16_t command);
+    // The active MDI child, null when there is none (or it is no frame child).
+    TFrameChild* ActiveChild() const;
+    TSampleWindow* ActiveSampleWindow() const;
+    void RunCommand(TCommand command);
 
 public slots:
     // A file handed over by a second start of the program.
@@ -76,6 +84,7 @@ private:
                                       const QString& title);
 
     TQtAppContext& context_;
+    TProgramParts parts_;
     QMdiArea* mdi_;
     TStatusStrip* strip_;
     TMenuActions actions_;

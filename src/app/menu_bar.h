@@ -7,31 +7,31 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/menu_table.h"
+#include "view/menu_table.h"
 
 class QAction;
 class QMenu;
 class QMenuBar;
 
-// One popup of the frame's menu bar "FullMenu"; item 0 is a separator.
+// Stands for a separator among a popup's items.
+constexpr TCommand kMenuSeparator{};
+
+// One popup of the frame's menu bar "FullMenu".
 struct TPopupMenu {
     const char* title;
-    std::vector<uint16_t> items;
+    std::vector<TCommand> items;
 };
 extern const std::array<TPopupMenu, 9> kFullMenu;
 // Position of "&Window", below which the open MDI children are listed.
 constexpr int kChildMenuPosition = 7;
 
-// The command's entry in the menu command table or among the free commands.
-const TMenuCommand* FindMenuCommand(uint16_t command);
-
 // Accelerator table 100, plus the shortcuts of today's desktops that do not
 // collide with it; the first key of each command is its own.
-QList<QKeySequence> CommandShortcuts(uint16_t command);
+QList<QKeySequence> CommandShortcuts(TCommand command);
 
-// The menu bar's actions by command; each carries its command as data().
+// The menu bar's actions by command; each carries its command number as data().
 struct TMenuActions {
-    QHash<uint16_t, QAction*> byCommand;
+    QHash<TCommand, QAction*> byCommand;
     std::vector<QMenu*> popups;
 };
 TMenuActions BuildFullMenu(QMenuBar& bar);

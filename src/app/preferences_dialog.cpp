@@ -1,7 +1,7 @@
 #include "preferences_dialog.h"
 
-#include "control_names.h"
-#include "core/settings.h"
+#include "widgets/control_names.h"
+#include "view/settings.h"
 #include "ui_preferences_dialog.h"
 
 TPreferencesDialog::TPreferencesDialog(TSettings& settings, QWidget* parent)
@@ -10,12 +10,12 @@ TPreferencesDialog::TPreferencesDialog(TSettings& settings, QWidget* parent)
     setObjectName(QStringLiteral("PREFERENCESDIALOG"));
     connect(ui_->id1, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui_->id2, &QPushButton::clicked, this, &QDialog::reject);
-    ui_->id107->setChecked(settings.directEdit == 0);
-    ui_->id108->setChecked(settings.directEdit != 0);
+    ui_->id107->setChecked(!settings.directEdit);
+    ui_->id108->setChecked(settings.directEdit);
     ui_->id106->setChecked(settings.realtimeSpectrum != 0);
-    ui_->id109->setChecked(settings.timeRuler != 0);
-    ui_->id110->setChecked(settings.undo != 0);
-    ui_->id111->setChecked(settings.ditherOnImport != 0);
+    ui_->id109->setChecked(settings.timeRuler);
+    ui_->id110->setChecked(settings.undo);
+    ui_->id111->setChecked(settings.ditherOnImport);
     ui_->id101->setChecked(settings.framesPerSecond == 24);
     ui_->id102->setChecked(settings.framesPerSecond == 25);
     ui_->id103->setChecked(settings.framesPerSecond == 30);
@@ -29,9 +29,9 @@ void TPreferencesDialog::accept() {
                     100 * Checked(this, 105);
     settings_.framesPerSecond = int16_t(fps);
     settings_.realtimeSpectrum = int16_t(Checked(this, 106));
-    settings_.timeRuler = int16_t(Checked(this, 109));
-    settings_.undo = int16_t(Checked(this, 110));
-    settings_.ditherOnImport = int16_t(Checked(this, 111));
-    settings_.directEdit = int16_t(Checked(this, 108));
+    settings_.timeRuler = Checked(this, 109);
+    settings_.undo = Checked(this, 110);
+    settings_.ditherOnImport = Checked(this, 111);
+    settings_.directEdit = Checked(this, 108);
     QDialog::accept();
 }

@@ -4,34 +4,43 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 
-#include "bevels.h"
+#include "widgets/bevels.h"
 #include "core/app_context.h"
 #include "core/sample.h"
-#include "core/settings.h"
+#include "view/settings.h"
 #include "core/undo_store.h"
-#include "key_scroll_bar.h"
 #include "sound_file_dialogs.h"
-#include "toggle_button.h"
-#include "tool_button.h"
+#include "widgets/key_scroll_bar.h"
+#include "widgets/toggle_button.h"
+#include "widgets/tool_button.h"
 
 namespace {
 
 int ScrollBarHeight(const QWidget& widget) { return widget.style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
 
+// The full-screen client width: the columns of a take's display cache.
+int ScreenWidth() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().width() : 0;
+}
+
 }  // namespace
 
-TSampleWindow::TSampleWindow(const TPcmFormat& format, const std::filesystem::path& file, const QString& title,
+TSampleWindow::TSampleWindow(const TProgramParts& parts, const TPcmFormat& format, const std::filesystem::path& file,
+                             const QString& title,
                              int16_t takeNumber, const std::filesystem::path& temporaryDir,
                              TStatusLine* loadStatus)
-    : title_(title),
+    : parts_(parts),
+      title_(title),
       fileName_(file),
       take_(file.empty()
-                ? std::make_unique<TSample>(&format, takeNumber, temporaryDir, false, Settings().directEdit != 0)
-                : std::make_unique<TSample>(nullptr, takeNumber, temporaryDir, Settings().directEdit != 0, false)),
-      view_(*take_, Settings().framesPerSecond, Settings().timeRuler != 0),
+                ? std::make_unique<TSample>(&format, takeNumber, temporaryDir, false, parts_.settings.directEdit)
+                : std::make_unique<TSample>(nullptr, takeNumber, temporaryDir, parts_.settings.directEdit != 0, false)),
+      view_(*take_, parts_.settings.framesPerSecond, parts_.settings.timeRuler, ScreenWidth()),
       status_{TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this),
               TQtStatusLine(this)} {
     setWindowTitle(title);
@@ -44,7 +53,7 @@ TSampleWindow::TSampleWindow(const TPcmFormat& format, const std::filesystem::pa
 
     if (!file.empty()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        valid_ = LoadSoundFile(*take_, file, DesktopImportOptions(this), loadStatus, source_);
+        valid_ = LoadSoundFile(*take_, file, DesktopImportOptions(parts_.settings, this), loadStatus, source_);
         QApplication::restoreOverrideCursor();
         // Files other than plain WAVE ones say in the caption what they hold.
         if (valid_ && !source_.nativeWave)
@@ -56,31 +65,22 @@ TSampleWindow::TSampleWindow(const TPcmFormat& format, const std::filesystem::pa
     take_->SetClipboardFlag(TQtClipboard::HasWave());
     connect(&TClipboardWatcher::Instance(), &TClipboardWatcher::changed, this,
             [this](bool hasWave) { RefreshClipboardFlag(hasWave); });
-    undo_ = std::make_unique<TUndoStore>(temporaryDir, takeNumber, *take_, &status_[kInfo], Settings().undo != 0);
+    undo_ = std::make_unique<TUndoStore>(temporaryDir, takeNumber, *take_, &status_[kInfo], parts_.settings.undo);
     Apply(view_.Setup());
-    Context().SetSampleWindow(take_.get(), undo_.get());
-    Context().UpdateMenus();
 }
 
-TSampleWindow::~TSampleWindow() {
-    CloseAnalyzer();
-    int16_t& open = Context().OpenTakeWindows();
-    if (open > 0) --open;
-    if (open == 0 || Context().ActiveTake() == take_.get()) {
-        Context().SetNoWindow();
-        Context().UpdateMenus();
-    }
-}
+TSampleWindow::~TSampleWindow() { CloseAnalyzer(); }
 
 void TSampleWindow::CreateControls() {
     for (const TToolSlot& slot : ToolbarSlots(take_->Format().channels)) {
         QAbstractButton* button;
         if (slot.toggle) {
-            auto* toggle = new TToggleButton(this, slot.id, slot.x, TToolSlot::kY, TToolSlot::kWidth, TToolSlot::kHeight);
-            toggles_[slot.id == 206 ? 0 : slot.id - 208] = toggle;
+            auto* toggle = new TToggleButton(this, int(slot.id), slot.x, TToolSlot::kY, TToolSlot::kWidth,
+                                             TToolSlot::kHeight);
+            toggles_[slot.id == TToolId::Zoom ? 0 : slot.id == TToolId::FirstChannel ? 1 : 2] = toggle;
             button = toggle;
         } else {
-            button = new TToolButton(this, slot.id, slot.x, TToolSlot::kY, TToolSlot::kWidth, TToolSlot::kHeight);
+            button = new TToolButton(this, int(slot.id), slot.x, TToolSlot::kY, TToolSlot::kWidth, TToolSlot::kHeight);
         }
         connect(button, &QAbstractButton::clicked, this, [this, id = slot.id] { ToolbarClicked(id); });
         buttons_.push_back(button);
@@ -95,14 +95,15 @@ void TSampleWindow::CreateControls() {
 
 void TSampleWindow::ApplyUndoSetting(bool enabled) { undo_->SetEnabled(enabled); }
 
-void TSampleWindow::Activated() {
-    Context().SetSampleWindow(take_.get(), undo_.get());
-    RefreshClipboardFlag(TQtClipboard::HasWave());
+TMenuInputs TSampleWindow::MenuInputs() const {
+    return SampleMenuInputs(*take_, undo_.get(), take_->HasPlaylistWindow());
 }
+
+void TSampleWindow::Activated() { RefreshClipboardFlag(TQtClipboard::HasWave()); }
 
 void TSampleWindow::RefreshClipboardFlag(bool hasWave) {
     take_->SetClipboardFlag(hasWave);
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
 }
 
 // ---- Bringing the window up to date ----
@@ -126,7 +127,7 @@ void TSampleWindow::Apply(const TViewUpdate& u) {
         update(left, 0, right - left, bottom);
     }
     if (u.redrawAll || u.stretch || u.eraseAll) {
-        if (take_->computing) repaintDuringComputation_ = true;
+        if (view_.Display().computing) repaintDuringComputation_ = true;
     }
     if (u.scrollBar) SyncScrollBar();
     if (u.statusTexts) ShowStatusTexts();
@@ -167,12 +168,12 @@ void TSampleWindow::resizeEvent(QResizeEvent* event) {
     Layout();
     MarkLayerDirty(0, width());
     // A computation for the old size gives up; the next one covers the whole view.
-    if (take_->computing) repaintDuringComputation_ = true;
+    if (view_.Display().computing) repaintDuringComputation_ = true;
 }
 
 void TSampleWindow::Layout() {
-    view_.SetTimeRuler(Settings().timeRuler != 0);
-    view_.SetFramesPerSecond(Settings().framesPerSecond);
+    view_.SetTimeRuler(parts_.settings.timeRuler != 0);
+    view_.SetFramesPerSecond(parts_.settings.framesPerSecond);
     view_.SetClientSize(width(), height(), ScrollBarHeight(*this));
     const TRect bar = view_.ScrollBarRect();
     scrollBar_->setGeometry(bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top);
@@ -182,20 +183,23 @@ void TSampleWindow::Layout() {
     for (int line = kMarkLabel; line < kInfo; ++line) status_[line].SetSuspended(!row.allShown);
 }
 
-void TSampleWindow::ToolbarClicked(int id) {
+void TSampleWindow::ToolbarClicked(TToolId id) {
     TOperation operation(*this);
     switch (id) {
-        case 200: case 201: case 202: RunCommand(uint16_t(id - 200 + 401)); return;
-        case 203: RunCommand(24320); return;
-        case 204: RunCommand(24321); return;
-        case 205: RunCommand(24322); return;
-        case 206:
+        case TToolId::Record: RunCommand(TCommand::Record); return;
+        case TToolId::Play: RunCommand(TCommand::Play); return;
+        case TToolId::Stop: RunCommand(TCommand::Stop); return;
+        case TToolId::Cut: RunCommand(TCommand::Cut); return;
+        case TToolId::Copy: RunCommand(TCommand::Copy); return;
+        case TToolId::Paste: RunCommand(TCommand::Paste); return;
+        case TToolId::Zoom:
             Apply(view_.SetZoom(toggles_[0]->GetState() == TToggleButton::Down));
             SetZoomCheck();
             return;
-        case 207: Apply(view_.AllButton()); return;
-        case 208: Apply(view_.PreviousButton()); return;
-        case 209: case 210: Apply(view_.ClickChannelToggle(id - 209)); return;
+        case TToolId::All: Apply(view_.AllButton()); return;
+        case TToolId::Previous: Apply(view_.PreviousButton()); return;
+        case TToolId::FirstChannel: Apply(view_.ClickChannelToggle(0)); return;
+        case TToolId::SecondChannel: Apply(view_.ClickChannelToggle(1)); return;
     }
 }
 
@@ -231,15 +235,15 @@ void TSampleWindow::mouseReleaseEvent(QMouseEvent* event) {
 void TSampleWindow::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Space:
-            RunCommand(view_.SpaceAction() == TSpaceAction::Play ? kPlayCommand : kStopCommand);
+            RunCommand(view_.SpaceAction() == TSpaceAction::Play ? TCommand::Play : TCommand::Stop);
             return;
         case Qt::Key_Escape:
             if (view_.EscapeAsksHalt() &&
                 Context().Ask("Halt all active tasks processing this take ?", false) == TAnswer::Yes)
                 Apply(view_.Halt());
             return;
-        case Qt::Key_Home: Apply(view_.MarkStartAt(take_->PlayPosition(true))); return;
-        case Qt::Key_End: Apply(view_.MarkEndAt(take_->PlayPosition(true))); return;
+        case Qt::Key_Home: Apply(view_.MarkStartAt(take_->Transport().PlayPosition(true))); return;
+        case Qt::Key_End: Apply(view_.MarkEndAt(take_->Transport().PlayPosition(true))); return;
         default: QWidget::keyPressEvent(event);
     }
 }

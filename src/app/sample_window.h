@@ -12,13 +12,14 @@
 #include <optional>
 
 #include "core/pcm_format.h"
-#include "core/sample_view.h"
+#include "view/sample_view.h"
 #include "core/wave_device.h"
 #include "formats/sound_import.h"
-#include "frame_child.h"
-#include "qt_clipboard.h"
-#include "qt_status_line.h"
-#include "wave_notify_poster.h"
+#include "program_parts.h"
+#include "widgets/frame_child.h"
+#include "widgets/qt_clipboard.h"
+#include "widgets/qt_status_line.h"
+#include "widgets/wave_notify_poster.h"
 
 class QAbstractButton;
 class TKeyScrollBar;
@@ -37,7 +38,8 @@ class TSampleWindow : public QWidget, public TFrameChild {
 public:
     // file empty: a new, empty take in format; else the take is loaded from
     // file, reporting progress in loadStatus.
-    TSampleWindow(const TPcmFormat& format, const std::filesystem::path& file, const QString& title,
+    TSampleWindow(const TProgramParts& parts, const TPcmFormat& format, const std::filesystem::path& file,
+                  const QString& title,
                   int16_t takeNumber, const std::filesystem::path& temporaryDir, TStatusLine* loadStatus);
     ~TSampleWindow() override;
 
@@ -55,18 +57,12 @@ public:
     TQtStatusLine& InfoLine() { return status_[kInfo]; }
     void ApplyUndoSetting(bool enabled);
 
+    TMenuInputs MenuInputs() const override;
     void Activated() override;
-    bool HandleCommand(uint16_t command) override;
+    bool HandleCommand(TCommand command) override;
 
-    // The commands other parts of the program carry out for this window:
-    // the playlists (404, 405), the effects and the analysis windows.
-    // Returns false when it does not handle the command.
-    using TCommandHandler = std::function<bool(TSampleWindow&, uint16_t)>;
-    static void SetCommandHandler(TCommandHandler handler);
-    // Mix with Clipboard Content asks its two levels (amplitude factors)
-    // through this dialog; false when cancelled.
-    using TMixDialog = std::function<bool(TSampleWindow&, double& takeVolume, double& clipboardVolume)>;
-    static void SetMixDialog(TMixDialog dialog);
+    // The settings, devices and the other parts of the program this window works with.
+    const TProgramParts& Parts() const { return parts_; }
 
     // Brings the window up to date after a change of its view or take.
     void Apply(const TViewUpdate& update);
@@ -84,14 +80,9 @@ public:
         QPointer<QWidget> window;
         std::function<void()> update;
     };
-    using TAnalyzerOpener = std::function<TLiveAnalyzer(TSampleWindow&, std::function<void()> closed)>;
-    static void SetAnalyzerOpener(TAnalyzerOpener opener);
     // The analyzer window of the running playback, null when there is none.
     QWidget* Analyzer() const { return analyzer_.window; }
 
-    static constexpr uint16_t kRecordCommand = 401;
-    static constexpr uint16_t kPlayCommand = 402;
-    static constexpr uint16_t kStopCommand = 403;
     static constexpr int kTransportTimerMs = 100;
 
 protected:
@@ -112,7 +103,7 @@ private:
     // ---- Setup and layout (sample_window.cpp) ----
     void CreateControls();
     void Layout();
-    void ToolbarClicked(int id);
+    void ToolbarClicked(TToolId id);
     void ScrollBarMoved(int position);
     void RefreshClipboardFlag(bool hasWave);
     void SyncToggles();
@@ -137,7 +128,7 @@ private:
     void CloseAnalyzer();
 
     // ---- Commands (sample_window_commands.cpp) ----
-    bool RunCommand(uint16_t command);
+    bool RunCommand(TCommand command);
     bool Save();
     bool SaveAs();
     // Writes the take to the file name as type; the take then comes from that file.
@@ -164,6 +155,7 @@ private:
         TSampleWindow& window;
     };
 
+    TProgramParts parts_;
     QString title_;
     std::filesystem::path fileName_;
     TSoundSource source_;

@@ -8,50 +8,19 @@
 
 #include "core/app_context.h"
 #include "core/sample.h"
-#include "core/settings.h"
+#include "view/settings.h"
 #include "core/undo_store.h"
 #include "format_dialog.h"
 #include "formats/sound_writer.h"
 #include "main_frame.h"
 #include "sample_window.h"
+#include "window_commands.h"
 #include "sound_directory.h"
 #include "sound_file_dialogs.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-enum : uint16_t {
-    kExport = 101,
-    kMix = 201,
-    kCopyToFile = 202,
-    kPasteFromFile = 203,
-    kMarkAll = 208,
-    kMarkView = 209,
-    kMarkPrevious = 210,
-    kViewAll = 301,
-    kViewMarked = 302,
-    kViewPrevious = 303,
-    kZoom = 304,
-    kCut = 24320,
-    kCopy = 24321,
-    kPaste = 24322,
-    kDelete = 24323,
-    kMute = 24324,
-    kUndo = 24325,
-    kSave = 24333,
-    kSaveAs = 24334,
-};
-
-TSampleWindow::TCommandHandler& CommandHandler() {
-    static TSampleWindow::TCommandHandler handler;
-    return handler;
-}
-
-TSampleWindow::TMixDialog& MixDialog() {
-    static TSampleWindow::TMixDialog dialog;
-    return dialog;
-}
 
 // The wait cursor for as long as a command works on the take.
 struct TWaitCursor {
@@ -61,10 +30,6 @@ struct TWaitCursor {
 
 }  // namespace
 
-void TSampleWindow::SetCommandHandler(TCommandHandler handler) { CommandHandler() = std::move(handler); }
-
-void TSampleWindow::SetMixDialog(TMixDialog dialog) { MixDialog() = std::move(dialog); }
-
 TSampleWindow::TOperation::TOperation(TSampleWindow& w) : window(w) { ++window.operations_; }
 
 TSampleWindow::TOperation::~TOperation() {
@@ -72,82 +37,82 @@ TSampleWindow::TOperation::~TOperation() {
         QTimer::singleShot(0, &window, [w = &window] { w->CloseWhenIdle(); });
 }
 
-bool TSampleWindow::HandleCommand(uint16_t command) {
+bool TSampleWindow::HandleCommand(TCommand command) {
     TOperation operation(*this);
     return RunCommand(command);
 }
 
-bool TSampleWindow::RunCommand(uint16_t command) {
+bool TSampleWindow::RunCommand(TCommand command) {
     TStatusLine* info = &status_[kInfo];
     switch (command) {
-        case kCut: {
+        case TCommand::Cut: {
             TWaitCursor wait;
             Apply(view_.Cut(*undo_, clipboard_, info));
             return true;
         }
-        case kCopy: {
+        case TCommand::Copy: {
             TWaitCursor wait;
             Apply(view_.Copy(clipboard_, info));
             return true;
         }
-        case kPaste: {
+        case TCommand::Paste: {
             TWaitCursor wait;
             Apply(view_.Paste(*undo_, clipboard_, info));
             return true;
         }
-        case kDelete: {
+        case TCommand::Delete: {
             TWaitCursor wait;
             Apply(view_.Delete(*undo_, info));
             return true;
         }
-        case kMute: {
+        case TCommand::Mute: {
             TWaitCursor wait;
             Apply(view_.Mute(*undo_, info));
             return true;
         }
-        case kUndo: {
+        case TCommand::Undo: {
             TWaitCursor wait;
             Apply(view_.Undo(*undo_));
             return true;
         }
-        case kRecordCommand: Record(); return true;
-        case kPlayCommand: Play(); return true;
-        case kStopCommand: Stop(); return true;
-        case kMix: Mix(); return true;
-        case kCopyToFile: CopyToFile(); return true;
-        case kPasteFromFile: PasteFromFile(); return true;
-        case kMarkAll: Apply(view_.MarkAll()); return true;
-        case kMarkView: Apply(view_.MarkView()); return true;
-        case kMarkPrevious: Apply(view_.MarkPrevious()); return true;
-        case kViewAll: Apply(view_.ViewAll()); return true;
-        case kViewMarked: Apply(view_.ViewMarked()); return true;
-        case kViewPrevious: Apply(view_.ViewPrevious()); return true;
-        case kZoom:
+        case TCommand::Record: Record(); return true;
+        case TCommand::Play: Play(); return true;
+        case TCommand::Stop: Stop(); return true;
+        case TCommand::Mix: Mix(); return true;
+        case TCommand::CopyToFile: CopyToFile(); return true;
+        case TCommand::PasteFromFile: PasteFromFile(); return true;
+        case TCommand::MarkAll: Apply(view_.MarkAll()); return true;
+        case TCommand::MarkView: Apply(view_.MarkView()); return true;
+        case TCommand::MarkPrevious: Apply(view_.MarkPrevious()); return true;
+        case TCommand::ViewAll: Apply(view_.ViewAll()); return true;
+        case TCommand::ViewMarked: Apply(view_.ViewMarked()); return true;
+        case TCommand::ViewPrevious: Apply(view_.ViewPrevious()); return true;
+        case TCommand::Zoom:
             Apply(view_.FlipZoom());
             SetZoomCheck();
             return true;
-        case kSave:
+        case TCommand::Save:
             if (fileName_.empty()) SaveAs();
             else Save();
             return true;
-        case kSaveAs: SaveAs(); return true;
-        case kExport: Export(); return true;
-        default: return CommandHandler() && CommandHandler()(*this, command);
+        case TCommand::SaveAs: SaveAs(); return true;
+        case TCommand::Export: Export(); return true;
+        default: return parts_.commands.Run(*this, command);
     }
 }
 
 void TSampleWindow::SetZoomCheck() {
     if (auto* frame = qobject_cast<TMainFrame*>(window()))
-        if (QAction* zoom = frame->Action(kZoom)) {
+        if (QAction* zoom = frame->Action(TCommand::Zoom)) {
             zoom->setCheckable(true);
             zoom->setChecked(view_.ZoomDown());
         }
 }
 
 void TSampleWindow::Mix() {
-    if (take_->IsBusy() || !take_->ClipboardFlag() || !MixDialog()) return;
+    if (take_->IsBusy() || !take_->ClipboardFlag()) return;
     double takeVolume = 1.0, clipboardVolume = 1.0;
-    if (!MixDialog()(*this, takeVolume, clipboardVolume)) return;
+    if (!parts_.commands.AskMixLevels(*this, takeVolume, clipboardVolume)) return;
     TWaitCursor wait;
     Apply(view_.Mix(*undo_, clipboard_, takeVolume, clipboardVolume, &status_[kInfo]));
 }
@@ -156,7 +121,7 @@ fs::path TSampleWindow::AskFileName(const QString& caption, bool save, const QSt
                                     const QStringList& suffixes, int* selected) {
     const QStringList names = filters.isEmpty() ? QStringList{QStringLiteral("WAVE (*.wav *.WAV)")} : filters;
     const QStringList extensions = suffixes.isEmpty() ? QStringList{QStringLiteral("wav")} : suffixes;
-    QFileDialog dialog(this, caption, SoundDialogStart());
+    QFileDialog dialog(this, caption, SoundDialogStart(parts_.settings));
     dialog.setNameFilters(names);
     const int first = selected && *selected >= 0 && *selected < names.size() ? *selected : 0;
     dialog.selectNameFilter(names[first]);
@@ -218,7 +183,7 @@ bool TSampleWindow::SaveAs() {
     double quality = 0.5;
     if (TypeInfo(type).lossy && !AskQuality(this, type, quality)) return false;
     fileName_ = chosen;
-    const bool wasDirect = take_->DirectEdit() && !take_->MoveOnSave() && type == TSoundFileType::Wave;
+    const bool wasDirect = take_->Store().DirectEdit() && !take_->MoveOnSave() && type == TSoundFileType::Wave;
     if (!SaveIn(type, quality)) {
         // The take was not written there: it keeps the name of the file that holds it.
         fileName_ = previous;
@@ -227,7 +192,7 @@ bool TSampleWindow::SaveAs() {
         return false;
     }
     // Edits in place go on in the new file from now on.
-    if (wasDirect) take_->SetPath(fileName_);
+    if (wasDirect) take_->Store().SetPath(fileName_);
     return true;
 }
 
@@ -276,14 +241,14 @@ void TSampleWindow::CloseWhenIdle() {
 
 void TSampleWindow::closeEvent(QCloseEvent* event) {
     // Asked whether it may close: the settings are written first.
-    SaveSettings();
+    SaveSettings(parts_.settings);
     if (!closeConfirmed_) {
-        if (take_->TransportState() != kTransportIdle) {
+        if (take_->Transport().State() != kTransportIdle) {
             Context().ErrorBox("Cannot close window while playing or recording.", "");
             event->ignore();
             return;
         }
-        if (valid_ && take_->IsModified() && !take_->DirectEdit()) {
+        if (valid_ && take_->IsModified() && !take_->Store().DirectEdit()) {
             switch (Context().Ask(title_.toStdString() + " has changed, save?", true)) {
                 case TAnswer::Cancel: event->ignore(); return;
                 case TAnswer::Yes:
@@ -297,7 +262,7 @@ void TSampleWindow::closeEvent(QCloseEvent* event) {
             }
         }
         closeConfirmed_ = true;
-        if (take_->computing) take_->abortRequest = true;
+        if (view_.Display().computing) view_.Display().abortRequest = true;
         else if (take_->Activity() != kActivityIdle) Context().RequestHalt(take_->TakeNumber());
     }
     // An operation of this take still runs further up the stack: the window

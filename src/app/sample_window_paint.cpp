@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "bevels.h"
+#include "widgets/bevels.h"
 #include "core/app_context.h"
 #include "core/sample.h"
-#include "core/settings.h"
-#include "qt_draw_sink.h"
+#include "view/settings.h"
+#include "widgets/qt_draw_sink.h"
 #include "sample_window.h"
 
 // The waveform and ruler are drawn into a layer image: from the display cache
@@ -33,14 +33,14 @@ void TSampleWindow::ScheduleWaveform() {
 }
 
 void TSampleWindow::ComputeWaveformNow() {
-    if (!layerDirty_ || take_->computing || closePending_) return;
+    if (!layerDirty_ || view_.Display().computing || closePending_) return;
     TOperation operation(*this);
     if (take_->IsEmpty() || layer_.size() != size()) {
         layerDirty_.reset();
         return;
     }
     // An abandoned computation starts again over the whole view.
-    const auto [left, right] = take_->redrawAll ? std::pair{0, width()} : *layerDirty_;
+    const auto [left, right] = view_.Display().redrawAll ? std::pair{0, width()} : *layerDirty_;
     layerDirty_.reset();
     repaintDuringComputation_ = false;
     if (take_->Activity() == kActivityIdle) status_[kInfo].SetText("Painting");
@@ -69,7 +69,7 @@ void TSampleWindow::ComputeWaveformNow() {
         return;
     }
     ShowStatusTexts();
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
 }
 
 void TSampleWindow::RedrawLayerFromCache() {
@@ -85,9 +85,9 @@ void TSampleWindow::RedrawLayerFromCache() {
 
 void TSampleWindow::paintEvent(QPaintEvent*) {
     if (!valid_) return;
-    if (laidOutRuler_ != (Settings().timeRuler != 0) || laidOutFps_ != Settings().framesPerSecond) {
-        laidOutRuler_ = Settings().timeRuler != 0;
-        laidOutFps_ = Settings().framesPerSecond;
+    if (laidOutRuler_ != parts_.settings.timeRuler || laidOutFps_ != parts_.settings.framesPerSecond) {
+        laidOutRuler_ = parts_.settings.timeRuler;
+        laidOutFps_ = parts_.settings.framesPerSecond;
         Layout();
         MarkLayerDirty(0, width());
         ShowStatusTexts();
@@ -100,12 +100,12 @@ void TSampleWindow::paintEvent(QPaintEvent*) {
     }
     if (!take_->IsEmpty()) {
         // The computation draws into the layer until it has given up.
-        if (layer_.size() != size() && !take_->computing) {
+        if (layer_.size() != size() && !view_.Display().computing) {
             layer_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
             layer_.fill(Qt::transparent);
             MarkLayerDirty(0, width());
         }
-        if (layerDirty_ && !take_->computing) {
+        if (layerDirty_ && !view_.Display().computing) {
             if (view_.WaveformStale()) ScheduleWaveform();
             else RedrawLayerFromCache();
         }

@@ -4,9 +4,10 @@
 
 #include "core/app_context.h"
 #include "core/sample.h"
-#include "core/settings.h"
+#include "view/settings.h"
 #include "core/undo_store.h"
 #include "sample_window.h"
+#include "window_commands.h"
 
 // Record, Play and Stop of the sample window over the take's devices: the
 // devices report finished buffers from their own threads, the poster turns
@@ -14,17 +15,6 @@
 // take on the GUI thread. Timer 1000 (every 100 ms, from a successful start
 // to the end of the transfer) shows the position, moves the play cursor and
 // feeds the realtime analyzer.
-
-namespace {
-
-TSampleWindow::TAnalyzerOpener& AnalyzerOpener() {
-    static TSampleWindow::TAnalyzerOpener opener;
-    return opener;
-}
-
-}  // namespace
-
-void TSampleWindow::SetAnalyzerOpener(TAnalyzerOpener opener) { AnalyzerOpener() = std::move(opener); }
 
 bool TSampleWindow::event(QEvent* event) {
     if (event->type() != TWaveNotifyEvent::EventType()) return QWidget::event(event);
@@ -39,7 +29,7 @@ void TSampleWindow::timerEvent(QTimerEvent* event) {
 
 void TSampleWindow::Record() {
     TSample& take = *take_;
-    const bool idle = take.TransportState() == kTransportIdle;
+    const bool idle = take.Transport().State() == kTransportIdle;
     // Recording writes from the mark's start over what is there.
     if (idle && view_.RecordAsksOverwrite() && Context().Ask("Overwrite recorded section?", false) != TAnswer::Yes)
         return;
@@ -47,9 +37,9 @@ void TSampleWindow::Record() {
         if (take.Activity() != kActivityIdle) {
             Context().ErrorBox("Cannot record while processing sample", "");
         } else {
-            if (take.StartRecording(poster_, Settings().inputDevice)) transportTimer_.start(kTransportTimerMs, this);
+            if (take.Transport().StartRecording(parts_.devices, poster_, parts_.settings.inputDevice)) transportTimer_.start(kTransportTimerMs, this);
             undo_->Reset();
-            Context().UpdateMenus();
+            Context().TakeStateChanged();
         }
     }
     if (take.Format().channels == 2) Apply(view_.SelectBothChannels());
@@ -67,11 +57,11 @@ void TSampleWindow::Play() {
     const uint32_t end = mark.Length() == 0 ? take.Length() : mark.To();
     const int16_t repeats = 1;
     // A second Play while the take plays is refused by the take.
-    if (take.StartPlayback(poster_, Settings().outputDevice, &start, &end, &repeats, 1)) {
+    if (take.Transport().StartPlayback(parts_.devices, poster_, parts_.settings.outputDevice, &start, &end, &repeats, 1)) {
         status_[kInfo].SetText("Playing");
-        if (Settings().realtimeSpectrum == 1 && AnalyzerOpener()) {
+        if (parts_.settings.realtimeSpectrum == 1) {
             QPointer<TSampleWindow> self(this);
-            analyzer_ = AnalyzerOpener()(*this, [self] {
+            analyzer_ = parts_.commands.OpenAnalyzer(*this, [self] {
                 if (self) self->analyzer_ = {};
             });
         }
@@ -79,38 +69,38 @@ void TSampleWindow::Play() {
         view_.StartPlayCursor(start);
         Apply({.overlay = true});
     }
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
 }
 
 void TSampleWindow::Stop() {
     TSample& take = *take_;
-    switch (take.TransportState()) {
+    switch (take.Transport().State()) {
         // The buffers the reset returns end the transfer through their notifications.
-        case kTransportPlaying: take.StopPlayback(); return;
-        case kTransportRecording: take.StopRecording(); return;
+        case kTransportPlaying: take.Transport().StopPlayback(); return;
+        case kTransportRecording: take.Transport().StopRecording(); return;
         default: break;
     }
-    if (!take.computing && take.Activity() != kActivityIdle &&
+    if (!view_.Display().computing && take.Activity() != kActivityIdle &&
         Context().Ask("Halt all active tasks processing this take ?", false) == TAnswer::Yes)
         Apply(view_.Halt());
 }
 
 void TSampleWindow::TransportTick() {
     TSample& take = *take_;
-    if (take.TransportState() == kTransportPlaying) {
+    if (take.Transport().State() == kTransportPlaying) {
         if (analyzer_.update) analyzer_.update();
-        const uint32_t p = take.PlayPosition(true);
+        const uint32_t p = take.Transport().PlayPosition(true);
         status_[kInfo].SetText(view_.PlayingText(p));
         Apply(view_.AdvancePlayCursor(p));
-    } else if (take.TransportState() == kTransportRecording) {
-        status_[kInfo].SetText(view_.RecordingText(take.RecordPosition()));
+    } else if (take.Transport().State() == kTransportRecording) {
+        status_[kInfo].SetText(view_.RecordingText(take.Transport().RecordPosition()));
     }
 }
 
 void TSampleWindow::WaveNotified(const TWaveNotification& notification) {
     if (notification.message == TWaveMessage::OutputDone) {
-        if (take_->OnPlayBufferDone(notification.transfer)) PlaybackEnded();
-    } else if (take_->OnRecordBufferDone(notification.transfer)) {
+        if (take_->Transport().OnPlayBufferDone(notification.transfer)) PlaybackEnded();
+    } else if (take_->Transport().OnRecordBufferDone(notification.transfer)) {
         RecordingClosed();
     }
 }
@@ -119,16 +109,16 @@ void TSampleWindow::PlaybackEnded() {
     transportTimer_.stop();
     CloseAnalyzer();
     ShowStatusTexts();
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
     // The take is idle again, so the play cursor is no longer drawn.
     Apply({.overlay = true});
 }
 
 void TSampleWindow::RecordingClosed() {
     transportTimer_.stop();
-    if (!take_->RecordingError().empty()) Context().ErrorBox(take_->RecordingError(), "");
+    if (!take_->Transport().RecordingError().empty()) Context().ErrorBox(take_->Transport().RecordingError(), "");
     Apply(view_.RecordingEnded());
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
 }
 
 void TSampleWindow::CloseAnalyzer() {

@@ -6,10 +6,12 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include "audio/audio_devices.h"
 #include "core/app_context.h"
 #include "main_frame.h"
-#include "picture.h"
-#include "qt_app_context.h"
+#include "program.h"
+#include "widgets/picture.h"
+#include "widgets/qt_app_context.h"
 #include "single_instance.h"
 
 SIApp::SIApp(int& argc, char** argv) : QApplication(argc, argv) {
@@ -49,7 +51,7 @@ int SIApp::Run() {
         for (const QString& file : files) absolute << QFileInfo(file).absoluteFilePath();
         if (files.isEmpty() || !instance.HandOver(absolute)) {
             QMessageBox box(QMessageBox::Critical, QStringLiteral("Tamsora"),
-                            QStringLiteral("Cannot run two copies of Tamsora simultaniosly."), QMessageBox::Ok);
+                            QStringLiteral("Cannot run two copies of Tamsora simultaneously."), QMessageBox::Ok);
             box.exec();
         }
         return 0;
@@ -57,9 +59,12 @@ int SIApp::Run() {
 
     TQtAppContext context;
     SetContext(&context);
+    // The sound devices of the machine, then a tone input and a discarding output.
+    TAudioDevices devices(TVirtualDeviceSet::Standard({}, {}), true);
+    TProgram program(devices);
     int status = 0;
     {
-        TMainFrame frame(context);
+        TMainFrame frame(context, program.Parts());
         frame.show();
         // Message boxes of the command line have no owner yet.
         frame.OfferRecoveredTakes();

@@ -2,7 +2,8 @@
 #include <QApplication>
 
 // The application object "SIApp": the single-instance start, the frame and
-// the file named on the command line.
+// the file named on the command line; for the run it owns the sound devices
+// and the program's parts (TProgram).
 class SIApp : public QApplication {
     Q_OBJECT
 public:

@@ -3,10 +3,10 @@
 #include <QFileInfo>
 
 #include "core/app_context.h"
-#include "core/settings.h"
+#include "view/settings.h"
 
-QString SoundDialogStart() {
-    const std::string& directory = Settings().defSoundDir;
+QString SoundDialogStart(const TSettings& settings) {
+    const std::string& directory = settings.defSoundDir;
     if (directory.empty()) return {};
     const QFileInfo info(QString::fromStdString(directory));
     if (info.isDir() && info.isExecutable()) return info.filePath();

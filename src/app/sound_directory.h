@@ -1,7 +1,9 @@
 #pragma once
 #include <QString>
 
+struct TSettings;
+
 // Where the sound file dialogs start: the default sound directory of the
 // settings, or Qt's choice when it is empty or cannot be entered (after the
 // message). The program's own working directory stays as it is.
-QString SoundDialogStart();
+QString SoundDialogStart(const TSettings& settings);

@@ -8,7 +8,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
-#include "core/settings.h"
+#include "view/settings.h"
 
 QString OpenFileFilters() {
     return QStringLiteral("Sound files (%1);;All files (*)").arg(QString::fromLatin1(kSoundFilePatterns));
@@ -59,9 +59,9 @@ bool AskChannels(QWidget* parent, const std::string& fileName, int channels, TCh
     return true;
 }
 
-TImportOptions DesktopImportOptions(QWidget* parent) {
+TImportOptions DesktopImportOptions(const TSettings& settings, QWidget* parent) {
     TImportOptions options;
-    options.dither = Settings().ditherOnImport != 0;
+    options.dither = settings.ditherOnImport;
     options.askChannels = [parent](const std::string& name, int channels, TChannelChoice& choice) {
         return AskChannels(parent, name, channels, choice);
     };

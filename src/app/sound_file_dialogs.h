@@ -9,6 +9,7 @@
 #include "formats/sound_import.h"
 
 class QWidget;
+struct TSettings;
 
 // The Open dialog's filters: every sound file Tamsora opens, and all files.
 QString OpenFileFilters();
@@ -28,7 +29,7 @@ bool AskChannels(QWidget* parent, const std::string& fileName, int channels, TCh
 
 // How the desktop opens files: dithered as the "DitherOnImport" setting
 // says, channels asked with AskChannels.
-TImportOptions DesktopImportOptions(QWidget* parent);
+TImportOptions DesktopImportOptions(const TSettings& settings, QWidget* parent);
 
 // The quality (0 … 1) of a lossy file, asked in a small modal dialog;
 // false when cancelled.

@@ -1,7 +1,7 @@
 #include "spect_dialog.h"
 
-#include "control_names.h"
-#include "core/settings.h"
+#include "widgets/control_names.h"
+#include "view/settings.h"
 #include "ui_spect_dialog.h"
 
 TSpectDialog::TSpectDialog(TSettings& settings, QWidget* parent)

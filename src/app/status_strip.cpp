@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "bevels.h"
+#include "widgets/bevels.h"
 
 TStatusStrip::TStatusStrip(QWidget* parent) : QWidget(parent), line_(this) {
     setFixedHeight(kHeight);

@@ -1,7 +1,7 @@
 #pragma once
 #include <QWidget>
 
-#include "qt_status_line.h"
+#include "widgets/qt_status_line.h"
 
 // The frame's 24-pixel strip below the MDI client: a black line on top, a
 // raised light-grey band and the frame's status line.

@@ -5,23 +5,27 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
-#include "core/menu_table.h"
+#include "view/menu_table.h"
 #include "core/sample.h"
-#include "core/sample_view.h"
+#include "view/sample_view.h"
 #include "effects/effect_commands.h"
 #include "effects/ui/effect_menu.h"
 #include "live_analyzer.h"
+#include "program_parts.h"
 #include "sample_window.h"
+#include "view/settings.h"
 #include "playlist/ui/playlist_window.h"
-#include "spectral/ui/spectral_commands.h"
+#include "spectral_commands.h"
 
 namespace {
 
 // An effect command of the window's menus, then the repaint it asks for.
-bool RunEffectWindowCommand(TSampleWindow& window, uint16_t command) {
+bool RunEffectWindowCommand(TSampleWindow& window, TCommand command) {
     if (!FindEffectCommand(command)) return false;
     TEffectUiResult out;
-    if (!RunEffectMenuCommand(&window, command, window.Take(), window.UndoStore(), &window.InfoLine(), out))
+    const TProgramParts& parts = window.Parts();
+    if (!RunEffectMenuCommand(&window, command, parts.effectSettings, parts.settings, window.Take(), window.UndoStore(),
+                              &window.InfoLine(), out))
         return true;
     TSampleView& view = window.View();
     TViewUpdate update;
@@ -59,30 +63,34 @@ private:
 };
 
 // New Playlist (404) and Open Playlist (405) of the window's take.
-bool RunPlayListCommand(TSampleWindow& window, uint16_t command) {
-    if (command != kNewPlaylistCommand && command != kOpenPlaylistCommand) return false;
+bool RunPlayListCommand(TSampleWindow& window, TCommand command) {
+    if (command != TCommand::NewPlaylist && command != TCommand::OpenPlaylist) return false;
     auto* sub = qobject_cast<QMdiSubWindow*>(window.parentWidget());
     QMdiArea* area = sub ? sub->mdiArea() : nullptr;
     if (!area || window.Take().HasPlaylistWindow()) return true;
     std::filesystem::path file;
-    if (command == kOpenPlaylistCommand) {
+    if (command == TCommand::OpenPlaylist) {
         file = TPlayListWindow::ChoosePlayListFile(&window);
         if (file.empty()) return true;
     }
-    if (TPlayListWindow* list = TPlayListWindow::Open(*area, window.Take(), window.windowTitle(), file))
+    const TProgramParts& parts = window.Parts();
+    if (TPlayListWindow* list = TPlayListWindow::Open(*area, window.Take(), window.windowTitle(), parts.devices,
+                                                      parts.settings.outputDevice, parts.playlistEvents, file))
         new TPlayListCloser(window, *list);
     return true;
 }
 
 }  // namespace
 
-void InstallWindowCommands() {
-    TSampleWindow::SetCommandHandler([](TSampleWindow& window, uint16_t command) {
-        return RunSpectralCommand(window, command) || RunEffectWindowCommand(window, command) ||
-               RunPlayListCommand(window, command);
-    });
-    TSampleWindow::SetAnalyzerOpener(OpenLiveAnalyzer);
-    TSampleWindow::SetMixDialog([](TSampleWindow& window, double& takeVolume, double& clipboardVolume) {
-        return RunMixDialog(&window, takeVolume, clipboardVolume);
-    });
+bool TWindowCommands::Run(TSampleWindow& window, TCommand command) {
+    return RunSpectralCommand(window, command) || RunEffectWindowCommand(window, command) ||
+           RunPlayListCommand(window, command);
+}
+
+bool TWindowCommands::AskMixLevels(TSampleWindow& window, double& takeVolume, double& clipboardVolume) {
+    return RunMixDialog(&window, window.Parts().effectSettings, takeVolume, clipboardVolume);
+}
+
+TSampleWindow::TLiveAnalyzer TWindowCommands::OpenAnalyzer(TSampleWindow& window, std::function<void()> closed) {
+    return OpenLiveAnalyzer(window, std::move(closed));
 }

@@ -41,17 +41,17 @@ bool RunTransfer(TWaveNotificationQueue& queue, TSample& take, const std::functi
     const auto stop = [&] {
         if (stopped) return;
         stopped = true;
-        if (take.TransportState() == kTransportRecording) take.StopRecording();
-        else take.StopPlayback();
+        if (take.Transport().State() == kTransportRecording) take.Transport().StopRecording();
+        else take.Transport().StopPlayback();
     };
     auto lastNotification = TClock::now();
     auto nextTick = TClock::now();
-    while (take.TransportState() != kTransportIdle) {
+    while (take.Transport().State() != kTransportIdle) {
         if (const auto notification = queue.Take(interval)) {
             lastNotification = TClock::now();
             const bool finished = notification->message == TWaveMessage::InputData
-                                      ? take.OnRecordBufferDone(notification->transfer)
-                                      : take.OnPlayBufferDone(notification->transfer);
+                                      ? take.Transport().OnRecordBufferDone(notification->transfer)
+                                      : take.Transport().OnPlayBufferDone(notification->transfer);
             if (finished) return true;
         } else if (TClock::now() - lastNotification > kStalled) {
             if (stopped) return false;

@@ -166,7 +166,7 @@ bool LoadCliTake(const std::string& path, const TCliArgs& args, TCliTake& out, T
     };
     std::filesystem::path file = path;
     if (path == "-" && (file = CopyStandardInput(dir)).empty()) return false;
-    const int16_t number = Context().NewTakeNumber(dir);
+    const int16_t number = ClaimTakeNumber(dir);
     out.take = std::make_unique<TSample>(nullptr, number, dir, false, false);
     const bool loaded = LoadSoundFile(*out.take, file, options, status, out.source);
     if (path == "-") {

@@ -27,7 +27,7 @@ struct TPreparedEffect {
 
 // The undo name and length factor of the menu command; ratio and keepLength
 // as the length factor of transpose and time stretch takes them.
-TPreparedEffect Command(uint16_t command, TEffectOperation run, float ratio = 1, bool keepLength = false) {
+TPreparedEffect Command(TCommand command, TEffectOperation run, float ratio = 1, bool keepLength = false) {
     const TEffectCommand& entry = *FindEffectCommand(command);
     return {entry.undoName, LengthFactor(entry.factor, ratio, keepLength), entry.factor != TLengthFactor::InPlace,
             std::move(run)};
@@ -94,7 +94,7 @@ bool PrepareEffect(const std::string& effect, const TCliArgs& args, TPreparedEff
     uint32_t n = 0, m = 0;
     if (effect == "volume") {
         if (!Whole(args, "percent", UINT16_MAX, n, error)) return false;
-        out = Command(kVolumeCommand, [n](TSample& t, TStatusLine* s) { return AdjustVolume(t, uint16_t(n), s); });
+        out = Command(TCommand::Volume, [n](TSample& t, TStatusLine* s) { return AdjustVolume(t, uint16_t(n), s); });
     } else if (effect == "fade") {
         if (args.Has("in") == args.Has("out")) {
             error = "fade needs one of --in and --out";
@@ -102,33 +102,33 @@ bool PrepareEffect(const std::string& effect, const TCliArgs& args, TPreparedEff
         }
         const int16_t direction = args.Has("in") ? kFadeIn : kFadeOut;
         const int16_t linear = args.Has("linear");
-        out = Command(kFadeCommand, [=](TSample& t, TStatusLine* s) { return Fade(t, direction, linear, s); });
+        out = Command(TCommand::Fade, [=](TSample& t, TStatusLine* s) { return Fade(t, direction, linear, s); });
     } else if (effect == "dc") {
-        out = Command(kDcOffsetCommand, RemoveDcOffset);
+        out = Command(TCommand::DcOffset, RemoveDcOffset);
     } else if (effect == "reverse") {
-        out = Command(kReverseCommand, Reverse);
+        out = Command(TCommand::Reverse, Reverse);
     } else if (effect == "compress") {
         if (!Number(args, "threshold", 1e-9, 1, a, error) || !Number(args, "ratio", 0, 1, b, error)) return false;
-        out = Command(kCompressorCommand,
+        out = Command(TCommand::Compressor,
                       [=](TSample& t, TStatusLine* s) { return Compress(t, float(a), float(b), s); });
     } else if (effect == "echo") {
         if (!Whole(args, "delay", UINT32_MAX, n, error) || !Whole(args, "feedback", 100, m, error)) return false;
-        out = Command(kEchoCommand, [=](TSample& t, TStatusLine* s) { return Echo(t, n, int(m), s); });
+        out = Command(TCommand::Echo, [=](TSample& t, TStatusLine* s) { return Echo(t, n, int(m), s); });
     } else if (effect == "flanger") {
         if (!Number(args, "frequency", 0, kHuge, a, error) || !Whole(args, "delay", UINT32_MAX, n, error))
             return false;
-        out = Command(kFlangerCommand, [=](TSample& t, TStatusLine* s) { return Flanger(t, float(a), n, s); });
+        out = Command(TCommand::Flanger, [=](TSample& t, TStatusLine* s) { return Flanger(t, float(a), n, s); });
     } else if (effect == "chorus") {
         if (!Number(args, "frequency", 0, kHuge, a, error) || !Whole(args, "delay", UINT32_MAX, n, error) ||
             !Whole(args, "volume", 100, m, error))
             return false;
-        out = Command(kChorusCommand,
+        out = Command(TCommand::Chorus,
                       [=](TSample& t, TStatusLine* s) { return Chorus(t, float(a), n, int16_t(m), s); });
     } else if (effect == "stereo") {
         if (!Whole(args, "left-ms", UINT16_MAX, n, error) || !Whole(args, "right-ms", UINT16_MAX, m, error) ||
             !Number(args, "gain", 0, 1, a, error))
             return false;
-        out = Command(kStereoEnhanceCommand, [=](TSample& t, TStatusLine* s) {
+        out = Command(TCommand::StereoEnhance, [=](TSample& t, TStatusLine* s) {
             return EnhanceStereo(t, uint16_t(n), uint16_t(m), float(a), s);
         });
     } else if (effect == "reverb") {
@@ -136,7 +136,7 @@ bool PrepareEffect(const std::string& effect, const TCliArgs& args, TPreparedEff
         if (!InputFile(args, "algorithm", file, error) || !Number(args, "time", -kHuge, kHuge, a, error) ||
             !Number(args, "level", 0, 1, b, error))
             return false;
-        out = Command(kReverbCommand, [=](TSample& t, TStatusLine* s) {
+        out = Command(TCommand::Reverb, [=](TSample& t, TStatusLine* s) {
                    if (!FileExists(file)) {
                        Context().ErrorBox("Cannot open file ", file);
                        return false;
@@ -148,7 +148,7 @@ bool PrepareEffect(const std::string& effect, const TCliArgs& args, TPreparedEff
         if (!InputFile(args, "file", file, error)) return false;
         if (args.Has("overall-db") && !Number(args, "overall-db", -kHuge, kHuge, a, error)) return false;
         const double overall = std::pow(10.0, a / 20);
-        out = Command(kEqualizerCommand, [=](TSample& t, TStatusLine* s) {
+        out = Command(TCommand::Equalizer, [=](TSample& t, TStatusLine* s) {
                    if (!FileExists(file)) {
                        Context().ErrorBox("Cannot open file ", file);
                        return false;
@@ -171,7 +171,7 @@ bool PrepareEffect(const std::string& effect, const TCliArgs& args, TPreparedEff
         const float ratio = float(a);
         const bool lowPass = args.Has("lowpass"), keep = args.Has("keep-duration");
         out = Command(
-            kTransposeCommand,
+            TCommand::Transpose,
             [=](TSample& t, TStatusLine* s) {
                 if (!Resample(t, ratio, lowPass, keep, s, "Transposing")) return false;
                 return !keep || TimeStretch(t, ratio, true, s);
@@ -181,12 +181,12 @@ bool PrepareEffect(const std::string& effect, const TCliArgs& args, TPreparedEff
         if (!Number(args, "factor", 1e-3, 1e3, a, error)) return false;
         const float factor = float(a);
         out = Command(
-            kTimeStretchCommand, [=](TSample& t, TStatusLine* s) { return TimeStretch(t, factor, false, s); }, factor);
+            TCommand::TimeStretch, [=](TSample& t, TStatusLine* s) { return TimeStretch(t, factor, false, s); }, factor);
     } else if (effect == "external") {
         std::string file;
         if (!InputFile(args, "module", file, error)) return false;
         // The undo name and the run come with the module, once the take is loaded.
-        out = Command(kExternalEffectCommand, nullptr);
+        out = Command(TCommand::ExternalEffect, nullptr);
     }
     return true;
 }

@@ -34,20 +34,18 @@ int RunPlay(const std::vector<std::string>& argv) {
     const int16_t repeats[] = {int16_t(repeat)};
 
     TAudioDevices devices(TVirtualDeviceSet::FromEnvironment(), true);
-    SetWaveDevices(&devices);
     TWaveNotificationQueue queue;
-    bool played = take.StartPlayback(queue, device, starts, ends, repeats, 1);
+    bool played = take.Transport().StartPlayback(devices, queue, device, starts, ends, repeats, 1);
     const bool terminal = isatty(STDERR_FILENO);
     if (played) {
         played = RunTransfer(queue, take, [&] {
             if (terminal)
                 std::fprintf(stderr, "\rPlaying - %s",
-                             take.FormatSmpte(take.PlayPosition(true), kSmpteFramesPerSecond).c_str());
+                             take.FormatSmpte(take.Transport().PlayPosition(true), kSmpteFramesPerSecond).c_str());
             return false;
         }, true);
         if (terminal) std::fprintf(stderr, "\n");
     }
-    SetWaveDevices(nullptr);
     return played ? kExitOk : kExitError;
 }
 

@@ -35,25 +35,23 @@ int RunRecord(const std::vector<std::string>& argv) {
 
     const std::filesystem::path dir = PrivateTempDir("");
     if (dir.empty()) return kExitError;
-    TSample take(&format, Context().NewTakeNumber(dir), dir, false, false);
+    TSample take(&format, ClaimTakeNumber(dir), dir, false, false);
     TAudioDevices devices(TVirtualDeviceSet::FromEnvironment(), true);
-    SetWaveDevices(&devices);
     TWaveNotificationQueue queue;
-    bool recorded = take.StartRecording(queue, device);
+    bool recorded = take.Transport().StartRecording(devices, queue, device);
     const bool terminal = isatty(STDERR_FILENO);
     if (recorded) {
         recorded = RunTransfer(queue, take, [&] {
-            const uint32_t position = take.RecordPosition();
+            const uint32_t position = take.Transport().RecordPosition();
             if (terminal)
                 std::fprintf(stderr, "\rRecording - %s", take.FormatSmpte(position, kSmpteFramesPerSecond).c_str());
             return position >= frames;
         }, true);
         if (terminal) std::fprintf(stderr, "\n");
     }
-    SetWaveDevices(nullptr);
     if (!recorded) return kExitError;
-    if (!take.RecordingError().empty()) {
-        Context().ErrorBox(take.RecordingError(), "");
+    if (!take.Transport().RecordingError().empty()) {
+        Context().ErrorBox(take.Transport().RecordingError(), "");
         return kExitError;
     }
     // The device is stopped a little after the position passed the time asked for.

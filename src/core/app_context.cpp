@@ -1,15 +1,7 @@
 #include "app_context.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <ctime>
-
-#include "data_store.h"
-#include "sample.h"
-#include "undo_store.h"
 
 namespace {
 
@@ -44,72 +36,8 @@ bool TAppContext::PumpOne(int16_t takeNumber) {
     return false;
 }
 
-bool TAppContext::ActiveTakeComputingDisplay() const { return activeTake_ && activeTake_->computing; }
-
 void TAppContext::PumpPaints() {
-    if (!ActiveTakeComputingDisplay()) DispatchPaints();
+    if (!PaintsHeld()) DispatchPaints();
 }
 
 bool TAppContext::EscapePressed() { return TakeEscapeKey(); }
-
-void TAppContext::SetNoWindow() {
-    kind_ = TWindowKind::None;
-    activeTake_ = nullptr;
-    activeUndo_ = nullptr;
-    UpdateMenus();
-}
-
-void TAppContext::SetSampleWindow(TSample* take, TUndoStore* undo) {
-    kind_ = TWindowKind::Sample;
-    activeTake_ = take;
-    activeUndo_ = undo;
-    UpdateMenus();
-}
-
-void TAppContext::SetSpectralWindow() {
-    kind_ = TWindowKind::Spectral;
-    activeTake_ = nullptr;
-    activeUndo_ = nullptr;
-    UpdateMenus();
-}
-
-void TAppContext::SetPlaylistWindow() {
-    kind_ = TWindowKind::Playlist;
-    activeTake_ = nullptr;
-    activeUndo_ = nullptr;
-    UpdateMenus();
-}
-
-void TAppContext::UpdateMenus() {
-    TMenuInputs in;
-    in.kind = kind_;
-    if (kind_ == TWindowKind::Sample && activeTake_) {
-        in.takeEmpty = activeTake_->IsEmpty();
-        in.clipboardWave = activeTake_->ClipboardFlag();
-        in.activity = activeTake_->Activity();
-        in.directEdit = activeTake_->DirectEdit();
-        in.hasPlaylistWindow = activeTake_->HasPlaylistWindow();
-    }
-    if (kind_ == TWindowKind::Sample && activeUndo_) {
-        in.hasUndoStore = true;
-        in.undoAvailable = activeUndo_->Available();
-        in.undoName = activeUndo_->OperationName();
-    }
-    ApplyMenuState(ComputeMenuState(in));
-}
-
-int16_t TAppContext::NewTakeNumber(const std::filesystem::path& dir) {
-    for (;;) {
-        if (takeCounter_ == INT16_MAX) return takeCounter_;
-        ++takeCounter_;
-        if (dir.empty()) return takeCounter_;
-        const int fd = ::open(TDataStore::TemporaryPath(dir, takeCounter_).c_str(),
-                              O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-            return takeCounter_;
-        }
-        // Another process's take (or a crashed one's, kept for recovery).
-        if (errno != EEXIST) return takeCounter_;
-    }
-}

@@ -16,7 +16,7 @@ public:
     static constexpr uint32_t kMoveChunk = 64000;
 
     TDataStore(const std::filesystem::path& directory, int16_t takeNumber, bool directEdit);
-    virtual ~TDataStore();
+    ~TDataStore();
     TDataStore(const TDataStore&) = delete;
     TDataStore& operator=(const TDataStore&) = delete;
 
@@ -90,7 +90,7 @@ public:
 
 private:
     struct TWindow {
-        TSmallBlock block;
+        TGlobalBlock block;
         uint8_t* data = nullptr;
         uint32_t start = 0;
         uint32_t end = 0;

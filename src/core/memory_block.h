@@ -9,9 +9,11 @@
 // lock count of the movable blocks they stand for; the memory never moves.
 void ReportBlockAllocationFailure();
 
-template <class TElement, class TCount>
+template <class TElement>
 class TBlock {
 public:
+    using TCount = uint32_t;
+
     TBlock() = default;
     explicit TBlock(TCount count) { Allocate(count); }
     TBlock(const TBlock&) = delete;
@@ -54,30 +56,23 @@ protected:
     int lockCount_ = 0;
 };
 
-template <class TCount>
-class TByteBlock : public TBlock<uint8_t, TCount> {
+// Bytes: buffers for file transfers and the store's cache windows.
+class TGlobalBlock : public TBlock<uint8_t> {
 public:
-    using TBlock<uint8_t, TCount>::TBlock;
+    using TBlock::TBlock;
     uint8_t Get(TCount i) const { return this->data_[i]; }
     void Set(TCount i, uint8_t v) { this->data_[i] = v; }
     void CopyIn(TCount at, const void* from, TCount count) { std::memcpy(this->data_.get() + at, from, count); }
     void CopyOut(TCount at, void* to, TCount count) const { std::memcpy(to, this->data_.get() + at, count); }
 };
 
-using TGlobalBlock = TByteBlock<uint32_t>;
-using TSmallBlock = TByteBlock<uint16_t>;
-
 // Rings of 32-bit integers indexed modulo their count (delay lines). A ring
 // of count 0 reads 0 and ignores writes.
-template <class TCount>
-class TRing : public TBlock<int32_t, TCount> {
+class TLongRing : public TBlock<int32_t> {
 public:
-    using TBlock<int32_t, TCount>::TBlock;
+    using TBlock::TBlock;
     int32_t Get(uint32_t i) const { return this->count_ ? this->data_[i % this->count_] : 0; }
     void Set(uint32_t i, int32_t v) {
         if (this->count_) this->data_[i % this->count_] = v;
     }
 };
-
-using TLongRing = TRing<uint32_t>;
-using TSmallLongRing = TRing<uint16_t>;

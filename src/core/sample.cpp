@@ -8,16 +8,15 @@
 
 TSample::TSample(const TPcmFormat* format, int16_t takeNumber, const std::filesystem::path& directory,
                  bool directEdit, bool moveOnSave)
-    : TDataStore(directory, takeNumber, directEdit), directory_(directory), takeNumber_(takeNumber), moveOnSave_(moveOnSave) {
+    : store_(directory, takeNumber, directEdit), directory_(directory), takeNumber_(takeNumber), moveOnSave_(moveOnSave) {
     if (format) SetFormat(*format);
     activityStack_.push_back(kActivityIdle);
     mark_.Push(0, 0);
-    AllocateDisplayCache();
     if (!directEdit) {
-        WriteWaveHeader(Path(), format_, 0);
-        LockTemporaryFile();
+        WriteWaveHeader(store_.Path(), format_, 0);
+        store_.LockTemporaryFile();
     }
-    SetStoreSize(kWaveHeaderBytes);
+    store_.SetStoreSize(kWaveHeaderBytes);
 }
 
 TSample::~TSample() = default;
@@ -25,17 +24,6 @@ TSample::~TSample() = default;
 void TSample::SetFormat(const TPcmFormat& format) {
     format_ = format;
     bytesPerSample_ = format.BytesPerSample();
-}
-
-void TSample::AllocateDisplayCache() {
-    const size_t bytes = size_t(format_.channels) * size_t(std::max(Context().ScreenWidth(), 0)) * 4;
-    displayCache_.clear();
-    displayCache_.shrink_to_fit();
-    try {
-        displayCache_.assign(bytes, 0);
-    } catch (const std::exception&) {
-        Context().ErrorBox("Cannot allocate memory.", "");
-    }
 }
 
 int16_t TSample::ReadSampleInterpolated(uint64_t position, int channel, uint32_t divisor) {
@@ -62,9 +50,9 @@ void TSample::WriteImageSample(const TPcmFormat& format, uint8_t* data, uint32_t
 void TSample::SetLength(uint32_t frames) {
     length_ = frames;
     dataBytes_ = frames * format_.blockAlign;
-    SetStoreSize(dataBytes_ + kWaveHeaderBytes);
-    WriteWaveHeader(Path(), format_, dataBytes_);
-    if (!ChangeFileSize(Path(), uint64_t(dataBytes_) + kWaveHeaderBytes))
+    store_.SetStoreSize(dataBytes_ + kWaveHeaderBytes);
+    WriteWaveHeader(store_.Path(), format_, dataBytes_);
+    if (!ChangeFileSize(store_.Path(), uint64_t(dataBytes_) + kWaveHeaderBytes))
         Context().ErrorBox("Cannot change file size", "");
     modified_ = true;
 }
@@ -101,8 +89,8 @@ std::string TSample::FormatSmpte(uint32_t p, uint32_t r, int fps) {
 }
 
 void TSample::SnapToZeroCrossings(uint32_t& start, uint32_t& end, uint32_t maximumSteps) {
-    const bool opened = OpenCount() == 0;
-    if (opened && !Open()) return;
+    const bool opened = store_.OpenCount() == 0;
+    if (opened && !store_.Open()) return;
     const int c = format_.channels == 2 && channelSelection_ == 2 ? 1 : 0;
     const uint32_t f = start, t = end, m = maximumSteps;
 
@@ -132,5 +120,10 @@ void TSample::SnapToZeroCrossings(uint32_t& start, uint32_t& end, uint32_t maxim
     else if (k < m) end = length_;
     else if (m > 0) end = t + (m - 1);
 
-    if (opened) Close();
+    if (opened) store_.Close();
+}
+
+void TSample::AdoptStoreLength() {
+    length_ = (store_.StoreSize() - kWaveHeaderBytes) / format_.blockAlign;
+    dataBytes_ = length_ * format_.blockAlign;
 }

@@ -7,6 +7,7 @@
 #include "data_store.h"
 #include "pcm_format.h"
 #include "range_history.h"
+#include "sample_transport.h"
 #include "wave_header.h"
 
 class TClipboard;
@@ -14,45 +15,51 @@ class TStatusLine;
 
 // Activity codes of a take.
 enum : int16_t { kActivityIdle = 0, kActivityReading = 1, kActivityRecording = 2, kActivityProcessing = 3 };
-// Transport states.
-enum : int16_t { kTransportIdle = 0, kTransportPlaying = 1, kTransportRecording = 2 };
 
 inline int16_t ClampSample(int32_t v) { return int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 inline int ChannelBit(int channel) { return 1 << channel; }
 
 // One take: a PCM format, a length in frames, the marked range, the channel
-// selection and what the take is busy with, over its file (TDataStore). Frame
-// f, channel c lies at byte 44 + (f × channels + c) × bytes per sample.
-class TSample : public TDataStore {
+// selection and what the take is busy with, over its file (its TDataStore),
+// with the recording and playback of its transport. Frame f, channel c lies
+// at byte 44 + (f × channels + c) × bytes per sample.
+class TSample {
 public:
     // format null: the take is about to be loaded from a file.
     TSample(const TPcmFormat* format, int16_t takeNumber, const std::filesystem::path& directory,
             bool directEdit, bool moveOnSave);
-    ~TSample() override;
+    ~TSample();
+    TSample(const TSample&) = delete;
+    TSample& operator=(const TSample&) = delete;
+
+    TDataStore& Store() { return store_; }
+    const TDataStore& Store() const { return store_; }
+    TSampleTransport& Transport() { return transport_; }
+    const TSampleTransport& Transport() const { return transport_; }
 
     // Sample access through the store's cache; the store must be open.
     int16_t ReadSample(uint32_t frame, int channel) {
         if (frame >= length_) return 0;
         const uint32_t index = frame * format_.channels + uint32_t(channel);
-        if (bytesPerSample_ == 1) return int16_t((int32_t(ReadByte(kWaveHeaderBytes + index)) - 128) * 256);
+        if (bytesPerSample_ == 1) return int16_t((int32_t(store_.ReadByte(kWaveHeaderBytes + index)) - 128) * 256);
         const uint32_t offset = kWaveHeaderBytes + index * 2;
-        if (const uint8_t* p = ReadPointer(offset, 2)) return int16_t(uint16_t(p[0] | (p[1] << 8)));
-        return int16_t(uint16_t(ReadByte(offset) | (ReadByte(offset + 1) << 8)));
+        if (const uint8_t* p = store_.ReadPointer(offset, 2)) return int16_t(uint16_t(p[0] | (p[1] << 8)));
+        return int16_t(uint16_t(store_.ReadByte(offset) | (store_.ReadByte(offset + 1) << 8)));
     }
     void WriteSample(uint32_t frame, int channel, int16_t value) {
         const uint32_t index = frame * format_.channels + uint32_t(channel);
         if (bytesPerSample_ == 1) {
-            WriteByte(kWaveHeaderBytes + index, uint8_t((value >> 8) + 128));
+            store_.WriteByte(kWaveHeaderBytes + index, uint8_t((value >> 8) + 128));
             return;
         }
         const uint32_t offset = kWaveHeaderBytes + index * 2;
-        if (uint8_t* p = WritePointer(offset, 2)) {
+        if (uint8_t* p = store_.WritePointer(offset, 2)) {
             p[0] = uint8_t(value);
             p[1] = uint8_t(uint16_t(value) >> 8);
             return;
         }
-        WriteByte(offset, uint8_t(value));
-        WriteByte(offset + 1, uint8_t(uint16_t(value) >> 8));
+        store_.WriteByte(offset, uint8_t(value));
+        store_.WriteByte(offset + 1, uint8_t(uint16_t(value) >> 8));
     }
     // position in units of 1/divisor frame; linear between neighbours, 0 past the end.
     int16_t ReadSampleInterpolated(uint64_t position, int channel, uint32_t divisor);
@@ -64,6 +71,9 @@ public:
 
     // Length and format.
     void SetLength(uint32_t frames);
+    // The length of the frames the store's file holds now (after a recording
+    // wrote past the end), without touching the file.
+    void AdoptStoreLength();
     bool IsCompatibleFormat(uint16_t formatTag, uint32_t samplesPerSec, uint16_t bitsPerSample) const;
     const TPcmFormat& Format() const { return format_; }
     uint32_t Length() const { return length_; }
@@ -130,21 +140,12 @@ public:
     void SetModified(bool modified) { modified_ = modified; }
     bool ClipboardFlag() const { return clipboardFlag_; }
     void SetClipboardFlag(bool flag) { clipboardFlag_ = flag; }
-    int16_t TransportState() const { return transport_; }
-    void SetTransportState(int16_t state) { transport_ = state; }
     int16_t TakeNumber() const { return takeNumber_; }
     bool MoveOnSave() const { return moveOnSave_; }
     bool HasPlaylistWindow() const { return playlistWindow_; }
     void SetPlaylistWindow(bool open) { playlistWindow_ = open; }
 
-    // Waveform display flags and the per-column min/max cache.
-    std::vector<uint8_t>& DisplayCache() { return displayCache_; }
-    bool computing = false;
-    bool abortRequest = false;
-    bool redrawAll = false;
-
 private:
-    void AllocateDisplayCache();
     void SetFormat(const TPcmFormat& format);
     bool PrepareTemporaryFile(const TPcmFormat& format, uint32_t dataBytes);
     void HoldLoadedData(const TPcmFormat& format, uint32_t dataBytes);
@@ -153,6 +154,8 @@ private:
     void FillFromImage(const TPcmFormat& imageFormat, const uint8_t* data, uint32_t from, uint32_t n,
                        TStatusLine* status);
 
+    // Declared first, so destroyed last: a running transfer's devices close before the file goes.
+    TDataStore store_;
     std::filesystem::path directory_;
     TPcmFormat format_;
     uint16_t bytesPerSample_ = 2;
@@ -165,78 +168,8 @@ private:
     bool clipboardFlag_ = false;
     bool playlistWindow_ = false;
     int16_t channelSelection_ = 3;
-    int16_t transport_ = kTransportIdle;
     TRangeHistory mark_;
     uint32_t length_ = 0;
     uint32_t dataBytes_ = 0;
-    std::vector<uint8_t> displayCache_;
-
-    // ---- Recording and playback (sample_transport.cpp) ----
-public:
-    static constexpr uint32_t kRecordBufferBytes = 32000;
-    static constexpr int kRecordBufferCount = 8;
-    static constexpr uint32_t kPlayBufferBytes = 32000;
-    static constexpr int kPlayBufferCount = 4;
-
-    // The devices post their notifications to window from their own threads;
-    // the window's owner calls OnRecordBufferDone or OnPlayBufferDone on the
-    // take's thread with each notification's transfer tag. A tag other than
-    // the running transfer's is a late notification and is ignored.
-    bool StartRecording(class TWaveNotifySink& window, int inputDevice);
-    // True exactly once, when the recording has finished and been closed.
-    bool OnRecordBufferDone(uint32_t transfer);
-    void StopRecording();
-    uint32_t RecordPosition();
-    // ends are exclusive frames; the lists are copied, each segment kept inside the take.
-    bool StartPlayback(class TWaveNotifySink& window, int outputDevice, const uint32_t* starts, const uint32_t* ends,
-                       const int16_t* repeats, int16_t count);
-    // True when the playback has finished and been closed.
-    bool OnPlayBufferDone(uint32_t transfer);
-    void StopPlayback();
-    uint32_t PlayPosition(bool addSegmentStart);
-    // Frame offset inside the play buffer now playing, whose data
-    // PlayingBufferData gives (the realtime analyzer reads both).
-    uint32_t PlayBufferPosition();
-    const uint8_t* PlayingBufferData() const;
-    // Empty, or why the last recording stopped by itself.
-    const std::string& RecordingError() const { return recordingError_; }
-    // The tag of the running (or last) transfer.
-    uint32_t TransferTag() const { return transferTag_; }
-
-private:
-    struct TTransportParts;  // the open device and the buffer objects of one transfer
-    struct TTransportPartsDeleter {
-        void operator()(TTransportParts* parts) const;
-    };
-    void CloseRecording();
-    void ClosePlayback();
-    void StartSegment(int16_t segment);
-    uint32_t NextChunk(uint8_t* buffer);
-    bool WriteNextChunk(int slot);
-
-    std::unique_ptr<TTransportParts, TTransportPartsDeleter> transportParts_;
-    uint32_t transferTag_ = 0;
-    uint32_t recordFrom_ = 0;  // the marked start when the recording began
-    uint32_t recordedBytes_ = 0;
-    int16_t recordBufferIndex_ = 0;
-    bool recordStop_ = false;
-    bool inputOpen_ = false;
-    bool finishReported_ = false;
-    std::string recordingError_;
-    int outputDevice_ = 0;
-    uint32_t savedOutputVolume_ = 0;
-    std::vector<uint32_t> segmentStarts_;
-    std::vector<uint32_t> segmentEnds_;
-    std::vector<int16_t> segmentRepeats_;
-    int16_t segmentIndex_ = 0;
-    int16_t repeatIndex_ = 0;
-    int16_t repeatCount_ = 0;
-    uint32_t segmentStart_ = 0;
-    uint32_t segmentLength_ = 0;
-    uint32_t segmentBytesPlayed_ = 0;
-    bool allQueued_ = false;
-    int16_t queuedBuffers_ = 0;
-    int16_t returnedBuffers_ = 0;
-    int16_t playBufferIndex_ = 0;
-    // ---- end of recording and playback ----
+    TSampleTransport transport_{*this};
 };

@@ -51,7 +51,7 @@ void TSample::FillFromImage(const TPcmFormat& imageFormat, const uint8_t* data, 
 }
 
 bool TSample::CopyToClipboard(TClipboard& clipboard, bool cut, TStatusLine* status) {
-    if (!Open()) return false;
+    if (!store_.Open()) return false;
     TPcmFormat clipFormat = format_;
     const int sourceChannel = channelSelection_ == 1 ? 0 : 1;
     if (SingleChannelMode()) {
@@ -64,14 +64,14 @@ bool TSample::CopyToClipboard(TClipboard& clipboard, bool cut, TStatusLine* stat
     std::vector<uint8_t>* block = clipboard.Allocate(size_t(dataSize) + kWaveHeaderBytes + (dataSize & 1));
     if (!block) {
         Context().ErrorBox("Cannot allocate enough memory for the block.", "");
-        Close();
+        store_.Close();
         return false;
     }
     TMemoryRiffFile file(*block);
     WriteWaveHeader(file, clipFormat, dataSize);
     uint8_t* data = block->data() + kWaveHeaderBytes;
     if (clipFormat.channels == format_.channels) {
-        ReadBlock(FrameOffset(from), data, frames * format_.blockAlign);
+        store_.ReadBlock(FrameOffset(from), data, frames * format_.blockAlign);
     } else {
         for (uint32_t i = 0; i < frames; ++i) {
             WriteImageSample(clipFormat, data, i, 0, ReadSample(from + i, sourceChannel));
@@ -79,12 +79,12 @@ bool TSample::CopyToClipboard(TClipboard& clipboard, bool cut, TStatusLine* stat
         }
     }
     clipboard.Publish();
-    Close();
+    store_.Close();
     if (cut) {
         DeleteFrames(mark_.From(), mark_.To(), status);
         modified_ = true;
     }
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
     return true;
 }
 
@@ -97,11 +97,11 @@ void TSample::DeleteFrames(uint32_t a, uint32_t b, TStatusLine* status) {
         // An empty take keeps one frame in its file.
         SetLength(1);
         empty_ = true;
-        Context().UpdateMenus();
+        Context().TakeStateChanged();
         return;
     }
     modified_ = true;
-    if (!Open()) return;
+    if (!store_.Open()) return;
     if (SingleChannelMode()) {
         for (uint32_t q = b; q < length_; ++q) {
             for (int c = 0; c < 2; ++c)
@@ -113,20 +113,20 @@ void TSample::DeleteFrames(uint32_t a, uint32_t b, TStatusLine* status) {
                 if (channelSelection_ & ChannelBit(c)) WriteSample(q, c, 0);
             if (q % kProgressStep == 0) Progress(status, "Muting", q + n - length_, n);
         }
-        Close();
+        store_.Close();
     } else {
-        if (b < length_) MoveBlock(FrameOffset(b), FrameOffset(a), (length_ - b) * format_.blockAlign, "Deleting", status);
-        Close();
+        if (b < length_) store_.MoveBlock(FrameOffset(b), FrameOffset(a), (length_ - b) * format_.blockAlign, "Deleting", status);
+        store_.Close();
         SetLength(length_ - n);
     }
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
 }
 
 bool TSample::InsertFrames(uint32_t at, uint32_t count, TStatusLine* status) {
     const uint32_t newLength = length_ + count;
     SetLength(newLength);
     if (at > newLength - count) return true;
-    if (!Open()) {
+    if (!store_.Open()) {
         SetLength(newLength - count);
         Context().ErrorBox("Cannot change filesize.", "");
         return false;
@@ -141,12 +141,12 @@ bool TSample::InsertFrames(uint32_t at, uint32_t count, TStatusLine* status) {
         const int other = 2 - channelSelection_;
         for (uint32_t q = newLength - count; q < newLength; ++q) WriteSample(q, other, 0);
     } else {
-        MoveBlock(FrameOffset(at), FrameOffset(at + count), (newLength - at - count) * format_.blockAlign, "Inserting",
+        store_.MoveBlock(FrameOffset(at), FrameOffset(at + count), (newLength - at - count) * format_.blockAlign, "Inserting",
                   status);
     }
-    Close();
+    store_.Close();
     modified_ = true;
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
     return true;
 }
 
@@ -160,17 +160,17 @@ bool TSample::PasteFromClipboard(TClipboard& clipboard, TStatusLine* status) {
         return false;
     }
     const uint32_t n = ImageFrames(info), from = mark_.From();
-    if (!InsertFrames(from, n, status) || !Open()) return false;
+    if (!InsertFrames(from, n, status) || !store_.Open()) return false;
     const uint8_t* data = image->data() + info.dataOffset;
     if (clip.channels == format_.channels && (format_.channels == 1 || channelSelection_ == 3))
-        WriteBlock(FrameOffset(from), data, n * format_.blockAlign);
+        store_.WriteBlock(FrameOffset(from), data, n * format_.blockAlign);
     else
         FillFromImage(clip, data, from, n, status);
-    Close();
+    store_.Close();
     mark_.Set(from, from + n);
     mark_.ClampTo(length_);
     modified_ = true;
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
     return true;
 }
 
@@ -187,7 +187,7 @@ bool TSample::MixFromClipboard(TClipboard& clipboard, double takeVolume, double 
         return false;
     }
     const uint32_t from = mark_.From(), m = std::min(ImageFrames(info), mark_.Length());
-    if (!Open()) return false;
+    if (!store_.Open()) return false;
     PushActivity(kActivityProcessing);
     const uint8_t* data = image->data() + info.dataOffset;
     const int last = clip.channels - 1;
@@ -195,7 +195,7 @@ bool TSample::MixFromClipboard(TClipboard& clipboard, double takeVolume, double 
         Progress(status, "Mixing", r - from, m);
         if (r % kProgressStep == 0 && Context().PumpOne(takeNumber_)) {
             modified_ = true;
-            Close();
+            store_.Close();
             return false;
         }
         for (int c = 0; c < format_.channels; ++c) {
@@ -206,18 +206,18 @@ bool TSample::MixFromClipboard(TClipboard& clipboard, double takeVolume, double 
         }
     }
     PopActivity();
-    Close();
+    store_.Close();
     modified_ = true;
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
     return true;
 }
 
 void TSample::MuteRange(TStatusLine* status) {
     PushActivity(kActivityProcessing);
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
     modified_ = true;
     if (status) status->ShowProgress("Muting", 0, 1, 0, 1, 1, true);
-    if (!Open()) {
+    if (!store_.Open()) {
         PopActivity();
         return;
     }
@@ -225,26 +225,26 @@ void TSample::MuteRange(TStatusLine* status) {
     for (uint32_t p = from; p < to; ++p) {
         Progress(status, "Muting", p - from, to - from);
         if (p % kProgressStep == 0 && Context().PumpOne(takeNumber_)) {
-            Close();
+            store_.Close();
             return;
         }
         for (int j = 0; j < format_.channels; ++j)
             if (channelSelection_ & ChannelBit(j)) WriteSample(p, j, 0);
     }
     PopActivity();
-    Context().UpdateMenus();
-    Close();
+    Context().TakeStateChanged();
+    store_.Close();
 }
 
 bool TSample::CopyRangeToFile(const fs::path& target, TStatusLine* status) {
-    if (SameFile(target, Path())) {
+    if (SameFile(target, store_.Path())) {
         Context().ErrorBox("Cannot overwrite the source file", "");
         return false;
     }
     const uint32_t bytes = mark_.Length() * format_.blockAlign;
     TReplacementFile replacement(target);
     return replacement.Create() &&
-           CopyFileRange(replacement.Path(), Path(), kWaveHeaderBytes, FrameOffset(mark_.From()), bytes, status,
+           CopyFileRange(replacement.Path(), store_.Path(), kWaveHeaderBytes, FrameOffset(mark_.From()), bytes, status,
                          "Copying to disk (press escape to cancel) ") &&
            WriteWaveHeader(replacement.Path(), format_, bytes) && replacement.Commit();
 }
@@ -263,7 +263,7 @@ bool TSample::PasteFromFile(const fs::path& path, TStatusLine* status) {
     uint64_t dataOffset = info.dataOffset;
     // The take's own file changes when the gap opens: paste from a copy of its sound.
     fs::path aside;
-    if (SameFile(path, Path())) {
+    if (SameFile(path, store_.Path())) {
         aside = CreateScratchFile(directory_, "paste-");
         if (aside.empty()) return false;
         if (!CopyFileRange(aside, path, 0, int64_t(dataOffset), bytes, status, text)) {
@@ -277,8 +277,8 @@ bool TSample::PasteFromFile(const fs::path& path, TStatusLine* status) {
     const bool inserted = InsertFrames(from, n, status);
     bool ok = inserted;
     if (ok && !SingleChannelMode()) {
-        ok = CopyFileRange(Path(), source, FrameOffset(from), int64_t(dataOffset), bytes, status, text);
-    } else if (ok && (ok = Open())) {
+        ok = CopyFileRange(store_.Path(), source, FrameOffset(from), int64_t(dataOffset), bytes, status, text);
+    } else if (ok && (ok = store_.Open())) {
         const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
             Context().ErrorBox("Cannot open file ", source.string());
@@ -301,7 +301,7 @@ bool TSample::PasteFromFile(const fs::path& path, TStatusLine* status) {
             if (done < n && Context().EscapePressed()) ok = false;
         }
         if (fd >= 0) ::close(fd);
-        Close();
+        store_.Close();
     }
     if (!aside.empty()) {
         std::error_code ignored;

@@ -28,40 +28,39 @@ uint32_t WholeFrameBytes(const TWaveInfo& info) {
 }  // namespace
 
 bool TSample::PrepareTemporaryFile(const TPcmFormat& format, uint32_t dataBytes) {
-    SetDirectEdit(false);
-    SetPath(TemporaryPath(directory_, takeNumber_));
-    LockTemporaryFile();
+    store_.SetDirectEdit(false);
+    store_.SetPath(TDataStore::TemporaryPath(directory_, takeNumber_));
+    store_.LockTemporaryFile();
     // A fresh 44-byte header, then the data: every take's file has its data at byte 44.
-    if (!ChangeFileSize(Path(), 0) && FileExists(Path())) {
-        Context().ErrorBox("Cannot write to ", Path().string());
+    if (!ChangeFileSize(store_.Path(), 0) && FileExists(store_.Path())) {
+        Context().ErrorBox("Cannot write to ", store_.Path().string());
         return false;
     }
-    return WriteWaveHeader(Path(), format, dataBytes);
+    return WriteWaveHeader(store_.Path(), format, dataBytes);
 }
 
 void TSample::HoldLoadedData(const TPcmFormat& format, uint32_t dataBytes) {
     SetFormat(format);
     dataBytes_ = dataBytes;
     length_ = dataBytes_ / format_.blockAlign;
-    SetStoreSize(dataBytes_ + kWaveHeaderBytes);
+    store_.SetStoreSize(dataBytes_ + kWaveHeaderBytes);
     empty_ = false;
     modified_ = false;
-    AllocateDisplayCache();
 }
 
 bool TSample::LoadIntoTemporary(const fs::path& path, const TWaveInfo& info, TStatusLine* status) {
     const uint32_t bytes = WholeFrameBytes(info);
     return PrepareTemporaryFile(info.format, bytes) &&
-           CopyFileRange(Path(), path, kWaveHeaderBytes, int64_t(info.dataOffset), bytes, status,
+           CopyFileRange(store_.Path(), path, kWaveHeaderBytes, int64_t(info.dataOffset), bytes, status,
                          "Loading (press escape to cancel) ");
 }
 
 fs::path TSample::StartDecodedLoad(const TPcmFormat& format) {
-    return PrepareTemporaryFile(format, 0) ? Path() : fs::path();
+    return PrepareTemporaryFile(format, 0) ? store_.Path() : fs::path();
 }
 
 bool TSample::FinishDecodedLoad(const TPcmFormat& format, uint32_t dataBytes) {
-    if (!WriteWaveHeader(Path(), format, dataBytes)) return false;
+    if (!WriteWaveHeader(store_.Path(), format, dataBytes)) return false;
     HoldLoadedData(format, dataBytes);
     return true;
 }
@@ -75,13 +74,13 @@ bool TSample::Load(const fs::path& path, TStatusLine* status) {
     }
     if (AvailableBytes(info) > kMaxDataBytes)
         Context().ErrorBox(path.string(), " holds more than a take can (4 GB): only its first 4 GB are opened.");
-    const bool editInPlace = DirectEdit() && info.IsCanonical() && info.dataSize <= kMaxDataBytes && info.dataAvailable == info.dataSize &&
+    const bool editInPlace = store_.DirectEdit() && info.IsCanonical() && info.dataSize <= kMaxDataBytes && info.dataAvailable == info.dataSize &&
                              info.dataSize % info.format.blockAlign == 0 && ::access(path.c_str(), W_OK) == 0;
     if (editInPlace) {
         // The number's temporary file is not needed while the take edits the file itself.
         std::error_code ignored;
-        fs::remove(TemporaryPath(directory_, takeNumber_), ignored);
-        SetPath(path);
+        fs::remove(TDataStore::TemporaryPath(directory_, takeNumber_), ignored);
+        store_.SetPath(path);
     } else if (!LoadIntoTemporary(path, info, status)) return false;
     HoldLoadedData(info.format, WholeFrameBytes(info));
     return true;
@@ -89,35 +88,35 @@ bool TSample::Load(const fs::path& path, TStatusLine* status) {
 
 bool TSample::Save(const fs::path& target, TStatusLine* status) {
     // A take file that vanished or was cut short would be saved as silence.
-    if (FileSizeOf(Path()) < uint64_t(dataBytes_) + kWaveHeaderBytes) {
-        Context().ErrorBox("Cannot open file ", Path().string());
+    if (FileSizeOf(store_.Path()) < uint64_t(dataBytes_) + kWaveHeaderBytes) {
+        Context().ErrorBox("Cannot open file ", store_.Path().string());
         return false;
     }
-    if (!WriteWaveHeader(Path(), format_, dataBytes_)) return false;
+    if (!WriteWaveHeader(store_.Path(), format_, dataBytes_)) return false;
     bool saved;
     if (moveOnSave_) {
-        if (!SameFileSystem(Path(), target.has_parent_path() ? target.parent_path() : fs::path("."))) {
+        if (!SameFileSystem(store_.Path(), target.has_parent_path() ? target.parent_path() : fs::path("."))) {
             TReplacementFile replacement(target);
-            saved = replacement.Create() && CopyFileRange(replacement.Path(), Path(), 0, 0, -1, status, "Moving file") &&
+            saved = replacement.Create() && CopyFileRange(replacement.Path(), store_.Path(), 0, 0, -1, status, "Moving file") &&
                     replacement.Commit();
             std::error_code ignored;
-            if (saved) fs::remove(Path(), ignored);
-        } else if (SameFile(Path(), target)) {
+            if (saved) fs::remove(store_.Path(), ignored);
+        } else if (SameFile(store_.Path(), target)) {
             saved = true;
         } else {
-            saved = ::rename(Path().c_str(), target.c_str()) == 0;
+            saved = ::rename(store_.Path().c_str(), target.c_str()) == 0;
             if (!saved) Context().ErrorBox("Cannot write to ", target.string());
         }
         if (saved) {
-            SetPath(target);
+            store_.SetPath(target);
             moveOnSave_ = false;
-            SetDirectEdit(true);
+            store_.SetDirectEdit(true);
         }
-    } else if (SameFile(Path(), target)) {
+    } else if (SameFile(store_.Path(), target)) {
         saved = true;
     } else {
         TReplacementFile replacement(target);
-        saved = replacement.Create() && CopyFileRange(replacement.Path(), Path(), 0, 0, -1, status, "Saving") &&
+        saved = replacement.Create() && CopyFileRange(replacement.Path(), store_.Path(), 0, 0, -1, status, "Saving") &&
                 replacement.Commit();
     }
     if (saved) modified_ = false;
@@ -145,18 +144,18 @@ bool TSample::Export(const TPcmFormat& target, const fs::path& path, TStatusLine
         Context().ErrorBox("Cannot export to this format: ", target.Describe());
         return false;
     }
-    if (SameFile(Path(), path)) {
+    if (SameFile(store_.Path(), path)) {
         Context().ErrorBox("Cannot overwrite the source file", "");
         return false;
     }
     TGlobalBlock block;
     uint8_t* buffer = block.Allocate(kExportBuffer) ? block.Lock() : nullptr;
-    if (!buffer || !Open()) return false;
+    if (!buffer || !store_.Open()) return false;
 
     TReplacementFile replacement(path);
     const int fd = replacement.Create() ? ::open(replacement.Path().c_str(), O_WRONLY | O_CLOEXEC) : -1;
     if (fd < 0) {
-        Close();
+        store_.Close();
         return false;
     }
     const std::string text = "Exporting (press escape to cancel) ";
@@ -179,7 +178,7 @@ bool TSample::Export(const TPcmFormat& target, const fs::path& path, TStatusLine
         }
     }
     const bool closed = ::close(fd) == 0;
-    Close();
+    store_.Close();
     if (cancelled) return false;
     if (!ok || !closed) {
         Context().ErrorBox("Cannot write to file ", path.string());

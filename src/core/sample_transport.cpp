@@ -1,5 +1,5 @@
-// Recording into and playing from a take's file through the wave devices,
-// with a fixed ring of buffers in each direction.
+#include "sample_transport.h"
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -60,7 +60,7 @@ struct TPlayBuffer : TDeviceBuffer {
 
 // The buffers are declared before the devices, so that a take destroyed in
 // the middle of a transfer stops the device thread before the memory goes.
-struct TSample::TTransportParts {
+struct TSampleTransport::TParts {
     std::array<std::unique_ptr<TRecordBuffer>, kRecordBufferCount> recordBuffers;
     std::array<std::unique_ptr<TPlayBuffer>, kPlayBufferCount> playBuffers;
     std::unique_ptr<TWaveInDevice> input;
@@ -80,29 +80,32 @@ struct TSample::TTransportParts {
     }
 };
 
-void TSample::TTransportPartsDeleter::operator()(TTransportParts* parts) const { delete parts; }
+void TSampleTransport::TPartsDeleter::operator()(TParts* parts) const { delete parts; }
 
-bool TSample::StartRecording(TWaveNotifySink& window, int inputDevice) {
-    if (transport_ != kTransportIdle) return false;
-    if (!Open()) return false;
-    recordFrom_ = mark_.From();
+TSampleTransport::~TSampleTransport() = default;
+
+bool TSampleTransport::StartRecording(TWaveDeviceServices& devices, TWaveNotifySink& window, int inputDevice) {
+    if (state_ != kTransportIdle) return false;
+    if (!take_.Store().Open()) return false;
+    recordFrom_ = take_.Mark().From();
+    devices_ = &devices;
     recordedBytes_ = 0;
     recordBufferIndex_ = 0;
     recordStop_ = false;
     recordingError_.clear();
     finishReported_ = false;
     ++transferTag_;
-    transportParts_.reset(new TTransportParts);
-    TTransportParts& parts = *transportParts_;
+    parts_.reset(new TParts);
+    TParts& parts = *parts_;
 
     const auto fail = [&](const char* message) {
         parts.Release();
-        transportParts_.reset();
-        Close();
+        parts_.reset();
+        take_.Store().Close();
         Context().ErrorBox(message, "");
         return false;
     };
-    if (WaveDevices().OpenInput(inputDevice, format_, window, transferTag_, parts.input) != kWaveOk)
+    if (devices_->OpenInput(inputDevice, take_.Format(), window, transferTag_, parts.input) != kWaveOk)
         return fail("Cannot find any ready audio input devices capable of recording with the specified sample format.");
     for (auto& slot : parts.recordBuffers) {
         slot = std::make_unique<TRecordBuffer>(*parts.input, kRecordBufferBytes);
@@ -118,24 +121,24 @@ bool TSample::StartRecording(TWaveNotifySink& window, int inputDevice) {
         return fail("Cannot find any ready audio input devices capable of recording with the specified sample format.");
     }
     inputOpen_ = true;
-    PushActivity(kActivityRecording);
-    transport_ = kTransportRecording;
+    take_.PushActivity(kActivityRecording);
+    state_ = kTransportRecording;
     return true;
 }
 
-bool TSample::OnRecordBufferDone(uint32_t transfer) {
-    if (transfer != transferTag_ || transport_ != kTransportRecording) return false;
+bool TSampleTransport::OnRecordBufferDone(uint32_t transfer) {
+    if (transfer != transferTag_ || state_ != kTransportRecording) return false;
     if (recordStop_) {
         CloseRecording();
         const bool first = !finishReported_;
         finishReported_ = true;
         return first;
     }
-    TTransportParts& parts = *transportParts_;
+    TParts& parts = *parts_;
     TRecordBuffer& buffer = *parts.recordBuffers[size_t(recordBufferIndex_)];
-    const uint64_t offset = uint64_t(recordFrom_) * format_.blockAlign + recordedBytes_ + kWaveHeaderBytes;
+    const uint64_t offset = uint64_t(recordFrom_) * take_.BlockAlign() + recordedBytes_ + kWaveHeaderBytes;
     const bool fits = offset + kRecordBufferBytes <= std::numeric_limits<uint32_t>::max();
-    if (!fits || !WriteBlock(uint32_t(offset), buffer.data.get(), kRecordBufferBytes)) {
+    if (!fits || !take_.Store().WriteBlock(uint32_t(offset), buffer.data.get(), kRecordBufferBytes)) {
         parts.input->Reset();
         recordingError_ = "Cannot write to disk.  Disk is probably full.";
         recordStop_ = true;
@@ -153,65 +156,66 @@ bool TSample::OnRecordBufferDone(uint32_t transfer) {
     return false;
 }
 
-void TSample::StopRecording() {
-    if (transport_ != kTransportRecording || recordStop_) return;
-    TTransportParts& parts = *transportParts_;
+void TSampleTransport::StopRecording() {
+    if (state_ != kTransportRecording || recordStop_) return;
+    TParts& parts = *parts_;
     parts.input->Reset();
     const TRecordBuffer& buffer = *parts.recordBuffers[size_t(recordBufferIndex_)];
     const uint32_t bytes = buffer.header.bytesRecorded;
-    const uint64_t offset = uint64_t(recordFrom_) * format_.blockAlign + recordedBytes_ + kWaveHeaderBytes;
+    const uint64_t offset = uint64_t(recordFrom_) * take_.BlockAlign() + recordedBytes_ + kWaveHeaderBytes;
     if (bytes > 0) {
         const bool fits = offset + bytes <= std::numeric_limits<uint32_t>::max();
-        if (fits && WriteBlock(uint32_t(offset), buffer.data.get(), bytes)) recordedBytes_ += bytes;
+        if (fits && take_.Store().WriteBlock(uint32_t(offset), buffer.data.get(), bytes)) recordedBytes_ += bytes;
         else recordingError_ = "Cannot write to disk.  Disk is probably full.";
     }
     recordStop_ = true;
 }
 
-void TSample::CloseRecording() {
+void TSampleTransport::CloseRecording() {
     if (!inputOpen_) return;
-    transportParts_->Release();
-    transportParts_.reset();
-    transport_ = kTransportIdle;
-    length_ = (StoreSize() - kWaveHeaderBytes) / format_.blockAlign;
-    dataBytes_ = length_ * format_.blockAlign;
-    if (length_ > 0) empty_ = false;
+    parts_->Release();
+    parts_.reset();
+    state_ = kTransportIdle;
+    take_.AdoptStoreLength();
+    if (take_.Length() > 0) take_.SetEmpty(false);
     inputOpen_ = false;
-    Close();
-    PopActivity();
-    modified_ = true;
+    take_.Store().Close();
+    take_.PopActivity();
+    take_.SetModified(true);
 }
 
-uint32_t TSample::RecordPosition() {
-    if (!transportParts_ || !transportParts_->input) return mark_.From();
-    return transportParts_->input->Position() / format_.blockAlign + recordFrom_;
+uint32_t TSampleTransport::RecordPosition() {
+    if (!parts_ || !parts_->input) return take_.Mark().From();
+    return parts_->input->Position() / take_.BlockAlign() + recordFrom_;
 }
 
-bool TSample::StartPlayback(TWaveNotifySink& window, int outputDevice, const uint32_t* starts, const uint32_t* ends,
-                            const int16_t* repeats, int16_t count) {
-    if (transport_ != kTransportIdle || empty_ || count <= 0) return false;
-    if (!Open()) return false;
+bool TSampleTransport::StartPlayback(TWaveDeviceServices& devices, TWaveNotifySink& window, int outputDevice,
+                                     const uint32_t* starts, const uint32_t* ends, const int16_t* repeats,
+                                     int16_t count) {
+    if (state_ != kTransportIdle || take_.IsEmpty() || count <= 0) return false;
+    if (!take_.Store().Open()) return false;
     // Segments are kept inside the take, so that every chunk lies in the file.
     segmentStarts_.assign(starts, starts + count);
     segmentEnds_.assign(ends, ends + count);
     segmentRepeats_.assign(repeats, repeats + count);
     for (int16_t i = 0; i < count; ++i) {
-        segmentStarts_[size_t(i)] = std::min(segmentStarts_[size_t(i)], length_);
-        segmentEnds_[size_t(i)] = std::clamp(segmentEnds_[size_t(i)], segmentStarts_[size_t(i)], length_);
+        segmentStarts_[size_t(i)] = std::min(segmentStarts_[size_t(i)], take_.Length());
+        segmentEnds_[size_t(i)] = std::clamp(segmentEnds_[size_t(i)], segmentStarts_[size_t(i)], take_.Length());
     }
     ++transferTag_;
-    transportParts_.reset(new TTransportParts);
-    TTransportParts& parts = *transportParts_;
-    if (WaveDevices().OpenOutput(outputDevice, format_, window, transferTag_, parts.output) != kWaveOk) {
+    parts_.reset(new TParts);
+    TParts& parts = *parts_;
+    devices_ = &devices;
+    if (devices_->OpenOutput(outputDevice, take_.Format(), window, transferTag_, parts.output) != kWaveOk) {
         Context().ErrorBox("Cannot find any ready audio output devices capable of playing this take.", "");
-        transportParts_.reset();
-        Close();
+        parts_.reset();
+        take_.Store().Close();
         return false;
     }
     outputDevice_ = outputDevice;
-    if (WaveDevices().GetOutputVolume(outputDevice, savedOutputVolume_) != kWaveOk) savedOutputVolume_ = kWaveFullVolume;
-    if (channelSelection_ == 1) WaveDevices().SetOutputVolume(outputDevice, savedOutputVolume_ & 0xFFFFu);
-    if (channelSelection_ == 2) WaveDevices().SetOutputVolume(outputDevice, savedOutputVolume_ & 0xFFFF0000u);
+    if (devices_->GetOutputVolume(outputDevice, savedOutputVolume_) != kWaveOk) savedOutputVolume_ = kWaveFullVolume;
+    if (take_.ChannelSelection() == 1) devices_->SetOutputVolume(outputDevice, savedOutputVolume_ & 0xFFFFu);
+    if (take_.ChannelSelection() == 2) devices_->SetOutputVolume(outputDevice, savedOutputVolume_ & 0xFFFF0000u);
 
     StartSegment(0);
     segmentBytesPlayed_ = 0;
@@ -222,10 +226,10 @@ bool TSample::StartPlayback(TWaveNotifySink& window, int outputDevice, const uin
         slot = std::make_unique<TPlayBuffer>(kPlayBufferBytes);
         if (slot->error) {
             parts.Release();
-            transportParts_.reset();
-            WaveDevices().SetOutputVolume(outputDevice_, savedOutputVolume_);
+            parts_.reset();
+            devices_->SetOutputVolume(outputDevice_, savedOutputVolume_);
             Context().ErrorBox("Not enough memory to allocate playback buffers", "");
-            Close();
+            take_.Store().Close();
             return false;
         }
     }
@@ -234,18 +238,18 @@ bool TSample::StartPlayback(TWaveNotifySink& window, int outputDevice, const uin
     if (queuedBuffers_ == 0) {
         // Every write was refused: nothing will come back to close the playback.
         parts.Release();
-        transportParts_.reset();
-        WaveDevices().SetOutputVolume(outputDevice_, savedOutputVolume_);
-        Close();
+        parts_.reset();
+        devices_->SetOutputVolume(outputDevice_, savedOutputVolume_);
+        take_.Store().Close();
         return false;
     }
     playBufferIndex_ = 0;
-    PushActivity(kActivityReading);
-    transport_ = kTransportPlaying;
+    take_.PushActivity(kActivityReading);
+    state_ = kTransportPlaying;
     return true;
 }
 
-void TSample::StartSegment(int16_t segment) {
+void TSampleTransport::StartSegment(int16_t segment) {
     segmentIndex_ = segment;
     repeatIndex_ = 0;
     repeatCount_ = segmentRepeats_[size_t(segment)];
@@ -253,9 +257,9 @@ void TSample::StartSegment(int16_t segment) {
     segmentLength_ = segmentEnds_[size_t(segment)] - segmentStart_;
 }
 
-uint32_t TSample::NextChunk(uint8_t* buffer) {
-    const uint32_t offset = segmentStart_ * format_.blockAlign + segmentBytesPlayed_;
-    const uint32_t segmentBytes = segmentLength_ * format_.blockAlign;
+uint32_t TSampleTransport::NextChunk(uint8_t* buffer) {
+    const uint32_t offset = segmentStart_ * take_.BlockAlign() + segmentBytesPlayed_;
+    const uint32_t segmentBytes = segmentLength_ * take_.BlockAlign();
     uint32_t chunk = kPlayBufferBytes;
     if (segmentBytesPlayed_ + kPlayBufferBytes < segmentBytes) {
         segmentBytesPlayed_ += kPlayBufferBytes;
@@ -273,15 +277,15 @@ uint32_t TSample::NextChunk(uint8_t* buffer) {
             returnedBuffers_ = 0;
         }
     }
-    if (chunk > 0) ReadBlock(offset + kWaveHeaderBytes, buffer, chunk);
+    if (chunk > 0) take_.Store().ReadBlock(offset + kWaveHeaderBytes, buffer, chunk);
     return chunk;
 }
 
 // Fills the slot with the next chunk and writes it. A chunk the device
 // refuses (an empty segment among them) is skipped for the one after it
 // while there is one; false when the last chunk was refused.
-bool TSample::WriteNextChunk(int slot) {
-    TTransportParts& parts = *transportParts_;
+bool TSampleTransport::WriteNextChunk(int slot) {
+    TParts& parts = *parts_;
     TPlayBuffer& buffer = *parts.playBuffers[size_t(slot)];
     for (;;) {
         const uint32_t bytes = NextChunk(buffer.data.get());
@@ -290,8 +294,8 @@ bool TSample::WriteNextChunk(int slot) {
     }
 }
 
-bool TSample::OnPlayBufferDone(uint32_t transfer) {
-    if (transfer != transferTag_ || transport_ != kTransportPlaying) return false;
+bool TSampleTransport::OnPlayBufferDone(uint32_t transfer) {
+    if (transfer != transferTag_ || state_ != kTransportPlaying) return false;
     if (allQueued_) {
         ++returnedBuffers_;
     } else if (!WriteNextChunk(playBufferIndex_)) {
@@ -306,33 +310,33 @@ bool TSample::OnPlayBufferDone(uint32_t transfer) {
     return false;
 }
 
-void TSample::StopPlayback() {
-    if (transport_ != kTransportPlaying) return;
-    transportParts_->output->Reset();
+void TSampleTransport::StopPlayback() {
+    if (state_ != kTransportPlaying) return;
+    parts_->output->Reset();
     allQueued_ = true;
 }
 
-void TSample::ClosePlayback() {
-    transportParts_->Release();
-    transportParts_.reset();
-    transport_ = kTransportIdle;
-    WaveDevices().SetOutputVolume(outputDevice_, savedOutputVolume_);
-    Close();
-    PopActivity();
+void TSampleTransport::ClosePlayback() {
+    parts_->Release();
+    parts_.reset();
+    state_ = kTransportIdle;
+    devices_->SetOutputVolume(outputDevice_, savedOutputVolume_);
+    take_.Store().Close();
+    take_.PopActivity();
 }
 
-uint32_t TSample::PlayPosition(bool addSegmentStart) {
+uint32_t TSampleTransport::PlayPosition(bool addSegmentStart) {
     const uint32_t start = addSegmentStart ? segmentStart_ : 0;
-    if (!transportParts_ || !transportParts_->output) return start;
-    return transportParts_->output->Position() / format_.blockAlign + start;
+    if (!parts_ || !parts_->output) return start;
+    return parts_->output->Position() / take_.BlockAlign() + start;
 }
 
-uint32_t TSample::PlayBufferPosition() {
-    if (!transportParts_ || !transportParts_->output) return 0;
-    return transportParts_->output->Position() % kPlayBufferBytes / format_.blockAlign;
+uint32_t TSampleTransport::PlayBufferPosition() {
+    if (!parts_ || !parts_->output) return 0;
+    return parts_->output->Position() % kPlayBufferBytes / take_.BlockAlign();
 }
 
-const uint8_t* TSample::PlayingBufferData() const {
-    if (!transportParts_ || !transportParts_->output) return nullptr;
-    return transportParts_->playBuffers[size_t(playBufferIndex_)]->data.get();
+const uint8_t* TSampleTransport::PlayingBufferData() const {
+    if (!parts_ || !parts_->output) return nullptr;
+    return parts_->playBuffers[size_t(playBufferIndex_)]->data.get();
 }

@@ -4,12 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-namespace {
-
-// The last percentage shown by any status line.
-int16_t gLastPercent = 0;
-
-}  // namespace
+#include "app_context.h"
 
 std::string TStatusLine::SetText(const std::string& text) {
     if (HasPendingUpdate()) return previous_;
@@ -39,26 +34,13 @@ int16_t TStatusLine::ProgressPercent(uint32_t done, uint32_t total, int16_t chan
     return int16_t(int16_t(first) + int16_t(100 / d) * int16_t(before));
 }
 
-namespace {
-
-// The run of done values that gives the percentage shown last, so that the
-// loops that report every sample skip the division.
-struct TProgressRun {
-    uint32_t total = 0;
-    int16_t channel = 0, channelCount = 0, channelMask = 0;
-    uint64_t low = 1, high = 0;  // [low, high) of done
-    int16_t percent = 0;
-};
-TProgressRun gRun;
-
-}  // namespace
-
 void TStatusLine::ShowProgress(const std::string& text, uint32_t done, uint32_t total, int16_t channel,
                                int16_t channelCount, int16_t channelMask, bool force) {
-    TProgressRun& run = gRun;
+    TProgressRun& run = run_;
+    int16_t& lastPercent = Context().LastProgressPercent();
     const bool sameRun = run.total == total && run.channel == channel && run.channelCount == channelCount &&
                          run.channelMask == channelMask && done >= run.low && done < run.high;
-    if (sameRun && run.percent == gLastPercent && !force) return;
+    if (sameRun && run.percent == lastPercent && !force) return;
     const int16_t n = sameRun ? run.percent : ProgressPercent(done, total, channel, channelCount, channelMask);
     if (!sameRun) {
         const uint32_t bits = channelCount >= 16 ? 0xFFFFu : (1u << channelCount) - 1;
@@ -69,7 +51,7 @@ void TStatusLine::ShowProgress(const std::string& text, uint32_t done, uint32_t 
             run = {total, channel, channelCount, channelMask, (p * scale + 99) / 100, ((p + 1) * scale + 99) / 100, n};
         }
     }
-    if (n == gLastPercent && !force) return;
+    if (n == lastPercent && !force) return;
     SetText(text + " - " + std::to_string(n) + "% done");
-    gLastPercent = n;
+    lastPercent = n;
 }

@@ -31,6 +31,16 @@ protected:
     virtual void DrawText(const std::string& /*previous*/, const std::string& /*current*/) {}
 
 private:
+    // The run of done values that gives the percentage shown last, so that
+    // the loops that report every sample skip the division.
+    struct TProgressRun {
+        uint32_t total = 0;
+        int16_t channel = 0, channelCount = 0, channelMask = 0;
+        uint64_t low = 1, high = 0;  // [low, high) of done
+        int16_t percent = 0;
+    };
+
+    TProgressRun run_;
     bool suspended_ = false;
     std::string text_;
     std::string previous_;

@@ -14,7 +14,7 @@ void FinishPaste(TSample& take, TUndoStore& undo, bool wasEmpty, const char* nam
     if (wasEmpty) take.Mark().Set(take.Mark().From(), take.Length());
     take.SetEmpty(false);
     undo.Record(name, take.Mark().From(), take.Mark().Length(), TUndoStore::kInserted);
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
 }
 
 }  // namespace
@@ -40,7 +40,7 @@ TCommandResult DeleteCommand(TSample& take, TUndoStore& undo, TStatusLine* statu
     if (take.IsBusy() || take.Mark().Length() == 0) return TCommandResult::Refused;
     undo.Record("Delete", take.Mark().From(), take.Mark().Length(), TUndoStore::kRemoved);
     take.DeleteFrames(take.Mark().From(), take.Mark().To(), status);
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
     take.Mark().ClampTo(take.Length());
     return TCommandResult::Done;
 }
@@ -86,6 +86,6 @@ TCommandResult UndoCommand(TSample& take, TUndoStore& undo) {
     if (take.IsBusy() || !undo.Available()) return TCommandResult::Refused;
     undo.Undo();
     take.Mark().ClampTo(take.Length());
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
     return TCommandResult::Done;
 }

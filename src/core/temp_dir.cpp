@@ -1,5 +1,6 @@
 #include "temp_dir.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <cstdlib>
 
 #include "app_context.h"
+#include "data_store.h"
 
 std::filesystem::path PrivateTempDir(const std::string& temporaryDirSetting) {
     std::filesystem::path base = temporaryDirSetting;
@@ -27,4 +29,21 @@ std::filesystem::path PrivateTempDir(const std::string& temporaryDirSetting) {
         return {};
     }
     return dir;
+}
+
+int16_t ClaimTakeNumber(const std::filesystem::path& dir) {
+    static int16_t counter = 0;
+    for (;;) {
+        if (counter == INT16_MAX) return counter;
+        ++counter;
+        if (dir.empty()) return counter;
+        const int fd = ::open(TDataStore::TemporaryPath(dir, counter).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC,
+                              0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return counter;
+        }
+        // Another process's take (or a crashed one's, kept for recovery).
+        if (errno != EEXIST) return counter;
+    }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -8,3 +9,8 @@
 // message) when it exists but is not a directory owned by this user and
 // closed to others.
 std::filesystem::path PrivateTempDir(const std::string& temporaryDirSetting);
+
+// The next take number whose temporary file DATA<n>.TMP could be created,
+// exclusively, in dir (dir empty: no file is made). Numbers only grow within
+// a run, and a file left by another process is never taken over.
+int16_t ClaimTakeNumber(const std::filesystem::path& dir);

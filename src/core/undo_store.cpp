@@ -56,7 +56,7 @@ void TUndoStore::Record(const std::string& name, uint32_t from, uint32_t length,
         savedLength_ = take_.Length() - from;
         factor_ = kInPlace;
     }
-    available_ = CopyFileRange(path_, take_.Path(), 0, take_.FrameOffset(from), int64_t(savedLength_) * blockAlign,
+    available_ = CopyFileRange(path_, take_.Store().Path(), 0, take_.FrameOffset(from), int64_t(savedLength_) * blockAlign,
                                status_, "Storing undo data (press escape to cancel) ");
 }
 
@@ -79,7 +79,7 @@ void TUndoStore::Undo() {
         take_.InsertFrames(from, uint32_t(std::trunc(length - length * double(factor_))), status_);
     }
     if (factor_ != kInserted) {
-        CopyFileRange(take_.Path(), path_, take_.FrameOffset(from), 0, int64_t(length) * take_.BlockAlign(), status_,
+        CopyFileRange(take_.Store().Path(), path_, take_.FrameOffset(from), 0, int64_t(length) * take_.BlockAlign(), status_,
                       "Undoing");
         take_.Mark().Set(from, from + length);
     } else {

@@ -2,27 +2,6 @@
 
 namespace {
 
-// The services before a host installs its own: no devices at all.
-class TNoWaveDevices : public TWaveDeviceServices {
-public:
-    int InputDeviceCount() override { return 0; }
-    int OutputDeviceCount() override { return 0; }
-    std::string InputDeviceName(int) override { return {}; }
-    std::string OutputDeviceName(int) override { return {}; }
-    TWaveResult OpenInput(int, const TPcmFormat&, TWaveNotifySink&, uint32_t,
-                          std::unique_ptr<TWaveInDevice>&) override {
-        return kWaveErrorBadDevice;
-    }
-    TWaveResult OpenOutput(int, const TPcmFormat&, TWaveNotifySink&, uint32_t,
-                           std::unique_ptr<TWaveOutDevice>&) override {
-        return kWaveErrorBadDevice;
-    }
-    TWaveResult GetOutputVolume(int, uint32_t&) override { return kWaveErrorBadDevice; }
-    TWaveResult SetOutputVolume(int, uint32_t) override { return kWaveErrorBadDevice; }
-};
-
-TWaveDeviceServices* installed = nullptr;
-
 TWaveResult Prepare(TWaveBufferHeader& header) {
     if (!header.data || header.bufferLength == 0) return kWaveErrorInvalidHandle;
     header.flags = (header.flags | kWaveHeaderPrepared) & ~kWaveHeaderDone;
@@ -55,9 +34,3 @@ TWaveResult TWaveInDevice::UnprepareHeader(TWaveBufferHeader& header) { return U
 TWaveResult TWaveOutDevice::PrepareHeader(TWaveBufferHeader& header) { return Prepare(header); }
 TWaveResult TWaveOutDevice::UnprepareHeader(TWaveBufferHeader& header) { return Unprepare(header); }
 
-TWaveDeviceServices& WaveDevices() {
-    static TNoWaveDevices none;
-    return installed ? *installed : none;
-}
-
-void SetWaveDevices(TWaveDeviceServices* services) { installed = services; }

@@ -8,7 +8,7 @@
 // The wave device services that recording, playback, playlists and the
 // device settings go through. The core sees devices only through these
 // interfaces; the back-ends (real devices and virtual ones) live outside it
-// and are installed by the host with SetWaveDevices.
+// and are handed in by their owner.
 
 // 0 is success; any other result means the operation did not happen.
 using TWaveResult = uint32_t;
@@ -118,7 +118,22 @@ public:
     virtual TWaveResult SetOutputVolume(int device, uint32_t volume) = 0;
 };
 
-// The services in force: the host's, or a set with no devices until one is installed.
-TWaveDeviceServices& WaveDevices();
-void SetWaveDevices(TWaveDeviceServices* services);
+// A machine without devices.
+class TNoWaveDevices : public TWaveDeviceServices {
+public:
+    int InputDeviceCount() override { return 0; }
+    int OutputDeviceCount() override { return 0; }
+    std::string InputDeviceName(int) override { return {}; }
+    std::string OutputDeviceName(int) override { return {}; }
+    TWaveResult OpenInput(int, const TPcmFormat&, TWaveNotifySink&, uint32_t,
+                          std::unique_ptr<TWaveInDevice>&) override {
+        return kWaveErrorBadDevice;
+    }
+    TWaveResult OpenOutput(int, const TPcmFormat&, TWaveNotifySink&, uint32_t,
+                           std::unique_ptr<TWaveOutDevice>&) override {
+        return kWaveErrorBadDevice;
+    }
+    TWaveResult GetOutputVolume(int, uint32_t&) override { return kWaveErrorBadDevice; }
+    TWaveResult SetOutputVolume(int, uint32_t) override { return kWaveErrorBadDevice; }
+};
 

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "core/app_context.h"
-#include "core/menu_table.h"
 #include "core/sample.h"
 #include "core/undo_store.h"
 #include "delay.h"
@@ -22,68 +21,62 @@ using R = TEffectRepaint;
 using V = TEffectViewRule;
 
 const std::array<TEffectCommand, kEffectCommandCount> kEffectCommands = {{
-    {kVolumeCommand, "VOLUMEDIALOG", 0, "Volume Adjust", L::InPlace, R::Range, V::Keep},
-    {kDcOffsetCommand, "", 0, "DC Correction", L::InPlace, R::Range, V::Keep},
-    {kCompressorCommand, "COMPRESSORDIALOG", 0, "Compress", L::InPlace, R::Range, V::Keep},
-    {kEchoCommand, "ECHODIALOG", 0, "Echo", L::InPlace, R::Range, V::Keep},
-    {kReverbCommand, "REVERBDIALOG", 0, "Reverb", L::InPlace, R::Range, V::Keep},
-    {kFlangerCommand, "FLANGERDIALOG", 0, "Flanger", L::InPlace, R::Range, V::Keep},
-    {kChorusCommand, "CHORUSDIALOG", 0, "Chorus", L::InPlace, R::Range, V::Keep},
-    {kReverseCommand, "", 0, "Reverse", L::InPlace, R::Range, V::Keep},
-    {kExternalEffectCommand, "", 1003, "", L::InPlace, R::Range, V::Keep},
-    {kTransposeCommand, "PITCHDIALOG", 0, "Transpose", L::Transpose, R::Window, V::Transpose},
-    {kTimeStretchCommand, "TIMESTRETCHDIALOG", 0, "Time Stretch", L::Stretch, R::Window, V::TimeStretch},
-    {kStereoEnhanceCommand, "STEREOENHANCEDIALOG", 0, "Stereo Enhance", L::InPlace, R::Range, V::Keep},
-    {kFadeCommand, "FADEDIALOG", 0, "Fade", L::InPlace, R::Range, V::Keep},
-    {kEqualizerCommand, "EQUALIZERDIALOG", 0, "Equalize", L::InPlace, R::Range, V::Keep},
+    {TCommand::Volume, "VOLUMEDIALOG", 0, "Volume Adjust", L::InPlace, R::Range, V::Keep},
+    {TCommand::DcOffset, "", 0, "DC Correction", L::InPlace, R::Range, V::Keep},
+    {TCommand::Compressor, "COMPRESSORDIALOG", 0, "Compress", L::InPlace, R::Range, V::Keep},
+    {TCommand::Echo, "ECHODIALOG", 0, "Echo", L::InPlace, R::Range, V::Keep},
+    {TCommand::Reverb, "REVERBDIALOG", 0, "Reverb", L::InPlace, R::Range, V::Keep},
+    {TCommand::Flanger, "FLANGERDIALOG", 0, "Flanger", L::InPlace, R::Range, V::Keep},
+    {TCommand::Chorus, "CHORUSDIALOG", 0, "Chorus", L::InPlace, R::Range, V::Keep},
+    {TCommand::Reverse, "", 0, "Reverse", L::InPlace, R::Range, V::Keep},
+    {TCommand::ExternalEffect, "", 1003, "", L::InPlace, R::Range, V::Keep},
+    {TCommand::Transpose, "PITCHDIALOG", 0, "Transpose", L::Transpose, R::Window, V::Transpose},
+    {TCommand::TimeStretch, "TIMESTRETCHDIALOG", 0, "Time Stretch", L::Stretch, R::Window, V::TimeStretch},
+    {TCommand::StereoEnhance, "STEREOENHANCEDIALOG", 0, "Stereo Enhance", L::InPlace, R::Range, V::Keep},
+    {TCommand::Fade, "FADEDIALOG", 0, "Fade", L::InPlace, R::Range, V::Keep},
+    {TCommand::Equalizer, "EQUALIZERDIALOG", 0, "Equalize", L::InPlace, R::Range, V::Keep},
 }};
-
-const TMenuCommand* MenuRow(uint16_t command) {
-    for (const TMenuCommand& row : kMenuTable)
-        if (row.command == command) return &row;
-    return nullptr;
-}
 
 TEffectOperation Operation(const TEffectCommand& entry, const TSample& take, const TEffectParameters& p) {
     const TEffectSettings& kept = p.kept;
     const uint32_t rate = take.Format().samplesPerSec;
     switch (entry.command) {
-    case kVolumeCommand: {
+    case TCommand::Volume: {
         const uint16_t percent = VolumePercent(p.volumeFactor);
         return [percent](TSample& t, TStatusLine* s) { return AdjustVolume(t, percent, s); };
     }
-    case kDcOffsetCommand: return RemoveDcOffset;
-    case kCompressorCommand:
+    case TCommand::DcOffset: return RemoveDcOffset;
+    case TCommand::Compressor:
         return [&p](TSample& t, TStatusLine* s) { return Compress(t, p.threshold, p.ratio, s); };
-    case kEchoCommand:
+    case TCommand::Echo:
         return [&kept, rate](TSample& t, TStatusLine* s) {
             return Echo(t, EchoFrames(rate, kept.echoDelay), kept.echoFeedback, s);
         };
-    case kFlangerCommand:
+    case TCommand::Flanger:
         return [&kept, rate](TSample& t, TStatusLine* s) {
             return Flanger(t, kept.flangerFrequency, FlangerFrames(rate, kept.flangerDelay), s);
         };
-    case kChorusCommand:
+    case TCommand::Chorus:
         return [&kept, rate](TSample& t, TStatusLine* s) {
             return Chorus(t, kept.chorusFrequency, ChorusFrames(rate, kept.chorusDelay), kept.chorusVolume, s);
         };
-    case kReverseCommand: return Reverse;
-    case kTransposeCommand:
+    case TCommand::Reverse: return Reverse;
+    case TCommand::Transpose:
         return [&kept](TSample& t, TStatusLine* s) {
             const bool keep = kept.maintainDuration != 0;
             if (!Resample(t, kept.transposeRatio, kept.lowPass != 0, keep, s, "Transposing")) return false;
             return !keep || TimeStretch(t, kept.transposeRatio, true, s);
         };
-    case kTimeStretchCommand:
+    case TCommand::TimeStretch:
         return [&kept](TSample& t, TStatusLine* s) { return TimeStretch(t, kept.stretchFactor, false, s); };
-    case kStereoEnhanceCommand:
+    case TCommand::StereoEnhance:
         return [&kept](TSample& t, TStatusLine* s) {
             return EnhanceStereo(t, uint16_t(kept.stereoLeftDelay), uint16_t(kept.stereoRightDelay), kept.stereoGain,
                                  s);
         };
-    case kFadeCommand:
+    case TCommand::Fade:
         return [&kept](TSample& t, TStatusLine* s) { return Fade(t, kept.fadeDirection, kept.fadeLinear, s); };
-    case kEqualizerCommand:
+    case TCommand::Equalizer:
         return [&p](TSample& t, TStatusLine* s) {
             int32_t centres[TEqualizerSettings::kBands];
             float bandwidths[TEqualizerSettings::kBands];
@@ -102,20 +95,10 @@ TEffectOperation Operation(const TEffectCommand& entry, const TSample& take, con
 
 const std::array<TEffectCommand, kEffectCommandCount>& EffectCommands() { return kEffectCommands; }
 
-const TEffectCommand* FindEffectCommand(uint16_t command) {
+const TEffectCommand* FindEffectCommand(TCommand command) {
     for (const TEffectCommand& entry : kEffectCommands)
         if (entry.command == command) return &entry;
     return nullptr;
-}
-
-std::string EffectMenuText(uint16_t command) {
-    const TMenuCommand* row = MenuRow(command);
-    return row ? row->text : "";
-}
-
-std::string EffectHelpText(uint16_t command) {
-    const TMenuCommand* row = MenuRow(command);
-    return row ? row->help : "";
 }
 
 float LengthFactor(TLengthFactor kind, float ratio, bool keepLength) {
@@ -150,21 +133,21 @@ TCommandResult RunRecordedEffect(TSample& take, TUndoStore& undo, const std::str
     return ran ? TCommandResult::Done : TCommandResult::Failed;
 }
 
-TCommandResult RunEffectCommand(uint16_t command, TSample& take, TUndoStore& undo, const TEffectParameters& p,
+TCommandResult RunEffectCommand(TCommand command, TSample& take, TUndoStore& undo, const TEffectParameters& p,
                                 TStatusLine* status) {
     const TEffectCommand* entry = FindEffectCommand(command);
     if (!entry || take.IsBusy() || take.IsEmpty()) return TCommandResult::Refused;
-    if (command == kExternalEffectCommand) {
+    if (command == TCommand::ExternalEffect) {
         char name[kEffectModuleNameBytes];
         if (!LoadEffectModule(take, p.module, name, p.window)) return TCommandResult::Refused;
         const std::string moduleName = name;
         const TCommandResult result = RunRecordedEffect(
             take, undo, moduleName, TUndoStore::kInPlace, false,
             [&](TSample& t, TStatusLine* s) { return RunEffectModule(t, p.module, moduleName, s); }, status);
-        Context().UpdateMenus();
+        Context().TakeStateChanged();
         return result;
     }
-    if (command == kReverbCommand) {
+    if (command == TCommand::Reverb) {
         TReverbAlgorithm algorithm;
         if (!LoadReverbAlgorithm(p.reverbDirectory, p.kept.reverbAlgorithm, p.kept.reverbTime, algorithm))
             return TCommandResult::Refused;
@@ -172,7 +155,7 @@ TCommandResult RunEffectCommand(uint16_t command, TSample& take, TUndoStore& und
             take, undo, entry->undoName, TUndoStore::kInPlace, false,
             [&](TSample& t, TStatusLine* s) { return Reverb(t, p.kept.reverbLevel, algorithm, s); }, status);
     }
-    const float ratio = command == kTransposeCommand ? p.kept.transposeRatio : p.kept.stretchFactor;
+    const float ratio = command == TCommand::Transpose ? p.kept.transposeRatio : p.kept.stretchFactor;
     return RunRecordedEffect(take, undo, entry->undoName,
                              LengthFactor(entry->factor, ratio, p.kept.maintainDuration != 0),
                              entry->factor != TLengthFactor::InPlace, Operation(*entry, take, p), status);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "core/command_id.h"
 #include "core/range_history.h"
 #include "core/take_commands.h"
 
@@ -13,26 +14,6 @@ class TStatusLine;
 class TUndoStore;
 struct TEffectSettings;
 struct TEqualizerSettings;
-
-// Menu command numbers of the effects (Edit, Effects and Spectral menus) and
-// of Mix with Clipboard Content, which shares their dialog family.
-enum : uint16_t {
-    kMixCommand = 201,
-    kTransposeCommand = 204,
-    kTimeStretchCommand = 205,
-    kVolumeCommand = 206,
-    kDcOffsetCommand = 207,
-    kCompressorCommand = 501,
-    kEchoCommand = 502,
-    kReverbCommand = 503,
-    kReverseCommand = 504,
-    kFlangerCommand = 505,
-    kChorusCommand = 506,
-    kExternalEffectCommand = 508,
-    kStereoEnhanceCommand = 509,
-    kEqualizerCommand = 510,
-    kFadeCommand = 511,
-};
 
 // What the undo data records as the range's length factor.
 enum class TLengthFactor : uint8_t {
@@ -56,7 +37,7 @@ enum class TEffectViewRule : uint8_t {
 };
 
 struct TEffectCommand {
-    uint16_t command;
+    TCommand command;
     const char* dialogTemplate;  // "" for none
     uint16_t fileDialog;         // resource of the file dialog asked instead, 0 for none
     const char* undoName;        // "" : the external module's own name
@@ -68,10 +49,7 @@ struct TEffectCommand {
 constexpr size_t kEffectCommandCount = 14;
 const std::array<TEffectCommand, kEffectCommandCount>& EffectCommands();
 // Null when the command is no effect command.
-const TEffectCommand* FindEffectCommand(uint16_t command);
-// The command's menu and status-line help texts (from the menu table).
-std::string EffectMenuText(uint16_t command);
-std::string EffectHelpText(uint16_t command);
+const TEffectCommand* FindEffectCommand(TCommand command);
 
 // ratio: the transpose ratio or the stretch factor; keepLength: "Maintain duration".
 float LengthFactor(TLengthFactor kind, float ratio, bool keepLength);
@@ -119,7 +97,7 @@ struct TEffectParameters {
 // changed, no undo data) when the take is empty or busy, when the reverb
 // algorithm cannot be found or the external module does not start; otherwise
 // the undo data, the effect and the result of RunRecordedEffect.
-TCommandResult RunEffectCommand(uint16_t command, TSample& take, TUndoStore& undo, const TEffectParameters& parameters,
+TCommandResult RunEffectCommand(TCommand command, TSample& take, TUndoStore& undo, const TEffectParameters& parameters,
                                 TStatusLine* status);
 
 // The window's view after an effect of this rule left the take length frames long.

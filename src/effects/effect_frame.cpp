@@ -16,25 +16,25 @@ bool TEffectFrame::Begin() {
 
 bool TEffectFrame::OpenStore() {
     if (open_) return true;
-    open_ = take_.Open();
+    open_ = take_.Store().Open();
     return open_;
 }
 
 void TEffectFrame::CloseStore() {
     if (!open_) return;
     open_ = false;
-    take_.Close();
+    take_.Store().Close();
 }
 
 void TEffectFrame::PushProcessing() {
     take_.PushActivity(kActivityProcessing);
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
     if (status_) status_->ShowProgress(text_, 0, 1, 0, 1, 1, true);
 }
 
 void TEffectFrame::PopProcessing() {
     take_.PopActivity();
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
 }
 
 void TEffectFrame::Finish() {

@@ -30,5 +30,3 @@ struct TEffectSettings {
     float mixClipboardVolume = 0.5011872f;  // linear, −6 dB
 };
 
-// The settings of this run.
-TEffectSettings& EffectSettings();

@@ -112,12 +112,12 @@ bool RunEffectModule(TSample& take, const std::filesystem::path& /*library: load
     const uint64_t base = take.FrameOffset(take.Mark().From());
     for (uint64_t done = 0; done + uint64_t(size) <= total; done += uint64_t(size)) {
         const uint32_t offset = uint32_t(base + done);
-        if (!take.ReadBlock(offset, buffer.get(), uint32_t(size)) || process(buffer.get(), int32_t(size)) == 0) {
+        if (!take.Store().ReadBlock(offset, buffer.get(), uint32_t(size)) || process(buffer.get(), int32_t(size)) == 0) {
             frame.CloseStore();
             frame.PopProcessing();
             return false;
         }
-        if (!take.WriteBlock(offset, buffer.get(), uint32_t(size))) {
+        if (!take.Store().WriteBlock(offset, buffer.get(), uint32_t(size))) {
             frame.Finish();
             return false;
         }

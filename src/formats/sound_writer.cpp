@@ -139,7 +139,7 @@ bool WriteSoundFile(TSample& take, const TWriteChoice& requested, const fs::path
         Context().ErrorBox("Cannot export to this format: ", format.Describe());
         return false;
     }
-    if (SameFile(take.Path(), target)) {
+    if (SameFile(take.Store().Path(), target)) {
         Context().ErrorBox("Cannot overwrite the source file", "");
         return false;
     }
@@ -169,7 +169,7 @@ bool WriteSoundFile(TSample& take, const TWriteChoice& requested, const fs::path
         }
         sf_command(file.get(), SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
     }
-    if (!take.Open()) return false;
+    if (!take.Store().Open()) return false;
     if (status) status->ShowProgress(text, 0, take.Length(), 0, 1, 1, true);
     bool cancelled = false, written;
     if (choice.conversion == TRateConversion::Linear) {
@@ -179,7 +179,7 @@ bool WriteSoundFile(TSample& take, const TWriteChoice& requested, const fs::path
         THighQualitySource source(take, format);
         written = source.Valid() && WriteFrames(file.get(), source, format.channels, take.Length(), text, status, cancelled);
     }
-    take.Close();
+    take.Store().Close();
     if (cancelled) return false;
     const int error = sf_error(file.get());
     const bool closed = sf_close(file.release()) == 0;

@@ -10,8 +10,6 @@
 
 namespace {
 
-TPlayListEvents* events = nullptr;
-
 // Segment record: from (4), to (4), loops (2), volume (2), pan (2), comment (64).
 constexpr size_t kCommentOffset = 14;
 constexpr size_t kCommentBytes = TSegment::kCommentMax + 1;
@@ -20,8 +18,6 @@ static_assert(kCommentOffset + kCommentBytes == TSegment::kDataBytes);
 uint32_t SamplesPerSec(const TSample* take) { return take ? take->Format().samplesPerSec : 0; }
 
 }  // namespace
-
-void SetPlayListEvents(TPlayListEvents* playListEvents) { events = playListEvents; }
 
 std::string DataLengthProblem(uint16_t length, uint16_t expected) {
     return "holds " + std::to_string(length) + " data bytes instead of " + std::to_string(expected);
@@ -74,7 +70,7 @@ TPlayTime TSegment::Duration() const { return loops_ * (EndTime() - StartTime())
 
 TPause::TPause(TPlayListWindow* window, int32_t delay) : delay_(delay), window_(window) {}
 
-void TPause::Play() {
+void TPause::Play(TPlayListEvents* events) {
     abort_ = false;
     const uint32_t delay = uint32_t(std::max(delay_, 0));
     if (events)
@@ -97,7 +93,7 @@ bool TPause::LoadData(const uint8_t* data, uint16_t length, std::string& problem
     return true;
 }
 
-void TKeyWait::Play() {
+void TKeyWait::Play(TPlayListEvents* events) {
     abort_ = false;
     if (events) events->WaitForKeyPress(abort_);
 }

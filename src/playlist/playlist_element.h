@@ -28,17 +28,15 @@ public:
     virtual void WaitForKeyPress(const bool& abort) = 0;
 };
 
-// The hook the desktop fills in. Without one a pause sleeps its delay and a
-// key wait ends at once: there is no keyboard to wait for.
-void SetPlayListEvents(TPlayListEvents* events);
-
 // One element of a playlist; the kinds are told apart by dynamic_cast.
 class TPlayListElement {
 public:
     virtual ~TPlayListElement() = default;
 
-    // Performs the element during playback; nothing for a segment.
-    virtual void Play() = 0;
+    // Performs the element during playback through the host's events; nothing
+    // for a segment. Without a host (events null) a pause sleeps its delay and
+    // a key wait ends at once: there is no keyboard to wait for.
+    virtual void Play(TPlayListEvents* events) = 0;
     // Ends a running Play early; nothing for a segment.
     virtual void Abort() = 0;
 
@@ -71,7 +69,7 @@ public:
     // loops 1, volume 100, pan 50, no comment.
     TSegment(TPlayListWindow* window, TSample* take, uint32_t from, uint32_t to);
 
-    void Play() override {}
+    void Play(TPlayListEvents*) override {}
     void Abort() override {}
     std::string_view FileTag() const override { return kTag; }
     uint16_t DataBytes() const override { return kDataBytes; }
@@ -116,7 +114,7 @@ public:
     TPause(TPlayListWindow* window, int32_t delay);
 
     // Waits the whole delay (none when it is negative) through the events hook.
-    void Play() override;
+    void Play(TPlayListEvents* events) override;
     void Abort() override { abort_ = true; }
     std::string_view FileTag() const override { return kTag; }
     uint16_t DataBytes() const override { return kDataBytes; }
@@ -143,7 +141,7 @@ public:
     static constexpr std::string_view kTag = "KEYWAIT ";
     static constexpr uint16_t kDataBytes = 0;
 
-    void Play() override;
+    void Play(TPlayListEvents* events) override;
     void Abort() override { abort_ = true; }
     std::string_view FileTag() const override { return kTag; }
     uint16_t DataBytes() const override { return kDataBytes; }

@@ -41,7 +41,7 @@ TRenderPiece PieceOf(const TPlayListElement& element, const TSample& take) {
 
 bool IsSourceFile(const std::filesystem::path& path, const TSample& take) {
     std::error_code ec;
-    return std::filesystem::equivalent(path, take.Path(), ec);
+    return std::filesystem::equivalent(path, take.Store().Path(), ec);
 }
 
 }  // namespace
@@ -72,7 +72,7 @@ bool Render(const TPlayList& list, TSample& take, const std::filesystem::path& p
             const int64_t bytes = int64_t(piece.bytes);
             const bool written =
                 piece.silence ? WriteFileRun(out.Path(), pos, bytes, silence, nullptr, "")
-                              : CopyFileRange(out.Path(), take.Path(), pos, piece.sourceOffset, bytes, nullptr, "");
+                              : CopyFileRange(out.Path(), take.Store().Path(), pos, piece.sourceOffset, bytes, nullptr, "");
             if (!written) return false;
             pos += bytes;
         }

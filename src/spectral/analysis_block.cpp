@@ -15,7 +15,7 @@ inline float Point(TSample& take, uint64_t frame, int channel) {
 
 bool ReadAnalysisBlock(TSample& take, TComplexArray& data, uint32_t startA, uint32_t startB, int channel,
                        uint32_t count, uint32_t maxFrequency) {
-    if (take.OpenCount() == 0 || !data.Locked() || data.Count() < count) return false;
+    if (take.Store().OpenCount() == 0 || !data.Locked() || data.Count() < count) return false;
     const uint64_t rate = take.Format().samplesPerSec;
     const uint64_t highest = std::max<uint64_t>(maxFrequency == 0 ? rate / 2 : maxFrequency, 1);
     TComplex* x = data.Data();

@@ -98,17 +98,17 @@ TSpectrogramOutcome ComputeSpectrogram(TSample& take, int16_t accuracy, int16_t 
 
     image.markLength = take.Mark().Length();
     const uint32_t hop = SpectrogramHop(image.markLength, image.width);
-    if (!take.Open()) return TSpectrogramOutcome::NoImage;
+    if (!take.Store().Open()) return TSpectrogramOutcome::NoImage;
 
     const std::string previous =
         status ? status->SetText(std::string(kProgressText) + " - 0% done") : std::string();
     take.PushActivity(kActivityReading);
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
     const bool complete = ComputeColumns(take, arrays, hop, status, image);
-    take.Close();
+    take.Store().Close();
     if (!complete) return TSpectrogramOutcome::Cancelled;
     take.PopActivity();
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
     if (status) status->SetText(previous);
     return TSpectrogramOutcome::Complete;
 }

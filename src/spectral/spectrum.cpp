@@ -27,7 +27,7 @@ bool ComputeSpectrum(TSample& take, TSpectrum& spectrum) {
     TTransformArrays arrays(kSpectrumPoints);
     if (!arrays.Ready()) return false;
     const uint32_t start = SpectrumBlockStart(take.Mark().From(), take.Length());
-    if (!take.Open()) return false;
+    if (!take.Store().Open()) return false;
     const uint16_t channels = take.Format().channels;
     std::vector<std::vector<float>> magnitude(channels, std::vector<float>(kSpectrumPoints));
     for (int ch = 0; ch < channels; ++ch) {
@@ -37,7 +37,7 @@ bool ComputeSpectrum(TSample& take, TSpectrum& spectrum) {
         const TComplex* x = arrays.data.Data();
         for (uint32_t k = 0; k < kSpectrumPoints; ++k) magnitude[ch][k] = BinMagnitude(x[k], kSpectrumPoints);
     }
-    take.Close();
+    take.Store().Close();
     spectrum.sampleRate = take.Format().samplesPerSec;
     spectrum.channels = channels;
     spectrum.blockStart = start;

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/picture.h"
+#include "widgets/picture.h"
 #include "app/si_app.h"
 #include "app_test_support.h"
 

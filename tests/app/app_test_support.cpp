@@ -2,6 +2,8 @@
 
 #include "app_test_support.h"
 
+#include "widgets/frame_child.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -12,7 +14,7 @@
 
 #include <filesystem>
 
-#include "app/control_names.h"
+#include "widgets/control_names.h"
 
 namespace {
 
@@ -55,7 +57,6 @@ void ClickControl(QWidget* dialog, int id) {
 }
 
 void TAppTest::SetUp() {
-    Settings() = TSettings{};
     std::error_code ignored;
     std::filesystem::remove(SettingsPath(), ignored);
     AppTestContext().errors.clear();
@@ -69,7 +70,7 @@ void TAppTest::TearDown() { AppTestContext().SetFrame(nullptr); }
 
 void TFrameTest::SetUp() {
     TAppTest::SetUp();
-    frame_ = std::make_unique<TMainFrame>(AppTestContext());
+    frame_ = std::make_unique<TMainFrame>(AppTestContext(), Parts());
     frame_->show();
     AppTestContext().SetFrame(frame_.get());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
@@ -85,4 +86,9 @@ void TFrameTest::TearDown() {
 void TFrameTest::NewTake() {
     WhenModal([](QWidget* dialog) { ClickControl(dialog, 1); });
     ASSERT_TRUE(Frame().NewFile());
+}
+
+TWindowKind ActiveKind(const TMainFrame& frame) {
+    const TFrameChild* child = frame.ActiveChild();
+    return child ? child->MenuInputs().kind : TWindowKind::None;
 }

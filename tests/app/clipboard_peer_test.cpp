@@ -8,7 +8,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 
-#include "app/qt_clipboard.h"
+#include "widgets/qt_clipboard.h"
 #include "core/sample.h"
 #include "core/undo_store.h"
 #include "sample_window_fixture.h"
@@ -43,7 +43,7 @@ TEST_F(ClipboardPeerTest, CopiedRangeIsReadByXclipAsTheSameWave) {
     const std::vector<int16_t> samples = RampSamples(5000, 2);
     TSampleWindow& window = Open(kStereo, samples);
     window.Take().Mark().Push(1000, 3000);
-    window.HandleCommand(24321);
+    window.HandleCommand(TCommand::Copy);
     QProcess xclip;
     xclip.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "audio/wav", "-o"});
     ASSERT_TRUE(FinishServing(xclip)) << xclip.readAllStandardError().toStdString();
@@ -72,7 +72,7 @@ TEST_F(ClipboardPeerTest, WaveFromXclipIsPasted) {
     EXPECT_TRUE(spy.last().at(0).toBool());
     ASSERT_TRUE(window.Take().ClipboardFlag());
     window.Take().Mark().Push(50, 50);
-    window.HandleCommand(24322);
+    window.HandleCommand(TCommand::Paste);
     xclip.kill();
     xclip.waitForFinished();
     ASSERT_EQ(window.Take().Length(), 400u);

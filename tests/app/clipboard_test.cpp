@@ -5,7 +5,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 
-#include "app/qt_clipboard.h"
+#include "widgets/qt_clipboard.h"
 #include "app_test_support.h"
 #include "core/sample.h"
 #include "test_support.h"

@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "app/key_scroll_bar.h"
-#include "app/picture.h"
-#include "app/toggle_button.h"
-#include "app/tool_button.h"
+#include "widgets/key_scroll_bar.h"
+#include "widgets/picture.h"
+#include "widgets/toggle_button.h"
+#include "widgets/tool_button.h"
 
 namespace {
 

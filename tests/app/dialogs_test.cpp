@@ -11,7 +11,7 @@
 
 #include <filesystem>
 
-#include "app/control_names.h"
+#include "widgets/control_names.h"
 #include "app/format_dialog.h"
 #include "app/sample_window.h"
 #include "app_test_support.h"
@@ -35,7 +35,7 @@ void RunWithDialog(TMainFrame& frame, uint16_t command, const char* name, std::f
         EXPECT_EQ(dialog->objectName(), QString::fromLatin1(name));
         action(dialog);
     });
-    frame.RunCommand(command);
+    frame.RunCommand(TCommand(command));
     EXPECT_TRUE(seen);
 }
 
@@ -256,10 +256,10 @@ public:
 
 TEST_F(TDialogTest, DeviceSettingsListsTheDevicesAndDropsAMissingIndex) {
     TNamedDevices devices;
-    SetWaveDevices(&devices);
+    program_.devices.use = &devices;
     Settings().inputDevice = 1;
     Settings().outputDevice = 7;
-    RunWithDialog(Frame(), 701, "DEVICEDIALOG", [](QWidget* d) {
+    RunWithDialog(Frame(), 701, "DEVICEDIALOG", [this](QWidget* d) {
         QComboBox* in = FindControl<QComboBox>(d, 100);
         QComboBox* out = FindControl<QComboBox>(d, 101);
         ASSERT_EQ(in->count(), 2);
@@ -277,7 +277,6 @@ TEST_F(TDialogTest, DeviceSettingsListsTheDevicesAndDropsAMissingIndex) {
         FindControl<QComboBox>(d, 101)->setCurrentIndex(2);
         ClickControl(d, 1);
     });
-    SetWaveDevices(nullptr);
     EXPECT_EQ(Settings().inputDevice, 1);
     EXPECT_EQ(Settings().outputDevice, 2);
     EXPECT_FALSE(std::filesystem::exists(SettingsPath()));

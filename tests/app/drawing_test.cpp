@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/bevels.h"
-#include "app/qt_status_line.h"
+#include "widgets/bevels.h"
+#include "widgets/qt_status_line.h"
 #include "app/status_strip.h"
 #include "app_test_support.h"
 

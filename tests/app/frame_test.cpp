@@ -14,8 +14,8 @@
 
 #include <filesystem>
 
-#include "app/control_names.h"
-#include "app/qt_status_line.h"
+#include "widgets/control_names.h"
+#include "widgets/qt_status_line.h"
 #include "app/sample_window.h"
 #include "app/status_strip.h"
 #include "app_test_support.h"
@@ -44,7 +44,7 @@ QStringList Titles(TMainFrame& frame) {
 TEST_F(TFrameCommandTest, FrameStartsWithCaptionAndIdleText) {
     EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Tamsora"));
     EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora for Windows");
-    EXPECT_EQ(AppTestContext().WindowKind(), TWindowKind::None);
+    EXPECT_EQ(ActiveKind(Frame()), TWindowKind::None);
 }
 
 TEST_F(TFrameCommandTest, CancelledNewStillCountsTitles) {
@@ -60,7 +60,7 @@ TEST_F(TFrameCommandTest, CancelledNewStillCountsTitles) {
     NewTake();
     EXPECT_EQ(Titles(Frame()), QStringList({"TAKE3"}));
     EXPECT_EQ(Frame().TakeCounter(), 3);
-    EXPECT_EQ(AppTestContext().OpenTakeWindows(), 1);
+    EXPECT_EQ(Frame().SampleWindows().size(), 1);
 }
 
 TEST_F(TFrameCommandTest, NewProposesTheSettingsAndKeepsTheChoiceInMemory) {
@@ -95,7 +95,7 @@ TEST_F(TFrameCommandTest, OpeningTheSameFileTwiceIsRefused) {
     EXPECT_EQ(Titles(Frame()), QStringList({"Take One.wav"}));
     TSampleWindow* window = Frame().SampleWindows().front();
     EXPECT_EQ(window->Take().Length(), 100u);
-    EXPECT_EQ(AppTestContext().WindowKind(), TWindowKind::Sample);
+    EXPECT_EQ(ActiveKind(Frame()), TWindowKind::Sample);
 
     // The same file by another path: through a link and through "..".
     fs::create_symlink(file, dir / "link.wav");
@@ -103,7 +103,7 @@ TEST_F(TFrameCommandTest, OpeningTheSameFileTwiceIsRefused) {
     for (const fs::path& other : {dir / "link.wav", dir / "sub" / ".." / "Take One.wav"}) {
         AppTestContext().errors.clear();
         EXPECT_FALSE(Frame().OpenFile(other));
-        EXPECT_EQ(AppTestContext().errors, std::vector<std::string>{"A window containting same file is already open."});
+        EXPECT_EQ(AppTestContext().errors, std::vector<std::string>{"A window containing same file is already open."});
     }
     EXPECT_EQ(Frame().SampleWindows().size(), 1);
     // A different file whose name differs only in case is another file here.
@@ -123,14 +123,14 @@ TEST_F(TFrameCommandTest, OpenStartsInTheDefaultSoundDirectoryOrSaysWhyNot) {
         EXPECT_EQ(Frame().StatusLine().Text(), "Specify the file to load");
         files->reject();
     });
-    Frame().RunCommand(24332);
+    Frame().RunCommand(TCommand::Open);
     EXPECT_EQ(shown, QString::fromStdString(dir.Path().string()));
     EXPECT_TRUE(AppTestContext().errors.empty());
     EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora for Windows");
 
     Settings().defSoundDir = (dir / "no such folder").string();
     WhenModal([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
-    Frame().RunCommand(24332);
+    Frame().RunCommand(TCommand::Open);
     EXPECT_EQ(AppTestContext().errors,
               std::vector<std::string>{"Cannot change to default directory - " + (dir / "no such folder").string()});
     EXPECT_TRUE(Frame().SampleWindows().isEmpty());
@@ -166,7 +166,7 @@ TEST_F(TFrameCommandTest, HandedOverAndDroppedFilesOpenLikeFileOpen) {
                   QUrl::fromLocalFile(QString::fromStdString(b.string()))});
     Frame().OpenDroppedFiles(data);
     EXPECT_EQ(Titles(Frame()), QStringList({"a.wav", "b.wav"}));
-    EXPECT_EQ(AppTestContext().errors, std::vector<std::string>{"A window containting same file is already open."});
+    EXPECT_EQ(AppTestContext().errors, std::vector<std::string>{"A window containing same file is already open."});
 }
 
 TEST_F(TFrameCommandTest, MenuHelpTextsFollowTheSelectedItem) {
@@ -177,7 +177,7 @@ TEST_F(TFrameCommandTest, MenuHelpTextsFollowTheSelectedItem) {
     QCoreApplication::sendEvent(&Frame(), &none);
     EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora for Windows");
     // Hovering an item sends its help text.
-    QAction* open = Frame().Action(24332);
+    QAction* open = Frame().Action(TCommand::Open);
     open->showStatusText(&Frame());
     EXPECT_EQ(Frame().StatusLine().Text(), "Locate and open a previously recorded recording");
     // Closing a menu brings back the idle text.
@@ -195,10 +195,10 @@ TEST_F(TFrameCommandTest, WindowMenuListsTheChildrenAndCloseAllAsksEach) {
     QStringList texts;
     for (QAction* action : window->actions()) texts << (action->isSeparator() ? "sep" : action->text());
     EXPECT_EQ(texts, QStringList({"&Cascade", "&Tile", "Arrange &Icons", "C&lose All", "sep", "&1 TAKE1", "&2 TAKE2"}));
-    Frame().RunCommand(24338);
+    Frame().RunCommand(TCommand::CloseAll);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(Frame().SampleWindows().isEmpty());
-    EXPECT_EQ(AppTestContext().OpenTakeWindows(), 0);
+    EXPECT_TRUE(Frame().SampleWindows().isEmpty());
 }
 
 TEST_F(TFrameCommandTest, ClosingASampleWindowWritesTheSettings) {
@@ -209,12 +209,12 @@ TEST_F(TFrameCommandTest, ClosingASampleWindowWritesTheSettings) {
 }
 
 TEST_F(TFrameCommandTest, HelpShowsOurPages) {
-    Frame().RunCommand(801);
+    Frame().RunCommand(TCommand::HelpIndex);
     QTextBrowser* help = Frame().findChild<QTextBrowser*>(QStringLiteral("helpWindow"));
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
     EXPECT_TRUE(help->toPlainText().contains(QStringLiteral("Tamsora Help Index")));
-    Frame().RunCommand(803);
+    Frame().RunCommand(TCommand::HelpOnHelp);
     EXPECT_TRUE(help->toPlainText().contains(QStringLiteral("Using Tamsora Help")));
 }
 

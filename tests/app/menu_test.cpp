@@ -20,7 +20,7 @@ using TMenuTest = TFrameTest;
 std::set<uint16_t> EnabledTableCommands(const TMainFrame& frame) {
     std::set<uint16_t> enabled;
     for (const TMenuCommand& row : kMenuTable)
-        if (frame.Action(row.command)->isEnabled()) enabled.insert(row.command);
+        if (frame.Action(row.command)->isEnabled()) enabled.insert(uint16_t(row.command));
     return enabled;
 }
 
@@ -39,7 +39,7 @@ TEST_F(TMenuTest, BarHasThePopupsAndItemsInOrder) {
     // Every command of the table and every free command is on the bar once.
     size_t items = 0;
     for (const TPopupMenu& popup : kFullMenu)
-        for (const uint16_t command : popup.items) items += command != 0;
+        for (const TCommand command : popup.items) items += command != kMenuSeparator;
     EXPECT_EQ(items, kMenuTable.size() + kFreeCommands.size());
 }
 
@@ -59,7 +59,7 @@ TEST_F(TMenuTest, AcceleratorsOfTheTableAndTodaysShortcuts) {
     };
     std::set<QString> seen;
     for (const TKey& k : keys) {
-        EXPECT_TRUE(Frame().Action(k.command)->shortcuts().contains(k.key)) << k.command << " " << k.key.toString().toStdString();
+        EXPECT_TRUE(Frame().Action(TCommand(k.command))->shortcuts().contains(k.key)) << k.command << " " << k.key.toString().toStdString();
     }
     // No key sequence serves two commands.
     for (const TMenuCommand& row : kMenuTable)
@@ -69,50 +69,54 @@ TEST_F(TMenuTest, AcceleratorsOfTheTableAndTodaysShortcuts) {
 
 TEST_F(TMenuTest, WithNoChildEveryTableCommandIsGreyAndTheFreeOnesAreNot) {
     EXPECT_TRUE(EnabledTableCommands(Frame()).empty());
-    for (const TMenuCommand& row : kFreeCommands) EXPECT_TRUE(Frame().Action(row.command)->isEnabled()) << row.command;
+    for (const TMenuCommand& row : kFreeCommands) EXPECT_TRUE(Frame().Action(row.command)->isEnabled()) << uint16_t(row.command);
 }
 
 TEST_F(TMenuTest, PlaylistWindowEnablesOnlySaveExportPlayStopAndWindowCommands) {
-    AppTestContext().SetPlaylistWindow();
+    TMenuInputs in;
+    in.kind = TWindowKind::Playlist;
+    Frame().ApplyMenuState(ComputeMenuState(in));
     EXPECT_EQ(EnabledTableCommands(Frame()), (std::set<uint16_t>{24333, 101, 402, 403, 24335, 24336, 24337, 24338}));
 }
 
 TEST_F(TMenuTest, SpectralWindowGreysTheCommandsThatNeedATake) {
-    AppTestContext().SetSpectralWindow();
+    TMenuInputs in;
+    in.kind = TWindowKind::Spectral;
+    Frame().ApplyMenuState(ComputeMenuState(in));
     const std::set<uint16_t> enabled = EnabledTableCommands(Frame());
     for (const TMenuCommand& row : kMenuTable) {
         const bool expected = (row.flags & MC_NOT_SPECTRAL) == 0;
-        EXPECT_EQ(enabled.count(row.command) == 1, expected) << row.command;
+        EXPECT_EQ(enabled.count(uint16_t(row.command)) == 1, expected) << uint16_t(row.command);
     }
 }
 
 TEST_F(TMenuTest, NewTakeShowsGreyUndoWithItsTextAndGreysWhatNeedsContent) {
     NewTake();
-    EXPECT_EQ(AppTestContext().WindowKind(), TWindowKind::Sample);
-    QAction* undo = Frame().Action(kUndoCommand);
+    EXPECT_EQ(ActiveKind(Frame()), TWindowKind::Sample);
+    QAction* undo = Frame().Action(TCommand::Undo);
     EXPECT_EQ(undo->text(), QStringLiteral("Undo\tAlt + BkSp"));
     EXPECT_FALSE(undo->isEnabled());
-    EXPECT_FALSE(Frame().Action(24320)->isEnabled());  // Cut needs content
-    EXPECT_FALSE(Frame().Action(24322)->isEnabled());  // Paste needs wave data on the clipboard
-    EXPECT_TRUE(Frame().Action(401)->isEnabled());     // Record
-    EXPECT_FALSE(Frame().Action(24334)->isEnabled());  // Save As needs content
-    EXPECT_TRUE(Frame().Action(24338)->isEnabled());
+    EXPECT_FALSE(Frame().Action(TCommand::Cut)->isEnabled());  // Cut needs content
+    EXPECT_FALSE(Frame().Action(TCommand::Paste)->isEnabled());  // Paste needs wave data on the clipboard
+    EXPECT_TRUE(Frame().Action(TCommand::Record)->isEnabled());     // Record
+    EXPECT_FALSE(Frame().Action(TCommand::SaveAs)->isEnabled());  // Save As needs content
+    EXPECT_TRUE(Frame().Action(TCommand::CloseAll)->isEnabled());
 }
 
 TEST_F(TMenuTest, BusyTakeGreysWhatMustNotStartAndLastWindowClosedGreysAll) {
     NewTake();
     TSampleWindow* window = Frame().SampleWindows().front();
     window->Take().PushActivity(kActivityReading);
-    AppTestContext().UpdateMenus();
-    EXPECT_FALSE(Frame().Action(401)->isEnabled());   // 0xac: not while busy
-    EXPECT_TRUE(Frame().Action(403)->isEnabled());    // Stop
-    EXPECT_TRUE(Frame().Action(24337)->isEnabled());  // Cascade
+    Frame().UpdateMenus();
+    EXPECT_FALSE(Frame().Action(TCommand::Record)->isEnabled());   // 0xac: not while busy
+    EXPECT_TRUE(Frame().Action(TCommand::Stop)->isEnabled());    // Stop
+    EXPECT_TRUE(Frame().Action(TCommand::Cascade)->isEnabled());  // Cascade
     window->Take().PopActivity();
 
     Frame().MdiArea().closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(AppTestContext().WindowKind(), TWindowKind::None);
-    EXPECT_EQ(AppTestContext().OpenTakeWindows(), 0);
+    EXPECT_EQ(ActiveKind(Frame()), TWindowKind::None);
+    EXPECT_TRUE(Frame().SampleWindows().isEmpty());
     EXPECT_TRUE(EnabledTableCommands(Frame()).empty());
 }
 

@@ -4,7 +4,7 @@
 #include "app/sample_window.h"
 #include "app_test_support.h"
 #include "core/file_transfer.h"
-#include "core/settings.h"
+#include "view/settings.h"
 #include "core/temp_dir.h"
 #include "core/wave_header.h"
 #include "test_support.h"

@@ -13,8 +13,8 @@
 #include "app/sample_window.h"
 #include "app_test_support.h"
 #include "core/sample.h"
-#include "core/waveform_cache.h"
-#include "core/settings.h"
+#include "view/waveform_cache.h"
+#include "view/settings.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ protected:
     }
     // Events until the window's waveform is complete.
     static void WaitForWaveform(TSampleWindow& window) {
-        while (window.WaveformPending() || window.Take().computing) QCoreApplication::processEvents();
+        while (window.WaveformPending() || window.View().Display().computing) QCoreApplication::processEvents();
     }
     TSampleWindow& OpenTimed(const std::filesystem::path& file, const char* label) {
         QElapsedTimer timer;
@@ -65,9 +65,9 @@ TEST_F(SampleWindowBench, DISABLED_OpenRepaintAndViewAll) {
     TSampleWindow& window = OpenTimed(four, "4 h, direct edit");
     QElapsedTimer timer;
     timer.start();
-    window.HandleCommand(301);
+    window.HandleCommand(TCommand::ViewAll);
     WaitForWaveform(window);
-    std::printf("gui: View All of 4 h %lld ms (%u columns)\n", (long long)timer.elapsed(), DisplayColumns(window.Take()));
+    std::printf("gui: View All of 4 h %lld ms (%u columns)\n", (long long)timer.elapsed(), window.View().Display().Columns(window.Take().Format().channels));
     // Sampled mode leaves the cache holding the whole take.
     EXPECT_FALSE(window.View().WaveformStale());
     EXPECT_EQ(window.View().View().Length(), window.Take().Length());

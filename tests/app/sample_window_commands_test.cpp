@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "core/sample.h"
-#include "core/settings.h"
+#include "view/settings.h"
 #include "core/undo_store.h"
 #include "sample_window_fixture.h"
 
@@ -31,7 +31,7 @@ protected:
     // Copies frames 0 … 100 so the clipboard flag is set.
     void FillClipboard(TSampleWindow& window) {
         window.Take().Mark().Push(0, 100);
-        window.HandleCommand(24321);
+        window.HandleCommand(TCommand::Copy);
         QCoreApplication::processEvents();
         ASSERT_TRUE(window.Take().ClipboardFlag());
         window.Take().Mark().Push(1000, 2000);
@@ -71,16 +71,16 @@ TEST_P(EditCommandTest, RefusedWhileBusyElseSavesItsUndoName) {
     if (c.needsClipboard) FillClipboard(window);
     // Busy (here: computing a display) refuses the command silently.
     window.Take().PushActivity(kActivityReading);
-    window.HandleCommand(c.command);
+    window.HandleCommand(TCommand(c.command));
     EXPECT_EQ(window.Take().Length(), 4000u);
     EXPECT_FALSE(window.UndoStore().Available());
     window.Take().PopActivity();
 
-    window.HandleCommand(c.command);
+    window.HandleCommand(TCommand(c.command));
     EXPECT_EQ(window.Take().Length(), c.lengthAfter);
     EXPECT_EQ(window.UndoStore().OperationName(), c.undoName);
     EXPECT_TRUE(AppTestContext().errors.empty());
-    window.HandleCommand(24325);
+    window.HandleCommand(TCommand::Undo);
     EXPECT_EQ(window.Take().Length(), 4000u);
 }
 
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, EditCommandTest,
 TEST_F(SampleWindowCommandTest, PasteNeedsWaveDataOnTheClipboard) {
     TSampleWindow& window = OpenMarked();
     window.Take().SetClipboardFlag(false);
-    window.HandleCommand(24322);
+    window.HandleCommand(TCommand::Paste);
     EXPECT_EQ(window.Take().Length(), 4000u);
     EXPECT_FALSE(window.UndoStore().Available());
 }
@@ -101,13 +101,13 @@ TEST_F(SampleWindowCommandTest, CopyIsRefusedOnlyWhileTheTakeChanges) {
     TSampleWindow& window = OpenMarked();
     window.Take().SetClipboardFlag(false);
     window.Take().PushActivity(kActivityProcessing);
-    window.HandleCommand(24321);
+    window.HandleCommand(TCommand::Copy);
     QCoreApplication::processEvents();
     EXPECT_FALSE(window.Take().ClipboardFlag());
     window.Take().PopActivity();
     // Playing or computing a display does not change the take.
     window.Take().PushActivity(kActivityReading);
-    window.HandleCommand(24321);
+    window.HandleCommand(TCommand::Copy);
     QCoreApplication::processEvents();
     EXPECT_TRUE(window.Take().ClipboardFlag());
     window.Take().PopActivity();
@@ -116,22 +116,22 @@ TEST_F(SampleWindowCommandTest, CopyIsRefusedOnlyWhileTheTakeChanges) {
 TEST_F(SampleWindowCommandTest, CutWithNothingMarkedSaysSo) {
     TSampleWindow& window = OpenMarked();
     window.Take().Mark().Push(1500, 1500);
-    window.HandleCommand(24320);
+    window.HandleCommand(TCommand::Cut);
     EXPECT_EQ(AppTestContext().errors, std::vector<std::string>{"Cannot cut entire take"});
-    window.HandleCommand(24323);
+    window.HandleCommand(TCommand::Delete);
     EXPECT_EQ(window.Take().Length(), 4000u);
 }
 
 TEST_F(SampleWindowCommandTest, CuttingEverythingShowsNothingIsSampled) {
     TSampleWindow& window = OpenMarked();
-    window.HandleCommand(208);
-    window.HandleCommand(24320);
+    window.HandleCommand(TCommand::MarkAll);
+    window.HandleCommand(TCommand::Cut);
     EXPECT_TRUE(window.Take().IsEmpty());
     EXPECT_EQ(window.InfoLine().Text(), "Nothing is sampled");
     EXPECT_EQ(window.View().RulerHeight(), 0);
     // Pasting it back: mark and view cover the take, the pasted data and the
     // one frame an empty take keeps.
-    window.HandleCommand(24322);
+    window.HandleCommand(TCommand::Paste);
     EXPECT_FALSE(window.Take().IsEmpty());
     EXPECT_EQ(window.Take().Length(), 4001u);
     EXPECT_EQ(window.Take().Mark().To(), 4001u);
@@ -143,12 +143,12 @@ TEST_F(SampleWindowCommandTest, ViewPreviousStepsBackFortyEightTimesAfterSixtyVi
     TSampleWindow& window = Open(kStereo, std::vector<int16_t>(2 * 10000, 0));
     for (uint32_t i = 0; i < 60; ++i) {
         window.Take().Mark().Push(i, 5000 + i);
-        window.HandleCommand(302);
+        window.HandleCommand(TCommand::ViewMarked);
     }
     int steps = 0;
     for (int i = 0; i < 60; ++i) {
         const uint32_t from = window.View().View().From();
-        window.HandleCommand(303);
+        window.HandleCommand(TCommand::ViewPrevious);
         if (window.View().View().From() != from) ++steps;
     }
     EXPECT_EQ(steps, 48);
@@ -157,7 +157,7 @@ TEST_F(SampleWindowCommandTest, ViewPreviousStepsBackFortyEightTimesAfterSixtyVi
 TEST_F(SampleWindowCommandTest, ViewMarkedNeedsAMark) {
     TSampleWindow& window = OpenMarked();
     window.Take().Mark().Push(5, 5);
-    window.HandleCommand(302);
+    window.HandleCommand(TCommand::ViewMarked);
     EXPECT_EQ(AppTestContext().errors, std::vector<std::string>{"No area is marked."});
 }
 
@@ -165,18 +165,18 @@ TEST_F(SampleWindowCommandTest, SaveAsCancelledKeepsTheName) {
     TSampleWindow& window = OpenMarked();
     const fs::path name = window.FileName();
     ChooseFile({});
-    window.HandleCommand(24334);
+    window.HandleCommand(TCommand::SaveAs);
     EXPECT_EQ(window.FileName(), name);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("take.wav"));
 }
 
 TEST_F(SampleWindowCommandTest, SaveAsWritesTheTakeUnderTheFilesOwnName) {
     TSampleWindow& window = OpenMarked();
-    window.HandleCommand(24324);
+    window.HandleCommand(TCommand::Mute);
     ASSERT_TRUE(window.Take().IsModified());
     const fs::path target = *dir_ / "Mixed Case.wav";
     ChooseFile(target);
-    window.HandleCommand(24334);
+    window.HandleCommand(TCommand::SaveAs);
     EXPECT_EQ(window.FileName(), target);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Mixed Case.wav"));
     EXPECT_FALSE(window.Take().IsModified());
@@ -184,15 +184,15 @@ TEST_F(SampleWindowCommandTest, SaveAsWritesTheTakeUnderTheFilesOwnName) {
     // Choosing it again asks before overwriting; No keeps everything.
     ChooseFile(target);
     AppTestContext().answers = {TAnswer::No};
-    window.HandleCommand(24334);
+    window.HandleCommand(TCommand::SaveAs);
     EXPECT_EQ(window.FileName(), target);
 }
 
 TEST_F(SampleWindowCommandTest, SaveFailureKeepsTheTakeModifiedAndTheWindowOpen) {
     TSampleWindow& window = Open(kStereo, RampSamples(4000, 2), 621, 300, "gone/take.wav");
-    window.HandleCommand(24324);
+    window.HandleCommand(TCommand::Mute);
     fs::remove_all(*dir_ / "gone");
-    window.HandleCommand(24333);
+    window.HandleCommand(TCommand::Save);
     EXPECT_FALSE(AppTestContext().errors.empty());
     EXPECT_TRUE(window.Take().IsModified());
     // Closing asks again; Yes fails to save once more and the window stays.
@@ -209,47 +209,62 @@ TEST_F(SampleWindowCommandTest, CopyToFileAndPasteFromFile) {
     TSampleWindow& window = OpenMarked();
     const fs::path copy = *dir_ / "Part.wav";
     ChooseFile(copy);
-    window.HandleCommand(202);
+    window.HandleCommand(TCommand::CopyToFile);
     const std::vector<int16_t> all = RampSamples(4000, 2);
     EXPECT_EQ(ReadFileBytes(copy),
               MakeWaveImage(kStereo, std::vector<int16_t>(all.begin() + 2000, all.begin() + 4000)));
     // An existing target: the question names the file as it is spelled.
     ChooseFile(copy);
-    window.HandleCommand(202);
+    window.HandleCommand(TCommand::CopyToFile);
     EXPECT_TRUE(AppTestContext().errors.empty());
 
     window.Take().Mark().Push(0, 0);
     ChooseFile(copy);
-    window.HandleCommand(203);
+    window.HandleCommand(TCommand::PasteFromFile);
     EXPECT_EQ(window.Take().Length(), 5000u);
     EXPECT_EQ(window.UndoStore().OperationName(), "Paste from File");
 
     ChooseFile(*dir_ / "Missing.wav");
-    window.HandleCommand(203);
+    window.HandleCommand(TCommand::PasteFromFile);
     EXPECT_EQ(AppTestContext().errors, std::vector<std::string>{"Missing.wav does not exist."});
 }
 
+// Window commands that hand every command to a function of the test.
+class TScriptedCommands : public TWindowCommands {
+public:
+    std::function<bool(TSampleWindow&, TCommand)> run;
+    std::function<bool(double&, double&)> mixLevels;
+    bool Run(TSampleWindow& window, TCommand command) override { return run(window, command); }
+    bool AskMixLevels(TSampleWindow&, double& takeVolume, double& clipboardVolume) override {
+        return mixLevels(takeVolume, clipboardVolume);
+    }
+};
+
 TEST_F(SampleWindowCommandTest, OtherCommandsGoToTheHandler) {
     std::vector<uint16_t> seen;
-    TSampleWindow::SetCommandHandler([&](TSampleWindow&, uint16_t command) {
-        seen.push_back(command);
-        return command != 602;
-    });
+    TScriptedCommands commands;
+    commands.run = [&](TSampleWindow&, TCommand command) {
+        seen.push_back(uint16_t(command));
+        return command != TCommand::Spectrum;
+    };
+    program_.commands.use = &commands;
     TSampleWindow& window = OpenMarked();
-    for (uint16_t command : {206, 503, 601, 404}) EXPECT_TRUE(window.HandleCommand(command));
-    EXPECT_FALSE(window.HandleCommand(602));
+    for (uint16_t command : {206, 503, 601, 404}) EXPECT_TRUE(window.HandleCommand(TCommand(command)));
+    EXPECT_FALSE(window.HandleCommand(TCommand::Spectrum));
     EXPECT_EQ(seen, (std::vector<uint16_t>{206, 503, 601, 404, 602}));
 }
 
 TEST_F(SampleWindowCommandTest, MixAsksItsLevelsThenMixes) {
-    TSampleWindow& window = OpenMarked();
-    FillClipboard(window);
-    TSampleWindow::SetMixDialog([](TSampleWindow&, double& a, double& b) {
+    TScriptedCommands commands;
+    commands.mixLevels = [](double& a, double& b) {
         a = 0.5;
         b = 0.5;
         return true;
-    });
-    window.HandleCommand(201);
+    };
+    program_.commands.use = &commands;
+    TSampleWindow& window = OpenMarked();
+    FillClipboard(window);
+    window.HandleCommand(TCommand::Mix);
     EXPECT_EQ(window.UndoStore().OperationName(), "Mix");
 }
 
@@ -262,7 +277,8 @@ TEST_F(SampleWindowFrameTest, ClosingDuringAnOperationWaitsUntilItReturns) {
     QPointer<TSampleWindow> window = Frame().SampleWindows().front();
     bool aliveAtTheEnd = false;
     int16_t halt = 0;
-    TSampleWindow::SetCommandHandler([&](TSampleWindow& w, uint16_t) {
+    TScriptedCommands commands;
+    commands.run = [&](TSampleWindow& w, TCommand) {
         w.Take().PushActivity(kActivityProcessing);
         Frame().MdiArea().closeAllSubWindows();
         halt = Context().HaltRequest();
@@ -271,9 +287,9 @@ TEST_F(SampleWindowFrameTest, ClosingDuringAnOperationWaitsUntilItReturns) {
         aliveAtTheEnd = !window.isNull();
         w.Take().PopActivity();
         return true;
-    });
-    window->HandleCommand(508);
-    TSampleWindow::SetCommandHandler(nullptr);
+    };
+    program_.commands.use = &commands;
+    window->HandleCommand(TCommand::ExternalEffect);
     EXPECT_TRUE(aliveAtTheEnd);
     EXPECT_EQ(halt, window->Take().TakeNumber());
     Context().RequestHalt(0);
@@ -290,11 +306,11 @@ TEST_F(SampleWindowFrameTest, ZoomCommandFlipsTheToggleAndTheMenuCheck) {
     WriteFileBytes(dir / "zoom.wav", MakeWaveImage(kStereo, RampSamples(1000, 2)));
     ASSERT_TRUE(Frame().OpenFile(dir / "zoom.wav"));
     TSampleWindow* window = Frame().SampleWindows().front();
-    Frame().RunCommand(304);
+    Frame().RunCommand(TCommand::Zoom);
     EXPECT_TRUE(window->View().ZoomDown());
-    EXPECT_TRUE(Frame().Action(304)->isChecked());
-    Frame().RunCommand(304);
-    EXPECT_FALSE(Frame().Action(304)->isChecked());
+    EXPECT_TRUE(Frame().Action(TCommand::Zoom)->isChecked());
+    Frame().RunCommand(TCommand::Zoom);
+    EXPECT_FALSE(Frame().Action(TCommand::Zoom)->isChecked());
 }
 
 }  // namespace
@@ -309,7 +325,7 @@ TEST_F(SampleWindowFrameTest, SavingANewTakeAsksForItsName) {
         caption = dialog->windowTitle();
         qobject_cast<QDialog*>(dialog)->reject();
     });
-    Frame().RunCommand(24333);
+    Frame().RunCommand(TCommand::Save);
     EXPECT_EQ(caption, QStringLiteral("File Save As"));
     EXPECT_TRUE(window->FileName().empty());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("TAKE1"));

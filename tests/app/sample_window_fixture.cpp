@@ -6,7 +6,7 @@
 #include <QClipboard>
 #include <QTest>
 
-#include "core/settings.h"
+#include "view/settings.h"
 #include "core/temp_dir.h"
 
 void TSampleWindowTest::SetUp() {
@@ -18,8 +18,6 @@ void TSampleWindowTest::SetUp() {
 void TSampleWindowTest::TearDown() {
     window_.reset();
     dir_.reset();
-    TSampleWindow::SetCommandHandler(nullptr);
-    TSampleWindow::SetMixDialog(nullptr);
     // Wave data copied here would enable Paste in the next test's new take.
     QGuiApplication::clipboard()->clear();
     TAppTest::TearDown();
@@ -36,9 +34,9 @@ TSampleWindow& TSampleWindowTest::Open(const TPcmFormat& format, const std::vect
 TSampleWindow& TSampleWindowTest::OpenFile(const std::filesystem::path& file, int width, int height,
                                            const std::string& title) {
     const std::filesystem::path temp = PrivateTempDir(Settings().temporaryDir);
-    window_ = std::make_unique<TSampleWindow>(TPcmFormat{}, file,
+    window_ = std::make_unique<TSampleWindow>(Parts(), TPcmFormat{}, file,
                                               QString::fromStdString(title.empty() ? file.filename().string() : title),
-                                              Context().NewTakeNumber(temp), temp, nullptr);
+                                              ClaimTakeNumber(temp), temp, nullptr);
     window_->resize(width, height);
     window_->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));

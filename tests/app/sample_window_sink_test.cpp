@@ -14,7 +14,7 @@
 #include "audio/audio_devices.h"
 #include "core/app_context.h"
 #include "core/sample.h"
-#include "core/settings.h"
+#include "view/settings.h"
 #include "core/temp_dir.h"
 #include "sample_window_fixture.h"
 
@@ -32,7 +32,7 @@ void ServeFor(int ms) {
 bool ServeUntil(TSample& take, int16_t transport, int ms) {
     QElapsedTimer clock;
     clock.start();
-    while (take.TransportState() != transport) {
+    while (take.Transport().State() != transport) {
         if (clock.elapsed() > ms) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
@@ -49,12 +49,11 @@ protected:
         Settings().outputDevice = int16_t(devices_->FindRealDevice(false, "pulse"));
         if (Settings().inputDevice < 0 || Settings().outputDevice < 0)
             GTEST_SKIP() << "PortAudio sees no \"pulse\" device";
-        SetWaveDevices(devices_.get());
+        program_.devices.use = devices_.get();
     }
     void TearDown() override {
         recorder_.reset();
         TSampleWindowTest::TearDown();
-        SetWaveDevices(nullptr);
     }
 
     std::unique_ptr<TAudioDevices> devices_;
@@ -71,19 +70,19 @@ TEST_F(SampleWindowSinkTest, ToneThatOneWindowPlaysIsRecordedByAnother) {
     TSampleWindow& player = Open(format, tone);
     player.Take().Mark().Set(0, 0);
     const std::filesystem::path temp = PrivateTempDir(Settings().temporaryDir);
-    recorder_ = std::make_unique<TSampleWindow>(format, std::filesystem::path(), QStringLiteral("Untitled"),
-                                                Context().NewTakeNumber(temp), temp, nullptr);
+    recorder_ = std::make_unique<TSampleWindow>(Parts(), format, std::filesystem::path(), QStringLiteral("Untitled"),
+                                                ClaimTakeNumber(temp), temp, nullptr);
     recorder_->show();
     TSample& recorded = recorder_->Take();
 
-    recorder_->HandleCommand(TSampleWindow::kRecordCommand);
-    ASSERT_EQ(recorded.TransportState(), kTransportRecording);
+    recorder_->HandleCommand(TCommand::Record);
+    ASSERT_EQ(recorded.Transport().State(), kTransportRecording);
     ServeFor(300);
-    player.HandleCommand(TSampleWindow::kPlayCommand);
-    ASSERT_EQ(player.Take().TransportState(), kTransportPlaying);
+    player.HandleCommand(TCommand::Play);
+    ASSERT_EQ(player.Take().Transport().State(), kTransportPlaying);
     ASSERT_TRUE(ServeUntil(player.Take(), kTransportIdle, 10000));
     ServeFor(400);
-    recorder_->HandleCommand(TSampleWindow::kStopCommand);
+    recorder_->HandleCommand(TCommand::Stop);
     ASSERT_TRUE(ServeUntil(recorded, kTransportIdle, 5000));
     EXPECT_TRUE(AppTestContext().errors.empty());
 

@@ -7,9 +7,9 @@
 
 #include <chrono>
 
-#include "app/toggle_button.h"
+#include "widgets/toggle_button.h"
 #include "core/sample.h"
-#include "core/settings.h"
+#include "view/settings.h"
 #include "sample_window_fixture.h"
 
 namespace {
@@ -134,7 +134,7 @@ TEST_F(SampleWindowTest, ReleasingTheOnlyPressedChannelTogglePressesTheOther) {
     EXPECT_EQ(second->GetState(), TToggleButton::Down);
     EXPECT_EQ(first->GetState(), TToggleButton::Up);
     // Only the selected channel is highlighted.
-    window.HandleCommand(208);
+    window.HandleCommand(TCommand::MarkAll);
     const QImage image = Grab();
     EXPECT_EQ(image.pixel(100, window.View().ChannelTop(0) + 3), kWhite);
     EXPECT_EQ(image.pixel(100, window.View().ChannelTop(1) + 3), qRgb(63, 63, 63));
@@ -156,7 +156,7 @@ TEST_F(SampleWindowTest, WaveformBaselineAndFullScaleColumns) {
     Settings().timeRuler = 1;
     TSampleWindow& window = Open(kStereo, SilenceAndFullScale(30 * 44100));
     // The whole take in 100-frame blocks; the mark moved out of the way.
-    window.HandleCommand(301);
+    window.HandleCommand(TCommand::ViewAll);
     window.Take().Mark().Push(window.Take().Length(), window.Take().Length());
     window.update();
     const QImage image = Grab();
@@ -202,7 +202,7 @@ TEST_F(SampleWindowTest, RulerLabelsTheExampleViews) {
         TSampleWindow& window = Open(kMono, std::vector<int16_t>(30 * 44100, 0));
         ASSERT_EQ(window.View().WaveWidth(), 600);
         window.Take().Mark().Push(0, c.viewLength);
-        window.HandleCommand(302);
+        window.HandleCommand(TCommand::ViewMarked);
         ASSERT_EQ(window.View().View().Length(), c.viewLength);
         window.Take().Mark().Push(0, 0);
         window.update();
@@ -248,22 +248,22 @@ protected:
 
 TEST_F(SampleWindowComputeTest, ViewChangeDuringTheComputationRestartsItForTheWholeView) {
     TSampleWindow& window = Open(kStereo, SilenceAndFullScale(30 * 44100));
-    window.HandleCommand(301);
+    window.HandleCommand(TCommand::ViewAll);
     window.Take().Mark().Push(0, 441000);
     bool changedWhileComputing = false;
     QTimer::singleShot(0, &window, [&] {
-        changedWhileComputing = window.Take().computing;
-        window.HandleCommand(302);
+        changedWhileComputing = window.View().Display().computing;
+        window.HandleCommand(TCommand::ViewMarked);
     });
     window.grab();
     window.ComputeWaveformNow();
     ASSERT_TRUE(changedWhileComputing);
-    EXPECT_FALSE(window.Take().computing);
-    EXPECT_TRUE(window.Take().redrawAll);
+    EXPECT_FALSE(window.View().Display().computing);
+    EXPECT_TRUE(window.View().Display().redrawAll);
     EXPECT_TRUE(window.WaveformPending());
     EXPECT_EQ(window.Take().Activity(), kActivityIdle);
     const QImage image = Grab();
-    EXPECT_FALSE(window.Take().redrawAll);
+    EXPECT_FALSE(window.View().Display().redrawAll);
     EXPECT_FALSE(window.View().WaveformStale());
     EXPECT_EQ(window.View().View().Length(), 441000u);
     // The whole view drawn: full scale in the second channel at its right end.
@@ -273,15 +273,15 @@ TEST_F(SampleWindowComputeTest, ViewChangeDuringTheComputationRestartsItForTheWh
 
 TEST_F(SampleWindowComputeTest, ClosingDuringTheComputationAbortsItAndClosesAfterwards) {
     TSampleWindow& window = Open(kStereo, SilenceAndFullScale(30 * 44100));
-    window.HandleCommand(301);
+    window.HandleCommand(TCommand::ViewAll);
     bool closedAtOnce = true;
     QTimer::singleShot(0, &window, [&] { closedAtOnce = window.close(); });
     window.grab();
     window.ComputeWaveformNow();
     EXPECT_FALSE(closedAtOnce);
     // The computation gave up: its abort request is used up.
-    EXPECT_TRUE(window.Take().redrawAll);
-    EXPECT_FALSE(window.Take().abortRequest);
+    EXPECT_TRUE(window.View().Display().redrawAll);
+    EXPECT_FALSE(window.View().Display().abortRequest);
     EXPECT_TRUE(window.isVisible());
     QCoreApplication::processEvents();
     EXPECT_FALSE(window.isVisible());

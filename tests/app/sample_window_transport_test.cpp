@@ -10,12 +10,12 @@
 #include <deque>
 #include <memory>
 
-#include "app/control_names.h"
+#include "widgets/control_names.h"
 #include "app/live_analyzer.h"
 #include "audio/audio_devices.h"
 #include "core/app_context.h"
 #include "core/sample.h"
-#include "core/settings.h"
+#include "view/settings.h"
 #include "core/temp_dir.h"
 #include "spectral/analyzer_bars.h"
 #include "sample_window_fixture.h"
@@ -116,33 +116,31 @@ protected:
     void SetUp() override {
         TSampleWindowTest::SetUp();
         devices_ = std::make_unique<THeldDevices>(kToneFrames);
-        SetWaveDevices(devices_.get());
+        program_.devices.use = devices_.get();
     }
     void TearDown() override {
         if (window_) {
             // A transfer still running ends before its window goes.
-            Command(TSampleWindow::kStopCommand);
+            Command(TCommand::Stop);
             ReturnAll();
-            WaitUntil([&] { return Take().TransportState() == kTransportIdle; });
+            WaitUntil([&] { return Take().Transport().State() == kTransportIdle; });
         }
         TSampleWindowTest::TearDown();
-        TSampleWindow::SetAnalyzerOpener(nullptr);
-        SetWaveDevices(nullptr);
         devices_.reset();
     }
 
     // A new take without a file, shown.
     void OpenEmpty(const TPcmFormat& format) {
         const std::filesystem::path temp = PrivateTempDir(Settings().temporaryDir);
-        window_ = std::make_unique<TSampleWindow>(format, std::filesystem::path(), QStringLiteral("Untitled"),
-                                                  Context().NewTakeNumber(temp), temp, nullptr);
+        window_ = std::make_unique<TSampleWindow>(Parts(), format, std::filesystem::path(), QStringLiteral("Untitled"),
+                                                  ClaimTakeNumber(temp), temp, nullptr);
         window_->resize(621, 300);
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
         Settle();
     }
     TSample& Take() { return Window().Take(); }
-    void Command(uint16_t command) { Window().HandleCommand(command); }
+    void Command(TCommand command) { Window().HandleCommand(command); }
     void Space() { QTest::keyClick(&Window(), Qt::Key_Space); }
     const std::string& Info() { return Window().InfoLine().Text(); }
     THeldState& Held() { return devices_->state; }
@@ -166,12 +164,12 @@ protected:
         }
     }
     void RecordTone() {
-        Command(TSampleWindow::kRecordCommand);
-        ASSERT_EQ(Take().TransportState(), kTransportRecording);
+        Command(TCommand::Record);
+        ASSERT_EQ(Take().Transport().State(), kTransportRecording);
         const uint32_t end = Take().Mark().From() + kToneFrames;
-        ASSERT_TRUE(WaitUntil([&] { return Take().RecordPosition() >= end; }));
-        Command(TSampleWindow::kStopCommand);
-        ASSERT_TRUE(WaitUntil([&] { return Take().TransportState() == kTransportIdle; }));
+        ASSERT_TRUE(WaitUntil([&] { return Take().Transport().RecordPosition() >= end; }));
+        Command(TCommand::Stop);
+        ASSERT_TRUE(WaitUntil([&] { return Take().Transport().State() == kTransportIdle; }));
     }
 
     std::unique_ptr<THeldDevices> devices_;
@@ -193,9 +191,9 @@ TEST_F(TransportTest, RecordIntoEmptyTakeMarksAndShowsTheWholeTake) {
 
 TEST_F(TransportTest, RecordingShowsItsPositionOnTheTimer) {
     OpenEmpty(kMono);
-    Command(TSampleWindow::kRecordCommand);
+    Command(TCommand::Record);
     ASSERT_TRUE(WaitUntil([&] { return Info().rfind("Recording - ", 0) == 0; }));
-    EXPECT_EQ(Info(), Window().View().RecordingText(Take().RecordPosition()));
+    EXPECT_EQ(Info(), Window().View().RecordingText(Take().Transport().RecordPosition()));
 }
 
 TEST_F(TransportTest, RecordIntoTheMiddleAsksThenOverwritesFromTheMarkStart) {
@@ -222,8 +220,8 @@ TEST_F(TransportTest, RecordDeclinedLeavesTheTakeAlone) {
     Open(kMono, Ramp(1000));
     Take().Mark().Set(100, 200);
     AppTestContext().answers = {TAnswer::No};
-    Command(TSampleWindow::kRecordCommand);
-    EXPECT_EQ(Take().TransportState(), kTransportIdle);
+    Command(TCommand::Record);
+    EXPECT_EQ(Take().Transport().State(), kTransportIdle);
     EXPECT_EQ(Take().Mark().From(), 100u);
 }
 
@@ -239,7 +237,7 @@ TEST_F(TransportTest, RecordAtTheTakeEndAppendsWithoutAsking) {
 TEST_F(TransportTest, RecordOnATwoChannelTakeSelectsBothChannels) {
     OpenEmpty(kStereo);
     Take().SetChannelSelection(1);
-    Command(TSampleWindow::kRecordCommand);
+    Command(TCommand::Record);
     EXPECT_EQ(Take().ChannelSelection(), 3);
     EXPECT_TRUE(Window().View().ChannelPressed(0));
     EXPECT_TRUE(Window().View().ChannelPressed(1));
@@ -249,25 +247,25 @@ TEST_F(TransportTest, PlayWithoutMarkPlaysFromTheMarkToTheEnd) {
     const uint32_t frames = 100000;
     Open(kMono, Ramp(frames));
     Take().Mark().Set(60000, 60000);
-    Command(TSampleWindow::kPlayCommand);
-    ASSERT_EQ(Take().TransportState(), kTransportPlaying);
+    Command(TCommand::Play);
+    ASSERT_EQ(Take().Transport().State(), kTransportPlaying);
     EXPECT_EQ(Info(), "Playing");
     ReturnAll();
-    EXPECT_EQ(Take().TransportState(), kTransportIdle);
+    EXPECT_EQ(Take().Transport().State(), kTransportIdle);
     EXPECT_EQ(Held().bytesWritten, uint64_t(frames - 60000) * 2);
 }
 
 TEST_F(TransportTest, PlayWithAMarkPlaysOnlyTheMark) {
     Open(kMono, Ramp(100000));
     Take().Mark().Set(1000, 51000);
-    Command(TSampleWindow::kPlayCommand);
+    Command(TCommand::Play);
     ReturnAll();
     EXPECT_EQ(Held().bytesWritten, uint64_t(50000) * 2);
 }
 
 TEST_F(TransportTest, PlayOnAnEmptyTakeIsIgnored) {
     OpenEmpty(kMono);
-    Command(TSampleWindow::kPlayCommand);
+    Command(TCommand::Play);
     EXPECT_EQ(Held().opens, 0);
     EXPECT_TRUE(AppTestContext().errors.empty());
 }
@@ -275,36 +273,36 @@ TEST_F(TransportTest, PlayOnAnEmptyTakeIsIgnored) {
 TEST_F(TransportTest, SpaceTogglesPlayback) {
     Open(kMono, Ramp(200000));
     Space();
-    ASSERT_EQ(Take().TransportState(), kTransportPlaying);
+    ASSERT_EQ(Take().Transport().State(), kTransportPlaying);
     Space();
     // The reset gives every queued buffer back; their notifications end the playback.
     EXPECT_TRUE(Held().queued.empty());
-    ASSERT_TRUE(WaitUntil([&] { return Take().TransportState() == kTransportIdle; }));
+    ASSERT_TRUE(WaitUntil([&] { return Take().Transport().State() == kTransportIdle; }));
     EXPECT_EQ(Take().Activity(), kActivityIdle);
     EXPECT_EQ(Window().View().PlayCursorX(), -1);
     // Keys pressed on a toolbar button reach the window.
     QTest::keyClick(FindControl<QAbstractButton>(&Window(), 203), Qt::Key_Space);
-    EXPECT_EQ(Take().TransportState(), kTransportPlaying);
+    EXPECT_EQ(Take().Transport().State(), kTransportPlaying);
 }
 
 TEST_F(TransportTest, ButtonsRecordPlayAndStop) {
     Open(kMono, Ramp(1000));
     Take().Mark().Set(1000, 1000);
     FindControl<QAbstractButton>(&Window(), 200)->click();
-    EXPECT_EQ(Take().TransportState(), kTransportRecording);
+    EXPECT_EQ(Take().Transport().State(), kTransportRecording);
     FindControl<QAbstractButton>(&Window(), 202)->click();
-    ASSERT_TRUE(WaitUntil([&] { return Take().TransportState() == kTransportIdle; }));
+    ASSERT_TRUE(WaitUntil([&] { return Take().Transport().State() == kTransportIdle; }));
     Take().Mark().Set(0, 0);
     FindControl<QAbstractButton>(&Window(), 201)->click();
-    EXPECT_EQ(Take().TransportState(), kTransportPlaying);
+    EXPECT_EQ(Take().Transport().State(), kTransportPlaying);
 }
 
 TEST_F(TransportTest, WhilePlayingRecordPlayAndCloseAreRefused) {
     Open(kMono, Ramp(200000));
-    Command(TSampleWindow::kPlayCommand);
+    Command(TCommand::Play);
     AppTestContext().answers = {TAnswer::Yes};
-    Command(TSampleWindow::kRecordCommand);
-    Command(TSampleWindow::kPlayCommand);
+    Command(TCommand::Record);
+    Command(TCommand::Play);
     EXPECT_EQ(AppTestContext().answers.size(), 1u);
     EXPECT_EQ(Held().opens, 1);
     EXPECT_TRUE(AppTestContext().errors.empty());
@@ -316,13 +314,13 @@ TEST_F(TransportTest, WhilePlayingRecordPlayAndCloseAreRefused) {
 TEST_F(TransportTest, WhileRecordingPlayIsRefused) {
     Open(kMono, Ramp(1000));
     Take().Mark().Set(1000, 1000);
-    Command(TSampleWindow::kRecordCommand);
-    Command(TSampleWindow::kRecordCommand);
-    Command(TSampleWindow::kPlayCommand);
+    Command(TCommand::Record);
+    Command(TCommand::Record);
+    Command(TCommand::Play);
     EXPECT_EQ(Held().opens, 0);
     ASSERT_EQ(AppTestContext().errors.size(), 1u);
     EXPECT_EQ(AppTestContext().errors[0], "Cannot play while processing sample");
-    EXPECT_EQ(Take().TransportState(), kTransportRecording);
+    EXPECT_EQ(Take().Transport().State(), kTransportRecording);
 }
 
 // An operation of the take running (activity pushed by the test, the
@@ -340,34 +338,34 @@ TEST_P(BusyTransportTest, RecordPlayAndStop) {
     const TBusyCase c = GetParam();
     Open(kMono, Ramp(100000));
     Take().PushActivity(c.activity);
-    Take().computing = c.computing;
+    Window().View().Display().computing = c.computing;
 
     AppTestContext().answers = {TAnswer::Yes};
-    Command(TSampleWindow::kRecordCommand);
-    EXPECT_EQ(Take().TransportState(), kTransportIdle);
+    Command(TCommand::Record);
+    EXPECT_EQ(Take().Transport().State(), kTransportIdle);
     ASSERT_EQ(AppTestContext().errors.size(), 1u);
     EXPECT_EQ(AppTestContext().errors[0], "Cannot record while processing sample");
 
     AppTestContext().answers = {TAnswer::No};
-    Command(TSampleWindow::kStopCommand);
+    Command(TCommand::Stop);
     EXPECT_EQ(AppTestContext().answers.empty(), c.stopAsks);
     EXPECT_EQ(Take().Activity(), c.activity) << "answering No lets the operation go on";
 
     AppTestContext().errors.clear();
-    Command(TSampleWindow::kPlayCommand);
-    EXPECT_EQ(Take().TransportState() == kTransportPlaying, c.playStarts);
+    Command(TCommand::Play);
+    EXPECT_EQ(Take().Transport().State() == kTransportPlaying, c.playStarts);
     if (!c.playStarts) {
         ASSERT_EQ(AppTestContext().errors.size(), 1u);
         EXPECT_EQ(AppTestContext().errors[0], "Cannot play while processing sample");
     }
-    Take().computing = false;
+    Window().View().Display().computing = false;
     if (c.playStarts) {
-        Command(TSampleWindow::kStopCommand);
-        ASSERT_TRUE(WaitUntil([&] { return Take().TransportState() == kTransportIdle; }));
+        Command(TCommand::Stop);
+        ASSERT_TRUE(WaitUntil([&] { return Take().Transport().State() == kTransportIdle; }));
     }
     if (c.stopAsks) {
         AppTestContext().answers = {TAnswer::Yes};
-        Command(TSampleWindow::kStopCommand);
+        Command(TCommand::Stop);
         EXPECT_EQ(Take().Activity(), kActivityIdle);
         EXPECT_EQ(Context().HaltRequest(), Take().TakeNumber());
         Context().RequestHalt(0);
@@ -385,7 +383,7 @@ TEST_F(TransportTest, PlayCursorFollowsThePosition) {
     Open(kMono, Ramp(frames));
     Take().Mark().Set(0, 0);
     TSampleView& view = Window().View();
-    Command(TSampleWindow::kPlayCommand);
+    Command(TCommand::Play);
     for (const uint32_t frame : {44100u, 200000u, 300000u}) {
         Held().position = frame * 2;
         ASSERT_TRUE(WaitUntil([&] { return Info() == view.PlayingText(frame); })) << Info();
@@ -400,33 +398,31 @@ TEST_F(TransportTest, PlayCursorFollowsThePosition) {
     EXPECT_EQ(Take().Mark().From(), 100000u);
     EXPECT_EQ(Take().Mark().To(), 300000u);
     // While the take computes its display the cursor is not drawn and the text runs on.
-    Take().computing = true;
+    Window().View().Display().computing = true;
     Held().position = 150000 * 2;
     EXPECT_TRUE(WaitUntil([&] { return Info() == view.PlayingText(150000); }));
     EXPECT_EQ(view.PlayCursorX(), -1);
-    Take().computing = false;
+    Window().View().Display().computing = false;
 }
 
 TEST_F(TransportTest, AnalyzerOpensAndClosesWithPlayback) {
-    TSampleWindow::SetAnalyzerOpener(OpenLiveAnalyzer);
     Settings().realtimeSpectrum = 1;
     Open(kStereo, std::vector<int16_t>(200000, 0));
-    Command(TSampleWindow::kPlayCommand);
+    Command(TCommand::Play);
     QPointer<QWidget> analyzer = Window().Analyzer();
     ASSERT_TRUE(analyzer);
     EXPECT_TRUE(analyzer->isVisible());
     EXPECT_EQ(analyzer->windowTitle(), "Spectrum Analyzer");
-    Command(TSampleWindow::kStopCommand);
-    ASSERT_TRUE(WaitUntil([&] { return Take().TransportState() == kTransportIdle; }));
+    Command(TCommand::Stop);
+    ASSERT_TRUE(WaitUntil([&] { return Take().Transport().State() == kTransportIdle; }));
     EXPECT_TRUE(WaitUntil([&] { return analyzer.isNull(); }));
     EXPECT_EQ(Window().Analyzer(), nullptr);
 }
 
 TEST_F(TransportTest, AnalyzerClosedByOtherMeansIsNoLongerFed) {
-    TSampleWindow::SetAnalyzerOpener(OpenLiveAnalyzer);
     Settings().realtimeSpectrum = 1;
     Open(kMono, Ramp(400000));
-    Command(TSampleWindow::kPlayCommand);
+    Command(TCommand::Play);
     ASSERT_NE(Window().Analyzer(), nullptr);
     Window().Analyzer()->close();
     EXPECT_EQ(Window().Analyzer(), nullptr);
@@ -436,13 +432,12 @@ TEST_F(TransportTest, AnalyzerClosedByOtherMeansIsNoLongerFed) {
 }
 
 TEST_F(TransportTest, AnalyzerFedOnTheTimerPeaksInTheThirdBarForAOneKilohertzTone) {
-    TSampleWindow::SetAnalyzerOpener(OpenLiveAnalyzer);
     Settings().realtimeSpectrum = 1;
     std::vector<int16_t> tone(44100);
     for (size_t f = 0; f < tone.size(); ++f) tone[f] = int16_t(32767 * std::sin(2 * M_PI * 1000.0 * double(f) / 44100));
     Open(kMono, tone);
     Take().Mark().Set(0, 0);
-    Command(TSampleWindow::kPlayCommand);
+    Command(TCommand::Play);
     QWidget* analyzer = Window().Analyzer();
     ASSERT_NE(analyzer, nullptr);
     Held().position = 4000 * 2;
@@ -461,9 +456,8 @@ TEST_F(TransportTest, AnalyzerFedOnTheTimerPeaksInTheThirdBarForAOneKilohertzTon
 }
 
 TEST_F(TransportTest, NoAnalyzerWhenTheSettingIsOff) {
-    TSampleWindow::SetAnalyzerOpener(OpenLiveAnalyzer);
     Open(kMono, Ramp(100000));
-    Command(TSampleWindow::kPlayCommand);
+    Command(TCommand::Play);
     EXPECT_EQ(Window().Analyzer(), nullptr);
 }
 

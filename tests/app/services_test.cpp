@@ -10,7 +10,7 @@
 
 #include <thread>
 
-#include "app/qt_app_context.h"
+#include "widgets/qt_app_context.h"
 #include "app/single_instance.h"
 #include "app_test_support.h"
 

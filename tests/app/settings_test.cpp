@@ -6,7 +6,7 @@
 
 #include "app_test_support.h"
 #include "core/profile.h"
-#include "core/settings.h"
+#include "view/settings.h"
 #include "test_support.h"
 
 namespace {
@@ -179,10 +179,10 @@ TEST_F(TSettingsTest, SaveSettingsKeepsOtherSectionsAndWritesToTheUserConfig) {
     const auto path = SettingsPath();
     EXPECT_EQ(path, std::filesystem::path(getenv("XDG_CONFIG_HOME")) / "tamsora" / "tamso.ini");
     WriteText(path, "; mine\n[Other]\nKey=C:\\path\\x,y\n[TAMSO]\nUndo=0\n");
-    LoadSettings();
+    LoadSettings(Settings());
     EXPECT_EQ(Settings().undo, 0);
     Settings().framesPerSecond = 24;
-    SaveSettings();
+    SaveSettings(Settings());
     const std::string text = ReadFileText(path);
     EXPECT_EQ(text.rfind("; mine\n[Other]\nKey=C:\\path\\x,y\n[TAMSO]\nUndo=0\nSMPTE-FramesPerSecond=24\n", 0), 0u)
         << text;

@@ -11,11 +11,11 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
-#include "app/control_names.h"
+#include "widgets/control_names.h"
 #include "app/format_dialog.h"
 #include "app/main_frame.h"
 #include "core/sample.h"
-#include "core/settings.h"
+#include "view/settings.h"
 #include "core/temp_dir.h"
 #include "formats/sound_writer.h"
 #include "sample_window_fixture.h"
@@ -69,7 +69,7 @@ TEST_F(SoundFileWindowTest, TheCaptionAndTheInfoLineSayWhatTheFileHolds) {
     EXPECT_EQ(window.windowTitle(), QString::fromUtf8("song.flac \u2014 FLAC 24-bit 96000 Hz, opened as 16-bit"));
     EXPECT_EQ(window.Take().Format(), TPcmFormat::Make(96000, 16, 2));
     // Closing a changed take names the file, not the description.
-    window.HandleCommand(24324);
+    window.HandleCommand(TCommand::Mute);
     AppTestContext().answers = {TAnswer::No};
     EXPECT_TRUE(window.close());
     ASSERT_EQ(AppTestContext().questions.size(), 1u);
@@ -96,7 +96,7 @@ TEST_F(SoundFileWindowTest, MoreThanTwoChannelsAskWhichToKeep) {
 
     WhenModal([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
     const fs::path temp = PrivateTempDir(Settings().temporaryDir);
-    TSampleWindow cancelled(TPcmFormat{}, file, QStringLiteral("six.wav"), Context().NewTakeNumber(temp), temp, nullptr);
+    TSampleWindow cancelled(Parts(), TPcmFormat{}, file, QStringLiteral("six.wav"), ClaimTakeNumber(temp), temp, nullptr);
     EXPECT_FALSE(cancelled.Valid());
     EXPECT_TRUE(AppTestContext().errors.empty());
 }
@@ -106,8 +106,8 @@ TEST_F(SoundFileWindowTest, SaveWritesBackOnlyWhatKeepsEverything) {
     const fs::path flac = Sox("keep.flac", {"-r", "44100", "-b", "16", "-c", "2"});
     TSampleWindow& window = OpenFile(flac);
     window.Take().Mark().Push(0, 100);
-    window.HandleCommand(24324);
-    window.HandleCommand(24333);
+    window.HandleCommand(TCommand::Mute);
+    window.HandleCommand(TCommand::Save);
     EXPECT_FALSE(window.Take().IsModified());
     EXPECT_EQ(Soxi("t", flac), "flac");
     EXPECT_EQ(Soxi("s", flac), std::to_string(window.Take().Length()));
@@ -120,7 +120,7 @@ TEST_F(SoundFileWindowTest, SaveWritesBackOnlyWhatKeepsEverything) {
     TSampleWindow& second = OpenFile(deep);
     QStringList filters;
     ChooseFile(*dir_ / "deep-16", {}, &filters);
-    second.HandleCommand(24333);
+    second.HandleCommand(TCommand::Save);
     EXPECT_EQ(filters, (QStringList{"WAVE (*.wav)", "FLAC (*.flac)", "Ogg Vorbis (*.ogg *.oga)", "Opus (*.opus)",
                                     "MP3 (*.mp3)", "AIFF (*.aif *.aiff)"}));
     EXPECT_EQ(second.FileName(), *dir_ / "deep-16.flac");
@@ -133,12 +133,12 @@ TEST_F(SoundFileWindowTest, SaveWritesBackOnlyWhatKeepsEverything) {
 TEST_F(SoundFileWindowTest, SaveAsTakesTheChosenTypesLowerCaseExtension) {
     TSampleWindow& window = Open(TPcmFormat::Make(22050, 16, 1), RampSamples(2000, 1));
     ChooseFile(*dir_ / "out-rec1");
-    window.HandleCommand(24334);
+    window.HandleCommand(TCommand::SaveAs);
     EXPECT_EQ(window.FileName(), *dir_ / "out-rec1.wav");
     EXPECT_TRUE(fs::exists(*dir_ / "out-rec1.wav"));
 
     ChooseFile(*dir_ / "out-rec1", QStringLiteral("AIFF"));
-    window.HandleCommand(24334);
+    window.HandleCommand(TCommand::SaveAs);
     EXPECT_EQ(Soxi("t", *dir_ / "out-rec1.aiff"), "aiff");
 
     // A lossy type asks its quality.
@@ -150,7 +150,7 @@ TEST_F(SoundFileWindowTest, SaveAsTakesTheChosenTypesLowerCaseExtension) {
         input->setIntValue(2);
         input->accept();
     });
-    window.HandleCommand(24334);
+    window.HandleCommand(TCommand::SaveAs);
     EXPECT_EQ(Soxi("t", *dir_ / "small.ogg"), "vorbis");
     EXPECT_FALSE(window.Take().IsModified());
 }
@@ -170,7 +170,7 @@ TEST_F(SoundFileWindowTest, ExportOffersTypesQualityAndHighQualityResampling) {
         qobject_cast<QDialog*>(dialog)->accept();
     });
     ChooseFile(*dir_ / "up");
-    window.HandleCommand(101);
+    window.HandleCommand(TCommand::Export);
     EXPECT_EQ(Soxi("t", *dir_ / "up.flac"), "flac");
     EXPECT_EQ(Soxi("r", *dir_ / "up.flac"), "96000");
     EXPECT_NEAR(std::stod(Soxi("s", *dir_ / "up.flac")), 4410 * 96000.0 / 44100, 2);
@@ -198,7 +198,7 @@ TEST_F(SoundFileFrameTest, OpenListsEverySoundFileAndEveryNamedFileOpens) {
         filters = qobject_cast<QFileDialog*>(dialog)->nameFilters();
         qobject_cast<QDialog*>(dialog)->reject();
     });
-    Frame().RunCommand(24332);
+    Frame().RunCommand(TCommand::Open);
     EXPECT_EQ(filters, (QStringList{"Sound files (*.wav *.flac *.ogg *.oga *.opus *.mp3 *.aif *.aiff *.w64 *.caf)",
                                     "All files (*)"}));
 

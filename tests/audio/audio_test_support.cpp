@@ -1,3 +1,4 @@
+#include "core/temp_dir.h"
 #include "audio_test_support.h"
 
 #include <thread>
@@ -42,8 +43,8 @@ private:
 bool DeliverOne(TWaveNotificationQueue& queue, TSample& take, bool& finished, std::chrono::milliseconds timeout) {
     const auto notification = queue.Take(timeout);
     if (!notification) return false;
-    finished = notification->message == TWaveMessage::InputData ? take.OnRecordBufferDone(notification->transfer)
-                                                               : take.OnPlayBufferDone(notification->transfer);
+    finished = notification->message == TWaveMessage::InputData ? take.Transport().OnRecordBufferDone(notification->transfer)
+                                                               : take.Transport().OnPlayBufferDone(notification->transfer);
     return true;
 }
 
@@ -66,11 +67,11 @@ bool WaitForQueued(TWaveNotificationQueue& queue, size_t count) {
 
 bool WaitForRecordPosition(TSample& take, uint32_t frame) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (take.RecordPosition() < frame) {
+    while (take.Transport().RecordPosition() < frame) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return take.RecordPosition() == frame;
+    return take.Transport().RecordPosition() == frame;
 }
 
 std::vector<uint8_t> WaveData(const std::filesystem::path& path) {
@@ -98,9 +99,8 @@ TWaveResult TRefusingDevices::OpenOutput(int device, const TPcmFormat& format, T
 void TVirtualDeviceTest::Install(TVirtualDeviceSet set) {
     set.realTime = false;
     devices = std::make_unique<TAudioDevices>(std::move(set), false);
-    SetWaveDevices(devices.get());
 }
 
 std::unique_ptr<TSample> TVirtualDeviceTest::EmptyTake(const TPcmFormat& format) {
-    return std::make_unique<TSample>(&format, Context().NewTakeNumber(dir.Path()), dir.Path(), false, false);
+    return std::make_unique<TSample>(&format, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
 }

@@ -57,7 +57,6 @@ private:
 // Virtual devices as fast as the buffers come, installed for one test.
 class TVirtualDeviceTest : public ::testing::Test {
 protected:
-    ~TVirtualDeviceTest() override { SetWaveDevices(nullptr); }
     void Install(TVirtualDeviceSet set);
     std::unique_ptr<TSample> EmptyTake(const TPcmFormat& format);
 

@@ -26,12 +26,12 @@ TEST(DeviceList, VirtualDevicesFollowTheRealOnesWithTheirNames) {
     EXPECT_EQ(tone.Name(), "Virtual input: tone 440 Hz");
 }
 
-TEST(DeviceList, NoServicesInstalledMeansNoDevices) {
-    SetWaveDevices(nullptr);
-    EXPECT_EQ(WaveDevices().InputDeviceCount(), 0);
-    EXPECT_EQ(WaveDevices().OutputDeviceCount(), 0);
+TEST(DeviceList, AMachineWithoutDevicesHasNone) {
+    TNoWaveDevices none;
+    EXPECT_EQ(none.InputDeviceCount(), 0);
+    EXPECT_EQ(none.OutputDeviceCount(), 0);
     uint32_t volume = 0;
-    EXPECT_NE(WaveDevices().GetOutputVolume(0, volume), kWaveOk);
+    EXPECT_NE(none.GetOutputVolume(0, volume), kWaveOk);
 }
 
 TEST(DeviceList, VolumesAreKeptPerOutputDevice) {
@@ -82,13 +82,13 @@ TEST_F(ToneTest, ToneInputGivesItsFrequencyAtHalfScale) {
     Install(set);
     const TPcmFormat format = TPcmFormat::Make(44100, 16, 2);
     auto take = EmptyTake(format);
-    ASSERT_TRUE(take->StartRecording(queue, 0));
+    ASSERT_TRUE(take->Transport().StartRecording(*devices, queue, 0));
     ASSERT_TRUE(WaitForRecordPosition(*take, 44100));
     for (int i = 0; i < 5; ++i) {
         bool finished = true;
         ASSERT_TRUE(DeliverOne(queue, *take, finished));
     }
-    take->StopRecording();
+    take->Transport().StopRecording();
     ASSERT_EQ(DeliverUntilFinished(queue, *take), 1);
     ASSERT_EQ(take->Length(), 44100u);
     const std::vector<int16_t> samples = TakeSamples(*take);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "core/temp_dir.h"
 #include "audio_test_support.h"
 
 namespace {
@@ -49,9 +50,7 @@ protected:
         input = devices->FindRealDevice(true, "pulse");
         output = devices->FindRealDevice(false, "pulse");
         if (input < 0 || output < 0) GTEST_SKIP() << "PortAudio sees no \"pulse\" device";
-        SetWaveDevices(devices.get());
     }
-    void TearDown() override { SetWaveDevices(nullptr); }
 
     void PlayAndRecord(const TLoopbackCase& c);
 
@@ -69,21 +68,21 @@ void LoopbackTest::PlayAndRecord(const TLoopbackCase& c) {
         tone.insert(tone.end(), {v, v});
     }
     auto played = MakeTake(dir.Path(), format, tone);
-    auto recorded = std::make_unique<TSample>(&format, Context().NewTakeNumber(dir.Path()), dir.Path(), false, false);
+    auto recorded = std::make_unique<TSample>(&format, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
     TTransfer play{{}, played.get()}, record{{}, recorded.get()};
 
-    ASSERT_TRUE(recorded->StartRecording(record.queue, input));
+    ASSERT_TRUE(recorded->Transport().StartRecording(*devices, record.queue, input));
     Serve(play, record, 300ms, [] { return false; });
-    const uint32_t recordAtStart = recorded->RecordPosition();
+    const uint32_t recordAtStart = recorded->Transport().RecordPosition();
     const std::vector<int16_t> repeats(c.starts.size(), 1);
-    ASSERT_TRUE(played->StartPlayback(play.queue, output, c.starts.data(), c.ends.data(), repeats.data(),
+    ASSERT_TRUE(played->Transport().StartPlayback(*devices, play.queue, output, c.starts.data(), c.ends.data(), repeats.data(),
                                       int16_t(c.starts.size())));
-    Serve(play, record, 10s, [&] { return played->TransportState() == kTransportIdle; });
-    ASSERT_EQ(played->TransportState(), kTransportIdle);
+    Serve(play, record, 10s, [&] { return played->Transport().State() == kTransportIdle; });
+    ASSERT_EQ(played->Transport().State(), kTransportIdle);
     Serve(play, record, 400ms, [] { return false; });
-    recorded->StopRecording();
-    Serve(play, record, 5s, [&] { return recorded->TransportState() == kTransportIdle; });
-    ASSERT_EQ(recorded->TransportState(), kTransportIdle);
+    recorded->Transport().StopRecording();
+    Serve(play, record, 5s, [&] { return recorded->Transport().State() == kTransportIdle; });
+    ASSERT_EQ(recorded->Transport().State(), kTransportIdle);
 
     const std::vector<int16_t> samples = TakeSamples(*recorded);
     const uint32_t frames = uint32_t(samples.size() / 2);

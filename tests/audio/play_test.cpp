@@ -15,7 +15,7 @@ protected:
         Install(set);
     }
     std::vector<uint8_t> TakeBytes(TSample& take, uint32_t from, uint32_t to) {
-        const std::vector<uint8_t> data = WaveData(take.Path());
+        const std::vector<uint8_t> data = WaveData(take.Store().Path());
         return {data.begin() + from * take.BlockAlign(), data.begin() + to * take.BlockAlign()};
     }
 };
@@ -57,14 +57,14 @@ TEST_F(PlayTest, OutputReceivesExactlyTheSegmentsInOrder) {
             const std::vector<uint8_t> bytes = TakeBytes(*take, s.from, s.to);
             for (int r = 0; r < s.repeats; ++r) expected.insert(expected.end(), bytes.begin(), bytes.end());
         }
-        ASSERT_TRUE(take->StartPlayback(queue, 0, starts.data(), ends.data(), repeats.data(), int16_t(starts.size())));
-        EXPECT_EQ(take->TransportState(), kTransportPlaying);
+        ASSERT_TRUE(take->Transport().StartPlayback(*devices, queue, 0, starts.data(), ends.data(), repeats.data(), int16_t(starts.size())));
+        EXPECT_EQ(take->Transport().State(), kTransportPlaying);
         EXPECT_EQ(take->Activity(), kActivityReading);
         EXPECT_EQ(DeliverUntilFinished(queue, *take), c.buffers);
         EXPECT_EQ(queue.Size(), 0u);
-        EXPECT_EQ(take->TransportState(), kTransportIdle);
+        EXPECT_EQ(take->Transport().State(), kTransportIdle);
         EXPECT_EQ(take->Activity(), kActivityIdle);
-        EXPECT_EQ(take->OpenCount(), 0);
+        EXPECT_EQ(take->Store().OpenCount(), 0);
         EXPECT_EQ(WaveData(dir / "out.wav"), expected);
         TPcmFormat written;
         uint32_t dataSize = 0;
@@ -79,11 +79,11 @@ TEST_F(PlayTest, PositionsCountThePlayedBytes) {
     auto take = MakeTake(dir.Path(), format, RampSamples(30000, 1));
     const uint32_t starts[] = {5000}, ends[] = {25000};
     const int16_t repeats[] = {1};
-    ASSERT_TRUE(take->StartPlayback(queue, 0, starts, ends, repeats, 1));
+    ASSERT_TRUE(take->Transport().StartPlayback(*devices, queue, 0, starts, ends, repeats, 1));
     ASSERT_TRUE(WaitForQueued(queue, 2));
-    EXPECT_EQ(take->PlayPosition(false), 20000u);
-    EXPECT_EQ(take->PlayPosition(true), 25000u);
-    EXPECT_EQ(take->PlayBufferPosition(), (40000u % 32000u) / 2);
+    EXPECT_EQ(take->Transport().PlayPosition(false), 20000u);
+    EXPECT_EQ(take->Transport().PlayPosition(true), 25000u);
+    EXPECT_EQ(take->Transport().PlayBufferPosition(), (40000u % 32000u) / 2);
     EXPECT_EQ(DeliverUntilFinished(queue, *take), 2);
 }
 
@@ -94,14 +94,14 @@ TEST_F(PlayTest, StopReturnsEveryBufferAndRestoresTheVolume) {
     ASSERT_EQ(devices->SetOutputVolume(1, 0x12345678u), kWaveOk);
     const uint32_t starts[] = {0}, ends[] = {200000};
     const int16_t repeats[] = {1};
-    ASSERT_TRUE(take->StartPlayback(queue, 1, starts, ends, repeats, 1));
+    ASSERT_TRUE(take->Transport().StartPlayback(*devices, queue, 1, starts, ends, repeats, 1));
     uint32_t during = 0;
     ASSERT_EQ(devices->GetOutputVolume(1, during), kWaveOk);
     EXPECT_EQ(during, 0x12340000u);
-    take->StopPlayback();
-    EXPECT_EQ(DeliverUntilFinished(queue, *take), TSample::kPlayBufferCount);
+    take->Transport().StopPlayback();
+    EXPECT_EQ(DeliverUntilFinished(queue, *take), TSampleTransport::kPlayBufferCount);
     EXPECT_EQ(queue.Size(), 0u);
-    EXPECT_EQ(take->TransportState(), kTransportIdle);
+    EXPECT_EQ(take->Transport().State(), kTransportIdle);
     uint32_t after = 0;
     ASSERT_EQ(devices->GetOutputVolume(1, after), kWaveOk);
     EXPECT_EQ(after, 0x12345678u);
@@ -112,17 +112,17 @@ TEST_F(PlayTest, StopAfterSomeBuffersCameBackStillClosesOnTheLast) {
     auto take = MakeTake(dir.Path(), format, RampSamples(200000, 2));
     const uint32_t starts[] = {0}, ends[] = {200000};
     const int16_t repeats[] = {1};
-    ASSERT_TRUE(take->StartPlayback(queue, 0, starts, ends, repeats, 1));
+    ASSERT_TRUE(take->Transport().StartPlayback(*devices, queue, 0, starts, ends, repeats, 1));
     for (int i = 0; i < 2; ++i) {
         bool finished = true;
         ASSERT_TRUE(DeliverOne(queue, *take, finished));
         EXPECT_FALSE(finished);
     }
-    take->StopPlayback();
-    EXPECT_EQ(DeliverUntilFinished(queue, *take), TSample::kPlayBufferCount);
+    take->Transport().StopPlayback();
+    EXPECT_EQ(DeliverUntilFinished(queue, *take), TSampleTransport::kPlayBufferCount);
     const std::vector<uint8_t> played = WaveData(dir / "out.wav");
     const std::vector<uint8_t> data = TakeBytes(*take, 0, 200000);
-    ASSERT_LE(played.size(), 6 * TSample::kPlayBufferBytes);
+    ASSERT_LE(played.size(), 6 * TSampleTransport::kPlayBufferBytes);
     EXPECT_TRUE(std::equal(played.begin(), played.end(), data.begin()));
 }
 
@@ -135,7 +135,7 @@ TEST_F(PlayTest, OneSelectedChannelSilencesTheOther) {
         take->SetChannelSelection(selection);
         const uint32_t starts[] = {0}, ends[] = {10000};
         const int16_t repeats[] = {1};
-        ASSERT_TRUE(take->StartPlayback(queue, 0, starts, ends, repeats, 1));
+        ASSERT_TRUE(take->Transport().StartPlayback(*devices, queue, 0, starts, ends, repeats, 1));
         uint32_t during = 0;
         devices->GetOutputVolume(0, during);
         EXPECT_EQ(during, selection == 1 ? 0x0000FFFFu : 0xFFFF0000u);
@@ -169,16 +169,14 @@ TEST_F(PlayTest, RefusedBufferCountsAsReturned) {
     for (const TCase& c : cases) {
         TRefusingDevices refusing(*devices);
         refusing.refusedWrites = c.refused;
-        SetWaveDevices(&refusing);
         const uint32_t starts[] = {0}, ends[] = {100000};
         const int16_t repeats[] = {1};
-        ASSERT_TRUE(take->StartPlayback(queue, 0, starts, ends, repeats, 1));
+        ASSERT_TRUE(take->Transport().StartPlayback(refusing, queue, 0, starts, ends, repeats, 1));
         EXPECT_EQ(DeliverUntilFinished(queue, *take), 6);
-        EXPECT_EQ(take->TransportState(), kTransportIdle);
+        EXPECT_EQ(take->Transport().State(), kTransportIdle);
         std::vector<uint8_t> expected(data);
         expected.erase(expected.begin() + long(c.missingFrom), expected.begin() + long(c.missingFrom + c.missingBytes));
         EXPECT_EQ(WaveData(dir / "out.wav"), expected);
-        SetWaveDevices(devices.get());
     }
 }
 
@@ -188,17 +186,17 @@ TEST_F(PlayTest, RefusalsLeaveNothingStarted) {
     auto take = MakeTake(dir.Path(), format, RampSamples(100, 1));
     const uint32_t starts[] = {0}, ends[] = {100};
     const int16_t repeats[] = {1};
-    EXPECT_FALSE(empty->StartPlayback(queue, 0, starts, ends, repeats, 1));
-    EXPECT_FALSE(take->StartPlayback(queue, 0, starts, ends, repeats, 0));
+    EXPECT_FALSE(empty->Transport().StartPlayback(*devices, queue, 0, starts, ends, repeats, 1));
+    EXPECT_FALSE(take->Transport().StartPlayback(*devices, queue, 0, starts, ends, repeats, 0));
     EXPECT_TRUE(TestContext().errors.empty());
-    EXPECT_FALSE(take->StartPlayback(queue, 2, starts, ends, repeats, 1));
+    EXPECT_FALSE(take->Transport().StartPlayback(*devices, queue, 2, starts, ends, repeats, 1));
     EXPECT_EQ(TestContext().errors,
               std::vector<std::string>{"Cannot find any ready audio output devices capable of playing this take."});
-    EXPECT_EQ(take->OpenCount(), 0);
+    EXPECT_EQ(take->Store().OpenCount(), 0);
     EXPECT_EQ(take->Activity(), kActivityIdle);
-    ASSERT_TRUE(take->StartPlayback(queue, 0, starts, ends, repeats, 1));
-    EXPECT_FALSE(take->StartPlayback(queue, 0, starts, ends, repeats, 1));
-    EXPECT_FALSE(take->StartRecording(queue, 0));
+    ASSERT_TRUE(take->Transport().StartPlayback(*devices, queue, 0, starts, ends, repeats, 1));
+    EXPECT_FALSE(take->Transport().StartPlayback(*devices, queue, 0, starts, ends, repeats, 1));
+    EXPECT_FALSE(take->Transport().StartRecording(*devices, queue, 0));
     EXPECT_EQ(DeliverUntilFinished(queue, *take), 1);
 }
 

@@ -20,36 +20,36 @@ protected:
     }
     // Records everything the input gives, then stops; returns the notifications it took to finish.
     int RecordAll(TSample& take, uint32_t frames) {
-        if (!take.StartRecording(queue, 0)) return -1;
+        if (!take.Transport().StartRecording(*devices, queue, 0)) return -1;
         if (!WaitForRecordPosition(take, take.Mark().From() + frames)) return -1;
-        const uint32_t fullBuffers = frames * take.BlockAlign() / TSample::kRecordBufferBytes;
+        const uint32_t fullBuffers = frames * take.BlockAlign() / TSampleTransport::kRecordBufferBytes;
         for (uint32_t i = 0; i < fullBuffers; ++i) {
             bool finished = true;
             if (!DeliverOne(queue, take, finished) || finished) return -1;
         }
-        take.StopRecording();
+        take.Transport().StopRecording();
         return DeliverUntilFinished(queue, take);
     }
 };
 
 TEST_F(RecordTest, EmptyTakeReceivesWholeBuffersThenThePartialOne) {
     const TPcmFormat format = TPcmFormat::Make(44100, 16, 2);
-    const uint32_t frames = (3 * TSample::kRecordBufferBytes + 1000) / 4;
+    const uint32_t frames = (3 * TSampleTransport::kRecordBufferBytes + 1000) / 4;
     const std::vector<int16_t> ramp = InstallRampInput(format, frames);
     auto take = EmptyTake(format);
 
     ASSERT_EQ(RecordAll(*take, frames), 1);
     // The stop gave back every buffer: the 7 left after the closing one are ignored.
-    EXPECT_EQ(queue.Size(), size_t(TSample::kRecordBufferCount - 1));
+    EXPECT_EQ(queue.Size(), size_t(TSampleTransport::kRecordBufferCount - 1));
     EXPECT_EQ(take->Length(), frames);
     EXPECT_EQ(take->DataBytes(), frames * 4);
     EXPECT_FALSE(take->IsEmpty());
     EXPECT_TRUE(take->IsModified());
-    EXPECT_EQ(take->TransportState(), kTransportIdle);
+    EXPECT_EQ(take->Transport().State(), kTransportIdle);
     EXPECT_EQ(take->Activity(), kActivityIdle);
-    EXPECT_EQ(take->OpenCount(), 0);
+    EXPECT_EQ(take->Store().OpenCount(), 0);
     EXPECT_EQ(TakeSamples(*take), ramp);
-    EXPECT_TRUE(take->RecordingError().empty());
+    EXPECT_TRUE(take->Transport().RecordingError().empty());
     bool finished = true;
     while (DeliverOne(queue, *take, finished, std::chrono::milliseconds(0))) EXPECT_FALSE(finished);
 }
@@ -80,7 +80,6 @@ TEST_F(RecordTest, RecordingFromTheMarkedStartOverwritesAndKeepsTheFurthestEnd) 
         EXPECT_EQ(take->Length(), c.expectedLength);
         EXPECT_EQ(TakeSamples(*take), expected);
         take.reset();
-        SetWaveDevices(nullptr);
         devices.reset();
         while (queue.Take(std::chrono::milliseconds(0))) {
         }
@@ -94,7 +93,7 @@ TEST_F(RecordTest, EightBitRecordingKeepsTheBytes) {
     auto take = EmptyTake(format);
     ASSERT_EQ(RecordAll(*take, frames), 1);
     take->SetLength(take->Length());
-    EXPECT_EQ(WaveData(take->Path()), WaveData(dir / "input.wav"));
+    EXPECT_EQ(WaveData(take->Store().Path()), WaveData(dir / "input.wav"));
 }
 
 TEST_F(RecordTest, RecordPositionCountsFromTheMarkedStart) {
@@ -102,9 +101,9 @@ TEST_F(RecordTest, RecordPositionCountsFromTheMarkedStart) {
     InstallRampInput(format, 5000);
     auto take = MakeTake(dir.Path(), format, RampSamples(1000, 1));
     take->Mark().Set(600, 900);
-    ASSERT_TRUE(take->StartRecording(queue, 0));
+    ASSERT_TRUE(take->Transport().StartRecording(*devices, queue, 0));
     EXPECT_TRUE(WaitForRecordPosition(*take, 5600));
-    take->StopRecording();
+    take->Transport().StopRecording();
     EXPECT_EQ(DeliverUntilFinished(queue, *take), 1);
     EXPECT_EQ(take->Length(), 5600u);
 }
@@ -113,26 +112,26 @@ TEST_F(RecordTest, LateNotificationsOfAnEarlierRecordingAreIgnored) {
     const TPcmFormat format = TPcmFormat::Make(8000, 16, 1);
     const std::vector<int16_t> first = InstallRampInput(format, 100);
     auto take = EmptyTake(format);
-    ASSERT_TRUE(take->StartRecording(queue, 0));
+    ASSERT_TRUE(take->Transport().StartRecording(*devices, queue, 0));
     ASSERT_TRUE(WaitForRecordPosition(*take, 100));
-    take->StopRecording();
+    take->Transport().StopRecording();
     bool finished = false;
     ASSERT_TRUE(DeliverOne(queue, *take, finished));
     ASSERT_TRUE(finished);
-    ASSERT_EQ(queue.Size(), size_t(TSample::kRecordBufferCount - 1));
-    const uint32_t firstTransfer = take->TransferTag();
+    ASSERT_EQ(queue.Size(), size_t(TSampleTransport::kRecordBufferCount - 1));
+    const uint32_t firstTransfer = take->Transport().TransferTag();
 
     // A second recording starts while the first one's notifications wait.
     TWaveNotificationQueue second;
-    ASSERT_TRUE(take->StartRecording(second, 0));
-    EXPECT_NE(take->TransferTag(), firstTransfer);
+    ASSERT_TRUE(take->Transport().StartRecording(*devices, second, 0));
+    EXPECT_NE(take->Transport().TransferTag(), firstTransfer);
     while (DeliverOne(queue, *take, finished, std::chrono::milliseconds(0))) EXPECT_FALSE(finished);
-    EXPECT_EQ(take->TransportState(), kTransportRecording);
-    EXPECT_FALSE(take->OnPlayBufferDone(take->TransferTag()));
-    EXPECT_EQ(take->StoreSize(), kWaveHeaderBytes + 200);
+    EXPECT_EQ(take->Transport().State(), kTransportRecording);
+    EXPECT_FALSE(take->Transport().OnPlayBufferDone(take->Transport().TransferTag()));
+    EXPECT_EQ(take->Store().StoreSize(), kWaveHeaderBytes + 200);
 
     ASSERT_TRUE(WaitForRecordPosition(*take, 100));
-    take->StopRecording();
+    take->Transport().StopRecording();
     EXPECT_EQ(DeliverUntilFinished(second, *take), 1);
     EXPECT_EQ(take->Length(), 100u);
     EXPECT_EQ(TakeSamples(*take), first);
@@ -161,19 +160,17 @@ TEST_F(RecordTest, RefusalsLeaveNothingStarted) {
         SCOPED_TRACE(c.device);
         TRefusingDevices refusing(*devices);
         refusing.allowedAdds = c.allowedAdds;
-        SetWaveDevices(&refusing);
         TestContext().errors.clear();
         auto take = EmptyTake(format);
-        EXPECT_FALSE(take->StartRecording(queue, c.device));
+        EXPECT_FALSE(take->Transport().StartRecording(refusing, queue, c.device));
         EXPECT_EQ(TestContext().errors, std::vector<std::string>{c.message});
-        EXPECT_EQ(take->TransportState(), kTransportIdle);
+        EXPECT_EQ(take->Transport().State(), kTransportIdle);
         EXPECT_EQ(take->Activity(), kActivityIdle);
-        EXPECT_EQ(take->OpenCount(), 0);
+        EXPECT_EQ(take->Store().OpenCount(), 0);
         // Buffers given back by the reset of a refused start change nothing.
         bool finished = true;
         while (DeliverOne(queue, *take, finished, std::chrono::milliseconds(0))) EXPECT_FALSE(finished);
         EXPECT_TRUE(take->IsEmpty());
-        SetWaveDevices(devices.get());
     }
 }
 
@@ -181,14 +178,14 @@ TEST_F(RecordTest, RecordingOrStoppingTwiceIsRefused) {
     const TPcmFormat format = TPcmFormat::Make(8000, 16, 1);
     InstallRampInput(format, 100);
     auto take = EmptyTake(format);
-    ASSERT_TRUE(take->StartRecording(queue, 0));
-    EXPECT_FALSE(take->StartRecording(queue, 0));
+    ASSERT_TRUE(take->Transport().StartRecording(*devices, queue, 0));
+    EXPECT_FALSE(take->Transport().StartRecording(*devices, queue, 0));
     const uint32_t play[] = {0};
     const int16_t repeats[] = {1};
-    EXPECT_FALSE(take->StartPlayback(queue, 0, play, play, repeats, 1));
+    EXPECT_FALSE(take->Transport().StartPlayback(*devices, queue, 0, play, play, repeats, 1));
     ASSERT_TRUE(WaitForRecordPosition(*take, 100));
-    take->StopRecording();
-    take->StopRecording();
+    take->Transport().StopRecording();
+    take->Transport().StopRecording();
     EXPECT_EQ(DeliverUntilFinished(queue, *take), 1);
     EXPECT_EQ(take->Length(), 100u);
     EXPECT_TRUE(TestContext().errors.empty());
@@ -216,17 +213,17 @@ TEST_F(RecordTest, FullDiskEndsTheRecordingKeepingWhatWasWritten) {
     auto take = EmptyTake(format);
     int delivered = -1;
     {
-        TFileSizeLimit limit(kWaveHeaderBytes + 3 * TSample::kRecordBufferBytes);
-        ASSERT_TRUE(take->StartRecording(queue, 0));
+        TFileSizeLimit limit(kWaveHeaderBytes + 3 * TSampleTransport::kRecordBufferBytes);
+        ASSERT_TRUE(take->Transport().StartRecording(*devices, queue, 0));
         delivered = DeliverUntilFinished(queue, *take);
     }
     // Three buffers written, the fourth failed, the next one closed the recording.
     EXPECT_EQ(delivered, 5);
-    EXPECT_EQ(take->RecordingError(), "Cannot write to disk.  Disk is probably full.");
+    EXPECT_EQ(take->Transport().RecordingError(), "Cannot write to disk.  Disk is probably full.");
     EXPECT_TRUE(TestContext().errors.empty());
-    EXPECT_EQ(take->TransportState(), kTransportIdle);
-    EXPECT_EQ(take->OpenCount(), 0);
-    const uint32_t kept = 3 * TSample::kRecordBufferBytes / 2;
+    EXPECT_EQ(take->Transport().State(), kTransportIdle);
+    EXPECT_EQ(take->Store().OpenCount(), 0);
+    const uint32_t kept = 3 * TSampleTransport::kRecordBufferBytes / 2;
     EXPECT_EQ(take->Length(), kept);
     EXPECT_EQ(TakeSamples(*take), std::vector<int16_t>(ramp.begin(), ramp.begin() + kept));
 }

@@ -1,84 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "core/temp_dir.h"
 #include "core/app_context.h"
-#include "core/menu_table.h"
 #include "core/status_line.h"
-#include "core/undo_store.h"
 #include "test_support.h"
 
 namespace {
-
-std::vector<uint16_t> EnabledCommands(const TMenuState& state) {
-    std::vector<uint16_t> enabled;
-    for (size_t i = 0; i < kMenuTableRows; ++i)
-        if (state.enabled[i]) enabled.push_back(kMenuTable[i].command);
-    return enabled;
-}
-
-TEST(MenuTable, WindowKindsGreyTheirCommands) {
-    TMenuInputs in;
-    in.kind = TWindowKind::None;
-    EXPECT_TRUE(EnabledCommands(ComputeMenuState(in)).empty());
-    in.kind = TWindowKind::Playlist;
-    EXPECT_EQ(EnabledCommands(ComputeMenuState(in)),
-              (std::vector<uint16_t>{24333, 101, 402, 403, 24335, 24336, 24337, 24338}));
-    in.kind = TWindowKind::Spectral;
-    for (uint16_t command : EnabledCommands(ComputeMenuState(in)))
-        EXPECT_FALSE(kMenuTable[std::find_if(kMenuTable.begin(), kMenuTable.end(),
-                                             [&](const TMenuCommand& row) { return row.command == command; }) -
-                                kMenuTable.begin()]
-                         .flags &
-                     MC_NOT_SPECTRAL);
-}
-
-TEST(MenuTable, SampleWindowRules) {
-    TMenuInputs in;
-    in.kind = TWindowKind::Sample;
-    in.hasUndoStore = true;
-    in.takeEmpty = true;
-    TMenuState state = ComputeMenuState(in);
-    EXPECT_FALSE(state.IsEnabled(24321));  // Copy needs content
-    EXPECT_TRUE(state.IsEnabled(401));     // Record does not
-    EXPECT_FALSE(state.IsEnabled(24322));  // Paste needs wave data on the clipboard
-    EXPECT_EQ(state.undoText, "Undo\tAlt + BkSp");
-    EXPECT_FALSE(state.IsEnabled(kUndoCommand));
-    EXPECT_TRUE(state.IsEnabled(24329));  // New: outside the table
-
-    in.takeEmpty = false;
-    in.clipboardWave = true;
-    in.activity = 1;  // playing: busy but not changing
-    in.undoAvailable = true;
-    in.undoName = "Cut";
-    state = ComputeMenuState(in);
-    EXPECT_TRUE(state.IsEnabled(24321));
-    EXPECT_FALSE(state.IsEnabled(24320));
-    EXPECT_EQ(state.undoText, "Undo Cut\tAlt + BkSp");
-    EXPECT_FALSE(state.IsEnabled(kUndoCommand));  // not while the take is busy
-    in.activity = 3;
-    EXPECT_FALSE(ComputeMenuState(in).IsEnabled(24321));
-
-    in.activity = 0;
-    EXPECT_TRUE(ComputeMenuState(in).IsEnabled(kUndoCommand));
-    in.directEdit = true;
-    in.hasPlaylistWindow = true;
-    state = ComputeMenuState(in);
-    EXPECT_FALSE(state.IsEnabled(kSaveCommand));
-    EXPECT_TRUE(state.IsEnabled(24334));
-    EXPECT_FALSE(state.IsEnabled(404));
-    EXPECT_FALSE(state.IsEnabled(405));
-}
-
-TEST(MenuTable, ContextAppliesTheActiveTake) {
-    TTempDir dir;
-    auto take = MakeTake(dir.Path(), TPcmFormat::Make(8000, 16, 1), {1, 2});
-    TUndoStore undo(dir.Path(), take->TakeNumber(), *take, nullptr, true);
-    TestContext().SetSampleWindow(take.get(), &undo);
-    EXPECT_EQ(TestContext().lastMenu.undoText, "Undo\tAlt + BkSp");
-    EXPECT_FALSE(TestContext().lastMenu.IsEnabled(kUndoCommand));
-    EXPECT_TRUE(TestContext().lastMenu.IsEnabled(24321));
-    TestContext().SetNoWindow();
-    EXPECT_EQ(TestContext().ActiveTake(), nullptr);
-}
 
 TEST(StatusLine, ProgressDrawsOnlyNewPercentages) {
     TRecordingStatusLine line;
@@ -176,9 +103,9 @@ TEST(AppContext, ErrorBoxJoinsMessageAndDetail) {
 
 TEST(AppContext, TakeNumbersSkipFilesOfOtherProcesses) {
     TTempDir dir;
-    const int16_t first = Context().NewTakeNumber(dir.Path());
+    const int16_t first = ClaimTakeNumber(dir.Path());
     WriteFileBytes(TDataStore::TemporaryPath(dir.Path(), int16_t(first + 1)), {1});
-    const int16_t second = Context().NewTakeNumber(dir.Path());
+    const int16_t second = ClaimTakeNumber(dir.Path());
     EXPECT_EQ(second, first + 2);
     EXPECT_EQ(ReadFileBytes(TDataStore::TemporaryPath(dir.Path(), int16_t(first + 1))), std::vector<uint8_t>{1});
 }

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include "core/temp_dir.h"
 #include "core/file_transfer.h"
 #include "core/sample.h"
 #include "core/take_commands.h"
@@ -103,7 +104,7 @@ TEST_F(FaultTest, FileOperationsOnAFullDiskKeepTheTargetAndReport) {
 TEST_F(FaultTest, LoadOnAFullDiskFailsWithAMessage) {
     const auto big = dir / "big.wav";
     WriteFileBytes(big, MakeWaveImage(kStereo16, samples));
-    TSample other(nullptr, Context().NewTakeNumber(dir.Path()), dir.Path(), false, false);
+    TSample other(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
     {
         TFileSizeLimit limit(300000);
         EXPECT_FALSE(other.Load(big, nullptr));
@@ -155,7 +156,7 @@ TEST_F(FaultTest, InsertingOnAFullDiskIsReportedAndLeavesTheTakeReadable) {
 }
 
 TEST_F(FaultTest, ATakeWhoseFileVanishedFailsCleanly) {
-    std::filesystem::remove(take->Path());
+    std::filesystem::remove(take->Store().Path());
     TUndoStore undo(dir.Path(), take->TakeNumber(), *take, nullptr, true);
     take->Mark().Push(0, 100);
     MuteCommand(*take, undo, nullptr);

@@ -1,3 +1,4 @@
+#include "core/temp_dir.h"
 #include "core/file_transfer.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ ino_t Inode(const fs::path& path) {
 
 std::unique_ptr<TSample> NewTake(const fs::path& dir, bool directEdit, bool moveOnSave,
                                  const TPcmFormat* format = nullptr) {
-    return std::make_unique<TSample>(format, Context().NewTakeNumber(dir), dir, directEdit, moveOnSave);
+    return std::make_unique<TSample>(format, ClaimTakeNumber(dir), dir, directEdit, moveOnSave);
 }
 
 // The samples as a take of that format holds them: 8-bit keeps the high byte.
@@ -236,9 +237,9 @@ TEST(Load, CanonicalFileIsCopiedByteForByte) {
         EXPECT_FALSE(take->IsModified());
         EXPECT_EQ(take->Format(), c.format);
         EXPECT_EQ(take->Length(), c.frames);
-        EXPECT_EQ(take->StoreSize(), kWaveHeaderBytes + c.frames * c.format.blockAlign);
-        EXPECT_NE(take->Path(), user / "in.wav");
-        EXPECT_EQ(ReadFileBytes(take->Path()), image);
+        EXPECT_EQ(take->Store().StoreSize(), kWaveHeaderBytes + c.frames * c.format.blockAlign);
+        EXPECT_NE(take->Store().Path(), user / "in.wav");
+        EXPECT_EQ(ReadFileBytes(take->Store().Path()), image);
         EXPECT_EQ(TakeSamples(*take), Held(c.format, samples));
     }
     EXPECT_TRUE(TestContext().errors.empty());
@@ -264,7 +265,7 @@ TEST(Load, OtherLayoutsAreRewrittenIntoTheTakesLayout) {
         ASSERT_TRUE(take->Load(user / "in.wav", nullptr));
         EXPECT_EQ(take->Format(), kStereo16);
         EXPECT_EQ(take->Length(), 700u);
-        EXPECT_EQ(ReadFileBytes(take->Path()), MakeWaveImage(kStereo16, samples));
+        EXPECT_EQ(ReadFileBytes(take->Store().Path()), MakeWaveImage(kStereo16, samples));
         EXPECT_EQ(ReadFileBytes(user / "in.wav"), c.image);
     }
     EXPECT_TRUE(TestContext().errors.empty());
@@ -280,7 +281,7 @@ TEST(Load, TruncatedDataChunkLoadsTheWholeFramesPresent) {
     ASSERT_TRUE(take->Load(user / "cut.wav", nullptr));
     EXPECT_EQ(take->Length(), 500u);
     EXPECT_EQ(TakeSamples(*take), std::vector<int16_t>(samples.begin(), samples.begin() + 1000));
-    EXPECT_EQ(ReadFileBytes(take->Path()),
+    EXPECT_EQ(ReadFileBytes(take->Store().Path()),
               MakeWaveImage(kStereo16, std::vector<int16_t>(samples.begin(), samples.begin() + 1000)));
 }
 
@@ -352,12 +353,12 @@ TEST(Load, DirectEditOnACanonicalFileEditsItInPlace) {
     {
         auto take = NewTake(dir.Path(), true, false);
         ASSERT_TRUE(take->Load(path, nullptr));
-        EXPECT_EQ(take->Path(), path);
-        EXPECT_TRUE(take->DirectEdit());
+        EXPECT_EQ(take->Store().Path(), path);
+        EXPECT_TRUE(take->Store().DirectEdit());
         EXPECT_TRUE(Names(dir.Path()).empty());  // no temporary file while the take edits the file itself
-        ASSERT_TRUE(take->Open());
+        ASSERT_TRUE(take->Store().Open());
         take->WriteSample(5, 1, -1234);
-        take->Close();
+        take->Store().Close();
         take->SetModified(true);
         const TBytes bytes = ReadFileBytes(path);
         EXPECT_EQ(int16_t(GetLe16(&bytes[kWaveHeaderBytes + 5 * 4 + 2])), -1234);
@@ -395,13 +396,13 @@ TEST(Load, DirectEditOnAnyOtherFileWorksOnACopy) {
         {
             auto take = NewTake(dir.Path(), true, false);
             ASSERT_TRUE(take->Load(path, nullptr));
-            EXPECT_NE(take->Path(), path);
-            EXPECT_FALSE(take->DirectEdit());
-            ASSERT_TRUE(take->Open());
+            EXPECT_NE(take->Store().Path(), path);
+            EXPECT_FALSE(take->Store().DirectEdit());
+            ASSERT_TRUE(take->Store().Open());
             for (uint32_t f = 0; f < take->Length(); ++f) take->WriteSample(f, 0, 7);
-            take->Close();
+            take->Store().Close();
             take->SetLength(take->Length() + 5);
-            const TBytes edited = ReadFileBytes(take->Path());
+            const TBytes edited = ReadFileBytes(take->Store().Path());
             EXPECT_EQ(GetLe16(&edited[kWaveHeaderBytes]), 7);
             EXPECT_EQ(ReadFileBytes(path), c.image);
         }
@@ -418,7 +419,7 @@ TEST(DirectEdit, PastingTheTakesOwnFileInsertsItAsItWas) {
     WriteFileBytes(path, MakeWaveImage(kStereo16, samples));
     auto take = NewTake(dir.Path(), true, false);
     ASSERT_TRUE(take->Load(path, nullptr));
-    ASSERT_EQ(take->Path(), path);
+    ASSERT_EQ(take->Store().Path(), path);
     take->Mark().Push(10, 10);
     ASSERT_TRUE(take->PasteFromFile(path, nullptr));
     std::vector<int16_t> expected(samples.begin(), samples.begin() + 20);
@@ -435,18 +436,18 @@ TEST(DirectEdit, PastingTheTakesOwnFileInsertsItAsItWas) {
 TEST(Save, CopiesTheTakeFileOverTheTarget) {
     TTempDir dir, user;
     auto take = MakeTake(dir.Path(), kStereo16, RampSamples(1000, 2));
-    ASSERT_TRUE(take->Open());
+    ASSERT_TRUE(take->Store().Open());
     take->WriteSample(3, 0, 4321);
-    take->Close();
+    take->Store().Close();
     take->SetModified(true);
     const auto target = user / "saved.wav";
     WriteFileBytes(target, Pattern(77, 1));
     ::chmod(target.c_str(), 0640);
-    const fs::path takePath = take->Path();
+    const fs::path takePath = take->Store().Path();
     ASSERT_TRUE(take->Save(target, nullptr));
     EXPECT_FALSE(take->IsModified());
-    EXPECT_EQ(take->Path(), takePath);
-    EXPECT_FALSE(take->DirectEdit());
+    EXPECT_EQ(take->Store().Path(), takePath);
+    EXPECT_FALSE(take->Store().DirectEdit());
     EXPECT_EQ(ReadFileBytes(target), ReadFileBytes(takePath));
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -463,10 +464,10 @@ TEST(Save, CopiesTheTakeFileOverTheTarget) {
 std::unique_ptr<TSample> NewMovingTake(const fs::path& dir, const std::vector<int16_t>& samples) {
     auto take = NewTake(dir, false, true, &kStereo16);
     const uint32_t frames = uint32_t(samples.size() / 2);
-    if (!take->InsertFrames(0, frames, nullptr) || !take->Open()) return nullptr;
+    if (!take->InsertFrames(0, frames, nullptr) || !take->Store().Open()) return nullptr;
     for (uint32_t f = 0; f < frames; ++f)
         for (int c = 0; c < 2; ++c) take->WriteSample(f, c, samples[f * 2 + c]);
-    take->Close();
+    take->Store().Close();
     return take;
 }
 
@@ -490,13 +491,13 @@ TEST(Save, MoveOnSaveRenamesTheTemporaryFileOnTheSameFileSystem) {
     {
         auto take = NewMovingTake(dir.Path(), samples);
         ASSERT_TRUE(take);
-        const fs::path temporary = take->Path();
+        const fs::path temporary = take->Store().Path();
         const ino_t inode = Inode(temporary);
         ASSERT_TRUE(take->IsModified());
         ASSERT_TRUE(take->Save(target, nullptr));
         EXPECT_FALSE(take->IsModified());
-        EXPECT_EQ(take->Path(), target);
-        EXPECT_TRUE(take->DirectEdit());
+        EXPECT_EQ(take->Store().Path(), target);
+        EXPECT_TRUE(take->Store().DirectEdit());
         EXPECT_FALSE(take->MoveOnSave());
         EXPECT_FALSE(fs::exists(temporary));
         EXPECT_EQ(Inode(target), inode);  // renamed, not copied
@@ -517,13 +518,13 @@ TEST(Save, MoveOnSaveToAnotherFileSystemCopiesAndRemovesTheTemporaryFile) {
     const auto target = other.Path() / "moved.wav";
     auto take = NewMovingTake(dir.Path(), samples);
     ASSERT_TRUE(take);
-    const fs::path temporary = take->Path();
+    const fs::path temporary = take->Store().Path();
     TRecordingStatusLine status;
     ASSERT_TRUE(take->Save(target, &status));
     EXPECT_EQ(status.drawn, std::vector<std::string>{"Moving file - 81% done"});
     EXPECT_FALSE(fs::exists(temporary));
-    EXPECT_EQ(take->Path(), target);
-    EXPECT_TRUE(take->DirectEdit());
+    EXPECT_EQ(take->Store().Path(), target);
+    EXPECT_TRUE(take->Store().DirectEdit());
     EXPECT_FALSE(take->MoveOnSave());
     EXPECT_EQ(ReadFileBytes(target), MakeWaveImage(kStereo16, samples));
     ExpectLaterSaveWritesTheHeaderOnly(*take, target, samples);
@@ -556,12 +557,12 @@ TEST(Save, TargetInAMissingDirectoryFailsAndTheTakeStaysModified) {
         auto take = moving ? NewMovingTake(dir.Path(), RampSamples(10, 2)) : MakeTake(dir.Path(), kStereo16, RampSamples(10, 2));
         ASSERT_TRUE(take);
         take->SetModified(true);
-        const fs::path takePath = take->Path();
+        const fs::path takePath = take->Store().Path();
         EXPECT_FALSE(take->Save(target, nullptr));
         EXPECT_TRUE(take->IsModified());
-        EXPECT_EQ(take->Path(), takePath);
+        EXPECT_EQ(take->Store().Path(), takePath);
         EXPECT_EQ(take->MoveOnSave(), moving);
-        EXPECT_FALSE(take->DirectEdit());
+        EXPECT_FALSE(take->Store().DirectEdit());
         EXPECT_TRUE(fs::exists(takePath));
         EXPECT_EQ(TestContext().errors, std::vector<std::string>{"Cannot write to " + target.string()});
     }
@@ -674,7 +675,7 @@ TEST(Export, RefusesTheTakesOwnFileAndUnusableFormats) {
     WriteFileBytes(path, image);
     auto take = NewTake(dir.Path(), true, false);
     ASSERT_TRUE(take->Load(path, nullptr));
-    ASSERT_EQ(take->Path(), path);
+    ASSERT_EQ(take->Store().Path(), path);
     EXPECT_FALSE(take->Export(TPcmFormat::Make(22050, 8, 1), path, nullptr));
     EXPECT_FALSE(take->Export(TPcmFormat::Make(22050, 8, 1), user / "." / "own.wav", nullptr));
     EXPECT_EQ(ReadFileBytes(path), image);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/temp_dir.h"
 #include "core/file_transfer.h"
 #include "core/range_history.h"
 #include "core/sample.h"
@@ -13,13 +14,13 @@ const TPcmFormat kStereo16 = TPcmFormat::Make(44100, 16, 2);
 TEST(SampleEncoding, EightBitReadsAndWritesThroughTheHighByte) {
     TTempDir dir;
     auto take = MakeTake(dir.Path(), kMono8, {0, 0, 0});
-    ASSERT_TRUE(take->Open());
+    ASSERT_TRUE(take->Store().Open());
     struct {
         uint8_t stored;
         int16_t read;
     } reads[] = {{0, -32768}, {128, 0}, {255, 32512}};
     for (const auto& r : reads) {
-        take->WriteByte(kWaveHeaderBytes, r.stored);
+        take->Store().WriteByte(kWaveHeaderBytes, r.stored);
         EXPECT_EQ(take->ReadSample(0, 0), r.read) << int(r.stored);
     }
     struct {
@@ -28,38 +29,38 @@ TEST(SampleEncoding, EightBitReadsAndWritesThroughTheHighByte) {
     } writes[] = {{-32768, 0}, {-1, 127}, {0, 128}, {255, 128}, {32767, 255}};
     for (const auto& w : writes) {
         take->WriteSample(1, 0, w.value);
-        EXPECT_EQ(take->ReadByte(kWaveHeaderBytes + 1), w.stored) << w.value;
+        EXPECT_EQ(take->Store().ReadByte(kWaveHeaderBytes + 1), w.stored) << w.value;
     }
-    take->Close();
+    take->Store().Close();
 }
 
 TEST(SampleEncoding, SixteenBitIsLittleEndianTwosComplement) {
     TTempDir dir;
     auto take = MakeTake(dir.Path(), kStereo16, {0, 0});
-    ASSERT_TRUE(take->Open());
-    take->WriteByte(kWaveHeaderBytes + 2, 0x34);
-    take->WriteByte(kWaveHeaderBytes + 3, 0x92);
+    ASSERT_TRUE(take->Store().Open());
+    take->Store().WriteByte(kWaveHeaderBytes + 2, 0x34);
+    take->Store().WriteByte(kWaveHeaderBytes + 3, 0x92);
     EXPECT_EQ(take->ReadSample(0, 1), -28108);
-    take->Close();
+    take->Store().Close();
 }
 
 TEST(SampleAccess, ReadsPastTheEndAreSilentAndInterpolationFadesToZero) {
     TTempDir dir;
     auto take = MakeTake(dir.Path(), TPcmFormat::Make(8000, 16, 1), {1000, 2000, 1600});
-    ASSERT_TRUE(take->Open());
+    ASSERT_TRUE(take->Store().Open());
     EXPECT_EQ(take->ReadSample(3, 0), 0);
     EXPECT_EQ(take->ReadSampleInterpolated(0 * 16 + 4, 0, 16), 1250);
     EXPECT_EQ(take->ReadSampleInterpolated(2 * 16 + 8, 0, 16), 800);  // halfway to the silence after the end
     EXPECT_EQ(take->ReadSampleInterpolated(3 * 16, 0, 16), 0);
-    take->Close();
+    take->Store().Close();
 }
 
 TEST(SampleAccess, InterpolationTruncatesTowardZero) {
     TTempDir dir;
     auto take = MakeTake(dir.Path(), TPcmFormat::Make(8000, 16, 1), {-3, 0});
-    ASSERT_TRUE(take->Open());
+    ASSERT_TRUE(take->Store().Open());
     EXPECT_EQ(take->ReadSampleInterpolated(1, 0, 16), -2);  // -45 / 16 = -2.8 → -2
-    take->Close();
+    take->Store().Close();
 }
 
 TEST(SampleHelpers, ClampAndCompatibility) {
@@ -93,12 +94,12 @@ TEST(SampleLength, SetLengthRewritesHeaderAndFileSize) {
     take->SetModified(false);
     take->SetLength(25);
     EXPECT_EQ(take->DataBytes(), 100u);
-    EXPECT_EQ(take->StoreSize(), 144u);
-    EXPECT_EQ(FileSizeOf(take->Path()), 144u);
+    EXPECT_EQ(take->Store().StoreSize(), 144u);
+    EXPECT_EQ(FileSizeOf(take->Store().Path()), 144u);
     EXPECT_TRUE(take->IsModified());
     TPcmFormat format;
     uint32_t dataSize = 0;
-    ASSERT_TRUE(ReadWaveHeader(take->Path(), format, dataSize));
+    ASSERT_TRUE(ReadWaveHeader(take->Store().Path(), format, dataSize));
     EXPECT_EQ(dataSize, 100u);
 }
 
@@ -123,7 +124,7 @@ TEST(SampleFiles, TakeFileGoesWithTheTakeUnlessDirectEdit) {
     std::filesystem::path temporary;
     {
         auto take = MakeTake(dir.Path(), kStereo16, {0, 0});
-        temporary = take->Path();
+        temporary = take->Store().Path();
         EXPECT_TRUE(FileExists(temporary));
         EXPECT_EQ(temporary.filename().string(), "DATA" + std::to_string(take->TakeNumber()) + ".TMP");
     }
@@ -131,9 +132,9 @@ TEST(SampleFiles, TakeFileGoesWithTheTakeUnlessDirectEdit) {
     const auto own = dir / "own.wav";
     WriteFileBytes(own, MakeWaveImage(kStereo16, {1, 2}));
     {
-        TSample take(nullptr, Context().NewTakeNumber(dir.Path()), dir.Path(), true, false);
+        TSample take(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), true, false);
         ASSERT_TRUE(take.Load(own, nullptr));
-        EXPECT_EQ(take.Path(), own);
+        EXPECT_EQ(take.Store().Path(), own);
     }
     EXPECT_TRUE(FileExists(own));
 }
@@ -167,7 +168,7 @@ TEST(ZeroCrossings, EndsMoveOutwardToFallingCrossings) {
         take->SnapToZeroCrossings(start, end, 1000);
         EXPECT_EQ(start, c.wantStart) << c.name;
         EXPECT_EQ(end, c.wantEnd) << c.name;
-        EXPECT_EQ(take->OpenCount(), 0) << c.name;
+        EXPECT_EQ(take->Store().OpenCount(), 0) << c.name;
     }
 }
 
@@ -221,17 +222,17 @@ TEST(SampleAccess, SixteenBitSamplesAcrossAWindowEdge) {
     const auto format = TPcmFormat::Make(8000, 16, 1);
     const auto samples = RampSamples(100000, 1);
     auto take = MakeTake(dir.Path(), format, samples);
-    ASSERT_TRUE(take->Open());
-    take->ReadByte(50001);  // read window [18001, 82001): an odd start
-    ASSERT_EQ(take->ReadWindow().start, 18001u);
+    ASSERT_TRUE(take->Store().Open());
+    take->Store().ReadByte(50001);  // read window [18001, 82001): an odd start
+    ASSERT_EQ(take->Store().ReadWindow().start, 18001u);
     const uint32_t edge = (82000 - kWaveHeaderBytes) / 2;  // its bytes 82000 and 82001 straddle the end
     EXPECT_EQ(take->ReadSample(edge, 0), samples[edge]);
     EXPECT_EQ(take->ReadSample(edge - 1, 0), samples[edge - 1]);
     take->WriteSample(edge, 0, -1234);
-    take->ReadByte(20000);  // the write window elsewhere keeps nothing stale
+    take->Store().ReadByte(20000);  // the write window elsewhere keeps nothing stale
     take->WriteSample(edge + 5000, 0, 4321);
     EXPECT_EQ(take->ReadSample(edge, 0), -1234);
-    take->Close();
+    take->Store().Close();
     auto after = samples;
     after[edge] = -1234;
     after[edge + 5000] = 4321;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/temp_dir.h"
 #include "core/file_transfer.h"
 #include "core/take_recovery.h"
 #include "core/wave_header.h"
@@ -46,7 +47,7 @@ TEST(TakeRecovery, RepairGivesTheHeaderTheFramesTheFileHolds) {
     ASSERT_TRUE(ReadWaveHeader(path, format, dataSize));
     EXPECT_EQ(dataSize, 300u * 4);
     EXPECT_EQ(FileSizeOf(path), 44u + 1200u);
-    TSample take(nullptr, Context().NewTakeNumber(dir.Path()), dir.Path(), false, false);
+    TSample take(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
     ASSERT_TRUE(take.Load(path, nullptr));
     EXPECT_EQ(TakeSamples(take), RampSamples(300, 2));
 }
@@ -70,9 +71,9 @@ TEST(TakeRecovery, AFallBackToATemporaryCopyIsHeldToo) {
     image.insert(image.begin() + 36, list.begin(), list.end());
     PutLe32(&image[4], GetLe32(&image[4]) + 12);
     WriteFileBytes(dir / "user.wav", image);
-    TSample take(nullptr, Context().NewTakeNumber(dir.Path()), dir.Path(), true, false);
+    TSample take(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), true, false);
     ASSERT_TRUE(take.Load(dir / "user.wav", nullptr));
-    ASSERT_FALSE(take.DirectEdit());
+    ASSERT_FALSE(take.Store().DirectEdit());
     EXPECT_TRUE(FindOrphanTakes(dir.Path()).empty());
 }
 

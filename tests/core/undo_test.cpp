@@ -2,7 +2,7 @@
 
 #include "core/clipboard.h"
 #include "core/file_transfer.h"
-#include "core/menu_table.h"
+#include "view/menu_table.h"
 #include "core/take_commands.h"
 #include "core/undo_store.h"
 #include "test_support.h"
@@ -132,14 +132,13 @@ TEST(Undo, NamesAreCutToFitTheMenu) {
 TEST(Undo, DisabledStoreNeverOffersUndo) {
     TUndoFixture f(100);
     f.undo->SetEnabled(false);
-    TestContext().SetSampleWindow(f.take.get(), f.undo.get());
     f.Mark(0, 50);
     MuteCommand(*f.take, *f.undo, nullptr);
     EXPECT_FALSE(f.undo->Available());
     EXPECT_FALSE(FileExists(f.undo->Path()));
-    EXPECT_EQ(TestContext().lastMenu.undoText, "Undo\tAlt + BkSp");
-    EXPECT_FALSE(TestContext().lastMenu.IsEnabled(kUndoCommand));
-    TestContext().SetNoWindow();
+    const TMenuState menu = ComputeMenuState(SampleMenuInputs(*f.take, f.undo.get(), false));
+    EXPECT_EQ(menu.undoText, "Undo\tAlt + BkSp");
+    EXPECT_FALSE(menu.IsEnabled(TCommand::Undo));
 }
 
 TEST(Undo, EscapeWhileStoringLeavesNothingToUndo) {

@@ -1,3 +1,4 @@
+#include "core/temp_dir.h"
 #include "core/wave_header.h"
 
 #include <gtest/gtest.h>
@@ -372,7 +373,7 @@ void ExpectReadStaysInside(const std::filesystem::path& path, const TBytes& byte
         EXPECT_EQ(TestContext().errors.size(), accepted ? 0u : 1u);
     }
     TestContext().errors.clear();
-    TSample take(nullptr, Context().NewTakeNumber(path.parent_path()), path.parent_path(), false, false);
+    TSample take(nullptr, ClaimTakeNumber(path.parent_path()), path.parent_path(), false, false);
     if (take.Load(path, nullptr)) {
         EXPECT_TRUE(TestContext().errors.empty());
         EXPECT_LE(uint64_t(take.Length()) * take.BlockAlign(), fromFile.dataAvailable);

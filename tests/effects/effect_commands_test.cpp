@@ -4,6 +4,7 @@
 #include "core/undo_store.h"
 #include "effect_test_support.h"
 #include "effects/effect_commands.h"
+#include "view/menu_table.h"
 #include "effects/effect_settings.h"
 #include "effects/equalizer.h"
 
@@ -46,17 +47,19 @@ const TCommandRow kRows[] = {
 TEST(EffectCommandTable, EveryCommandWithItsTextsTemplateUndoNameFactorAndRepaint) {
     ASSERT_EQ(EffectCommands().size(), std::size(kRows));
     for (const TCommandRow& row : kRows) {
-        const TEffectCommand* entry = FindEffectCommand(row.command);
+        const TEffectCommand* entry = FindEffectCommand(TCommand(row.command));
         ASSERT_NE(entry, nullptr) << row.command;
-        EXPECT_EQ(EffectMenuText(row.command), row.menu);
-        EXPECT_EQ(EffectHelpText(row.command), row.help);
+        const TMenuCommand* menu = FindMenuCommand(TCommand(row.command));
+        ASSERT_NE(menu, nullptr) << row.command;
+        EXPECT_STREQ(menu->text, row.menu);
+        EXPECT_STREQ(menu->help, row.help);
         EXPECT_STREQ(entry->dialogTemplate, row.dialog) << row.command;
         EXPECT_STREQ(entry->undoName, row.undo) << row.command;
         EXPECT_EQ(entry->factor, row.factor) << row.command;
         EXPECT_EQ(entry->repaint, row.repaint) << row.command;
         EXPECT_EQ(entry->fileDialog, row.command == 508 ? 1003 : 0) << row.command;
     }
-    EXPECT_EQ(FindEffectCommand(201), nullptr);
+    EXPECT_EQ(FindEffectCommand(TCommand::Mix), nullptr);
 }
 
 TEST(EffectCommandTable, LengthFactors) {
@@ -143,7 +146,7 @@ TEST_F(TEffectCommandTest, UndoNameAndExactUndoForEveryCommand) {
         kept.maintainDuration = c.maintainDuration;
         kept.transposeRatio = c.ratio;
         kept.stretchFactor = c.ratio;
-        ASSERT_EQ(RunEffectCommand(c.command, *take, *undo, p, &status), TCommandResult::Done) << c.command;
+        ASSERT_EQ(RunEffectCommand(TCommand(c.command), *take, *undo, p, &status), TCommandResult::Done) << c.command;
         EXPECT_EQ(undo->OperationName(), c.undoName);
         EXPECT_TRUE(undo->Available());
         EXPECT_NE(TakeSamples(*take), samples) << c.command << " changed nothing";
@@ -159,11 +162,11 @@ TEST_F(TEffectCommandTest, TransposeAndStretchMoveTheMarkedEnd) {
     auto undo = Undo(*take);
     take->Mark().Set(0, 10000);
     kept.transposeRatio = 2.0f;
-    ASSERT_EQ(RunEffectCommand(kTransposeCommand, *take, *undo, Parameters(), &status), TCommandResult::Done);
+    ASSERT_EQ(RunEffectCommand(TCommand::Transpose, *take, *undo, Parameters(), &status), TCommandResult::Done);
     EXPECT_EQ(take->Mark().To(), 5000u);
     EXPECT_EQ(take->Length(), 15000u);
     kept.stretchFactor = 2.0f;
-    ASSERT_EQ(RunEffectCommand(kTimeStretchCommand, *take, *undo, Parameters(), &status), TCommandResult::Done);
+    ASSERT_EQ(RunEffectCommand(TCommand::TimeStretch, *take, *undo, Parameters(), &status), TCommandResult::Done);
     EXPECT_EQ(take->Mark().To(), 10000u);
 }
 
@@ -171,10 +174,10 @@ TEST_F(TEffectCommandTest, EmptyOrBusyTakesAreRefusedWithoutUndoData) {
     auto take = Take(RampSamples(100, 1));
     auto undo = Undo(*take);
     take->PushActivity(kActivityReading);
-    EXPECT_EQ(RunEffectCommand(kReverseCommand, *take, *undo, Parameters(), &status), TCommandResult::Refused);
+    EXPECT_EQ(RunEffectCommand(TCommand::Reverse, *take, *undo, Parameters(), &status), TCommandResult::Refused);
     take->PopActivity();
     take->SetEmpty(true);
-    EXPECT_EQ(RunEffectCommand(kReverseCommand, *take, *undo, Parameters(), &status), TCommandResult::Refused);
+    EXPECT_EQ(RunEffectCommand(TCommand::Reverse, *take, *undo, Parameters(), &status), TCommandResult::Refused);
     EXPECT_FALSE(undo->Available());
     EXPECT_EQ(TakeSamples(*take), RampSamples(100, 1));
 }
@@ -186,7 +189,7 @@ TEST_F(TEffectCommandTest, ReverbLoadsTheKeptAlgorithmFromTheListedDirectory) {
     p.reverbDirectory = TAMSORA_REVERB_DIR;
     kept.reverbAlgorithm = 1;
     kept.reverbLevel = 1.0f;
-    ASSERT_EQ(RunEffectCommand(kReverbCommand, *take, *undo, p, &status), TCommandResult::Done);
+    ASSERT_EQ(RunEffectCommand(TCommand::Reverb, *take, *undo, p, &status), TCommandResult::Done);
     EXPECT_EQ(undo->OperationName(), "Reverb");
     EXPECT_NE(TakeSamples(*take), RampSamples(2000, 1));
     EXPECT_EQ(status.drawn.front(), "Calculating reverb - 0% done");
@@ -197,7 +200,7 @@ TEST_F(TEffectCommandTest, ReverbWithoutAlgorithmFilesChangesNothing) {
     auto undo = Undo(*take);
     TEffectParameters p = Parameters();
     p.reverbDirectory = dir.Path();
-    EXPECT_EQ(RunEffectCommand(kReverbCommand, *take, *undo, p, &status), TCommandResult::Refused);
+    EXPECT_EQ(RunEffectCommand(TCommand::Reverb, *take, *undo, p, &status), TCommandResult::Refused);
     EXPECT_EQ(TestContext().errors, std::vector<std::string>{"Cannot find any files containing reverb algorithms."});
     EXPECT_FALSE(undo->Available());
     EXPECT_EQ(TakeSamples(*take), RampSamples(200, 1));
@@ -208,11 +211,11 @@ TEST_F(TEffectCommandTest, ExternalModuleNamesItsUndoData) {
     auto undo = Undo(*take);
     TEffectParameters p = Parameters();
     p.module = EFX_INVERT;
-    Context().SetSampleWindow(take.get(), undo.get());
-    ASSERT_EQ(RunEffectCommand(kExternalEffectCommand, *take, *undo, p, &status), TCommandResult::Done);
+    const int stateChanges = TestContext().stateChanges;
+    ASSERT_EQ(RunEffectCommand(TCommand::ExternalEffect, *take, *undo, p, &status), TCommandResult::Done);
     EXPECT_EQ(undo->OperationName(), "Invert");
-    EXPECT_EQ(TestContext().lastMenu.undoText, "Undo Invert\tAlt + BkSp");
-    Context().SetNoWindow();
+    EXPECT_GT(TestContext().stateChanges, stateChanges);
+    EXPECT_EQ(ComputeMenuState(SampleMenuInputs(*take, undo.get(), false)).undoText, "Undo Invert\tAlt + BkSp");
     UndoCommand(*take, *undo);
     EXPECT_EQ(TakeSamples(*take), RampSamples(1024, 2));
 }
@@ -222,7 +225,7 @@ TEST_F(TEffectCommandTest, CancelledModuleStoresNoUndoData) {
     auto undo = Undo(*take);
     TEffectParameters p = Parameters();
     p.module = EFX_CANCEL;
-    EXPECT_EQ(RunEffectCommand(kExternalEffectCommand, *take, *undo, p, &status), TCommandResult::Refused);
+    EXPECT_EQ(RunEffectCommand(TCommand::ExternalEffect, *take, *undo, p, &status), TCommandResult::Refused);
     EXPECT_FALSE(undo->Available());
 }
 

@@ -16,7 +16,7 @@ TEST_F(TLevelTest, EmptyRangeChangesNothingButSetsModified) {
     EXPECT_EQ(TakeSamples(*take), before);
     EXPECT_TRUE(take->IsModified());
     EXPECT_EQ(take->Activity(), kActivityIdle);
-    EXPECT_EQ(take->OpenCount(), 0);
+    EXPECT_EQ(take->Store().OpenCount(), 0);
 }
 
 TEST_F(TLevelTest, VolumeClampsLoudAndScalesQuietInWholePercent) {
@@ -177,7 +177,7 @@ TEST_P(TLevelEffectTest, HaltStopsAtTheFirstProgressPoint) {
     for (size_t i = 0; i < out.size(); ++i) changed += out[i] != samples[i];
     EXPECT_LE(changed, 2u);
     EXPECT_FALSE(take->IsModified());
-    EXPECT_EQ(take->OpenCount(), 0);
+    EXPECT_EQ(take->Store().OpenCount(), 0);
     EXPECT_EQ(take->Activity(), kActivityProcessing);
 }
 

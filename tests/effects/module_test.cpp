@@ -40,7 +40,7 @@ TEST_F(TModuleTest, InvertExampleInvertsTheSelectedChannelInDefaultBlocks) {
     }
     EXPECT_TRUE(take->IsModified());
     EXPECT_EQ(take->Activity(), kActivityIdle);
-    EXPECT_EQ(take->OpenCount(), 0);
+    EXPECT_EQ(take->Store().OpenCount(), 0);
     EXPECT_EQ(status.drawn.front(), "Invert - 0% done");
 }
 
@@ -130,7 +130,7 @@ TEST_F(TModuleTest, ProcessingStopsWhereTheModuleSaysSo) {
     auto take = Take(samples);
     EXPECT_FALSE(Apply(*take, EFX_TEST_STOP_AFTER));
     const auto out = TakeSamples(*take);
-    const auto bytes = ReadFileBytes(take->Path());
+    const auto bytes = ReadFileBytes(take->Store().Path());
     const auto original = MakeWaveImage(take->Format(), samples);
     for (size_t i = 44; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], uint8_t(original[i] + (i < 244 ? 1 : 0))) << i;
     EXPECT_FALSE(take->IsModified());

@@ -138,7 +138,7 @@ TEST_P(TTimescaleUndoTest, UndoGivesBackTheTakeExactly) {
     const TUndoCase& p = GetParam();
     auto take = Take(RampSamples(30001, p.channels), p.channels);
     take->Mark().Set(999, 27000);
-    const auto before = ReadFileBytes(take->Path());
+    const auto before = ReadFileBytes(take->Store().Path());
     TUndoStore undo(dir.Path(), take->TakeNumber(), *take, &status, true);
     const uint32_t from = take->Mark().From(), length = take->Mark().Length(), takeLength = take->Length();
     if (p.ratio > 0) {
@@ -155,7 +155,7 @@ TEST_P(TTimescaleUndoTest, UndoGivesBackTheTakeExactly) {
     undo.NoteResultLength(uint32_t(int64_t(length) + take->Length() - takeLength));
     undo.Undo();
     EXPECT_EQ(take->Length(), 30001u);
-    EXPECT_EQ(ReadFileBytes(take->Path()), before);
+    EXPECT_EQ(ReadFileBytes(take->Store().Path()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(LengthChanging, TTimescaleUndoTest,
@@ -172,7 +172,7 @@ TEST_F(TTimescaleTest, HaltedStretchKeepsLengthAndMark) {
     EXPECT_FALSE(TimeStretch(*take, 0.5f, false, &status));
     EXPECT_EQ(take->Length(), 20000u);
     EXPECT_EQ(take->Mark().Length(), 20000u);
-    EXPECT_EQ(take->OpenCount(), 0);
+    EXPECT_EQ(take->Store().OpenCount(), 0);
 }
 
 }  // namespace

@@ -13,11 +13,11 @@
 #include <functional>
 #include <memory>
 
-#include "app/control_names.h"
-#include "app/picture.h"
+#include "widgets/control_names.h"
+#include "widgets/picture.h"
 #include "app/si_app.h"
 #include "core/sample.h"
-#include "core/settings.h"
+#include "view/settings.h"
 #include "effects/effect_commands.h"
 #include "effects/effect_settings.h"
 #include "effects/ui/effect_dialogs.h"
@@ -52,8 +52,9 @@ int main(int argc, char** argv) {
 
     TTempDir dir;
     auto take = MakeTake(dir.Path(), TPcmFormat::Make(44100, 16, 2), RampSamples(44100, 2));
-    TEffectSettings& kept = EffectSettings();
-    TEffectParameters parameters(kept, Settings().equalizer);
+    TEffectSettings kept;
+    TSettings settings;
+    TEffectParameters parameters(kept, settings.equalizer);
 
     const std::pair<const char*, std::function<std::unique_ptr<QDialog>()>> dialogs[] = {
         {"volume", [&] { return std::make_unique<TVolumeDialog>(parameters, nullptr); }},

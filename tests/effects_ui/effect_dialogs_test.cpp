@@ -7,7 +7,7 @@
 #include <cmath>
 #include <functional>
 
-#include "app/control_names.h"
+#include "widgets/control_names.h"
 #include "app_test_support.h"
 #include "core/sample.h"
 #include "effects/effect_commands.h"

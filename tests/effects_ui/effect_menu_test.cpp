@@ -5,11 +5,11 @@
 
 #include <filesystem>
 
-#include "app/control_names.h"
+#include "widgets/control_names.h"
 #include "app/sample_window.h"
 #include "app_test_support.h"
 #include "file_dialog_support.h"
-#include "core/menu_table.h"
+#include "view/menu_table.h"
 #include "core/sample.h"
 #include "core/undo_store.h"
 #include "effects/effect_settings.h"
@@ -24,7 +24,6 @@ class TEffectMenuTest : public TFrameTest {
 protected:
     void SetUp() override {
         TFrameTest::SetUp();
-        EffectSettings() = TEffectSettings{};
         samples = RampSamples(30000, 2);
         const auto file = dir / "take.wav";
         WriteFileBytes(file, MakeWaveImage(TPcmFormat::Make(44100, 16, 2), samples));
@@ -33,11 +32,12 @@ protected:
         window->Take().Mark().Set(1000, 25000);
     }
     TSample& Take() { return window->Take(); }
-    bool Run(uint16_t command, TEffectUiResult& out) {
-        return RunEffectMenuCommand(window, command, Take(), window->UndoStore(), nullptr, out);
+    bool Run(TCommand command, TEffectUiResult& out) {
+        return RunEffectMenuCommand(window, command, program_.effectSettings, Settings(), Take(), window->UndoStore(),
+                                    nullptr, out);
     }
     // Runs the command with its dialog confirmed as shown.
-    bool RunConfirmed(uint16_t command, const char* templateName, TEffectUiResult& out) {
+    bool RunConfirmed(TCommand command, const char* templateName, TEffectUiResult& out) {
         bool seen = false;
         WhenModal([&](QWidget* dialog) {
             seen = true;
@@ -48,7 +48,7 @@ protected:
         EXPECT_TRUE(seen);
         return ran;
     }
-    QString UndoText() { return Frame().Action(kUndoCommand)->text(); }
+    QString UndoText() { return Frame().Action(TCommand::Undo)->text(); }
 
     TTempDir dir;
     std::vector<int16_t> samples;
@@ -57,30 +57,30 @@ protected:
 
 TEST_F(TEffectMenuTest, EchoFromTheMenuLeavesItsUndoItemAndUndoRestoresTheBytes) {
     TEffectUiResult out;
-    ASSERT_TRUE(RunConfirmed(kEchoCommand, "ECHODIALOG", out));
+    ASSERT_TRUE(RunConfirmed(TCommand::Echo, "ECHODIALOG", out));
     EXPECT_EQ(out.result, TCommandResult::Done);
     EXPECT_EQ(out.repaint, TEffectRepaint::Range);
     EXPECT_EQ(out.from, 1000u);
     EXPECT_EQ(out.to, 25000u);
     EXPECT_NE(TakeSamples(Take()), samples);
     EXPECT_EQ(UndoText(), QStringLiteral("Undo Echo\tAlt + BkSp"));
-    Frame().RunCommand(kUndoCommand);
+    Frame().RunCommand(TCommand::Undo);
     EXPECT_EQ(TakeSamples(Take()), samples);
 }
 
 TEST_F(TEffectMenuTest, CancelEndsTheCommandWithoutUndoData) {
     WhenModal([](QWidget* dialog) { ClickControl(dialog, 2); });
     TEffectUiResult out;
-    EXPECT_FALSE(Run(kFlangerCommand, out));
+    EXPECT_FALSE(Run(TCommand::Flanger, out));
     EXPECT_FALSE(window->UndoStore().Available());
     EXPECT_EQ(TakeSamples(Take()), samples);
 }
 
 TEST_F(TEffectMenuTest, CommandsWithoutDialogRunAtOnce) {
     TEffectUiResult out;
-    ASSERT_TRUE(Run(kReverseCommand, out));
+    ASSERT_TRUE(Run(TCommand::Reverse, out));
     EXPECT_EQ(UndoText(), QStringLiteral("Undo Reverse\tAlt + BkSp"));
-    ASSERT_TRUE(Run(kDcOffsetCommand, out));
+    ASSERT_TRUE(Run(TCommand::DcOffset, out));
     EXPECT_EQ(UndoText(), QStringLiteral("Undo DC Correction\tAlt + BkSp"));
 }
 
@@ -90,12 +90,12 @@ TEST_F(TEffectMenuTest, TimeStretchRepaintsTheWindowAndUndoGivesTheTakeBack) {
         ClickControl(dialog, 1);
     });
     TEffectUiResult out;
-    ASSERT_TRUE(Run(kTimeStretchCommand, out));
+    ASSERT_TRUE(Run(TCommand::TimeStretch, out));
     EXPECT_EQ(out.repaint, TEffectRepaint::Window);
     EXPECT_EQ(out.view, TEffectViewRule::TimeStretch);
     EXPECT_EQ(out.to - out.from, 36000u);
     EXPECT_GT(Take().Length(), 30000u);
-    Frame().RunCommand(kUndoCommand);
+    Frame().RunCommand(TCommand::Undo);
     EXPECT_EQ(Take().Length(), 30000u);
     EXPECT_EQ(TakeSamples(Take()), samples);
 }
@@ -106,14 +106,14 @@ TEST_F(TEffectMenuTest, TransposeKeepsItsCheckBoxesForTheNextUse) {
         ClickControl(dialog, 1);
     });
     TEffectUiResult out;
-    ASSERT_TRUE(Run(kTransposeCommand, out));
+    ASSERT_TRUE(Run(TCommand::Transpose, out));
     EXPECT_EQ(out.view, TEffectViewRule::Transpose);
     EXPECT_EQ(UndoText(), QStringLiteral("Undo Transpose\tAlt + BkSp"));
     WhenModal([](QWidget* dialog) {
         EXPECT_EQ(Checked(dialog, 106), 1);
         ClickControl(dialog, 2);
     });
-    EXPECT_FALSE(Run(kTransposeCommand, out));
+    EXPECT_FALSE(Run(TCommand::Transpose, out));
 }
 
 TEST_F(TEffectMenuTest, ReverbWithoutAlgorithmFilesShowsTheMessageAndNoDialog) {
@@ -121,16 +121,16 @@ TEST_F(TEffectMenuTest, ReverbWithoutAlgorithmFilesShowsTheMessageAndNoDialog) {
     std::filesystem::create_directory(program / "reverb");
     Settings().defDir = program.Path().string();
     TEffectUiResult out;
-    EXPECT_FALSE(Run(kReverbCommand, out));
+    EXPECT_FALSE(Run(TCommand::Reverb, out));
     EXPECT_EQ(AppTestContext().errors, std::vector<std::string>{"Cannot find any files containing reverb algorithms."});
     EXPECT_FALSE(window->UndoStore().Available());
 }
 
 TEST_F(TEffectMenuTest, ReverbRunsTheAlgorithmChosenInItsDialog) {
     TEffectUiResult out;
-    ASSERT_TRUE(RunConfirmed(kReverbCommand, "REVERBDIALOG", out));
+    ASSERT_TRUE(RunConfirmed(TCommand::Reverb, "REVERBDIALOG", out));
     EXPECT_EQ(out.result, TCommandResult::Done);
-    EXPECT_GE(EffectSettings().reverbAlgorithm, 0);
+    EXPECT_GE(program_.effectSettings.reverbAlgorithm, 0);
     EXPECT_EQ(UndoText(), QStringLiteral("Undo Reverb\tAlt + BkSp"));
 }
 
@@ -150,35 +150,34 @@ TEST_F(TEffectMenuTest, ExternalEffectIsChosenFromTheProgramDirectorysEffects) {
         EXPECT_TRUE(AcceptFileDialog(widget, effects / "INVERT.EFX"));
     });
     TEffectUiResult out;
-    ASSERT_TRUE(Run(kExternalEffectCommand, out));
+    ASSERT_TRUE(Run(TCommand::ExternalEffect, out));
     EXPECT_TRUE(seen);
     EXPECT_EQ(out.result, TCommandResult::Done);
     EXPECT_EQ(UndoText(), QStringLiteral("Undo Invert\tAlt + BkSp"));
-    Frame().RunCommand(kUndoCommand);
+    Frame().RunCommand(TCommand::Undo);
     EXPECT_EQ(TakeSamples(Take()), samples);
 }
 
 TEST_F(TEffectMenuTest, BusyTakeShowsNoDialog) {
     Take().PushActivity(kActivityReading);
     TEffectUiResult out;
-    EXPECT_FALSE(Run(kEchoCommand, out));
+    EXPECT_FALSE(Run(TCommand::Echo, out));
     Take().PopActivity();
 }
 
 TEST_F(TAppTest, MixDialogGivesTheTwoVolumesAndKeepsThem) {
-    EffectSettings() = TEffectSettings{};
     WhenModal([](QWidget* dialog) {
         EXPECT_EQ(dialog->objectName(), QStringLiteral("MIXDIALOG"));
         FindControl<QScrollBar>(dialog, 101)->setValue(-40);
         ClickControl(dialog, 1);
     });
     double take = 0, clipboard = 0;
-    ASSERT_TRUE(RunMixDialog(nullptr, take, clipboard));
+    ASSERT_TRUE(RunMixDialog(nullptr, program_.effectSettings, take, clipboard));
     EXPECT_NEAR(take, 0.501, 1e-3);
     EXPECT_NEAR(clipboard, 0.1, 1e-6);
-    EXPECT_EQ(EffectSettings().mixClipboardVolume, float(clipboard));
+    EXPECT_EQ(program_.effectSettings.mixClipboardVolume, float(clipboard));
     WhenModal([](QWidget* dialog) { ClickControl(dialog, 2); });
-    EXPECT_FALSE(RunMixDialog(nullptr, take, clipboard));
+    EXPECT_FALSE(RunMixDialog(nullptr, program_.effectSettings, take, clipboard));
 }
 
 }  // namespace

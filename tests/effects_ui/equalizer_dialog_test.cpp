@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/control_names.h"
+#include "widgets/control_names.h"
 #include "app_test_support.h"
 #include "file_dialog_support.h"
 #include "core/profile.h"

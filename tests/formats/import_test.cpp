@@ -245,7 +245,7 @@ TEST_F(ImportTest, PlainWaveFilesStayWithTheTakesOwnReader) {
     ASSERT_TRUE(LoadSoundFile(take, file, {}, nullptr, source));
     EXPECT_TRUE(source.nativeWave);
     EXPECT_TRUE(source.KeepsEverything());
-    EXPECT_EQ(take.Path(), file);  // edited in place
+    EXPECT_EQ(take.Store().Path(), file);  // edited in place
     EXPECT_EQ(take.Format(), format);
 }
 

@@ -41,8 +41,6 @@ private:
 
 class ElementPlay : public ::testing::Test {
 protected:
-    void SetUp() override { SetPlayListEvents(&events); }
-    void TearDown() override { SetPlayListEvents(nullptr); }
     TRecordingEvents events;
 };
 
@@ -50,7 +48,7 @@ TPlayListWindow* const kWindow = reinterpret_cast<TPlayListWindow*>(0x1234);
 
 TEST_F(ElementPlay, PauseWaitsItsWholeDelayOnItsWindow) {
     TPause pause(kWindow, 70000);  // beyond 16 bits
-    pause.Play();
+    pause.Play(&events);
     ASSERT_EQ(events.timers.size(), 1u);
     EXPECT_EQ(events.timers[0].window, kWindow);
     EXPECT_EQ(events.timers[0].delay, 70000u);
@@ -58,7 +56,7 @@ TEST_F(ElementPlay, PauseWaitsItsWholeDelayOnItsWindow) {
 
 TEST_F(ElementPlay, NegativePauseWaitsNothing) {
     TPause pause(kWindow, -5);
-    pause.Play();
+    pause.Play(&events);
     ASSERT_EQ(events.timers.size(), 1u);
     EXPECT_EQ(events.timers[0].delay, 0u);
 }
@@ -69,18 +67,18 @@ TEST_F(ElementPlay, PlayClearsAnEarlierAbortAndAbortEndsTheWait) {
     pause.Abort();
     keyWait.Abort();
     events.abortWhileWaiting = &pause;
-    pause.Play();
+    pause.Play(&events);
     EXPECT_FALSE(events.timers.at(0).abortAtStart);
     EXPECT_TRUE(events.abortSeen);
     events.abortWhileWaiting = &keyWait;
-    keyWait.Play();
+    keyWait.Play(&events);
     EXPECT_EQ(events.keyWaitsAbortAtStart, std::vector<bool>{false});
     EXPECT_TRUE(events.abortSeen);
 }
 
 TEST_F(ElementPlay, SegmentPlayAsksNothingOfTheEventLoop) {
     TSegment segment(kWindow, nullptr, 0, 100);
-    segment.Play();
+    segment.Play(&events);
     segment.Abort();
     EXPECT_TRUE(events.timers.empty());
     EXPECT_TRUE(events.keyWaitsAbortAtStart.empty());
@@ -89,7 +87,7 @@ TEST_F(ElementPlay, SegmentPlayAsksNothingOfTheEventLoop) {
 TEST(ElementPlayHeadless, PauseSleepsItsDelayWithoutAHost) {
     TPause pause(nullptr, 30);
     const auto start = std::chrono::steady_clock::now();
-    pause.Play();
+    pause.Play(nullptr);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
 }
 

@@ -145,15 +145,15 @@ TEST(Render, RefusesTheTakesOwnFile) {
     auto take = MakeTake(dir.Path(), format, RampSamples(16, 1));
     TPlayList list;
     AddSegment(list, *take, 0, 4);
-    const TBytes before = ReadFileBytes(take->Path());
+    const TBytes before = ReadFileBytes(take->Store().Path());
     // The same file under another spelling is still the source.
-    const auto sameFile = take->Path().parent_path() / "." / take->Path().filename();
-    for (const auto& path : {take->Path(), sameFile}) {
+    const auto sameFile = take->Store().Path().parent_path() / "." / take->Store().Path().filename();
+    for (const auto& path : {take->Store().Path(), sameFile}) {
         TestContext().errors.clear();
         EXPECT_FALSE(Render(list, *take, path));
         EXPECT_EQ(TestContext().errors, std::vector<std::string>{"Cannot overwrite the source file"});
     }
-    EXPECT_EQ(ReadFileBytes(take->Path()), before);
+    EXPECT_EQ(ReadFileBytes(take->Store().Path()), before);
 }
 
 class FailedRender : public ::testing::Test {
@@ -188,9 +188,9 @@ TEST_F(FailedRender, UnreadableSourceLeavesTheOldFile) {
     TPlayList list;
     AddPause(list, 5);
     AddSegment(list, *take, 0, 100);
-    std::filesystem::remove(take->Path());
+    std::filesystem::remove(take->Store().Path());
     EXPECT_FALSE(Render(list, *take, out));
-    EXPECT_EQ(TestContext().errors, std::vector<std::string>{"Cannot open file " + take->Path().string()});
+    EXPECT_EQ(TestContext().errors, std::vector<std::string>{"Cannot open file " + take->Store().Path().string()});
     ExpectOutUntouched();
 }
 

@@ -12,8 +12,9 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "core/temp_dir.h"
 #include "playlist/playlist_file.h"
-#include "app/wave_notify_poster.h"
+#include "widgets/wave_notify_poster.h"
 #include "playlist_ui_test_support.h"
 
 namespace {
@@ -31,7 +32,7 @@ public:
 protected:
     bool event(QEvent* event) override {
         if (event->type() != TWaveNotifyEvent::EventType()) return QObject::event(event);
-        take_.OnRecordBufferDone(static_cast<TWaveNotifyEvent*>(event)->Notification().transfer);
+        take_.Transport().OnRecordBufferDone(static_cast<TWaveNotifyEvent*>(event)->Notification().transfer);
         return true;
     }
 
@@ -56,7 +57,6 @@ protected:
         input = devices->FindRealDevice(true, "pulse");
         output = devices->FindRealDevice(false, "pulse");
         if (input < 0 || output < 0) GTEST_SKIP() << "PortAudio sees no \"pulse\" device";
-        SetWaveDevices(devices.get());
         const TPcmFormat format = TPcmFormat::Make(kRate, 16, 2);
         std::vector<int16_t> tone;
         for (uint32_t f = 0; f < kRate; ++f) {
@@ -65,28 +65,23 @@ protected:
         }
         take = MakeTake(dir.Path(), format, tone);
     }
-    void TearDown() override {
-        SetWaveDevices(nullptr);
-        TAppTest::TearDown();
-    }
-
     // The left channel of the monitor while the list plays.
     std::vector<int16_t> PlayAndRecord(const TPlayList& list) {
         const std::filesystem::path file = dir / "list.plf";
         EXPECT_TRUE(SavePlayList(list, file));
-        TPlayListWindow window(*take, QStringLiteral("Playlist - tone"), output, file);
+        TPlayListWindow window(*take, QStringLiteral("Playlist - tone"), *devices, output, program_.playlistEvents, file);
         const TPcmFormat format = take->Format();
-        TSample recorded(&format, Context().NewTakeNumber(dir.Path()), dir.Path(), false, false);
+        TSample recorded(&format, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
         TRecorder recorder(recorded);
-        EXPECT_TRUE(recorded.StartRecording(recorder.Sink(), input));
+        EXPECT_TRUE(recorded.Transport().StartRecording(*devices, recorder.Sink(), input));
         RunEvents(300);
         window.Play();
         RunEvents(400);
-        recorded.StopRecording();
+        recorded.Transport().StopRecording();
         QElapsedTimer waited;
         waited.start();
-        while (recorded.TransportState() != kTransportIdle && waited.elapsed() < 5000) RunEvents(5);
-        EXPECT_EQ(recorded.TransportState(), kTransportIdle);
+        while (recorded.Transport().State() != kTransportIdle && waited.elapsed() < 5000) RunEvents(5);
+        EXPECT_EQ(recorded.Transport().State(), kTransportIdle);
         const std::vector<int16_t> samples = TakeSamples(recorded);
         std::vector<int16_t> left;
         for (size_t i = 0; i < samples.size(); i += 2) left.push_back(samples[i]);

@@ -56,7 +56,7 @@ TEST_F(PlayListPlaybackTest, AdjacentSegmentsPlayAsOneRunAndAPauseSplitsThem) {
     EXPECT_EQ(Window().SelectedLine(), 0);
     EXPECT_FALSE(Window().IsPlaying());
     EXPECT_EQ(Window().StatusLine().Text(), "Playlist contains 5 elements");
-    EXPECT_EQ(Take().TransportState(), kTransportIdle);
+    EXPECT_EQ(Take().Transport().State(), kTransportIdle);
 }
 
 TEST_F(PlayListPlaybackTest, HundredAndFiftySegmentsPlayAsRunsOfHundredAndFifty) {
@@ -132,7 +132,7 @@ TEST_F(PlayListPlaybackTest, StopLeavesTheSelectionOnTheElementPlayed) {
     EXPECT_EQ(selected, (std::vector<int>{1}));
     EXPECT_EQ(Window().SelectedLine(), 1);
     EXPECT_EQ(log->openings.size(), 1u);
-    EXPECT_EQ(Take().TransportState(), kTransportIdle);
+    EXPECT_EQ(Take().Transport().State(), kTransportIdle);
 }
 
 TEST_F(PlayListPlaybackTest, APauseWaitsItsDelayAndStopEndsIt) {
@@ -224,7 +224,7 @@ TEST_F(PlayListPlaybackTest, PanAndVolumeReachTheOutput) {
             EXPECT_NEAR(sample(1), -source * c.right, 2) << f;
         }
         uint32_t volume = 0;
-        WaveDevices().GetOutputVolume(0, volume);
+        program_.devices.GetOutputVolume(0, volume);
         EXPECT_EQ(volume, kWaveFullVolume);
     }
 }

@@ -21,8 +21,9 @@
 #include <vector>
 
 #include "app/main_frame.h"
-#include "app/picture.h"
-#include "app/qt_app_context.h"
+#include "app/program.h"
+#include "widgets/picture.h"
+#include "widgets/qt_app_context.h"
 #include "app/sample_window.h"
 #include "app/si_app.h"
 #include "core/sample.h"
@@ -110,7 +111,9 @@ int main(int argc, char** argv) {
     const QString out = QString::fromLocal8Bit(argv[2]);
     int status = 0;
     {
-        TMainFrame frame(context);
+        TNoWaveDevices devices;
+        TProgram program(devices);
+        TMainFrame frame(context, program.Parts());
         context.SetFrame(&frame);
         frame.move(0, 0);
         frame.resize(800, 600);
@@ -126,7 +129,8 @@ int main(int argc, char** argv) {
         TSampleWindow* sample = frame.SampleWindows().last();
         sample->parentWidget()->setGeometry(10, 10, 440, 260);
         TPlayListWindow* window =
-            TPlayListWindow::Open(frame.MdiArea(), sample->Take(), QStringLiteral("swell.wav"), work / "swell.plf");
+            TPlayListWindow::Open(frame.MdiArea(), sample->Take(), QStringLiteral("swell.wav"), devices, 0,
+                                  program.playlistEvents, work / "swell.plf");
         window->parentWidget()->setGeometry(40, 90, 730, 330);
         window->SelectLine(1);
         if (!Shot(out, QStringLiteral("playlist-window"), QRect(0, 0, 800, 600))) status = 1;

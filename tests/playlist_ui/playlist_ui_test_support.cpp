@@ -47,7 +47,7 @@ void TPlayListWindowTest::SetUp() {
 void TPlayListWindowTest::TearDown() {
     window_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SetWaveDevices(nullptr);
+    program_.devices.use = nullptr;
     log.reset();
     devices_.reset();
     take_.reset();
@@ -58,23 +58,24 @@ void TPlayListWindowTest::InstallDevices(bool realTime) {
     TVirtualDeviceSet set;
     set.outputs.push_back({TVirtualOutput::TKind::File, OutputFile()});
     set.realTime = realTime;
-    SetWaveDevices(nullptr);
+    program_.devices.use = nullptr;
     devices_ = std::make_unique<TAudioDevices>(set, false);
     log = std::make_unique<TLoggingDevices>(*devices_);
-    SetWaveDevices(log.get());
+    program_.devices.use = log.get();
 }
 
 void TPlayListWindowTest::OpenWindow(const TPlayList& list) {
     const std::filesystem::path file = dir_ / "list.plf";
     ASSERT_TRUE(SavePlayList(list, file));
     window_.reset();
-    window_ = std::make_unique<TPlayListWindow>(*take_, QStringLiteral("Playlist - TAKE1"), 0, file);
+    window_ = std::make_unique<TPlayListWindow>(*take_, QStringLiteral("Playlist - TAKE1"), program_.devices, 0,
+                                                program_.playlistEvents, file);
     window_->resize(560, 280);
     window_->show();
 }
 
 std::vector<uint8_t> TPlayListWindowTest::FrameBytes(uint32_t from, uint32_t to) const {
-    const std::vector<uint8_t> bytes = ReadFileBytes(take_->Path());
+    const std::vector<uint8_t> bytes = ReadFileBytes(take_->Store().Path());
     return {bytes.begin() + take_->FrameOffset(from), bytes.begin() + take_->FrameOffset(to)};
 }
 

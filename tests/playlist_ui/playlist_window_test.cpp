@@ -12,7 +12,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "app/control_names.h"
+#include "widgets/control_names.h"
 #include "core/wave_header.h"
 #include "playlist/playlist_file.h"
 #include "playlist/ui/playlist_button.h"
@@ -231,31 +231,28 @@ TEST_F(PlayListWindowTest, ClosingAModifiedListAnsweredNoDiscardsIt) {
     EXPECT_TRUE(AppTestContext().answers.empty());  // asked once, nothing more
 }
 
-TEST_F(PlayListWindowTest, ActivationMakesItThePlaylistKind) {
+TEST_F(PlayListWindowTest, ItIsOfThePlaylistKind) {
     OpenWindow({});
-    EXPECT_EQ(Context().WindowKind(), TWindowKind::Playlist);
-    Context().SetSampleWindow(&Take(), nullptr);
-    Window().Activated();
-    EXPECT_EQ(Context().WindowKind(), TWindowKind::Playlist);
+    EXPECT_EQ(Window().MenuInputs().kind, TWindowKind::Playlist);
 }
 
 // While the take has its playlist window, the take's 404 and 405 are greyed.
 TEST_F(PlayListWindowTest, ThePlaylistCommandsAreGreyedWhileTheWindowLives) {
-    TMainFrame frame(AppTestContext());
-    const auto enabled = [&frame](uint16_t command) { return frame.Action(command)->isEnabled(); };
-    Context().SetSampleWindow(&Take(), nullptr);
-    ASSERT_TRUE(enabled(kNewPlaylistCommand));
+    TMainFrame frame(AppTestContext(), Parts());
+    const auto enabled = [&](TCommand command) {
+        frame.ApplyMenuState(ComputeMenuState(SampleMenuInputs(Take(), nullptr, Take().HasPlaylistWindow())));
+        return frame.Action(command)->isEnabled();
+    };
+    ASSERT_TRUE(enabled(TCommand::NewPlaylist));
     {
-        TPlayListWindow window(Take(), QStringLiteral("Playlist - T"), 0);
+        TPlayListWindow window(Take(), QStringLiteral("Playlist - T"), program_.devices, 0, program_.playlistEvents);
         EXPECT_TRUE(Take().HasPlaylistWindow());
-        Context().SetSampleWindow(&Take(), nullptr);
-        EXPECT_FALSE(enabled(kNewPlaylistCommand));
-        EXPECT_FALSE(enabled(kOpenPlaylistCommand));
+        EXPECT_FALSE(enabled(TCommand::NewPlaylist));
+        EXPECT_FALSE(enabled(TCommand::OpenPlaylist));
     }
     EXPECT_FALSE(Take().HasPlaylistWindow());
-    EXPECT_TRUE(enabled(kNewPlaylistCommand));
-    EXPECT_TRUE(enabled(kOpenPlaylistCommand));
-    Context().SetNoWindow();
+    EXPECT_TRUE(enabled(TCommand::NewPlaylist));
+    EXPECT_TRUE(enabled(TCommand::OpenPlaylist));
 }
 
 TEST_F(PlayListWindowTest, ButtonsSitInTheirRowWithTheirPictures) {
@@ -292,7 +289,8 @@ TEST_F(PlayListWindowTest, OpenMakesTheActiveChildOfTheTakeAndLoadsTheFile) {
     ASSERT_TRUE(SavePlayList(list, file));
     QMdiArea area;
     area.show();
-    TPlayListWindow* window = TPlayListWindow::Open(area, Take(), QStringLiteral("take.wav"), file);
+    TPlayListWindow* window = TPlayListWindow::Open(area, Take(), QStringLiteral("take.wav"), program_.devices, 0,
+                                                    program_.playlistEvents, file);
     EXPECT_EQ(window->windowTitle(), "Playlist - take.wav");
     EXPECT_EQ(area.activeSubWindow()->widget(), window);
     EXPECT_EQ(window->List().Count(), 1);
@@ -304,7 +302,7 @@ TEST_F(PlayListWindowTest, OpenMakesTheActiveChildOfTheTakeAndLoadsTheFile) {
 TEST_F(PlayListWindowTest, AFileThatIsNoPlaylistLeavesTheWindowEmpty) {
     const fs::path file = Dir() / "bad.plf";
     WriteFileBytes(file, {'N', 'O', 'T', 'A', 'L', 'I', 'S', 'T', 0, 0});
-    TPlayListWindow window(Take(), QStringLiteral("Playlist - T"), 0, file);
+    TPlayListWindow window(Take(), QStringLiteral("Playlist - T"), program_.devices, 0, program_.playlistEvents, file);
     EXPECT_EQ(window.List().Count(), 0);
     EXPECT_EQ(window.ListBox().count(), 1);
     ASSERT_EQ(AppTestContext().errors.size(), 1u);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <random>
 
+#include "core/temp_dir.h"
 #include "core/clipboard.h"
 #include "core/take_commands.h"
 #include "core/undo_store.h"
@@ -61,10 +62,10 @@ size_t ResidentKb() {
 // A checksum of frames [from, to) of the take.
 uint64_t Checksum(TSample& take, uint32_t from, uint32_t to) {
     uint64_t sum = 1469598103934665603ull;
-    if (!take.Open()) return 0;
+    if (!take.Store().Open()) return 0;
     for (uint32_t f = from; f < to; ++f)
         for (int c = 0; c < take.Format().channels; ++c) sum = (sum ^ uint16_t(take.ReadSample(f, c))) * 1099511628211ull;
-    take.Close();
+    take.Store().Close();
     return sum;
 }
 
@@ -89,7 +90,7 @@ std::unique_ptr<TSample> LongTake(const std::filesystem::path& dir, uint32_t fra
         }
         std::fclose(out);
     }
-    auto take = std::make_unique<TSample>(nullptr, Context().NewTakeNumber(dir), dir, false, false);
+    auto take = std::make_unique<TSample>(nullptr, ClaimTakeNumber(dir), dir, false, false);
     if (!take->Load(file, nullptr)) return nullptr;
     std::filesystem::remove(file);
     return take;
@@ -161,8 +162,8 @@ TEST(Soak, RandomOperationsLeakNothingAndUndoExactly) {
         const uint64_t before = Checksum(*take, from, checkedTo);
         op.run(*take, undo, clipboard);
         ASSERT_EQ(take->Activity(), kActivityIdle) << op.name;
-        ASSERT_EQ(take->StoreSize(), take->DataBytes() + kWaveHeaderBytes) << op.name;
-        ASSERT_GE(std::filesystem::file_size(take->Path()), take->StoreSize()) << op.name;
+        ASSERT_EQ(take->Store().StoreSize(), take->DataBytes() + kWaveHeaderBytes) << op.name;
+        ASSERT_GE(std::filesystem::file_size(take->Store().Path()), take->Store().StoreSize()) << op.name;
         // Every third change is taken back and must restore the take exactly.
         if (undo.Available() && op.recordsUndo && i % 3 == 0 && take->ChannelSelection() == 3) {
             UndoCommand(*take, undo);

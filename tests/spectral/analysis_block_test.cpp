@@ -25,7 +25,7 @@ class AnalysisBlock : public ::testing::Test {
 protected:
     std::unique_ptr<TSample> Take(uint32_t rate, uint16_t bits, uint16_t channels, uint32_t frames) {
         auto take = MakeTake(dir_.Path(), TPcmFormat::Make(rate, bits, channels), CountingFrames(frames, channels));
-        EXPECT_TRUE(take->Open());
+        EXPECT_TRUE(take->Store().Open());
         return take;
     }
     TTempDir dir_;
@@ -39,7 +39,7 @@ TEST_F(AnalysisBlock, FullBandwidthReadsConsecutiveFramesScaled) {
         EXPECT_FLOAT_EQ(block.Re(i), float(-100.0 * (10 + i) / 32767.0)) << i;
         EXPECT_FLOAT_EQ(block.Im(i), float(-100.0 * (40 + i) / 32767.0)) << i;
     }
-    take->Close();
+    take->Store().Close();
 }
 
 TEST_F(AnalysisBlock, QuarterRateReadsEverySecondFrame) {
@@ -50,7 +50,7 @@ TEST_F(AnalysisBlock, QuarterRateReadsEverySecondFrame) {
         EXPECT_FLOAT_EQ(block.Re(i), float(100.0 * (3 + 2 * i) / 32767.0)) << i;
         EXPECT_EQ(block.Im(i), 0.0f) << i;  // one start: the imaginary parts stay empty
     }
-    take->Close();
+    take->Store().Close();
 }
 
 TEST_F(AnalysisBlock, EighthOfTheRateReadsEveryFourthFrame) {
@@ -59,7 +59,7 @@ TEST_F(AnalysisBlock, EighthOfTheRateReadsEveryFourthFrame) {
     ASSERT_TRUE(ReadAnalysisBlock(*take, block.data, 0, 0, 0, 8, 5512));
     // ⌊⌊i·44100/2⌋ / 5512⌋ steps by 4.0004 frames: 0, 4, 8, … 28.
     for (uint32_t i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(block.Re(i), float(400.0 * i / 32767.0)) << i;
-    take->Close();
+    take->Store().Close();
 }
 
 TEST_F(AnalysisBlock, BlockPastTheEndIsPaddedWithZeros) {
@@ -69,24 +69,24 @@ TEST_F(AnalysisBlock, BlockPastTheEndIsPaddedWithZeros) {
     EXPECT_FLOAT_EQ(block.Re(3), float(1900 / 32767.0));
     for (uint32_t i = 4; i < 8; ++i) EXPECT_EQ(block.Re(i), 0.0f) << i;
     for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(block.Im(i), 0.0f) << i;
-    take->Close();
+    take->Store().Close();
 }
 
 TEST_F(AnalysisBlock, EightBitSamplesAreWidened) {
     auto take = MakeTake(dir_.Path(), TPcmFormat::Make(11025, 8, 1), {-32768, 0, 32512, 256});
-    ASSERT_TRUE(take->Open());
+    ASSERT_TRUE(take->Store().Open());
     TBlock block(4);
     ASSERT_TRUE(ReadAnalysisBlock(*take, block.data, 0, 0, 0, 4, 0));
     EXPECT_FLOAT_EQ(block.Re(0), float(-32768 / 32767.0));
     EXPECT_EQ(block.Re(1), 0.0f);
     EXPECT_FLOAT_EQ(block.Re(2), float(32512 / 32767.0));
     EXPECT_FLOAT_EQ(block.Re(3), float(256 / 32767.0));
-    take->Close();
+    take->Store().Close();
 }
 
 TEST_F(AnalysisBlock, ClosedStoreLeavesTheDataAlone) {
     auto take = Take(44100, 16, 1, 100);
-    take->Close();
+    take->Store().Close();
     TBlock block(4);
     block.data.Data()[2] = TComplex(0.5f, 0.25f);
     EXPECT_FALSE(ReadAnalysisBlock(*take, block.data, 0, 0, 0, 4, 0));
@@ -98,7 +98,7 @@ TEST_F(AnalysisBlock, CountBeyondTheArrayIsRefused) {
     auto take = Take(44100, 16, 1, 100);
     TBlock block(4);
     EXPECT_FALSE(ReadAnalysisBlock(*take, block.data, 0, 0, 0, 5, 0));
-    take->Close();
+    take->Store().Close();
 }
 
 // A rate of 1 Hz makes half the rate 0: the block is read at 1 Hz instead
@@ -109,7 +109,7 @@ TEST_F(AnalysisBlock, RateOfOneHertzDoesNotDivideByZero) {
     ASSERT_TRUE(ReadAnalysisBlock(*take, block.data, 0, 0, 0, 4, 0));
     const float expected[4] = {0, 0, 100 / 32767.0f, 100 / 32767.0f};  // ⌊i/2⌋
     for (uint32_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(block.Re(i), expected[i]) << i;
-    take->Close();
+    take->Store().Close();
 }
 
 }  // namespace

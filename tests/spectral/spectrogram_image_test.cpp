@@ -110,7 +110,7 @@ TEST_F(Spectrogram, SilenceIsIndexZeroEverywhere) {
     ASSERT_EQ(image_.pixels.size(), 640u * 512u);
     EXPECT_TRUE(std::all_of(image_.pixels.begin(), image_.pixels.end(), [](uint8_t p) { return p == 0; }));
     EXPECT_EQ(take->Activity(), kActivityIdle);
-    EXPECT_EQ(take->OpenCount(), 0);
+    EXPECT_EQ(take->Store().OpenCount(), 0);
 }
 
 // A full-scale tone on bin 40 of the 512-point transform peaks in that
@@ -206,7 +206,7 @@ TEST_F(Spectrogram, HaltBeforeTheFirstBlockCancels) {
     status.SetText("Ready");
     Context().RequestHalt(take->TakeNumber());
     EXPECT_EQ(ComputeSpectrogram(*take, 1, 1, &status, image_), TSpectrogramOutcome::Cancelled);
-    EXPECT_EQ(take->OpenCount(), 0);
+    EXPECT_EQ(take->Store().OpenCount(), 0);
     // The halting side releases the activity and resets the texts.
     EXPECT_EQ(take->Activity(), kActivityReading);
     EXPECT_EQ(status.Text(), "Calculating spectrogram - 0% done");
@@ -239,13 +239,13 @@ TEST_F(Spectrogram, HaltDuringTheComputationStopsIt) {
     const uint32_t row = image_.RowOf(0, 40);
     EXPECT_EQ(image_.At(99, row), 232);
     EXPECT_EQ(image_.At(100, row), 0);
-    EXPECT_EQ(take->OpenCount(), 0);
+    EXPECT_EQ(take->Store().OpenCount(), 0);
     take->PopActivity();
 }
 
 TEST_F(Spectrogram, StoreThatWillNotOpenGivesNoImage) {
     auto take = Take(TPcmFormat::Make(44100, 16, 1), SineSamples(20000, 512, {10}));
-    std::filesystem::remove(take->Path());
+    std::filesystem::remove(take->Store().Path());
     TRecordingStatusLine status;
     status.SetText("Ready");
     EXPECT_EQ(ComputeSpectrogram(*take, 1, 1, &status, image_), TSpectrogramOutcome::NoImage);

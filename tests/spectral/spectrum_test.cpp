@@ -74,12 +74,12 @@ TEST_F(Spectrum, SilenceHasNoMagnitude) {
     auto take = Take(TPcmFormat::Make(8000, 8, 1), std::vector<int16_t>(2000, 0));
     ASSERT_TRUE(ComputeSpectrum(*take, spectrum_));
     for (float m : spectrum_.magnitude[0]) ASSERT_EQ(m, 0.0f);
-    EXPECT_EQ(take->OpenCount(), 0);
+    EXPECT_EQ(take->Store().OpenCount(), 0);
 }
 
 TEST_F(Spectrum, StoreThatWillNotOpenGivesNoSpectrum) {
     auto take = Take(TPcmFormat::Make(8000, 16, 1), SineSamples(2000, 1024, {10}));
-    std::filesystem::remove(take->Path());
+    std::filesystem::remove(take->Store().Path());
     EXPECT_FALSE(ComputeSpectrum(*take, spectrum_));
     EXPECT_EQ(TestContext().errors, std::vector<std::string>{"Cannot access disk."});
     EXPECT_TRUE(spectrum_.magnitude.empty());

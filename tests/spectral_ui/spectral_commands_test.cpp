@@ -4,7 +4,7 @@
 #include <QMdiSubWindow>
 
 #include "app/sample_window.h"
-#include "spectral/ui/spectral_commands.h"
+#include "app/spectral_commands.h"
 #include "spectral/ui/spectrogram_window.h"
 #include "spectral/ui/spectrum_window.h"
 #include "spectral_test_support.h"
@@ -31,7 +31,7 @@ protected:
 TEST_F(SpectralCommands, SpectrogramOpensBesideTheSampleWindow) {
     TSampleWindow* sample = OpenSampleWindow();
     ASSERT_NE(sample, nullptr);
-    EXPECT_TRUE(RunSpectralCommand(*sample, kSpectrogramCommand));
+    EXPECT_TRUE(RunSpectralCommand(*sample, TCommand::Spectrogram));
     auto* spectrogram = qobject_cast<TSpectrogramWindow*>(ActiveWindow());
     ASSERT_NE(spectrogram, nullptr);
     EXPECT_EQ(spectrogram->windowTitle(), QStringLiteral("tone.wav (Spectral)"));
@@ -42,7 +42,7 @@ TEST_F(SpectralCommands, SpectrogramOpensBesideTheSampleWindow) {
 TEST_F(SpectralCommands, SpectrumIsTitledWithTheMarkedStart) {
     TSampleWindow* sample = OpenSampleWindow();
     ASSERT_NE(sample, nullptr);
-    EXPECT_TRUE(RunSpectralCommand(*sample, kSpectrumCommand));
+    EXPECT_TRUE(RunSpectralCommand(*sample, TCommand::Spectrum));
     auto* spectrum = qobject_cast<TSpectrumWindow*>(ActiveWindow());
     ASSERT_NE(spectrum, nullptr);
     EXPECT_EQ(spectrum->windowTitle(), QStringLiteral("tone.wav (Spectrum at 00:00:00:12)"));
@@ -51,8 +51,8 @@ TEST_F(SpectralCommands, SpectrumIsTitledWithTheMarkedStart) {
 TEST_F(SpectralCommands, OtherCommandsAreLeftToOthers) {
     TSampleWindow* sample = OpenSampleWindow();
     ASSERT_NE(sample, nullptr);
-    EXPECT_FALSE(RunSpectralCommand(*sample, 603));
-    EXPECT_FALSE(RunSpectralCommand(*sample, 24320));
+    EXPECT_FALSE(RunSpectralCommand(*sample, TCommand(603)));
+    EXPECT_FALSE(RunSpectralCommand(*sample, TCommand::Cut));
     EXPECT_EQ(SubWindows(), 1);
 }
 

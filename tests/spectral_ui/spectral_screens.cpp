@@ -22,12 +22,13 @@
 #include <vector>
 
 #include "app/main_frame.h"
-#include "app/picture.h"
-#include "app/qt_app_context.h"
+#include "app/program.h"
+#include "widgets/picture.h"
+#include "widgets/qt_app_context.h"
 #include "app/sample_window.h"
 #include "app/si_app.h"
 #include "core/sample.h"
-#include "core/settings.h"
+#include "view/settings.h"
 #include "core/wave_header.h"
 #include "spectral/ui/spectrogram_window.h"
 #include "spectral/ui/spectrum_analyzer.h"
@@ -139,7 +140,7 @@ void Spectrograms(TScreens& screens) {
             screens.Clear();
             TSampleWindow* sample = screens.OpenTake(
                 "chirp.wav", 1, frames, [&](uint32_t f, int) { return 0.8 * Sweep(f, frames, 100, 20000); });
-            TSettings settings = Settings();
+            TSettings settings = screens.Frame().Parts().settings;
             settings.spectrogramAccuracy = accuracy;
             settings.spectrogramColorSet = set;
             auto* window = TSpectrogramWindow::Open(screens.Frame().MdiArea(), sample->Take(), settings,
@@ -157,7 +158,7 @@ void Stereo(TScreens& screens) {
     TSampleWindow* sample = screens.OpenTake("stereo.wav", 2, frames, [&](uint32_t f, int c) {
         return c == 0 ? 0.8 * Sweep(f, frames, 200, 10000) : 0.9 * Chord(f) * (f % kRate < kRate / 2 ? 1 : 0.1);
     });
-    TSettings settings = Settings();
+    TSettings settings = screens.Frame().Parts().settings;
     settings.spectrogramAccuracy = 0;
     settings.spectrogramColorSet = 1;
     settings.spectrogramBandWidth = 2;
@@ -168,7 +169,7 @@ void Stereo(TScreens& screens) {
     screens.Shot(QStringLiteral("spectrogram-stereo"));
 
     sample->Take().Mark().Push(kRate / 4, frames);
-    auto* spectrum = TSpectrumWindow::Open(screens.Frame().MdiArea(), sample->Take(), Settings(),
+    auto* spectrum = TSpectrumWindow::Open(screens.Frame().MdiArea(), sample->Take(), screens.Frame().Parts().settings,
                                            QStringLiteral("stereo.wav"));
     PlaceAt(spectrum, QRect(80, 60, 560, 420));
     screens.Shot(QStringLiteral("spectrum-stereo"));
@@ -178,7 +179,7 @@ void ChordSpectrum(TScreens& screens) {
     screens.Clear();
     TSampleWindow* sample = screens.OpenTake("chord.wav", 1, 2 * kRate, [](uint32_t f, int) { return Chord(f); });
     sample->Take().Mark().Push(kRate / 2, kRate);
-    auto* spectrum = TSpectrumWindow::Open(screens.Frame().MdiArea(), sample->Take(), Settings(),
+    auto* spectrum = TSpectrumWindow::Open(screens.Frame().MdiArea(), sample->Take(), screens.Frame().Parts().settings,
                                            QStringLiteral("chord.wav"));
     PlaceAt(spectrum, QRect(60, 40, 600, 380));
     screens.Shot(QStringLiteral("spectrum-chord"));
@@ -196,9 +197,9 @@ void Analyzer(TScreens& screens) {
     PlaceAt(sample, QRect(20, 20, 440, 260));
     TSpectrumAnalyzer* analyzer = TSpectrumAnalyzer::Open(&screens.Frame(), sample->Take());
     const TPcmFormat& format = sample->Take().Format();
-    const std::vector<int16_t> buffer = Samples(TSample::kPlayBufferBytes / format.blockAlign, 2, signal);
+    const std::vector<int16_t> buffer = Samples(TSampleTransport::kPlayBufferBytes / format.blockAlign, 2, signal);
     QTest::qWait(200);
-    analyzer->UpdateBars(reinterpret_cast<const uint8_t*>(buffer.data()), TSample::kPlayBufferBytes, format, 4000);
+    analyzer->UpdateBars(reinterpret_cast<const uint8_t*>(buffer.data()), TSampleTransport::kPlayBufferBytes, format, 4000);
     screens.Shot(QStringLiteral("spectrum-analyzer"));
     analyzer->close();
 }
@@ -216,7 +217,9 @@ int main(int argc, char** argv) {
     TQtAppContext context;
     SetContext(&context);
     {
-        TMainFrame frame(context);
+        TNoWaveDevices devices;
+        TProgram program(devices);
+        TMainFrame frame(context, program.Parts());
         context.SetFrame(&frame);
         frame.move(0, 0);
         frame.resize(800, 600);

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <string>
 
-#include "app/qt_status_line.h"
+#include "widgets/qt_status_line.h"
 #include "core/app_context.h"
-#include "core/settings.h"
+#include "view/settings.h"
 #include "spectral/ui/spectrogram_window.h"
 #include "spectral_test_support.h"
 #include "spectral_ui_test_support.h"
@@ -226,7 +226,7 @@ TEST_F(SpectrogramWindow, HaltDuringTheComputationLeavesNoWindow) {
     EXPECT_EQ(window, nullptr);
     EXPECT_EQ(SubWindows(), 0);
     EXPECT_EQ(take->Activity(), kActivityIdle);
-    EXPECT_EQ(take->OpenCount(), 0);
+    EXPECT_EQ(take->Store().OpenCount(), 0);
     EXPECT_EQ(Context().HaltRequest(), 0);
     EXPECT_TRUE(AppTestContext().errors.empty());
 }
@@ -241,7 +241,7 @@ TEST_F(SpectrogramWindow, ProgressShowsInTheStatusLineAndTheTextReturns) {
 
 TEST_F(SpectrogramWindow, TakeThatCannotBeReadShowsAxesWithoutAnImage) {
     auto take = Silence(1, 30000);
-    std::filesystem::remove(take->Path());
+    std::filesystem::remove(take->Store().Path());
     TSpectrogramWindow* window = Open(*take);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->Outcome(), TSpectrogramOutcome::NoImage);
@@ -269,10 +269,10 @@ TEST_F(SpectrogramWindow, AccuracyFromAnOddSettingsFileIsTakenAsFine) {
 TEST_F(SpectrogramWindow, ActiveWindowIsOfTheSpectralKind) {
     auto take = Silence(1, 30000);
     ASSERT_NE(Open(*take), nullptr);
-    EXPECT_EQ(Context().WindowKind(), TWindowKind::Spectral);
-    EXPECT_FALSE(Frame().Action(601)->isEnabled());
-    EXPECT_FALSE(Frame().Action(402)->isEnabled());
-    EXPECT_TRUE(Frame().Action(24336)->isEnabled());
+    EXPECT_EQ(ActiveKind(Frame()), TWindowKind::Spectral);
+    EXPECT_FALSE(Frame().Action(TCommand::Spectrogram)->isEnabled());
+    EXPECT_FALSE(Frame().Action(TCommand::Play)->isEnabled());
+    EXPECT_TRUE(Frame().Action(TCommand::Tile)->isEnabled());
 }
 
 TEST_F(SpectrogramWindow, NeverShrinksBelowItsMinimumSize) {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/settings.h"
+#include "view/settings.h"
 #include "spectral/level_mapping.h"
 #include "spectral/ui/spectrum_window.h"
 #include "spectral_test_support.h"
@@ -108,7 +108,7 @@ TEST_F(SpectrumWindow, StereoTakeShowsTwoPanelsOneAboveTheOther) {
 
 TEST_F(SpectrumWindow, TakeThatCannotBeReadShowsEmptyPanels) {
     auto take = Take(1, SineSamples(4096, 1024, {100}));
-    std::filesystem::remove(take->Path());
+    std::filesystem::remove(take->Store().Path());
     TSpectrumWindow* window = Open(*take);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->Spectrum().magnitude.empty());

@@ -1,3 +1,4 @@
+#include "core/temp_dir.h"
 #include "test_support.h"
 
 #include <fcntl.h>
@@ -33,9 +34,8 @@ void TTestContext::Reset() {
     questions.clear();
     dispatches = paintDispatches = 0;
     escapeAfterKeys = -1;
-    screenWidth = 0;
+    stateChanges = 0;
     RequestHalt(0);
-    SetNoWindow();
 }
 
 TTestContext& TestContext() {
@@ -95,7 +95,7 @@ std::unique_ptr<TSample> MakeTake(const std::filesystem::path& dir, const TPcmFo
                                   const std::vector<int16_t>& samples) {
     const auto file = dir / ("source-" + std::to_string(samples.size()) + ".wav");
     WriteFileBytes(file, MakeWaveImage(format, samples));
-    auto take = std::make_unique<TSample>(nullptr, Context().NewTakeNumber(dir), dir, false, false);
+    auto take = std::make_unique<TSample>(nullptr, ClaimTakeNumber(dir), dir, false, false);
     if (!take->Load(file, nullptr)) throw std::runtime_error("MakeTake: load failed");
     take->Mark().Push(0, take->Length());
     std::filesystem::remove(file);
@@ -104,10 +104,10 @@ std::unique_ptr<TSample> MakeTake(const std::filesystem::path& dir, const TPcmFo
 
 std::vector<int16_t> TakeSamples(TSample& take) {
     std::vector<int16_t> samples;
-    if (!take.Open()) return samples;
+    if (!take.Store().Open()) return samples;
     for (uint32_t f = 0; f < take.Length(); ++f)
         for (int c = 0; c < take.Format().channels; ++c) samples.push_back(take.ReadSample(f, c));
-    take.Close();
+    take.Store().Close();
     return samples;
 }
 

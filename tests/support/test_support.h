@@ -20,11 +20,10 @@ public:
     int dispatches = 0;
     int paintDispatches = 0;
     int escapeAfterKeys = -1;  // TakeEscapeKey reports Escape on this call (0 = next), -1 never
-    int screenWidth = 0;
-    TMenuState lastMenu;
+    int stateChanges = 0;
 
     TAnswer Ask(const std::string& question, bool withCancel) override;
-    int ScreenWidth() const override { return screenWidth; }
+    void TakeStateChanged() override { ++stateChanges; }
     void Reset();
 
 protected:
@@ -32,7 +31,6 @@ protected:
     void DispatchOneEvent() override { ++dispatches; }
     void DispatchPaints() override { ++paintDispatches; }
     bool TakeEscapeKey() override;
-    void ApplyMenuState(const TMenuState& state) override { lastMenu = state; }
 };
 
 TTestContext& TestContext();

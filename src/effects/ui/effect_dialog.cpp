@@ -12,7 +12,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "app/control_names.h"
+#include "widgets/control_names.h"
 
 TEffectDialog::TEffectDialog(const char* templateName, const char* caption, QWidget* parent)
     : QDialog(parent), body_(new QVBoxLayout(this)) {

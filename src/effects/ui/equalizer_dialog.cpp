@@ -9,7 +9,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "app/control_names.h"
+#include "widgets/control_names.h"
 #include "core/app_context.h"
 #include "effects/effect_commands.h"
 #include "effects/reverb_algorithm.h"

@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-#include "app/bevels.h"
-#include "app/control_names.h"
+#include "widgets/bevels.h"
+#include "widgets/control_names.h"
 
 std::vector<std::pair<int, int>> ResponsePolyline(int right, int bottom,
                                                   const std::function<float(double)>& response) {

@@ -7,7 +7,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "app/control_names.h"
+#include "widgets/control_names.h"
 #include "core/sample.h"
 #include "effect_dialogs.h"
 #include "effects/effect_settings.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/tool_button.h"
+#include "widgets/tool_button.h"
 
 // A 32 × 20 button of the playlist window, drawn from its own pictures:
 // id + 1000 up, id + 3000 held down, id + 4000 with the keyboard focus.

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/tool_button.h"
+#include "widgets/tool_button.h"
 #include "playlist/playlist_editing.h"
 #include "playlist/playlist_element.h"
 #include "ui_pause_dialog.h"

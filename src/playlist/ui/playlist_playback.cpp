@@ -11,7 +11,7 @@
 void TPlayListWindow::Play() {
     // One performance at a time: a Play during a pause or a key wait of the
     // running one is refused like one while the take plays.
-    if (playing_ || take_.TransportState() != kTransportIdle) return;
+    if (playing_ || take_.Transport().State() != kTransportIdle) return;
     const int start = SelectedLine();
     playing_ = true;
     stopRequested_ = skipRequested_ = false;
@@ -22,7 +22,7 @@ void TPlayListWindow::Play() {
         current_ = element;
         if (!dynamic_cast<TSegment*>(element)) {
             Perform(i);
-            element->Play();
+            element->Play(&events_);
             last = i++;
             continue;
         }
@@ -42,15 +42,15 @@ int TPlayListWindow::PlayRun(int i, int& last) {
     // the engine then restores that volume at its end, and the run restores
     // the device's own.
     uint32_t deviceVolume = kWaveFullVolume;
-    if (WaveDevices().GetOutputVolume(outputDevice_, deviceVolume) != kWaveOk) deviceVolume = kWaveFullVolume;
+    if (devices_.GetOutputVolume(outputDevice_, deviceVolume) != kWaveOk) deviceVolume = kWaveFullVolume;
     SetSegmentVolume(i);
     SelectLine(i);
-    take_.StartPlayback(poster_, outputDevice_, run.from.data(), run.to.data(), run.loops.data(), run.count);
+    take_.Transport().StartPlayback(devices_, poster_, outputDevice_, run.from.data(), run.to.data(), run.loops.data(), run.count);
     Perform(i);
     TRunFollower follower(run);
     WaitUntil([&] {
-        if (take_.TransportState() != kTransportPlaying || stopRequested_ || skipRequested_) return true;
-        if (follower.Advance(take_.PlayPosition(false))) {
+        if (take_.Transport().State() != kTransportPlaying || stopRequested_ || skipRequested_) return true;
+        if (follower.Advance(take_.Transport().PlayPosition(false))) {
             current_ = list_.ElementAt(i + follower.Index());
             Perform(i + follower.Index());
         }
@@ -59,16 +59,16 @@ int TPlayListWindow::PlayRun(int i, int& last) {
     last = i + follower.Index();
     const bool interrupted = stopRequested_ || skipRequested_;
     if (interrupted) {
-        take_.StopPlayback();
-        WaitUntil([&] { return take_.TransportState() == kTransportIdle; });
+        take_.Transport().StopPlayback();
+        WaitUntil([&] { return take_.Transport().State() == kTransportIdle; });
     }
-    WaveDevices().SetOutputVolume(outputDevice_, deviceVolume);
+    devices_.SetOutputVolume(outputDevice_, deviceVolume);
     return interrupted ? last + 1 : i + run.count;
 }
 
 void TPlayListWindow::SetSegmentVolume(int i) {
     if (const auto* segment = dynamic_cast<const TSegment*>(list_.ElementAt(i)))
-        WaveDevices().SetOutputVolume(outputDevice_, SegmentOutputVolume(segment->Volume(), segment->Pan()));
+        devices_.SetOutputVolume(outputDevice_, SegmentOutputVolume(segment->Volume(), segment->Pan()));
 }
 
 void TPlayListWindow::Perform(int i) {
@@ -99,7 +99,7 @@ void TPlayListWindow::WaitUntil(const std::function<bool()>& done) {
 bool TPlayListWindow::event(QEvent* event) {
     if (event->type() != TWaveNotifyEvent::EventType()) return QWidget::event(event);
     const TWaveNotification& notification = static_cast<TWaveNotifyEvent*>(event)->Notification();
-    if (notification.message == TWaveMessage::OutputDone && take_.OnPlayBufferDone(notification.transfer) && wait_)
+    if (notification.message == TWaveMessage::OutputDone && take_.Transport().OnPlayBufferDone(notification.transfer) && wait_)
         wait_->Wake();
     return true;
 }

@@ -11,17 +11,15 @@
 
 #include <system_error>
 
-#include "app/bevels.h"
+#include "widgets/bevels.h"
 #include "core/app_context.h"
 #include "core/sample.h"
-#include "core/settings.h"
 #include "playlist/playlist_editing.h"
 #include "playlist/playlist_file.h"
 #include "playlist/playlist_render.h"
 #include "playlist/playlist_text.h"
 #include "playlist_button.h"
 #include "playlist_dialogs.h"
-#include "qt_playlist_events.h"
 
 namespace fs = std::filesystem;
 
@@ -36,9 +34,6 @@ enum : uint16_t {
     kPauseButton = 405,
     kKeyWaitButton = 406,
     kDeleteButton = 407,
-    // Menu commands that reach the window while it is active.
-    kMenuPlay = 402,
-    kMenuStop = 403,
 };
 
 constexpr std::array<int, 8> kButtonX = {7, 41, 75, 109, 163, 197, 231, 265};
@@ -68,9 +63,10 @@ void TPlayListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     if (!window_.IsPlaying()) window_.EditSelected();
 }
 
-TPlayListWindow::TPlayListWindow(TSample& take, const QString& title, int outputDevice, const fs::path& playlist)
-    : take_(take), outputDevice_(outputDevice), status_(this), font_(TQtStatusLine::MakeFont()), poster_(*this) {
-    TQtPlayListEvents::Install();
+TPlayListWindow::TPlayListWindow(TSample& take, const QString& title, TWaveDeviceServices& devices,
+                                 int outputDevice, TPlayListEvents& events, const fs::path& playlist)
+    : take_(take), devices_(devices), outputDevice_(outputDevice), events_(events), status_(this),
+      font_(TQtStatusLine::MakeFont()), poster_(*this) {
     setWindowTitle(title);
     setMinimumSize(300, 200);
     setAutoFillBackground(true);
@@ -101,18 +97,18 @@ TPlayListWindow::TPlayListWindow(TSample& take, const QString& title, int output
     } else {
         Rebuild();
     }
-    Context().SetPlaylistWindow();
 }
 
 TPlayListWindow::~TPlayListWindow() {
     take_.SetPlaylistWindow(false);
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
 }
 
 TPlayListWindow* TPlayListWindow::Open(QMdiArea& area, TSample& take, const QString& sampleTitle,
+                                       TWaveDeviceServices& devices, int outputDevice, TPlayListEvents& events,
                                        const fs::path& playlist) {
-    auto* window = new TPlayListWindow(take, QStringLiteral("Playlist - ") + sampleTitle, Settings().outputDevice,
-                                       playlist);
+    auto* window =
+        new TPlayListWindow(take, QStringLiteral("Playlist - ") + sampleTitle, devices, outputDevice, events, playlist);
     QMdiSubWindow* sub = area.addSubWindow(window);
     sub->setWindowIcon(QIcon(QStringLiteral(":/icons/sample_window.svg")));
     sub->resize(560, 280);
@@ -131,13 +127,17 @@ fs::path TPlayListWindow::ChoosePlayListFile(QWidget* parent) {
     return dialog.selectedFiles().front().toStdString();
 }
 
-void TPlayListWindow::Activated() { Context().SetPlaylistWindow(); }
+TMenuInputs TPlayListWindow::MenuInputs() const {
+    TMenuInputs in;
+    in.kind = TWindowKind::Playlist;
+    return in;
+}
 
-bool TPlayListWindow::HandleCommand(uint16_t command) {
+bool TPlayListWindow::HandleCommand(TCommand command) {
     switch (command) {
-        case kSaveCommand: Save(); return true;
-        case kMenuPlay: Play(); return true;
-        case kMenuStop: Stop(); return true;
+        case TCommand::Save: Save(); return true;
+        case TCommand::Play: Play(); return true;
+        case TCommand::Stop: Stop(); return true;
         default: return false;
     }
 }

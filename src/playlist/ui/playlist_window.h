@@ -7,15 +7,17 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/frame_child.h"
-#include "app/qt_status_line.h"
+#include "widgets/frame_child.h"
+#include "widgets/qt_status_line.h"
 #include "playlist/playlist.h"
-#include "app/wave_notify_poster.h"
+#include "widgets/wave_notify_poster.h"
 
 class QMdiArea;
 class TPlayListButton;
 class TPlayListWindow;
+class TPlayListEvents;
 class TSample;
+class TWaveDeviceServices;
 
 // The list box of the playlist window: its key presses go to the window
 // first, a double click edits the selected element.
@@ -46,22 +48,25 @@ class TPlayListWindow : public QWidget, public TFrameChild {
     Q_OBJECT
 public:
     // title: the whole window title. playlist not empty: the list is loaded
-    // from that file (a file that does not load leaves it empty, with a message).
-    TPlayListWindow(TSample& take, const QString& title, int outputDevice,
-                    const std::filesystem::path& playlist = {});
+    // from that file (a file that does not load leaves it empty, with a
+    // message). It plays on outputDevice of devices, its pauses and key waits
+    // through events.
+    TPlayListWindow(TSample& take, const QString& title, TWaveDeviceServices& devices, int outputDevice,
+                    TPlayListEvents& events, const std::filesystem::path& playlist = {});
     ~TPlayListWindow() override;
 
     // Commands 404 ("New Play&list", playlist empty) and 405 ("Open
     // Play&list...", after ChoosePlayListFile): the window titled "Playlist - "
-    // + sampleTitle, shown and active in area, playing on the OutputDevice setting.
+    // + sampleTitle, shown and active in area.
     static TPlayListWindow* Open(QMdiArea& area, TSample& take, const QString& sampleTitle,
+                                 TWaveDeviceServices& devices, int outputDevice, TPlayListEvents& events,
                                  const std::filesystem::path& playlist = {});
     // The "File Open" dialog of command 405 ("*.PLF"); empty when cancelled.
     static std::filesystem::path ChoosePlayListFile(QWidget* parent);
 
-    void Activated() override;
+    TMenuInputs MenuInputs() const override;
     // "&Save" (24333) saves, "Start &Playing" (402) plays, "&Stop" (403) stops.
-    bool HandleCommand(uint16_t command) override;
+    bool HandleCommand(TCommand command) override;
 
     // The button actions.
     void Save();
@@ -116,7 +121,9 @@ private:
 
     TSample& take_;
     TPlayList list_;
+    TWaveDeviceServices& devices_;
     int outputDevice_;
+    TPlayListEvents& events_;
     TPlayListBox* listBox_;
     std::array<TPlayListButton*, 8> buttons_{};
     TQtStatusLine status_;

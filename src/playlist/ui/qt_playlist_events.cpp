@@ -30,11 +30,7 @@ protected:
     }
 };
 
-TQtPlayListEvents gEvents;
-
 }  // namespace
-
-void TQtPlayListEvents::Install() { SetPlayListEvents(&gEvents); }
 
 void TQtPlayListEvents::WaitForTimer(TPlayListWindow*, uint32_t delay, const bool& abort) {
     // The whole delay, also past the 24 days a single Qt timer can run.

@@ -6,9 +6,6 @@
 // at the abort flag every few milliseconds.
 class TQtPlayListEvents : public TPlayListEvents {
 public:
-    // The hook in force for the whole program, installed on first use.
-    static void Install();
-
     void WaitForTimer(TPlayListWindow* window, uint32_t delay, const bool& abort) override;
     void WaitForKeyPress(const bool& abort) override;
 };

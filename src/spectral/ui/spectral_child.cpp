@@ -4,8 +4,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include "app/bevels.h"
-#include "core/app_context.h"
+#include "widgets/bevels.h"
 
 TSpectralChild::TSpectralChild(const QString& title) {
     setWindowTitle(title);
@@ -16,9 +15,13 @@ TSpectralChild::TSpectralChild(const QString& title) {
     setPalette(palette);
 }
 
-void TSpectralChild::Activated() { Context().SetSpectralWindow(); }
+TMenuInputs TSpectralChild::MenuInputs() const {
+    TMenuInputs in;
+    in.kind = TWindowKind::Spectral;
+    return in;
+}
 
-bool TSpectralChild::HandleCommand(uint16_t) { return false; }
+bool TSpectralChild::HandleCommand(TCommand) { return false; }
 
 void TSpectralChild::ShowIn(QMdiArea& area, QSize size) {
     resize(size);

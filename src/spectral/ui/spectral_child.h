@@ -3,7 +3,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/frame_child.h"
+#include "widgets/frame_child.h"
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -14,9 +14,9 @@ class QMdiSubWindow;
 class TSpectralChild : public QWidget, public TFrameChild {
     Q_OBJECT
 public:
-    void Activated() override;
+    TMenuInputs MenuInputs() const override;
     // The spectral windows have no commands of their own.
-    bool HandleCommand(uint16_t command) override;
+    bool HandleCommand(TCommand command) override;
 
 protected:
     explicit TSpectralChild(const QString& title);

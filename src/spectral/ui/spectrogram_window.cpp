@@ -9,13 +9,13 @@
 
 #include <memory>
 
-#include "app/bevels.h"
-#include "app/qt_draw_sink.h"
-#include "app/qt_status_line.h"
-#include "core/axis_scale.h"
+#include "widgets/bevels.h"
+#include "widgets/qt_draw_sink.h"
+#include "widgets/qt_status_line.h"
+#include "view/axis_scale.h"
 #include "core/sample.h"
-#include "core/settings.h"
-#include "core/time_ruler.h"
+#include "view/settings.h"
+#include "view/time_ruler.h"
 #include "spectral/ui/spectrogram_bitmap.h"
 
 namespace {

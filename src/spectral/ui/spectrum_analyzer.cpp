@@ -3,9 +3,9 @@
 #include <QCloseEvent>
 #include <QPainter>
 
-#include "app/bevels.h"
-#include "app/qt_draw_sink.h"
-#include "core/axis_scale.h"
+#include "widgets/bevels.h"
+#include "widgets/qt_draw_sink.h"
+#include "view/axis_scale.h"
 #include "core/sample.h"
 
 namespace {

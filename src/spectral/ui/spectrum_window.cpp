@@ -5,11 +5,11 @@
 
 #include <memory>
 
-#include "app/bevels.h"
-#include "app/qt_draw_sink.h"
-#include "core/axis_scale.h"
+#include "widgets/bevels.h"
+#include "widgets/qt_draw_sink.h"
+#include "view/axis_scale.h"
 #include "core/sample.h"
-#include "core/settings.h"
+#include "view/settings.h"
 #include "spectral/level_mapping.h"
 
 namespace {

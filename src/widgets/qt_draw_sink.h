@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "core/waveform_cache.h"
+#include "view/waveform_cache.h"
 
 class QPainter;
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "profile.h"
+#include "core/profile.h"
 
 namespace fs = std::filesystem;
 
@@ -53,17 +53,17 @@ void TSettings::Load(const TProfile& p) {
     spectrogramColorSet = ReadWord(p, "SpectrogramColorSet", 0);
     spectrogramBandWidth = ReadWord(p, "SpectrogramBandWidth", 1);
     realtimeSpectrum = ReadWord(p, "RealtimeSpectrum", 0);
-    undo = ReadWord(p, "Undo", 1);
-    timeRuler = ReadWord(p, "TimeRuler", 1);
-    directEdit = ReadWord(p, "DirectEdit", 0);
-    stereo = ReadWord(p, "Stereo", 1);
+    undo = ReadWord(p, "Undo", 1) != 0;
+    timeRuler = ReadWord(p, "TimeRuler", 1) != 0;
+    directEdit = ReadWord(p, "DirectEdit", 0) != 0;
+    stereo = ReadWord(p, "Stereo", 1) != 0;
     resolution = ReadWord(p, "Resolution", 16);
     // Read as text of at most 39 characters.
     samplingRate = DecimalValue(p.GetString(kSection, "SamplingRate", "44100").substr(0, 39));
     defSoundDir = p.GetString(kSection, "DefSoundDir", "");
     temporaryDir = p.GetString(kSection, "TemporaryDir", "");
     defDir = p.GetString(kSection, "DefDir", "");
-    ditherOnImport = ReadWord(p, "DitherOnImport", 1);
+    ditherOnImport = ReadWord(p, "DitherOnImport", 1) != 0;
 }
 
 void TSettings::Save(TProfile& p) const {
@@ -111,22 +111,17 @@ fs::path DataDirectory() {
     return TAMSORA_SOURCE_RESOURCES;
 }
 
-TSettings& Settings() {
-    static TSettings settings;
-    return settings;
-}
-
-void LoadSettings() {
+void LoadSettings(TSettings& settings) {
     TProfile profile(SettingsPath());
     profile.Load();
-    Settings().Load(profile);
+    settings.Load(profile);
 }
 
-void SaveSettings() {
+void SaveSettings(const TSettings& settings) {
     TProfile profile(SettingsPath());
     // A file that cannot be read is left alone rather than replaced.
     if (profile.Load()) {
-        Settings().Save(profile);
+        settings.Save(profile);
         profile.Save();
     }
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/axis_scale.h"
+#include "view/axis_scale.h"
 #include "recording_sink.h"
 
 namespace {

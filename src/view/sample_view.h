@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "range_history.h"
+#include "core/range_history.h"
 #include "waveform_cache.h"
 
 class TClipboard;
@@ -62,8 +62,21 @@ enum class TSpaceAction { Play, Stop };
 // pixels. Record, Play, Stop, gap, Cut, Copy, Paste, gap, Zoom, All,
 // Previous, gap, first and second channel; one-channel takes stop after the
 // third gap.
+enum class TToolId : uint16_t {
+    Record = 200,
+    Play = 201,
+    Stop = 202,
+    Cut = 203,
+    Copy = 204,
+    Paste = 205,
+    Zoom = 206,
+    All = 207,
+    Previous = 208,
+    FirstChannel = 209,
+    SecondChannel = 210,
+};
 struct TToolSlot {
-    uint16_t id;
+    TToolId id;
     int x;
     bool toggle;
     static constexpr int kY = 3, kWidth = 34, kHeight = 22;
@@ -85,7 +98,8 @@ public:
     static constexpr int kScrollLimit = 32767;
     static constexpr int kPageSteps = 10;
 
-    TSampleView(TSample& take, int framesPerSecond, bool timeRuler);
+    // screenWidth: the full-screen client width, the columns of the display cache.
+    TSampleView(TSample& take, int framesPerSecond, bool timeRuler, int screenWidth);
 
     // A new window: at most the first 20 seconds shown, everything marked,
     // both channels selected.
@@ -185,6 +199,8 @@ public:
     bool PaintWaveform(TWaveformSink& sink, int left, int right);
 
     // ---- Waveform staleness ----
+    TWaveformDisplay& Display() { return display_; }
+    const TWaveformDisplay& Display() const { return display_; }
     bool WaveformStale() const { return waveformStale_; }
     void SetWaveformStale(bool stale) { waveformStale_ = stale; }
     TViewUpdate RedrawStretch(uint32_t from, uint32_t to);
@@ -243,6 +259,8 @@ private:
     TRangeHistory view_;
     int framesPerSecond_;
     bool timeRuler_;
+    int screenWidth_;
+    TWaveformDisplay display_;
 
     int Channels() const;
 

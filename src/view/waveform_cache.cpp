@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "app_context.h"
-#include "program_random.h"
-#include "sample.h"
+#include "core/app_context.h"
+#include "core/program_random.h"
+#include "core/sample.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ void ScanBlock(TSample& take, uint32_t f, int channels, TRunning& running) {
     const uint32_t frameBytes = uint32_t(format.channels) * format.BytesPerSample();
     std::array<uint8_t, kBlockFrames * kMaxChannels * 2> block;
     uint32_t inside = f < take.Length() ? std::min(kBlockFrames, take.Length() - f) : 0;
-    if (inside > 0 && !take.ReadBlock(take.FrameOffset(f), block.data(), inside * frameBytes)) inside = 0;
+    if (inside > 0 && !take.Store().ReadBlock(take.FrameOffset(f), block.data(), inside * frameBytes)) inside = 0;
     for (uint32_t i = 0; i < inside; ++i)
         for (int c = 0; c < channels; ++c) running.Add(c, TSample::ReadImageSample(format, block.data(), i, c));
     if (inside < kBlockFrames)
@@ -73,10 +73,10 @@ void DrawDirect(TSample& take, TDrawSink& sink, uint32_t viewFrom, uint32_t view
 
 enum class TGiveWay { Continue, Repaint, Abort, Halted };
 
-TGiveWay GiveWay(TSample& take, TWaveformSink& sink) {
+TGiveWay GiveWay(TSample& take, const TWaveformDisplay& display, TWaveformSink& sink) {
     if (Context().PumpOne(take.TakeNumber())) return TGiveWay::Halted;
     if (sink.RepaintRequested()) return TGiveWay::Repaint;
-    if (take.abortRequest) return TGiveWay::Abort;
+    if (display.abortRequest) return TGiveWay::Abort;
     return TGiveWay::Continue;
 }
 
@@ -88,29 +88,39 @@ TWaveformMode ChooseWaveformMode(uint32_t viewLength, uint32_t columns) {
     return fpp > kMaxProbingFrames ? TWaveformMode::Sampled : TWaveformMode::Probing;
 }
 
-uint32_t DisplayColumns(TSample& take) {
-    const uint32_t channels = take.Format().channels;
-    return channels ? uint32_t(take.DisplayCache().size() / (channels * kEntryBytes)) : 0;
+void TWaveformDisplay::Allocate(int channels, int screenWidth) {
+    const size_t bytes = size_t(std::max(channels, 0)) * size_t(std::max(screenWidth, 0)) * kEntryBytes;
+    cache.clear();
+    cache.shrink_to_fit();
+    try {
+        cache.assign(bytes, 0);
+    } catch (const std::exception&) {
+        Context().ErrorBox("Cannot allocate memory.", "");
+    }
 }
 
-bool ComputeAndDrawWaveform(TSample& take, TWaveformSink& sink, uint32_t viewFrom, uint32_t viewLength,
-                            uint32_t firstFrame, uint32_t lastFrame, const TWaveArea& area) {
-    const uint32_t columns = DisplayColumns(take);
+uint32_t TWaveformDisplay::Columns(int channels) const {
+    return channels > 0 ? uint32_t(cache.size() / (size_t(channels) * kEntryBytes)) : 0;
+}
+
+bool ComputeAndDrawWaveform(TSample& take, TWaveformDisplay& display, TWaveformSink& sink, uint32_t viewFrom,
+                            uint32_t viewLength, uint32_t firstFrame, uint32_t lastFrame, const TWaveArea& area) {
+    const uint32_t columns = display.Columns(take.Format().channels);
     const int channels = std::min<int>(take.Format().channels, kMaxChannels);
-    if (columns == 0 || viewLength == 0 || !take.Open()) return true;
-    uint8_t* cache = take.DisplayCache().data();
+    if (columns == 0 || viewLength == 0 || !take.Store().Open()) return true;
+    uint8_t* cache = display.cache.data();
     const uint32_t fpp = viewLength / columns;
     const TWaveformMode mode = ChooseWaveformMode(viewLength, columns);
 
     take.PushActivity(kActivityReading);
-    take.computing = true;
-    Context().UpdateMenus();
+    display.computing = true;
+    Context().TakeStateChanged();
 
     auto finish = [&] {
         take.PopActivity();
-        take.Close();
-        take.redrawAll = false;
-        take.computing = false;
+        take.Store().Close();
+        display.redrawAll = false;
+        display.computing = false;
     };
     if (mode == TWaveformMode::Direct) {
         DrawDirect(take, sink, viewFrom, viewLength, firstFrame, lastFrame, area, channels);
@@ -155,15 +165,15 @@ bool ComputeAndDrawWaveform(TSample& take, TWaveformSink& sink, uint32_t viewFro
             DrawColumn(sink, area, c, x, min, max);
             StoreEntry(cache + (size_t(k) * take.Format().channels + c) * kEntryBytes, min, max);
 
-            const TGiveWay way = GiveWay(take, sink);
+            const TGiveWay way = GiveWay(take, display, sink);
             if (way == TGiveWay::Continue) continue;
             if (way == TGiveWay::Repaint)
                 sink.InvalidateArea(area.left, area.top, area.left + area.width,
                                     area.top + 2 * area.channelHeight + area.gap);
-            if (way == TGiveWay::Abort) take.abortRequest = false;
-            take.computing = false;
-            take.redrawAll = true;
-            take.Close();
+            if (way == TGiveWay::Abort) display.abortRequest = false;
+            display.computing = false;
+            display.redrawAll = true;
+            take.Store().Close();
             // A halt request pops the activity itself.
             if (way != TGiveWay::Halted) take.PopActivity();
             return true;
@@ -173,10 +183,11 @@ bool ComputeAndDrawWaveform(TSample& take, TWaveformSink& sink, uint32_t viewFro
     return false;
 }
 
-void DrawWaveformFromCache(TSample& take, TDrawSink& sink, const TWaveArea& area) {
-    const uint32_t columns = DisplayColumns(take);
+void DrawWaveformFromCache(const TSample& take, const TWaveformDisplay& display, TDrawSink& sink,
+                           const TWaveArea& area) {
     const int channels = take.Format().channels;
-    const uint8_t* cache = take.DisplayCache().data();
+    const uint32_t columns = display.Columns(channels);
+    const uint8_t* cache = display.cache.data();
     const double xPerColumn = columns ? double(area.width) / columns : 0;
     for (uint32_t j = 0; j < columns; ++j) {
         const int x = Trunc(xPerColumn * j + area.left);

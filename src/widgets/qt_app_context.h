@@ -10,7 +10,7 @@
 class QWidget;
 
 // The services object of the desktop program: message boxes with the
-// caption "Tamsora", the pumps over the Qt event loop and the menu bar.
+// caption "Tamsora" and the pumps over the Qt event loop.
 class TQtAppContext : public QObject, public TAppContext {
     Q_OBJECT
 public:
@@ -20,23 +20,26 @@ public:
     // The owner of every message box; until it is set boxes have no owner.
     void SetFrame(QWidget* frame) { frame_ = frame; }
     QWidget* Frame() const { return frame_; }
-    // Receives every new menu state (the frame's menu bar).
-    void SetMenuSink(std::function<void(const TMenuState&)> sink) { menuSink_ = std::move(sink); }
+    // Called whenever a take's state changed (the frame updates its menus).
+    void SetStateSink(std::function<void()> sink) { stateSink_ = std::move(sink); }
+    // Asked before paints are let through while an operation runs.
+    void SetPaintsHeld(std::function<bool()> held) { paintsHeld_ = std::move(held); }
 
     TAnswer Ask(const std::string& question, bool withCancel) override;
-    int ScreenWidth() const override;
+    void TakeStateChanged() override;
 
 protected:
     void ShowError(const std::string& text) override;
     void DispatchOneEvent() override;
     void DispatchPaints() override;
+    bool PaintsHeld() const override;
     bool TakeEscapeKey() override;
-    void ApplyMenuState(const TMenuState& state) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPointer<QWidget> frame_;
-    std::function<void(const TMenuState&)> menuSink_;
+    std::function<void()> stateSink_;
+    std::function<bool()> paintsHeld_;
     bool watchingEscape_ = false;
     bool escapeSeen_ = false;
     QElapsedTimer lastEscapePoll_;

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/draw_sink.h"
-#include "core/waveform_cache.h"
+#include "view/draw_sink.h"
+#include "view/waveform_cache.h"
 
 // Keeps every line, rectangle and text drawn, in order.
 class TRecordingSink : public TWaveformSink {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/time_ruler.h"
+#include "view/time_ruler.h"
 #include "recording_sink.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "draw_sink.h"
 
@@ -36,17 +37,30 @@ struct TWaveArea {
 enum class TWaveformMode { Direct, Probing, Sampled };
 TWaveformMode ChooseWaveformMode(uint32_t viewLength, uint32_t columns);
 
-// Columns C of the take's display cache (the full-screen client width when
-// the take was made); 0 when there is no cache.
-uint32_t DisplayColumns(TSample& take);
+// The waveform display of a take's window: per column and channel the
+// minimum and maximum as last drawn, C columns (the full-screen client width),
+// and the state of its computation.
+struct TWaveformDisplay {
+    // C columns for a take of this many channels; "Cannot allocate memory."
+    // and no cache when that fails.
+    void Allocate(int channels, int screenWidth);
+    // C; 0 when there is no cache.
+    uint32_t Columns(int channels) const;
+
+    std::vector<uint8_t> cache;
+    bool computing = false;     // a computation is running (it gives way to other events)
+    bool abortRequest = false;  // the running computation is to give up
+    bool redrawAll = false;     // the last computation gave up: the whole view is stale
+};
 
 // Reads the take for the frames first … last of the view, draws their
 // columns and fills the display cache, giving way to other events after every
 // channel of every column. Returns the new stale flag: false when the cache
 // now holds the view, true when the next paint has to compute again (direct
 // mode, an abandoned computation, or a file that cannot be opened).
-bool ComputeAndDrawWaveform(TSample& take, TWaveformSink& sink, uint32_t viewFrom, uint32_t viewLength,
+bool ComputeAndDrawWaveform(TSample& take, TWaveformDisplay& display, TWaveformSink& sink, uint32_t viewFrom, uint32_t viewLength,
                             uint32_t firstFrame, uint32_t lastFrame, const TWaveArea& area);
 
 // All C columns from the cache, without reading the take.
-void DrawWaveformFromCache(TSample& take, TDrawSink& sink, const TWaveArea& area);
+void DrawWaveformFromCache(const TSample& take, const TWaveformDisplay& display, TDrawSink& sink,
+                           const TWaveArea& area);

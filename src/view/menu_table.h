@@ -3,7 +3,13 @@
 #include <cstdint>
 #include <string>
 
-enum class TWindowKind : int16_t;
+#include "core/command_id.h"
+
+class TSample;
+class TUndoStore;
+
+// The kind of the frame's active child window.
+enum class TWindowKind : int16_t { None = 0, Sample = 1, Spectral = 2, Playlist = 3 };
 
 // Conditions under which a command of the menu table is greyed.
 enum TMenuFlag : uint16_t {
@@ -19,7 +25,7 @@ enum TMenuFlag : uint16_t {
 
 struct TMenuCommand {
     uint16_t flags;
-    uint16_t command;
+    TCommand command;
     const char* text;  // menu text with its accelerator after a tab
     const char* help;  // shown in the status line while the item is selected
 };
@@ -29,10 +35,8 @@ extern const std::array<TMenuCommand, kMenuTableRows> kMenuTable;
 // Commands outside the table, always enabled (flags 0).
 extern const std::array<TMenuCommand, 10> kFreeCommands;
 
-constexpr uint16_t kUndoCommand = 24325;
-constexpr uint16_t kSaveCommand = 24333;
-constexpr uint16_t kNewPlaylistCommand = 404;
-constexpr uint16_t kOpenPlaylistCommand = 405;
+// The command's entry in the menu command table or among the free commands.
+const TMenuCommand* FindMenuCommand(TCommand command);
 
 // What the enabling rules look at.
 struct TMenuInputs {
@@ -52,8 +56,11 @@ struct TMenuState {
     bool hasUndoItem = false;  // the Undo item's text below applies
     std::string undoText;
 
-    bool IsEnabled(uint16_t command) const;
+    bool IsEnabled(TCommand command) const;
 };
+
+// The inputs of a sample window's take and undo store (undo may be null).
+TMenuInputs SampleMenuInputs(const TSample& take, const TUndoStore* undo, bool hasPlaylistWindow);
 
 TMenuState ComputeMenuState(const TMenuInputs& inputs);
 // "Undo\tAlt + BkSp", or "Undo " + name + "\tAlt + BkSp" when undo data is held.

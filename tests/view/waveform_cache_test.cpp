@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/sample.h"
-#include "core/waveform_cache.h"
+#include "view/waveform_cache.h"
 #include "recording_sink.h"
 #include "test_support.h"
 
@@ -16,13 +16,14 @@ constexpr TWaveArea kArea{10, 30, int(kColumns), 100, 10};
 
 class WaveformTest : public ::testing::Test {
 protected:
-    void SetUp() override { TestContext().screenWidth = int(kColumns); }
-
+    // A take with a display cache of kColumns columns.
     std::unique_ptr<TSample> Take(const TPcmFormat& format, const std::vector<int16_t>& samples) {
+        display_.Allocate(format.channels, int(kColumns));
         return MakeTake(dir_.Path(), format, samples);
     }
 
     TTempDir dir_;
+    TWaveformDisplay display_;
 };
 
 TEST(WaveformMode, ChosenByFramesPerColumn) {
@@ -53,7 +54,7 @@ TEST_F(WaveformTest, ConstantTakesDrawAtTheirLevelAroundEachBaseline) {
         auto take = Take(kStereo16, samples);
         TRecordingSink sink;
         // 50 frames a column, inside a longer take so that every probe reads data.
-        EXPECT_FALSE(ComputeAndDrawWaveform(*take, sink, 0, 400, 0, 400, kArea));
+        EXPECT_FALSE(ComputeAndDrawWaveform(*take, display_, sink, 0, 400, 0, 400, kArea));
         ASSERT_EQ(sink.lines.size(), 2 * kColumns);
         for (uint32_t k = 0; k < kColumns; ++k) {
             const int x = 10 + int(k);
@@ -66,16 +67,16 @@ TEST_F(WaveformTest, ConstantTakesDrawAtTheirLevelAroundEachBaseline) {
 TEST_F(WaveformTest, RepaintFromTheCacheDrawsTheComputedColumnsWithoutReading) {
     auto take = Take(kStereo16, RampSamples(900, 2));
     TRecordingSink computed, cached;
-    take->redrawAll = true;
-    ASSERT_FALSE(ComputeAndDrawWaveform(*take, computed, 100, 800, 100, 900, kArea));
-    EXPECT_FALSE(take->redrawAll);
-    EXPECT_FALSE(take->computing);
+    display_.redrawAll = true;
+    ASSERT_FALSE(ComputeAndDrawWaveform(*take, display_, computed, 100, 800, 100, 900, kArea));
+    EXPECT_FALSE(display_.redrawAll);
+    EXPECT_FALSE(display_.computing);
     EXPECT_EQ(take->Activity(), kActivityIdle);
-    EXPECT_EQ(take->OpenCount(), 0);
+    EXPECT_EQ(take->Store().OpenCount(), 0);
 
     // The file is gone: only the cache can produce the columns.
-    take->SetPath(dir_ / "missing.tmp");
-    DrawWaveformFromCache(*take, cached, kArea);
+    take->Store().SetPath(dir_ / "missing.tmp");
+    DrawWaveformFromCache(*take, display_, cached, kArea);
     EXPECT_EQ(cached.lines, computed.lines);
 }
 
@@ -85,7 +86,7 @@ TEST_F(WaveformTest, ShortViewIsDrawnFrameByFrameAndStaysStale) {
     TRecordingSink sink;
     TWaveArea area = kArea;
     area.width = 70;  // 10 pixels a frame over a view of 7 frames
-    EXPECT_TRUE(ComputeAndDrawWaveform(*take, sink, 2, 7, 2, 9, area));
+    EXPECT_TRUE(ComputeAndDrawWaveform(*take, display_, sink, 2, 7, 2, 9, area));
     ASSERT_EQ(sink.lines.size(), 8u);
     int px = 10, py = area.SampleY(0, samples[2]);
     for (uint32_t i = 0; i < 8; ++i) {
@@ -94,7 +95,7 @@ TEST_F(WaveformTest, ShortViewIsDrawnFrameByFrameAndStaysStale) {
         px = x;
         py = y;
     }
-    EXPECT_EQ(take->OpenCount(), 0);
+    EXPECT_EQ(take->Store().OpenCount(), 0);
     EXPECT_EQ(take->Activity(), kActivityIdle);
 }
 
@@ -107,7 +108,7 @@ TEST_F(WaveformTest, SampledColumnsScanTheirFirstHundredFramesAndLinkToTheirNeig
     samples[5 * fpp + 100] = 30000;  // just after column 5's block
     auto take = Take(kMono16, samples);
     TRecordingSink sink;
-    EXPECT_FALSE(ComputeAndDrawWaveform(*take, sink, 0, fpp * kColumns, 0, fpp * kColumns, kArea));
+    EXPECT_FALSE(ComputeAndDrawWaveform(*take, display_, sink, 0, fpp * kColumns, 0, fpp * kColumns, kArea));
     ASSERT_EQ(sink.lines.size(), kColumns);
     auto span = [&](uint32_t k) { return std::pair{sink.lines[k].y0, sink.lines[k].y1}; };
     const int y20000 = kArea.SampleY(0, 20000), yMinus20000 = kArea.SampleY(0, -20000), y0 = kArea.SampleY(0, 0);
@@ -128,23 +129,23 @@ TEST_P(WaveformAbandonTest, AbandonsAfterTheGiveWayAndAsksForTheWholeView) {
     int calls = 0;
     bool busyWhileComputing = true;
     sink.onGiveWay = [&] {
-        busyWhileComputing = busyWhileComputing && take->computing && take->Activity() == kActivityReading;
+        busyWhileComputing = busyWhileComputing && display_.computing && take->Activity() == kActivityReading;
         if (++calls != 3) return false;
         switch (GetParam()) {
         case TInterruption::Repaint: return true;
-        case TInterruption::Abort: take->abortRequest = true; return false;
+        case TInterruption::Abort: display_.abortRequest = true; return false;
         case TInterruption::Halt: Context().RequestHalt(take->TakeNumber()); return false;
         }
         return false;
     };
-    EXPECT_TRUE(ComputeAndDrawWaveform(*take, sink, 0, 800, 0, 800, kArea));
+    EXPECT_TRUE(ComputeAndDrawWaveform(*take, display_, sink, 0, 800, 0, 800, kArea));
     EXPECT_TRUE(busyWhileComputing);
     // The halt is noticed at the next give-way.
     EXPECT_EQ(sink.lines.size(), GetParam() == TInterruption::Halt ? 4u : 3u);
-    EXPECT_TRUE(take->redrawAll);
-    EXPECT_FALSE(take->computing);
-    EXPECT_FALSE(take->abortRequest);
-    EXPECT_EQ(take->OpenCount(), 0);
+    EXPECT_TRUE(display_.redrawAll);
+    EXPECT_FALSE(display_.computing);
+    EXPECT_FALSE(display_.abortRequest);
+    EXPECT_EQ(take->Store().OpenCount(), 0);
     EXPECT_EQ(Context().HaltRequest(), 0);
     if (GetParam() == TInterruption::Repaint) {
         EXPECT_EQ(sink.invalidated, (std::vector<std::vector<int>>{{10, 30, 10 + int(kColumns), 30 + 210}}));
@@ -159,12 +160,12 @@ INSTANTIATE_TEST_SUITE_P(Interruptions, WaveformAbandonTest,
                          ::testing::Values(TInterruption::Repaint, TInterruption::Abort, TInterruption::Halt));
 
 TEST_F(WaveformTest, WithoutADisplayCacheNothingIsDrawnAndTheViewStaysStale) {
-    TestContext().screenWidth = 0;
     auto take = Take(kMono16, RampSamples(100, 1));
+    display_.Allocate(1, 0);
     TRecordingSink sink;
-    EXPECT_TRUE(ComputeAndDrawWaveform(*take, sink, 0, 100, 0, 100, kArea));
+    EXPECT_TRUE(ComputeAndDrawWaveform(*take, display_, sink, 0, 100, 0, 100, kArea));
     EXPECT_TRUE(sink.lines.empty());
-    EXPECT_EQ(take->OpenCount(), 0);
+    EXPECT_EQ(take->Store().OpenCount(), 0);
     EXPECT_EQ(take->Activity(), kActivityIdle);
 }
 

@@ -1,9 +1,9 @@
 #include "sample_view.h"
 
-#include "app_context.h"
-#include "file_transfer.h"
-#include "sample.h"
-#include "take_commands.h"
+#include "core/app_context.h"
+#include "core/file_transfer.h"
+#include "core/sample.h"
+#include "core/take_commands.h"
 
 // The view side of the edit commands: the take's command has checked its
 // guard, saved its undo data and updated the mark.
@@ -95,7 +95,7 @@ TViewUpdate TSampleView::PasteFromFile(TUndoStore& undo, const std::filesystem::
     }
     const bool wasEmpty = take_.IsEmpty();
     if (PasteFromFileCommand(take_, undo, path, status) == TCommandResult::Refused) return {};
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
     if (take_.IsEmpty()) return u |= UpdateScrollBar();
     return u |= AfterPaste(wasEmpty);
 }

@@ -19,10 +19,10 @@ struct TSettings {
     int16_t spectrogramColorSet = 0;   // 0 grey scale, 1 colour spectrum
     int16_t spectrogramBandWidth = 1;  // highest frequency: rate ÷ (2 × this): 1, 2 or 4
     int16_t realtimeSpectrum = 0;
-    int16_t undo = 1;
-    int16_t timeRuler = 1;
-    int16_t directEdit = 0;
-    int16_t stereo = 1;
+    bool undo = true;
+    bool timeRuler = true;
+    bool directEdit = false;
+    bool stereo = true;
     int16_t resolution = 16;  // bits per sample proposed by File New
     uint32_t samplingRate = 44100;
     std::string defSoundDir;
@@ -30,8 +30,8 @@ struct TSettings {
     // The program's directory (reverb algorithms, EFFECTS/) as stored; empty
     // means the program's own data directory, see ProgramDirectory.
     std::string defDir;
-    // 1: sound of more than 16 bits opens as 16-bit with TPDF dither, 0: rounded.
-    int16_t ditherOnImport = 1;
+    // Sound of more than 16 bits opens as 16-bit with TPDF dither, else rounded.
+    bool ditherOnImport = true;
 
     // Missing keys and a missing file give the defaults.
     void Load(const TProfile& profile);
@@ -52,9 +52,7 @@ std::filesystem::path SettingsPath();
 // from its installed place, else the source tree's resources/.
 std::filesystem::path DataDirectory();
 
-// The settings of this run.
-TSettings& Settings();
-// Reads Settings() from SettingsPath(); failures are silent.
-void LoadSettings();
-// Writes Settings() to SettingsPath(); a failed write goes unnoticed.
-void SaveSettings();
+// Reads the settings from SettingsPath(); failures are silent.
+void LoadSettings(TSettings& settings);
+// Writes the settings to SettingsPath(); a failed write goes unnoticed.
+void SaveSettings(const TSettings& settings);

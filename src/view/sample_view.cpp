@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app_context.h"
-#include "sample.h"
+#include "core/app_context.h"
+#include "core/sample.h"
 #include "time_ruler.h"
 
 TViewUpdate& TViewUpdate::operator|=(const TViewUpdate& other) {
@@ -27,18 +27,21 @@ bool TViewUpdate::Any() const {
 }
 
 std::vector<TToolSlot> ToolbarSlots(int channels) {
-    constexpr uint16_t kGap = 0;
-    constexpr uint16_t slots[] = {200, 201, 202, kGap, 203, 204, 205, kGap, 206, 207, 208, kGap, 209, 210};
+    using I = TToolId;
+    constexpr TToolId kGap{};
+    constexpr TToolId slots[] = {I::Record, I::Play, I::Stop, kGap, I::Cut, I::Copy, I::Paste, kGap,
+                                 I::Zoom, I::All, I::Previous, kGap, I::FirstChannel, I::SecondChannel};
     const int count = channels == 2 ? 14 : 12;
     std::vector<TToolSlot> buttons;
     for (int k = 0; k < count; ++k)
         if (slots[k] != kGap)
-            buttons.push_back({slots[k], 7 + TToolSlot::kWidth * k, slots[k] == 206 || slots[k] >= 209});
+            buttons.push_back({slots[k], 7 + TToolSlot::kWidth * k,
+                               slots[k] == I::Zoom || slots[k] == I::FirstChannel || slots[k] == I::SecondChannel});
     return buttons;
 }
 
-TSampleView::TSampleView(TSample& take, int framesPerSecond, bool timeRuler)
-    : take_(take), framesPerSecond_(framesPerSecond), timeRuler_(timeRuler) {}
+TSampleView::TSampleView(TSample& take, int framesPerSecond, bool timeRuler, int screenWidth)
+    : take_(take), framesPerSecond_(framesPerSecond), timeRuler_(timeRuler), screenWidth_(screenWidth) {}
 
 void TSampleView::ShowOpening() {
     const uint64_t opening = uint64_t(kOpeningSeconds) * take_.Format().samplesPerSec;
@@ -47,6 +50,7 @@ void TSampleView::ShowOpening() {
 }
 
 TViewUpdate TSampleView::Setup() {
+    display_.Allocate(take_.Format().channels, screenWidth_);
     take_.SetChannelSelection(3);
     channelPressed_[0] = channelPressed_[1] = true;
     ShowOpening();
@@ -187,7 +191,7 @@ TViewUpdate TSampleView::PressLeft(int x, int y, bool updatePending) {
     TViewUpdate u;
     // An empty take keeps its channel toggles.
     if (take_.Format().channels == 2 && !take_.IsEmpty() && !zoomDown_ &&
-        take_.TransportState() == kTransportIdle) {
+        take_.Transport().State() == kTransportIdle) {
         const int middle = WaveHeight() / 2 + RulerHeight() + 25;
         const int16_t selection = take_.ChannelSelection();
         if ((y < middle && selection == 2) || (y > middle && selection == 1)) {
@@ -267,30 +271,30 @@ bool TSampleView::RecordAsksOverwrite() const {
 // ---- Keys ----
 
 TSpaceAction TSampleView::SpaceAction() const {
-    return take_.TransportState() != kTransportIdle || take_.Activity() != kActivityIdle ? TSpaceAction::Stop
+    return take_.Transport().State() != kTransportIdle || take_.Activity() != kActivityIdle ? TSpaceAction::Stop
                                                                                           : TSpaceAction::Play;
 }
 
 bool TSampleView::EscapeAsksHalt() const {
-    return take_.Activity() != kActivityIdle && take_.TransportState() == kTransportIdle;
+    return take_.Activity() != kActivityIdle && take_.Transport().State() == kTransportIdle;
 }
 
 TViewUpdate TSampleView::Halt() {
     Context().RequestHalt(take_.TakeNumber());
     take_.PopActivity();
-    Context().UpdateMenus();
+    Context().TakeStateChanged();
     return {.statusTexts = true};
 }
 
 TViewUpdate TSampleView::MarkStartAt(uint32_t p) {
-    if (take_.TransportState() != kTransportPlaying) return {};
+    if (take_.Transport().State() != kTransportPlaying) return {};
     take_.Mark().Set(p, std::max(take_.Mark().To(), p));
     take_.Mark().ClampTo(take_.Length());
     return {.statusTexts = true, .overlay = true};
 }
 
 TViewUpdate TSampleView::MarkEndAt(uint32_t p) {
-    if (take_.TransportState() != kTransportPlaying) return {};
+    if (take_.Transport().State() != kTransportPlaying) return {};
     take_.Mark().Set(std::min(take_.Mark().From(), p), p);
     take_.Mark().ClampTo(take_.Length());
     return {.statusTexts = true, .overlay = true};
@@ -307,7 +311,7 @@ TViewUpdate TSampleView::ClickChannelToggle(int channel) {
     if (take_.Format().channels != 2) return {};
     channel &= 1;
     TViewUpdate u{.toggles = true};
-    if (take_.IsEmpty() || take_.TransportState() != kTransportIdle) return u;
+    if (take_.IsEmpty() || take_.Transport().State() != kTransportIdle) return u;
     channelPressed_[channel] = !channelPressed_[channel];
     // One channel always stays selected.
     if (!channelPressed_[0] && !channelPressed_[1]) channelPressed_[1 - channel] = true;
@@ -360,18 +364,18 @@ TViewUpdate TSampleView::MoveView(uint32_t from, uint32_t to) {
 
 bool TSampleView::PaintWaveform(TWaveformSink& sink, int left, int right) {
     if (take_.IsEmpty()) return true;
-    if (!take_.Open()) return false;
+    if (!take_.Store().Open()) return false;
     if (timeRuler_)
         DrawTimeRuler(sink, view_.From(), view_.To(), kWaveLeft, RulerHeight() + 20, WaveWidth(), framesPerSecond_,
                       take_.Format().samplesPerSec);
     if (waveformStale_) {
-        const TFrameSpan frames = take_.redrawAll ? TFrameSpan{view_.From(), view_.To()} : PaintFrames(left, right);
-        waveformStale_ = ComputeAndDrawWaveform(take_, sink, view_.From(), view_.Length(), frames.first, frames.last,
-                                                WaveArea());
+        const TFrameSpan frames = display_.redrawAll ? TFrameSpan{view_.From(), view_.To()} : PaintFrames(left, right);
+        waveformStale_ = ComputeAndDrawWaveform(take_, display_, sink, view_.From(), view_.Length(), frames.first,
+                                                frames.last, WaveArea());
     } else {
-        DrawWaveformFromCache(take_, sink, WaveArea());
+        DrawWaveformFromCache(take_, display_, sink, WaveArea());
     }
-    take_.Close();
+    take_.Store().Close();
     return true;
 }
 
@@ -458,7 +462,7 @@ TViewUpdate TSampleView::PreviousButton() {
 void TSampleView::StartPlayCursor(uint32_t segmentStart) { playPosition_ = segmentStart; }
 
 TViewUpdate TSampleView::AdvancePlayCursor(uint32_t p) {
-    if (take_.computing) {
+    if (display_.computing) {
         playPosition_ = 0;
         return {};
     }
@@ -468,7 +472,7 @@ TViewUpdate TSampleView::AdvancePlayCursor(uint32_t p) {
 }
 
 int TSampleView::PlayCursorX() const {
-    if (take_.TransportState() != kTransportPlaying || take_.computing) return -1;
+    if (take_.Transport().State() != kTransportPlaying || display_.computing) return -1;
     if (playPosition_ <= view_.From() || playPosition_ >= view_.To()) return -1;
     return FrameToScreen(playPosition_);
 }

@@ -2,7 +2,7 @@
 
 #include "core/clipboard.h"
 #include "core/sample.h"
-#include "core/sample_view.h"
+#include "view/sample_view.h"
 #include "core/undo_store.h"
 #include "recording_sink.h"
 #include "test_support.h"
@@ -28,7 +28,7 @@ protected:
         return OpenView();
     }
     TSample& OpenView() {
-        view_ = std::make_unique<TSampleView>(*take_, 25, true);
+        view_ = std::make_unique<TSampleView>(*take_, 25, true, screenWidth_);
         view_->SetClientSize(kRight, kBottom, kScrollBar);
         view_->Setup();
         return *take_;
@@ -52,6 +52,7 @@ protected:
     TTempDir dir_;
     std::unique_ptr<TSample> take_;
     std::unique_ptr<TSampleView> view_;
+    int screenWidth_ = 0;  // the display cache's columns
 };
 
 TEST_F(SampleViewTest, ThirtySecondTakeOpensOnItsFirstTwentySecondsAllMarked) {
@@ -85,9 +86,9 @@ TEST(SampleViewToolbar, OneChannelTakesStopAfterTheThirdGap) {
                     {204, 177, false}, {205, 211, false}, {206, 279, true},  {207, 313, false},
                     {208, 347, false}, {209, 415, true},  {210, 449, true}};
     for (size_t i = 0; i < stereo.size(); ++i) {
-        EXPECT_EQ(stereo[i].id, expected[i].id);
-        EXPECT_EQ(stereo[i].x, expected[i].x) << stereo[i].id;
-        EXPECT_EQ(stereo[i].toggle, expected[i].toggle) << stereo[i].id;
+        EXPECT_EQ(uint16_t(stereo[i].id), expected[i].id);
+        EXPECT_EQ(stereo[i].x, expected[i].x) << expected[i].id;
+        EXPECT_EQ(stereo[i].toggle, expected[i].toggle) << expected[i].id;
         if (i < mono.size()) {
             EXPECT_EQ(mono[i].x, stereo[i].x);
         }
@@ -309,7 +310,7 @@ TEST_F(SampleViewTest, ChannelTogglesKeepOneChannelSelected) {
     EXPECT_EQ(take_->ChannelSelection(), 3);
 
     // While playing the click is put back.
-    take_->SetTransportState(kTransportPlaying);
+    take_->Transport().SetState(kTransportPlaying);
     const TViewUpdate u = view_->ClickChannelToggle(0);
     EXPECT_TRUE(u.toggles);
     EXPECT_TRUE(view_->ChannelPressed(0));
@@ -349,7 +350,7 @@ TEST_F(SampleViewTest, SpacePlaysWhenIdleAndStopsOtherwise) {
                  {kTransportRecording, kActivityRecording, TSpaceAction::Stop},
                  {kTransportIdle, kActivityReading, TSpaceAction::Stop}};
     for (const auto& c : cases) {
-        take_->SetTransportState(c.transport);
+        take_->Transport().SetState(c.transport);
         if (c.activity) take_->PushActivity(c.activity);
         EXPECT_EQ(view_->SpaceAction(), c.action);
         EXPECT_EQ(view_->EscapeAsksHalt(), c.transport == kTransportIdle && c.activity != 0);
@@ -446,7 +447,7 @@ TEST_F(SampleViewTest, HomeAndEndWhilePlayingMoveTheMarkInPlace) {
     LongTake(1323000);
     take_->Mark().Set(1000, 2000);
     EXPECT_FALSE(view_->MarkStartAt(5000).Any());
-    take_->SetTransportState(kTransportPlaying);
+    take_->Transport().SetState(kTransportPlaying);
     view_->MarkStartAt(5000);
     ExpectMark(5000, 5000);
     view_->MarkEndAt(3000);
@@ -458,17 +459,17 @@ TEST_F(SampleViewTest, HomeAndEndWhilePlayingMoveTheMarkInPlace) {
 
 TEST_F(SampleViewTest, PlayCursorMovesOnlyWhenItsPixelChanges) {
     LongTake(1323000);
-    take_->SetTransportState(kTransportPlaying);
+    take_->Transport().SetState(kTransportPlaying);
     view_->StartPlayCursor(0);
     EXPECT_EQ(view_->PlayCursorX(), -1);  // on the view's edge
     EXPECT_FALSE(view_->AdvancePlayCursor(700).Any());
     EXPECT_TRUE(view_->AdvancePlayCursor(441000).overlay);
     EXPECT_EQ(view_->PlayCursorX(), 310);
-    take_->computing = true;
+    view_->Display().computing = true;
     EXPECT_FALSE(view_->AdvancePlayCursor(500000).Any());
     EXPECT_EQ(view_->PlayPosition(), 0u);
     EXPECT_EQ(view_->PlayCursorX(), -1);
-    take_->computing = false;
+    view_->Display().computing = false;
 }
 
 TEST_F(SampleViewTest, RedrawOfAStretchCoversItsPixels) {
@@ -493,7 +494,7 @@ TEST_F(SampleViewTest, EndOfRecordingMarksAllAndShowsTheFirstTwentySeconds) {
 }
 
 TEST_F(SampleViewTest, PaintComputesTheRepaintedColumnsThenDrawsFromTheCache) {
-    TestContext().screenWidth = 600;
+    screenWidth_ = 600;
     Take(TPcmFormat::Make(44100, 16, 1), RampSamples(60000, 1));  // 100 frames a column
     auto waveLines = [&](const TRecordingSink& sink) {
         std::vector<TRecordingSink::TLine> lines;
@@ -513,7 +514,7 @@ TEST_F(SampleViewTest, PaintComputesTheRepaintedColumnsThenDrawsFromTheCache) {
     view_->RedrawStretch(30000, 30999);
     ASSERT_TRUE(view_->PaintWaveform(part, 310, 320));
     EXPECT_EQ(waveLines(part).size(), 10u);
-    take_->redrawAll = true;
+    view_->Display().redrawAll = true;
     view_->SetWaveformStale(true);
     view_->PaintWaveform(whole, 310, 320);
     EXPECT_EQ(waveLines(whole).size(), 600u);
@@ -522,7 +523,7 @@ TEST_F(SampleViewTest, PaintComputesTheRepaintedColumnsThenDrawsFromTheCache) {
     view_->PaintWaveform(plain, 0, 621);
     EXPECT_TRUE(plain.texts.empty());
 
-    take_->SetPath(dir_ / "missing.tmp");
+    take_->Store().SetPath(dir_ / "missing.tmp");
     EXPECT_FALSE(view_->PaintWaveform(plain, 0, 621));
 }
 

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
-#include <QScreen>
 
 namespace {
 
@@ -36,10 +35,11 @@ TAnswer TQtAppContext::Ask(const std::string& question, bool withCancel) {
     }
 }
 
-int TQtAppContext::ScreenWidth() const {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().width() : 0;
+void TQtAppContext::TakeStateChanged() {
+    if (stateSink_) stateSink_();
 }
+
+bool TQtAppContext::PaintsHeld() const { return paintsHeld_ && paintsHeld_(); }
 
 void TQtAppContext::DispatchOneEvent() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
@@ -67,6 +67,3 @@ bool TQtAppContext::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void TQtAppContext::ApplyMenuState(const TMenuState& state) {
-    if (menuSink_) menuSink_(state);
-}

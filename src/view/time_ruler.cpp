@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "sample.h"
+#include "core/sample.h"
 
 namespace {
 

@@ -1,0 +1,20 @@
+#pragma once
+#include "effects/effect_settings.h"
+#include "playlist/ui/qt_playlist_events.h"
+#include "program_parts.h"
+#include "view/settings.h"
+#include "window_commands.h"
+
+// The parts of one run of the desktop program, owned together, over the
+// sound devices its owner chose.
+struct TProgram {
+    explicit TProgram(TWaveDeviceServices& soundDevices) : devices(soundDevices) {}
+
+    TProgramParts Parts() { return {settings, effectSettings, devices, playlistEvents, commands}; }
+
+    TSettings settings;
+    TEffectSettings effectSettings;
+    TWaveDeviceServices& devices;
+    TQtPlayListEvents playlistEvents;
+    TWindowCommands commands;
+};

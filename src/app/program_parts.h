@@ -1,0 +1,17 @@
+#pragma once
+
+struct TEffectSettings;
+struct TSettings;
+class TPlayListEvents;
+class TWaveDeviceServices;
+class TWindowCommands;
+
+// What lives for the program's whole run and is handed to the frame and its
+// windows: owned by the application object (SIApp), or by a test.
+struct TProgramParts {
+    TSettings& settings;
+    TEffectSettings& effectSettings;
+    TWaveDeviceServices& devices;
+    TPlayListEvents& playlistEvents;
+    TWindowCommands& commands;
+};

@@ -1,6 +1,0 @@
-#include "effect_settings.h"
-
-TEffectSettings& EffectSettings() {
-    static TEffectSettings settings;
-    return settings;
-}

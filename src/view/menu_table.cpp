@@ -1,0 +1,148 @@
+#include "menu_table.h"
+
+#include "core/sample.h"
+#include "core/undo_store.h"
+
+namespace {
+
+// A sample window whose take is idle.
+constexpr uint16_t kSampleIdle = MC_NEEDS_WINDOW | MC_NOT_BUSY | MC_NOT_PLAYLIST | MC_NOT_SPECTRAL;
+// ... and has sound to change.
+constexpr uint16_t kChangesTake = kSampleIdle | MC_NEEDS_CONTENT;
+// A sample window whose take has sound and is not being changed.
+constexpr uint16_t kReadsTake = MC_NEEDS_WINDOW | MC_NOT_CHANGING | MC_NOT_PLAYLIST | MC_NOT_SPECTRAL | MC_NEEDS_CONTENT;
+
+}  // namespace
+
+const std::array<TMenuCommand, kMenuTableRows> kMenuTable = {{
+    {MC_NEEDS_WINDOW | MC_NOT_BUSY | MC_NOT_SPECTRAL | MC_NEEDS_CONTENT, TCommand::Save, "&Save\tCtrl+S", "Save this recording"},
+    {kChangesTake, TCommand::SaveAs, "Save &As...", "Save this recording with a different name"},
+    {MC_NEEDS_WINDOW | MC_NOT_BUSY | MC_NOT_SPECTRAL | MC_NEEDS_CONTENT, TCommand::Export, "&Export...", "Export recording to another file with a another recording format"},
+    {kChangesTake, TCommand::Cut, "Cu&t\tShift+Del", "Remove marked section after copying it to the clipboard"},
+    {kReadsTake, TCommand::Copy, "C&opy\tCtrl+Ins", "Copy marked section  to the clipboard"},
+    {kSampleIdle | MC_NEEDS_CLIP_WAVE, TCommand::Paste, "&Paste\tShift+Ins", "Paste section from clipboard into the current recording"},
+    {kChangesTake, TCommand::Delete, "&Delete\tCtrl+Del", "Remove the marked section"},
+    {kChangesTake | MC_NEEDS_CLIP_WAVE, TCommand::Mix, "&Mix with Clipboard Content", "Retrieve section from clipboard and mix with the current recording"},
+    {kChangesTake, TCommand::Mute, "M&ute\tCtrl+M", "Mute the marked section"},
+    {kSampleIdle, TCommand::Undo, "&Undo\tAlt+BkSp", "Undo the last operation if possible"},
+    {kChangesTake, TCommand::CopyToFile, "Copy to File...", "Copy the marked section to a specified file"},
+    {kChangesTake, TCommand::PasteFromFile, "Paste from File...", "Paste section from a specified file"},
+    {kChangesTake, TCommand::Transpose, "&Transpose...", "Transpose the section to another key"},
+    {kChangesTake, TCommand::Volume, "Adjust V&olume...", "Adjust the playback volume"},
+    {kChangesTake, TCommand::TimeStretch, "Time &Stretch...", "Adjust the duration of a section without altering pitch"},
+    {kChangesTake, TCommand::DcOffset, "Remove DC Offset", "Automatically remove the DC offset"},
+    {kChangesTake, TCommand::MarkAll, "Mark &All \tCtrl+A", "Mark the entire recording"},
+    {kChangesTake, TCommand::MarkView, "Mark &View", "Mark the viewed section"},
+    {kChangesTake, TCommand::MarkPrevious, "Mark P&revious\tCtrl+BkSp", "Mark the previously marked section"},
+    {kReadsTake, TCommand::ViewAll, "View &All\tShift+A", "View the entire recording"},
+    {kReadsTake, TCommand::ViewMarked, "View &Marked Section", "View the marked section"},
+    {kReadsTake, TCommand::ViewPrevious, "View &Previous", "View the previously viewed section"},
+    {kReadsTake, TCommand::Zoom, "&Zoom\tShift+Z", "Toggle zoom mode"},
+    {kSampleIdle, TCommand::Record, "Start &Recording\tCtrl+R", "Start recording"},
+    {MC_NEEDS_WINDOW | MC_NOT_CHANGING | MC_NOT_SPECTRAL | MC_NEEDS_CONTENT, TCommand::Play, "Start &Playing", "Start playing"},
+    {MC_NEEDS_WINDOW | MC_NOT_SPECTRAL, TCommand::Stop, "&Stop", "Stop recording or playback process"},
+    {MC_NEEDS_WINDOW | MC_NOT_PLAYLIST, TCommand::NewPlaylist, "New Play&list", "Create a new playlist"},
+    {MC_NEEDS_WINDOW | MC_NOT_PLAYLIST, TCommand::OpenPlaylist, "Open Play&list...", "Open a previously stored playlist"},
+    {kChangesTake, TCommand::Compressor, "&Compressor...", "Attenuate high volume levels"},
+    {kChangesTake, TCommand::Echo, "&Echo...", "Add echo effect"},
+    {kChangesTake, TCommand::Reverb, "Re&verb...", "Add reverb effect"},
+    {kChangesTake, TCommand::Flanger, "&Flanger...", "Add flanger effect"},
+    {kChangesTake, TCommand::Chorus, "C&horus...", "Add chorus effect"},
+    {kChangesTake, TCommand::Reverse, "&Reverse", "Reverse recording"},
+    {kChangesTake, TCommand::ExternalEffect, "E&xternal Effects...", "Load an external effect from file"},
+    {kChangesTake, TCommand::StereoEnhance, "&Stereo Enhancement...", "Simulate a more pronounced stereo effect"},
+    {kChangesTake, TCommand::Fade, "F&ade...", "Fade marked section in or out"},
+    {kChangesTake, TCommand::Equalizer, "&Equalizer...", "Set intensity on separate frequency areas"},
+    {kReadsTake, TCommand::Spectrogram, "&Spectrogram", "Convert to time/frequency domain using FFT for spectral analysis"},
+    {kReadsTake, TCommand::Spectrum, "Spectrum &Analyzer", "Convert to frequency domain using FFT for spectral analysis"},
+    {MC_NEEDS_WINDOW, TCommand::ArrangeIcons, "Arrange &Icons", "Arrange iconized windows"},
+    {MC_NEEDS_WINDOW, TCommand::Tile, "&Tile", "Tile child windows"},
+    {MC_NEEDS_WINDOW, TCommand::Cascade, "&Cascade", "Cascade child windows"},
+    {MC_NEEDS_WINDOW, TCommand::CloseAll, "C&lose All", "Close child windows"},
+}};
+
+const std::array<TMenuCommand, 10> kFreeCommands = {{
+    {0, TCommand::New, "&New...\tCtrl+N", "Create a new recording with specified quality"},
+    {0, TCommand::Open, "&Open...\tCtrl+O", "Locate and open a previously recorded recording"},
+    {0, TCommand::Exit, "E&xit\tAlt+F4", "Exit Tamsora"},
+    {0, TCommand::DeviceSettings, "&Device Settings...", "Specify what input or output device to use"},
+    {0, TCommand::Preferences, "&Preferences...", "Set personal preferences"},
+    {0, TCommand::Directories, "&Directories...", "Specify temporary file and default directory"},
+    {0, TCommand::SpectrogramOptions, "&Spectrogram Options...", "Specify parameters concerning the spectrogram"},
+    {0, TCommand::HelpIndex, "&Index \tF1", "Show Tamsora Help System index"},
+    {0, TCommand::HelpOnHelp, "Using Windows &Help", "How to use Windows' Help application"},
+    {0, TCommand::About, "&About Tamsora...", "Show version and copyright information"},
+}};
+
+namespace {
+
+bool Greyed(uint16_t flags, const TMenuInputs& in) {
+    const bool sample = in.kind == TWindowKind::Sample;
+    return ((flags & MC_NEEDS_CONTENT) && sample && in.takeEmpty) ||
+           ((flags & MC_NEEDS_CLIP_WAVE) && sample && !in.clipboardWave) ||
+           ((flags & MC_NOT_SPECTRAL) && in.kind == TWindowKind::Spectral) ||
+           ((flags & MC_NOT_PLAYLIST) && in.kind == TWindowKind::Playlist) ||
+           ((flags & MC_NOT_BUSY) && sample && in.activity != 0) ||
+           ((flags & MC_NOT_CHANGING) && sample && (in.activity & 2)) ||
+           ((flags & MC_NEEDS_WINDOW) && in.kind == TWindowKind::None) || (flags & MC_ALWAYS_GREY);
+}
+
+size_t RowOf(TCommand command) {
+    for (size_t i = 0; i < kMenuTable.size(); ++i)
+        if (kMenuTable[i].command == command) return i;
+    return kMenuTable.size();
+}
+
+}  // namespace
+
+const TMenuCommand* FindMenuCommand(TCommand command) {
+    for (const TMenuCommand& row : kMenuTable)
+        if (row.command == command) return &row;
+    for (const TMenuCommand& row : kFreeCommands)
+        if (row.command == command) return &row;
+    return nullptr;
+}
+
+bool TMenuState::IsEnabled(TCommand command) const {
+    const size_t row = RowOf(command);
+    return row == kMenuTable.size() || enabled[row];
+}
+
+std::string UndoItemText(bool available, const std::string& name) {
+    if (!available) return "Undo\tAlt + BkSp";
+    // The item text has room for 33 characters of the name.
+    return "Undo " + name.substr(0, 33) + "\tAlt + BkSp";
+}
+
+TMenuState ComputeMenuState(const TMenuInputs& in) {
+    TMenuState state;
+    for (size_t i = 0; i < kMenuTable.size(); ++i) state.enabled[i] = !Greyed(kMenuTable[i].flags, in);
+    if (in.kind != TWindowKind::Sample) return state;
+    if (in.hasUndoStore) {
+        state.hasUndoItem = true;
+        state.undoText = UndoItemText(in.undoAvailable, in.undoName);
+        if (!in.undoAvailable) state.enabled[RowOf(TCommand::Undo)] = false;
+    }
+    if (in.directEdit) state.enabled[RowOf(TCommand::Save)] = false;
+    if (in.hasPlaylistWindow) {
+        state.enabled[RowOf(TCommand::NewPlaylist)] = false;
+        state.enabled[RowOf(TCommand::OpenPlaylist)] = false;
+    }
+    return state;
+}
+
+TMenuInputs SampleMenuInputs(const TSample& take, const TUndoStore* undo, bool hasPlaylistWindow) {
+    TMenuInputs in;
+    in.kind = TWindowKind::Sample;
+    in.takeEmpty = take.IsEmpty();
+    in.clipboardWave = take.ClipboardFlag();
+    in.activity = take.Activity();
+    in.directEdit = take.Store().DirectEdit();
+    in.hasPlaylistWindow = hasPlaylistWindow;
+    if (undo) {
+        in.hasUndoStore = true;
+        in.undoAvailable = undo->Available();
+        in.undoName = undo->OperationName();
+    }
+    return in;
+}

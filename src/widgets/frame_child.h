@@ -1,0 +1,15 @@
+#pragma once
+#include "core/command_id.h"
+#include "view/menu_table.h"
+
+// What the frame asks of its MDI children.
+class TFrameChild {
+public:
+    virtual ~TFrameChild() = default;
+    // What the menu enabling rules look at while this child is the active one.
+    virtual TMenuInputs MenuInputs() const = 0;
+    // The child became the active one.
+    virtual void Activated() {}
+    // A menu command the frame does not handle itself; false when ignored.
+    virtual bool HandleCommand(TCommand command) = 0;
+};
