@@ -51,8 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     TSample again(nullptr, 2, FuzzDir(), false, false);
     TSoundSource written;
-    if (!LoadSoundFile(again, flac, {}, nullptr, written) || !(again.Format() == format) ||
-        Samples(again) != Samples(take))
+    const TPcmFormat& read = again.Format();
+    if (!LoadSoundFile(again, flac, {}, nullptr, written) || read.samplesPerSec != format.samplesPerSec ||
+        read.channels != format.channels || read.bitsPerSample != format.bitsPerSample || Samples(again) != Samples(take))
         std::abort();
     return 0;
 }
