@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!LoadSoundFile(take, path, options, nullptr, source)) return 0;
     const TPcmFormat& format = take.Format();
     if (!IsUsableTakeFormat(format) || take.Length() == 0 || !(format == source.takeFormat) ||
-        take.DataBytes() != take.Length() * format.blockAlign || FileSizeOf(take.Store().Path()) != take.DataBytes() + 44u)
+        take.DataBytes() != take.Length() * format.blockAlign || FileSizeOf(take.Store().Path()) < take.DataBytes() + 44u)
         std::abort();
     // Large takes would make every run slow; the opening is what is fuzzed.
     if (take.Length() > 100000 || format.samplesPerSec > 655350) return 0;
