@@ -308,7 +308,7 @@ TSoundSource TSoundSource::Written(TSoundFileType type, const TPcmFormat& format
     source.lossy = info.lossy;
     source.bits = info.lossy ? 0 : format.bitsPerSample;
     source.encoding = info.lossy ? "" : std::to_string(format.bitsPerSample) + "-bit";
-    source.rate = format.samplesPerSec;
+    source.rate = RateForType(type, format.samplesPerSec);
     source.channels = format.channels;
     source.takeFormat = format;
     source.nativeWave = type == TSoundFileType::Wave;
