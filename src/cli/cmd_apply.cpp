@@ -17,10 +17,12 @@ std::vector<std::string> OptionNames(const TEffectOption& option) {
     return {option.name};
 }
 
-// The options of the effect (of every effect when null), besides the range options.
-void CollectOptions(const TEffectDescriptor* only, std::set<std::string>& values, std::set<std::string>& flags) {
-    values = kRangeOptions;
-    flags = {"then-undo"};
+// The options of the effect (of every effect when null), besides the range
+// options and, for the apply command, the read and write options.
+void CollectOptions(const TEffectDescriptor* only, bool command, std::set<std::string>& values,
+                    std::set<std::string>& flags) {
+    values = command ? Options({kRangeOptions, kReadOptions, kWriteOptions}) : kRangeOptions;
+    flags = command ? Options({{"then-undo"}, kReadFlags}) : std::set<std::string>{"then-undo"};
     for (const TEffectDescriptor* effect : EffectDescriptors()) {
         if (only && effect != only) continue;
         for (const TEffectOption& option : effect->options) {
@@ -45,6 +47,7 @@ bool ReadOption(const TEffectDescriptor& effect, const TEffectOption& option, co
     const std::string name = option.name;
     switch (option.kind) {
     case TOptionKind::Flag: values.SetNumber(name, args.Has(name)); return true;
+    case TOptionKind::List: values.SetTexts(name, args.GetAll(name)); return true;
     case TOptionKind::Choice: {
         const auto names = OptionNames(option);
         int given = 0;
@@ -95,13 +98,14 @@ bool ReadOptions(const TEffectDescriptor& effect, const TCliArgs& args, TEffectV
 
 }  // namespace
 
-bool ParseApplyStep(const std::vector<std::string>& argv, size_t leading, TApplyStep& step, std::string& error) {
+bool ParseApplyStep(const std::vector<std::string>& argv, bool command, TApplyStep& step, std::string& error) {
     std::set<std::string> values, flags;
-    CollectOptions(nullptr, values, flags);
+    CollectOptions(nullptr, command, values, flags);
     TCliArgs all;
     if (!all.Parse(argv, values, flags, error)) return false;
+    const size_t leading = command ? 2 : 0;
     if (all.Positional().size() != leading + 1) {
-        error = leading ? "apply needs IN, OUT and an effect" : "apply needs an effect";
+        error = command ? "apply needs IN, OUT and an effect" : "apply needs an effect";
         return false;
     }
     const std::string name = all.Positional()[leading];
@@ -111,7 +115,7 @@ bool ParseApplyStep(const std::vector<std::string>& argv, size_t leading, TApply
         return false;
     }
     // Again with only this effect's options.
-    CollectOptions(step.effect, values, flags);
+    CollectOptions(step.effect, command, values, flags);
     if (!step.args.Parse(argv, values, flags, error)) {
         error += " for " + name;
         return false;
@@ -140,12 +144,14 @@ namespace {
 int RunApply(const std::vector<std::string>& argv) {
     TApplyStep step;
     std::string error;
-    if (!ParseApplyStep(argv, 2, step, error)) return UsageError(error);
+    if (!ParseApplyStep(argv, true, step, error)) return UsageError(error);
+    const std::string in = step.args.Positional()[0], out = step.args.Positional()[1];
+    if (!CheckWriteOptions(step.args, out, error)) return UsageError(error);
     TCliStatusLine status;
     TCliTake loaded;
-    if (!LoadCliTake(step.args.Positional()[0], loaded, &status)) return kExitError;
+    if (!LoadCliTake(in, step.args, loaded, &status)) return kExitError;
     if (const int code = StepExitCode(RunApplyStep(step, loaded, status, error), error); code != kExitOk) return code;
-    return loaded.take->Save(step.args.Positional()[1], &status) ? kExitOk : kExitError;
+    return SaveCliTake(*loaded.take, out, step.args, &status) ? kExitOk : kExitError;
 }
 
 // "--name ARG" as the synopsis shows it, optional ones in brackets.
@@ -156,6 +162,7 @@ std::string Synopsis(const TEffectOption& option) {
         return text;
     }
     const std::string text = "--" + std::string(option.name) + (*option.argument ? " " : "") + option.argument;
+    if (option.kind == TOptionKind::List) return "[" + text + "]...";
     return option.required ? text : "[" + text + "]";
 }
 
@@ -176,7 +183,7 @@ std::string Bounds(const TEffectOption& option) {
         else if (low) text = "at least " + Figure(option.minimum);
         else if (high) text = "at most " + Figure(option.maximum);
     }
-    if (!option.required && option.kind != TOptionKind::Flag)
+    if (!option.required && option.kind != TOptionKind::Flag && option.kind != TOptionKind::List)
         text += (text.empty() ? "default " : ", default ") + Figure(option.fallback);
     return text.empty() ? "" : " (" + text + ")";
 }
@@ -192,7 +199,7 @@ std::string ApplyUsage() {
         for (const TEffectOption& option : effect->options) text += " " + Synopsis(option);
         for (const TEffectOption& option : effect->options) {
             std::string left = Synopsis(option);
-            if (left.front() == '[') left = left.substr(1, left.size() - 2);
+            if (left.front() == '[') left = left.substr(1, left.find(']') - 1);
             left.resize(std::max<size_t>(left.size() + 2, 22), ' ');
             text += "\n            " + left + option.help + Bounds(option);
         }

@@ -40,19 +40,21 @@ bool VolumeOption(const TCliArgs& args, const std::string& name, double& factor,
 
 }  // namespace
 
-bool ParseEditStep(const std::vector<std::string>& argv, size_t leading, bool copyNeedsFile, TEditStep& step,
-                   std::string& error, const std::string& missing) {
-    std::set<std::string> options = kRangeOptions;
-    options.insert({"take-volume", "clip-volume"});
-    if (!step.args.Parse(argv, options, {"then-undo"}, error)) return false;
+bool ParseEditStep(const std::vector<std::string>& argv, bool command, TEditStep& step, std::string& error) {
+    const std::set<std::string> volumes = {"take-volume", "clip-volume"};
+    const std::set<std::string> options =
+        command ? Options({kRangeOptions, kReadOptions, kWriteOptions, volumes}) : Options({kRangeOptions, volumes});
+    const std::set<std::string> flags = command ? Options({{"then-undo"}, kReadFlags}) : std::set<std::string>{"then-undo"};
+    if (!step.args.Parse(argv, options, flags, error)) return false;
     const auto& pos = step.args.Positional();
+    const size_t leading = command ? 2 : 0;
     if (pos.size() <= leading) {
-        error = missing;
+        error = command ? "edit needs IN, OUT and an operation" : "edit needs an operation";
         return false;
     }
     step.op = pos[leading];
     const bool needsFile = step.op == "paste-file" || step.op == "paste-clip" || step.op == "mix-clip" ||
-                           (copyNeedsFile && step.op == "copy-range");
+                           (!command && step.op == "copy-range");
     const bool known = needsFile || step.op == "none" || step.op == "delete" || step.op == "mute" ||
                        step.op == "copy-range";
     if (!known) {
@@ -104,16 +106,17 @@ namespace {
 int RunEdit(const std::vector<std::string>& argv) {
     TEditStep step;
     std::string error;
-    if (!ParseEditStep(argv, 2, false, step, error, "edit needs IN, OUT and an operation")) return UsageError(error);
+    if (!ParseEditStep(argv, true, step, error)) return UsageError(error);
     const auto& pos = step.args.Positional();
+    if (!CheckWriteOptions(step.args, pos[1], error)) return UsageError(error);
     TCliStatusLine status;
     TCliTake loaded;
-    if (!LoadCliTake(pos[0], loaded, &status)) return kExitError;
+    if (!LoadCliTake(pos[0], step.args, loaded, &status)) return kExitError;
     if (const int code = StepExitCode(RunEditStep(step, loaded, pos[1], status, error), error); code != kExitOk)
         return code;
     // copy-range wrote OUT itself.
     if (step.op == "copy-range") return kExitOk;
-    return loaded.take->Save(pos[1], &status) ? kExitOk : kExitError;
+    return SaveCliTake(*loaded.take, pos[1], step.args, &status) ? kExitOk : kExitError;
 }
 
 const TCliRegistrar registrar(

@@ -41,12 +41,12 @@ TStepResult RunLine(const std::vector<std::string>& words, TCliTake& take, TCliS
     const std::vector<std::string> rest(words.begin() + 1, words.end());
     if (kind == "edit") {
         TEditStep step;
-        if (!ParseEditStep(rest, 0, true, step, error, "edit needs an operation")) return TStepResult::Usage;
+        if (!ParseEditStep(rest, false, step, error)) return TStepResult::Usage;
         return RunEditStep(step, take, step.file, status, error);
     }
     if (kind == "apply") {
         TApplyStep step;
-        if (!ParseApplyStep(rest, 0, step, error)) return TStepResult::Usage;
+        if (!ParseApplyStep(rest, false, step, error)) return TStepResult::Usage;
         return RunApplyStep(step, take, status, error);
     }
     if (kind == "undo" || kind == "redo") {
@@ -83,8 +83,11 @@ void PrintHistory(const TUndoStore& undo) {
 int RunScript(const std::vector<std::string>& argv) {
     TCliArgs args;
     std::string error;
-    if (!args.Parse(argv, {"undo-levels", "undo-mb"}, {"history", "times"}, error)) return UsageError(error);
+    if (!args.Parse(argv, Options({{"undo-levels", "undo-mb"}, kReadOptions, kWriteOptions}),
+                    Options({{"history", "times"}, kReadFlags}), error))
+        return UsageError(error);
     if (args.Positional().size() != 3) return UsageError("script needs IN, OUT and FILE");
+    if (!CheckWriteOptions(args, args.Positional()[1], error)) return UsageError(error);
     uint32_t levels = TUndoStore::kDefaultLevels, megabytes = uint32_t(TUndoStore::kDefaultDiskBytes >> 20);
     if ((args.Has("undo-levels") && !args.GetUnsigned("undo-levels", levels, error)) ||
         (args.Has("undo-mb") && !args.GetUnsigned("undo-mb", megabytes, error)))
@@ -99,7 +102,7 @@ int RunScript(const std::vector<std::string>& argv) {
 
     TCliStatusLine status;
     TCliTake take;
-    if (!LoadCliTake(args.Positional()[0], take, &status)) return kExitError;
+    if (!LoadCliTake(args.Positional()[0], args, take, &status)) return kExitError;
     take.undo->SetLimits(levels, uint64_t(megabytes) << 20);
     std::string line;
     for (int number = 1; std::getline(script, line); ++number) {
@@ -123,13 +126,14 @@ int RunScript(const std::vector<std::string>& argv) {
         if (args.Has("times")) std::printf("line %d\t%s\t%.1f ms\n", number, words[0].c_str(), took.count());
     }
     if (args.Has("history")) PrintHistory(*take.undo);
-    return take.take->Save(args.Positional()[1], &status) ? kExitOk : kExitError;
+    return SaveCliTake(*take.take, args.Positional()[1], args, &status) ? kExitOk : kExitError;
 }
 
 const TCliRegistrar registrar(
     {"script",
      "  script IN OUT FILE [--undo-levels N] [--undo-mb M] [--history] [--times]\n"
-     "      loads IN, runs the steps of FILE on it, one a line, and saves to OUT:\n"
+     "      loads IN, runs the steps of FILE on it, one a line, and saves to OUT\n"
+     "      (reading and writing as edit does):\n"
      "      edit OP [FILE] [options as for edit; copy-range needs a FILE],\n"
      "      apply EFFECT [options as for apply], undo, redo. Blank lines and lines\n"
      "      starting with # are skipped. A failing step stops the run with its line\n"

@@ -27,26 +27,26 @@ inline int StepExitCode(TStepResult result, const std::string& error) {
 }
 
 // "OP [FILE] [--from F] [--to T] [--channels C] [--take-volume V]
-// [--clip-volume V] [--then-undo]", after leading positional arguments;
-// missing: the error when they are not followed by an operation.
+// [--clip-volume V] [--then-undo]". With command, as tamsora-cli edit takes
+// it: after IN and OUT, with the options of reading IN and writing OUT, and
+// copy-range writes OUT; else as a line of a script: copy-range needs a FILE.
 struct TEditStep {
     TCliArgs args;
     std::string op;
     std::string file;  // of paste-file, paste-clip, mix-clip and, in a script, copy-range
     double takeVolume = 0, clipVolume = 0;
 };
-bool ParseEditStep(const std::vector<std::string>& argv, size_t leading, bool copyNeedsFile, TEditStep& step,
-                   std::string& error, const std::string& missing);
+bool ParseEditStep(const std::vector<std::string>& argv, bool command, TEditStep& step, std::string& error);
 // copy-range writes the marked range to copyTarget and leaves the take as it is.
 TStepResult RunEditStep(const TEditStep& step, TCliTake& take, const std::filesystem::path& copyTarget,
                         TStatusLine& status, std::string& error);
 
-// "EFFECT [options] [--from F] [--to T] [--channels C] [--then-undo]", after
-// leading positional arguments.
+// "EFFECT [options] [--from F] [--to T] [--channels C] [--then-undo]"; with
+// command after IN and OUT and with the options of reading and writing them.
 struct TApplyStep {
     TCliArgs args;
     const TEffectDescriptor* effect = nullptr;
     TEffectValues values;
 };
-bool ParseApplyStep(const std::vector<std::string>& argv, size_t leading, TApplyStep& step, std::string& error);
+bool ParseApplyStep(const std::vector<std::string>& argv, bool command, TApplyStep& step, std::string& error);
 TStepResult RunApplyStep(const TApplyStep& step, TCliTake& take, TStatusLine& status, std::string& error);

@@ -37,6 +37,7 @@ TEST_F(TSettingsTest, MissingFileGivesTheDefaults) {
     EXPECT_EQ(s.undoLevels, 100);
     EXPECT_EQ(s.undoDiskMB, 2048);
     EXPECT_EQ(s.directEdit, 0);
+    EXPECT_EQ(s.ditherOnImport, 1);
     EXPECT_EQ(s.realtimeSpectrum, 0);
     EXPECT_EQ(s.samplingRate, 44100u);
     EXPECT_EQ(s.resolution, 16);
@@ -92,7 +93,7 @@ TEST_F(TSettingsTest, FreshFileIsWrittenInTheFixedKeyOrder) {
         "\n[TAMSO]\nSMPTE-FramesPerSecond=25\nInputDevice=-1\nOutputDevice=0\n"
         "DefSoundDir=/home/user/Sound Files\nTemporaryDir=\nSpectrogramAccuracy=1\nSpectrogramColorSet=0\n"
         "SpectrogramBandWidth=1\nUndo=1\nUndoLevels=100\nUndoDiskMB=2048\nDirectEdit=0\nTimeRuler=1\n"
-        "RealtimeSpectrum=0\nResolution=16\nSamplingRate=44100\nStereo=1\nDefDir=\n";
+        "RealtimeSpectrum=0\nResolution=16\nSamplingRate=44100\nStereo=1\nDefDir=\nDitherOnImport=1\n";
     EXPECT_EQ(ReadFileText(dir / "tamso.ini"), expected);
 }
 
@@ -117,6 +118,7 @@ TEST_F(TSettingsTest, EveryValueSurvivesARoundTrip) {
     s.defSoundDir = "/music/Takes";
     s.temporaryDir = "/var/tmp/scratch dir";
     s.defDir = "/opt/Tamsora";
+    s.ditherOnImport = 0;
     s.equalizer.bands[5] = {-12, 12000, 2.25f};
     TProfile profile(dir / "tamso.ini");
     profile.Load();
@@ -134,6 +136,7 @@ TEST_F(TSettingsTest, EveryValueSurvivesARoundTrip) {
     EXPECT_EQ(r.undo, 0);
     EXPECT_EQ(r.undoLevels, 7);
     EXPECT_EQ(r.undoDiskMB, 65535);
+    EXPECT_EQ(r.ditherOnImport, 0);
     EXPECT_EQ(r.timeRuler, 0);
     EXPECT_EQ(r.directEdit, 1);
     EXPECT_EQ(r.stereo, 0);

@@ -45,6 +45,7 @@ const TCommandRow kRows[] = {
     {511, "F&ade...", "Fade marked section in or out", "FADEDIALOG", "Fade", R::Range},
     {510, "&Equalizer...", "Set intensity on separate frequency areas", "EQUALIZERDIALOG", "Equalize",
      R::Range},
+    {512, "&Plug-ins...", "Apply an installed LV2 or LADSPA plug-in", "", "", R::Range},
 };
 
 TEST(EffectCommandTable, EveryCommandWithItsTextsTemplateUndoNameAndRepaint) {
