@@ -14,6 +14,7 @@
 #include "core/wave_device.h"
 #include "effects/effect_commands.h"
 #include "effects/effect_list.h"
+#include "plugin_dirs.h"
 #include "test_support.h"
 
 namespace {
@@ -114,7 +115,7 @@ uint32_t Upto(std::mt19937& random, uint32_t high) { return uint32_t(random() % 
 
 class THistoryRun {
 public:
-    THistoryRun(const TPcmFormat& format, uint32_t seed) : format_(format), random_(seed) {
+    THistoryRun(const TPcmFormat& format, uint32_t seed) : format_(format), random_(seed), plugins_(dir_ / "plugins") {
         take_ = MakeTake(dir_.Path(), format, RampSamples(4000, format.channels));
         undo_ = std::make_unique<TUndoStore>(dir_.Path(), take_->TakeNumber(), *take_, nullptr, true);
         undo_->SetLimits(1000, 1ull << 30);
@@ -322,6 +323,10 @@ private:
                  v.SetNumber("keep-duration", Upto(r, 1));
              }},
             {"stretch", [](TEffectValues& v, std::mt19937& r) { v.SetNumber("factor", Between(r, 0.4, 1.8)); }},
+            {"plugin", [stereo = format_.channels == 2](TEffectValues& v, std::mt19937& r) {
+                 v.SetText("id", stereo ? "amp_stereo" : "amp_mono");
+                 v.SetTexts("set", {"Gain=" + std::to_string(Between(r, 0.1, 3))});
+             }},
         };
         const TChoice& choice = choices[random_() % std::size(choices)];
         // Greyed in the menu for an empty take; the stereo effect refuses mono takes.
@@ -342,6 +347,7 @@ private:
     TTempDir dir_;
     TPcmFormat format_;
     std::mt19937 random_;
+    TPluginDirs plugins_;
     std::unique_ptr<TSample> take_;
     std::unique_ptr<TUndoStore> undo_;
     TRangeHistory view_;
