@@ -186,9 +186,9 @@ bool TMainFrame::OpenFile(const fs::path& path) {
         Context().ErrorBox(title, " does not exist.");
         return false;
     }
-    CreateSampleWindow(TPcmFormat{}, path, QString::fromStdString(title));
+    const bool created = CreateSampleWindow(TPcmFormat{}, path, QString::fromStdString(title)) != nullptr;
     ShowIdleText();
-    return true;
+    return created;
 }
 
 void TMainFrame::OpenCommandLineFile(const QString& file) {
@@ -237,6 +237,7 @@ TSampleWindow* TMainFrame::CreateSampleWindow(const TPcmFormat& format, const fs
     const fs::path directory = PrivateTempDir(parts_.settings.temporaryDir);
     if (directory.empty()) return nullptr;
     const int16_t number = ClaimTakeNumber(directory);
+    if (number == 0) return nullptr;
     auto* window = new TSampleWindow(parts_, format, file, title, number, directory, &StatusLine());
     QMdiSubWindow* sub = mdi_->addSubWindow(window);
     sub->setWindowIcon(QIcon(QStringLiteral(":/icons/sample_window.svg")));

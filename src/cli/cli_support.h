@@ -70,20 +70,27 @@ private:
     bool drew_ = false;
 };
 
-// A take loaded from a file into a temporary copy, with its undo store.
+// A take loaded from a file into a temporary copy, with its undo store; or,
+// for a command that only reads it, over the file itself, without undo.
 struct TCliTake {
     std::unique_ptr<TSample> take;
     std::unique_ptr<TUndoStore> undo;
 };
+enum class TCliTakeUse { Edit, Read };
 
 // Loads path into a new take in the private temporary directory and marks it whole.
-bool LoadCliTake(const std::filesystem::path& path, TCliTake& out, TStatusLine* status);
+bool LoadCliTake(const std::filesystem::path& path, TCliTake& out, TStatusLine* status,
+                 TCliTakeUse use = TCliTakeUse::Edit);
 
 // The options every take command shares: --from, --to, --channels.
 extern const std::set<std::string> kRangeOptions;
 // Sets the mark from --from/--to (default: the whole take) and the channel
 // selection from --channels; false with error set when they do not fit the take.
 bool ApplyRangeOptions(const TCliArgs& args, TSample& take, std::string& error);
+
+// Text from a file, safe to print on a terminal: control characters (C0,
+// DEL, C1) and bytes that are not UTF-8 become \xHH.
+std::string EscapeControlCharacters(const std::string& text);
 
 // Prints "tamsora-cli: " + message to stderr and returns kExitUsage.
 int UsageError(const std::string& message);

@@ -18,7 +18,7 @@ int RunExport(const std::vector<std::string>& argv) {
         return UsageError("export needs a rate above 0, --bits 8 or 16 and --channels 1 or 2");
     TCliStatusLine status;
     TCliTake take;
-    if (!LoadCliTake(args.Positional()[0], take, &status)) return kExitError;
+    if (!LoadCliTake(args.Positional()[0], take, &status, TCliTakeUse::Read)) return kExitError;
     const TPcmFormat target = TPcmFormat::Make(rate, uint16_t(bits), uint16_t(channels));
     return take.take->Export(target, args.Positional()[1], &status) ? kExitOk : kExitError;
 }

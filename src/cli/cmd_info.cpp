@@ -14,7 +14,7 @@ int RunInfo(const std::vector<std::string>& argv) {
     if (args.Positional().size() != 1) return UsageError("info needs exactly one FILE");
     TCliStatusLine status;
     TCliTake take;
-    if (!LoadCliTake(args.Positional()[0], take, &status)) return kExitError;
+    if (!LoadCliTake(args.Positional()[0], take, &status, TCliTakeUse::Read)) return kExitError;
     const TSample& t = *take.take;
     std::printf("rate: %u\nchannels: %u\nbits: %u\nframes: %u\nlength: %s\n", t.Format().samplesPerSec,
                 t.Format().channels, t.Format().bitsPerSample, t.Length(),

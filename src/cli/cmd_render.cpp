@@ -1,5 +1,6 @@
 // tamsora-cli render: a playlist applied to a take, rendered into one WAVE file.
 #include "cli_support.h"
+#include "core/file_checks.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_file.h"
 #include "playlist/playlist_render.h"
@@ -12,9 +13,10 @@ int RunRender(const std::vector<std::string>& args) {
     if (!parsed.Parse(args, {}, {}, error)) return UsageError(error);
     if (parsed.Positional().size() != 3) return UsageError("render needs PLAYLIST.plf TAKE.wav OUT.wav");
     const std::string& playlistPath = parsed.Positional()[0];
+    if (OverwritesSource(parsed.Positional()[2], {playlistPath, parsed.Positional()[1]})) return kExitError;
     TCliStatusLine status;
     TCliTake take;
-    if (!LoadCliTake(parsed.Positional()[1], take, &status)) return kExitError;
+    if (!LoadCliTake(parsed.Positional()[1], take, &status, TCliTakeUse::Read)) return kExitError;
     TPlayList list;
     if (!LoadPlayList(list, nullptr, take.take.get(), playlistPath)) return kExitError;
     return Render(list, *take.take, parsed.Positional()[2]) ? kExitOk : kExitError;

@@ -96,9 +96,15 @@ public:
     void SnapToZeroCrossings(uint32_t& start, uint32_t& end, uint32_t maximumSteps);
 
     // File transfer.
+    // A take that is only read (analysis, rendering, export) may have Load
+    // read a WAVE file where it lies instead of copying it; its store then
+    // refuses to write.
+    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
     bool Load(const std::filesystem::path& path, TStatusLine* status);
     bool Save(const std::filesystem::path& target, TStatusLine* status);
     bool Export(const TPcmFormat& target, const std::filesystem::path& path, TStatusLine* status);
+    // The file the take was loaded from or last saved to; empty for a new take.
+    const std::filesystem::path& SourcePath() const { return sourcePath_; }
 
     // Edit operations on the marked range and the channel selection.
     bool CopyToClipboard(TClipboard& clipboard, bool cut, TStatusLine* status);
@@ -145,6 +151,8 @@ private:
     int16_t activity_ = kActivityIdle;
     int16_t takeNumber_;
     bool moveOnSave_;
+    bool readOnly_ = false;
+    std::filesystem::path sourcePath_;
     bool empty_ = true;
     bool modified_ = false;
     bool clipboardFlag_ = false;

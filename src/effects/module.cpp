@@ -1,12 +1,14 @@
 #include "module.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <map>
 #include <memory>
 #include <new>
 
 #include "core/app_context.h"
+#include "core/file_checks.h"
 #include "core/sample.h"
 #include "effect_frame.h"
 #include "tamsora_efx.h"
@@ -54,7 +56,14 @@ bool LoadEffectModule(TSample& take, const std::filesystem::path& library, char 
     // An absolute path: a bare file name would send dlopen searching the library path.
     std::error_code ec;
     const std::filesystem::path path = std::filesystem::absolute(library, ec);
-    void* handle = ec ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // dlopen would wait for ever on a FIFO.
+    const int fd = ec ? -1 : OpenRegularFile(path);
+    if (fd < 0) {
+        ReportOpenFailure(path, "Cannot load DLL file containing the external effect.", "");
+        return false;
+    }
+    ::close(fd);
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         Context().ErrorBox("Cannot load DLL file containing the external effect.", "");
         return false;
