@@ -241,9 +241,9 @@ bool TSample::CopyRangeToFile(const fs::path& target, TStatusLine* status) {
     if (OverwritesSource(target, {store_.Path(), sourcePath_})) return false;
     const uint32_t bytes = mark_.Length() * format_.blockAlign;
     TReplacementFile replacement(target);
-    TSourceFile take;
-    return replacement.Create() && take.Open(store_.Path()) &&
-           CopyFileRange(replacement.File(), take.Ref(), kWaveHeaderBytes, store_.FileOffset(FrameOffset(mark_.From())),
+    TSourceFile file;
+    return replacement.Create() && file.Open(store_.Path()) &&
+           CopyFileRange(replacement.File(), file.Ref(), kWaveHeaderBytes, store_.FileOffset(FrameOffset(mark_.From())),
                          bytes, status, "Copying to disk (press escape to cancel) ") &&
            WriteWaveHeader(replacement.Path(), format_, bytes) && replacement.Commit();
 }

@@ -40,16 +40,16 @@ TRenderPiece PieceOf(const TPlayListElement& element, const TSample& take) {
     return {};
 }
 
-// Writes the piece at pos: the first pass from the take, each further
+// Writes the piece at pos: the first pass from the take's file, each further
 // doubling from the passes already written, so that a stretch looped many
 // times costs a few copies, not one per loop.
-bool WritePiece(const TRenderPiece& piece, const TFileRef& out, uint64_t pos, TSourceFile& take,
-                const TSample& sample) {
+bool WritePiece(const TRenderPiece& piece, const TFileRef& out, uint64_t pos, const TSample& take,
+                TSourceFile& takeFile) {
     const uint64_t total = piece.bytes * uint64_t(piece.repeats);
-    if (piece.silence) return WriteFileRun(out, pos, total, sample.Format().BytesPerSample() == 1 ? 128 : 0, nullptr, "");
-    if (take.Ref().fd < 0 && !take.Open(sample.Store().Path())) return false;
-    if (!CopyFileRange(out, take.Ref(), pos, sample.Store().FileOffset(uint32_t(piece.sourceOffset)), int64_t(piece.bytes),
-                       nullptr, ""))
+    if (piece.silence) return WriteFileRun(out, pos, total, take.Format().BytesPerSample() == 1 ? 128 : 0, nullptr, "");
+    if (takeFile.Ref().fd < 0 && !takeFile.Open(take.Store().Path())) return false;
+    if (!CopyFileRange(out, takeFile.Ref(), pos, take.Store().FileOffset(uint32_t(piece.sourceOffset)),
+                       int64_t(piece.bytes), nullptr, ""))
         return false;
     for (uint64_t done = piece.bytes; done < total;) {
         const uint64_t n = std::min(done, total - done);
@@ -77,11 +77,11 @@ bool Render(const TPlayList& list, TSample& take, const std::filesystem::path& p
 
     TReplacementFile out(path);
     if (!out.Create()) return false;
-    TSourceFile source;  // opened at the first segment
+    TSourceFile takeFile;  // opened at the first segment
     uint64_t pos = kWaveHeaderBytes;
     for (const TRenderPiece& piece : pieces) {
         if (piece.bytes == 0 || piece.repeats == 0) continue;
-        if (!WritePiece(piece, out.File(), pos, source, take)) return false;
+        if (!WritePiece(piece, out.File(), pos, take, takeFile)) return false;
         pos += piece.bytes * uint64_t(piece.repeats);
     }
     return WriteWaveHeader(out.Path(), take.Format(), uint32_t(dataBytes)) && out.Commit();
