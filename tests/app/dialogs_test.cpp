@@ -230,22 +230,13 @@ INSTANTIATE_TEST_SUITE_P(Choices, TSpectTest,
                          ::testing::Values(TSpectCase{101, 102, 106, 1, 0, 2}, TSpectCase{100, 104, 107, 0, 2, 4},
                                            TSpectCase{101, 103, 105, 1, 1, 1}));
 
-// Two input and three output devices with names of their own.
-class TNamedDevices : public TWaveDeviceServices {
+// Two input and three output devices with names of their own, none of which opens.
+class TNamedDevices : public TNoWaveDevices {
 public:
     int InputDeviceCount() override { return 2; }
     int OutputDeviceCount() override { return 3; }
     std::string InputDeviceName(int device) override { return "In " + std::to_string(device); }
     std::string OutputDeviceName(int device) override { return "Out " + std::to_string(device); }
-    TWaveResult OpenInput(int, const TPcmFormat&, TWaveNotifySink&, uint32_t, std::unique_ptr<TWaveInDevice>&) override {
-        return kWaveErrorBadDevice;
-    }
-    TWaveResult OpenOutput(int, const TPcmFormat&, TWaveNotifySink&, uint32_t,
-                           std::unique_ptr<TWaveOutDevice>&) override {
-        return kWaveErrorBadDevice;
-    }
-    TWaveResult GetOutputVolume(int, uint32_t&) override { return kWaveErrorBadDevice; }
-    TWaveResult SetOutputVolume(int, uint32_t) override { return kWaveErrorBadDevice; }
 };
 
 TEST_F(TDialogTest, DeviceSettingsListsTheDevicesAndDropsAMissingIndex) {
