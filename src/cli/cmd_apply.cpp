@@ -16,10 +16,10 @@ std::vector<std::string> OptionNames(const TEffectOption& option) {
     return {option.name};
 }
 
-// The options of the effect (of every effect when null), besides the range options.
+// The options of the effect (of every effect when null), besides the range, read and write options.
 void CollectOptions(const TEffectDescriptor* only, std::set<std::string>& values, std::set<std::string>& flags) {
-    values = kRangeOptions;
-    flags = {"then-undo"};
+    values = Options({kRangeOptions, kReadOptions, kWriteOptions});
+    flags = Options({{"then-undo"}, kReadFlags});
     for (const TEffectDescriptor* effect : EffectDescriptors()) {
         if (only && effect != only) continue;
         for (const TEffectOption& option : effect->options) {
@@ -109,10 +109,11 @@ int RunApply(const std::vector<std::string>& argv) {
     if (!args.Parse(argv, values, flags, error)) return UsageError(error + " for " + name);
     TEffectValues options;
     if (!ReadOptions(*effect, args, options, error)) return UsageError(error);
+    if (!CheckWriteOptions(args, out, error)) return UsageError(error);
 
     TCliStatusLine status;
     TCliTake loaded;
-    if (!LoadCliTake(in, loaded, &status)) return kExitError;
+    if (!LoadCliTake(in, args, loaded, &status)) return kExitError;
     TSample& take = *loaded.take;
     TUndoStore& undo = *loaded.undo;
     if (!ApplyRangeOptions(args, take, error)) return UsageError(error);
@@ -124,7 +125,7 @@ int RunApply(const std::vector<std::string>& argv) {
     }
     if (RunPreparedEffect(*effect, prepared, take, undo, &status) != TCommandResult::Done) return kExitError;
     if (args.Has("then-undo")) UndoCommand(take, undo);
-    return take.Save(out, &status) ? kExitOk : kExitError;
+    return SaveCliTake(take, out, args, &status) ? kExitOk : kExitError;
 }
 
 // "--name ARG" as the synopsis shows it, optional ones in brackets.

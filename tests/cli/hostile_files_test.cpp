@@ -73,6 +73,13 @@ TEST_F(HostileFiles, AnOutputThatIsAnInputIsRefusedUnderEverySpelling) {
     for (const auto& command : commands)
         for (const fs::path& out : inputs) runs.push_back(Args(command, out));
     runs.push_back(Args({"render", "LIST", "IN", "OUT"}, dir_ / "link.plf"));
+    // A decoded file: the take is a temporary copy, and the file still its source.
+    const fs::path flac = dir_ / "in.flac";
+    ASSERT_EQ(Cli({"edit", in_.string(), flac.string(), "none"}).exitCode, 0);
+    const TBytes flacBytes = ReadFileBytes(flac);
+    runs.push_back({"export", flac.string(), flac.string(), "--rate", "8000", "--bits", "8", "--channels", "1"});
+    runs.push_back({"export", flac.string(), flac.string(), "--rate", "8000", "--bits", "8", "--channels", "1",
+                    "--format", "flac"});
     for (const auto& args : runs) {
         SCOPED_TRACE(args[0] + " to " + args[args[0] == "render" ? 3 : 2]);
         const TProgramRun run = Cli(args);
@@ -81,6 +88,7 @@ TEST_F(HostileFiles, AnOutputThatIsAnInputIsRefusedUnderEverySpelling) {
         EXPECT_EQ(ReadFileBytes(in_), wave);
         EXPECT_EQ(ReadFileBytes(list_), playlist);
     }
+    EXPECT_EQ(ReadFileBytes(flac), flacBytes);
 }
 
 TEST_F(HostileFiles, EditAndApplyStillWriteTheEditedTakeBackInPlace) {
@@ -95,6 +103,17 @@ TEST_F(HostileFiles, EditAndApplyStillWriteTheEditedTakeBackInPlace) {
         for (int c = 0; c < 2; ++c) expected.push_back(f < 500 ? 0 : ramp[size_t(f) * 2 + size_t(c)]);
     EXPECT_EQ(ReadFileBytes(in_), MakeWaveImage(kStereo16, expected));
     EXPECT_TRUE(fs::is_symlink(dir_ / "link.wav"));
+    // A file of another type is written back as that type.
+    const std::string flac = (dir_ / "in.flac").string();
+    ASSERT_EQ(Cli({"edit", in_.string(), flac, "none"}).exitCode, 0);
+    const TProgramRun back = Cli({"apply", flac, flac, "reverse"});
+    EXPECT_EQ(back.exitCode, 0) << back.err;
+    const TProgramRun decoded = Cli({"edit", flac, (dir_ / "back.wav").string(), "none"});
+    EXPECT_EQ(decoded.exitCode, 0) << decoded.err;
+    std::vector<int16_t> twice;  // reversed back: the muted ramp
+    for (int f = 0; f < 1000; ++f)
+        for (int c = 0; c < 2; ++c) twice.push_back(f < 500 ? 0 : ramp[size_t(f) * 2 + size_t(c)]);
+    EXPECT_EQ(ReadFileBytes(dir_ / "back.wav"), MakeWaveImage(kStereo16, twice));
 }
 
 TEST_F(HostileFiles, FifosAndDevicesAreRefusedNamingTheFile) {
