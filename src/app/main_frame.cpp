@@ -192,8 +192,9 @@ bool TMainFrame::OpenFile(const fs::path& path) {
         Context().ErrorBox(title, " does not exist.");
         return false;
     }
-    ShowOpenedText(CreateSampleWindow(TPcmFormat{}, path, QString::fromStdString(title)));
-    return true;
+    const TSampleWindow* window = CreateSampleWindow(TPcmFormat{}, path, QString::fromStdString(title));
+    ShowOpenedText(window);
+    return window != nullptr;
 }
 
 void TMainFrame::ShowOpenedText(const TSampleWindow* window) {
@@ -250,6 +251,7 @@ TSampleWindow* TMainFrame::CreateSampleWindow(const TPcmFormat& format, const fs
     const fs::path directory = PrivateTempDir(parts_.settings.temporaryDir);
     if (directory.empty()) return nullptr;
     const int16_t number = ClaimTakeNumber(directory);
+    if (number == 0) return nullptr;
     auto* window = new TSampleWindow(parts_, format, file, title, number, directory, &StatusLine());
     QMdiSubWindow* sub = mdi_->addSubWindow(window);
     sub->setWindowIcon(QIcon(QStringLiteral(":/icons/sample_window.svg")));
