@@ -46,9 +46,6 @@ TSampleWindow::TSampleWindow(const TProgramParts& parts, const TPcmFormat& forma
     setMinimumSize(300, 200);
     setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(QRgb(kLightGrey)));
-    setPalette(palette);
 
     if (!file.empty()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -96,6 +93,16 @@ TMenuInputs TSampleWindow::MenuInputs() const {
 }
 
 void TSampleWindow::Activated() { RefreshClipboardFlag(TQtClipboard::HasWave()); }
+
+bool TSampleWindow::HasUnsavedChanges() const { return take_->IsModified() && !take_->Store().DirectEdit(); }
+
+bool TSampleWindow::AskHalt() {
+    if (!view_.EscapeAsksHalt()) return false;
+    if (Context().Ask("Halt all active tasks processing this take ?", false) == TAnswer::Yes) Apply(view_.Halt());
+    return true;
+}
+
+int TSampleWindow::PreferredHeight() const { return view_.PreferredClientHeight(ScrollBarHeight(*this)); }
 
 void TSampleWindow::RefreshClipboardFlag(bool hasWave) {
     take_->SetClipboardFlag(hasWave);
@@ -234,9 +241,8 @@ void TSampleWindow::keyPressEvent(QKeyEvent* event) {
             RunCommand(view_.SpaceAction() == TSpaceAction::Play ? TCommand::Play : TCommand::Stop);
             return;
         case Qt::Key_Escape:
-            if (view_.EscapeAsksHalt() &&
-                Context().Ask("Halt all active tasks processing this take ?", false) == TAnswer::Yes)
-                Apply(view_.Halt());
+            // Nothing to halt: the frame may know a take that is busy.
+            if (!AskHalt()) event->ignore();
             return;
         case Qt::Key_Home: Apply(view_.MarkStartAt(take_->Transport().PlayPosition(true))); return;
         case Qt::Key_End: Apply(view_.MarkEndAt(take_->Transport().PlayPosition(true))); return;

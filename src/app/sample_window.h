@@ -57,6 +57,15 @@ public:
     TMenuInputs MenuInputs() const override;
     void Activated() override;
     bool HandleCommand(TCommand command) override;
+    // The take was changed and is not saved (edits made directly in the file are).
+    bool HasUnsavedChanges() const override;
+    // Escape: while the take is busy and not recording or playing, asks
+    // whether to halt it and halts it on Yes; false when there was nothing
+    // to ask.
+    bool AskHalt();
+    // The client height that shows every channel in full with the toolbar,
+    // the ruler, the scroll bar and the status row.
+    int PreferredHeight() const;
 
     // The settings, devices and the other parts of the program this window works with.
     const TProgramParts& Parts() const { return parts_; }
@@ -110,6 +119,8 @@ private:
     // ---- Paint (sample_window_paint.cpp) ----
     void MarkLayerDirty(int left, int right);
     void ScheduleWaveform();
+    void PaintMarkBehindLayer(QPainter& painter);
+    void PaintMarkOverLayer(QPainter& painter);
     void PaintOverlay(QPainter& painter);
     void RedrawLayerFromCache();
     void InvertLine(QPainter& painter, int x, bool allChannels);

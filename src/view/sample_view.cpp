@@ -98,6 +98,12 @@ TRect TSampleView::ScrollBarRect() const {
     return {9, y, 9 + WaveWidth() + 2, y + scrollBarHeight_};
 }
 
+int TSampleView::PreferredClientHeight(int scrollBarHeight) const {
+    // From h = H / n − 10 and H = b − (c + R + 52).
+    const int waveHeight = Channels() * (kPreferredChannelHeight + 10);
+    return waveHeight + scrollBarHeight + (timeRuler_ ? kRulerHeight : 0) + 52;
+}
+
 TStatusRow TSampleView::StatusRow(int markersWidth, int smpteWidth) const {
     const int L = markersWidth + 10, V = smpteWidth + 10, W = WaveWidth();
     TStatusRow row;

@@ -123,6 +123,11 @@ public:
     int WaveformBottom() const { return RulerHeight() + WaveHeight() + 20; }
     // markersWidth, smpteWidth: widths of "Markers" and "00:00:00:00 - 00:00:00:00" in the status font.
     TStatusRow StatusRow(int markersWidth, int smpteWidth) const;
+    // The client height at which every channel is kPreferredChannelHeight
+    // high under the toolbar and the ruler (when the setting is on), with the
+    // scroll bar and the status row below.
+    int PreferredClientHeight(int scrollBarHeight) const;
+    static constexpr int kPreferredChannelHeight = 100;
 
     // ---- Mapping between client x and frames, both rounding to the nearest ----
     uint32_t ScreenToFrame(int x) const;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "widgets/picture.h"
-#include "app/si_app.h"
+#include "widgets/look.h"
 #include "app_test_support.h"
 
 int main(int argc, char** argv) {
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     InitResources();
-    SIApp::ApplyLook();
+    ApplyLook(true);
     ::testing::InitGoogleTest(&argc, argv);
     int result = 0;
     {

@@ -15,7 +15,7 @@
 
 #include "widgets/control_names.h"
 #include "widgets/picture.h"
-#include "app/si_app.h"
+#include "widgets/look.h"
 #include "core/sample.h"
 #include "view/settings.h"
 #include "effects/effect_commands.h"
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     InitResources();
-    SIApp::ApplyLook();
+    ApplyLook(true);
     const std::filesystem::path out = argv[1];
     std::filesystem::create_directories(out);
 

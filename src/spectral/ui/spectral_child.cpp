@@ -4,15 +4,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include "widgets/bevels.h"
 
 TSpectralChild::TSpectralChild(const QString& title) {
     setWindowTitle(title);
     setMinimumSize(300, 200);
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(QRgb(kLightGrey)));
-    setPalette(palette);
 }
 
 TMenuInputs TSpectralChild::MenuInputs() const {
