@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "widgets/bevels.h"
 #include "core/app_context.h"
@@ -18,6 +19,20 @@
 #include "widgets/tool_button.h"
 
 namespace {
+
+// The keys that move the mark or the view; none with Ctrl or Alt, which belong to the menus.
+std::optional<TViewKey> ViewKey(const QKeyEvent& event) {
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return std::nullopt;
+    switch (event.key()) {
+        case Qt::Key_Left: return TViewKey::Left;
+        case Qt::Key_Right: return TViewKey::Right;
+        case Qt::Key_PageUp: return TViewKey::PageUp;
+        case Qt::Key_PageDown: return TViewKey::PageDown;
+        case Qt::Key_Home: return TViewKey::Home;
+        case Qt::Key_End: return TViewKey::End;
+        default: return std::nullopt;
+    }
+}
 
 int ScrollBarHeight(const QWidget& widget) { return widget.style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
 
@@ -244,10 +259,23 @@ void TSampleWindow::keyPressEvent(QKeyEvent* event) {
             // Nothing to halt: the frame may know a take that is busy.
             if (!AskHalt()) event->ignore();
             return;
-        case Qt::Key_Home: Apply(view_.MarkStartAt(take_->Transport().PlayPosition(true))); return;
-        case Qt::Key_End: Apply(view_.MarkEndAt(take_->Transport().PlayPosition(true))); return;
-        default: QWidget::keyPressEvent(event);
+        default: break;
     }
+    const bool playing = take_->Transport().State() == kTransportPlaying;
+    if (playing && event->key() == Qt::Key_Home) return Apply(view_.MarkStartAt(take_->Transport().PlayPosition(true)));
+    if (playing && event->key() == Qt::Key_End) return Apply(view_.MarkEndAt(take_->Transport().PlayPosition(true)));
+    if (const std::optional<TViewKey> key = ViewKey(*event)) {
+        // The focused scroll bar has moved the view with these already.
+        if (!scrollBar_->hasFocus()) Apply(view_.PressKey(*key, event->modifiers() & Qt::ShiftModifier));
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TSampleWindow::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    Apply(view_.Wheel(event->angleDelta().x(), event->angleDelta().y(), event->modifiers() & Qt::ControlModifier,
+                      int(event->position().x())));
 }
 
 void TSampleWindow::showEvent(QShowEvent* event) {
