@@ -65,6 +65,8 @@ TMainFrame::TMainFrame(TQtAppContext& context, const TProgramParts& parts) : con
     layout->setSpacing(0);
     mdi_ = new QMdiArea(client);
     mdi_->setObjectName(QStringLiteral("mdiClient"));
+    mdi_->setAccessibleName(QStringLiteral("Windows"));
+    mdi_->setAccessibleDescription(QStringLiteral("The open sample, analysis and playlist windows"));
     strip_ = new TStatusStrip(client);
     layout->addWidget(mdi_, 1);
     layout->addWidget(strip_);
@@ -140,6 +142,7 @@ QString TMainFrame::FrameTitle() const {
 }
 
 void TMainFrame::UpdateTitle() {
+    if (!mdi_) return;
     const QString title = FrameTitle();
     if (windowTitle() != title) setWindowTitle(title);
 }
@@ -394,6 +397,12 @@ void TMainFrame::SubWindowActivated(QMdiSubWindow* window) {
 }
 
 bool TMainFrame::event(QEvent* event) {
+    // A maximized MDI child writes its title into the frame's; the frame keeps its own.
+    if (event->type() == QEvent::WindowTitleChange) {
+        const bool handled = QMainWindow::event(event);
+        UpdateTitle();
+        return handled;
+    }
     // Help texts of the selected menu item; items without one show the idle text.
     if (event->type() == QEvent::StatusTip) {
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();

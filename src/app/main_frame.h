@@ -103,8 +103,8 @@ private:
 
     TQtAppContext& context_;
     TProgramParts parts_;
-    QMdiArea* mdi_;
-    TStatusStrip* strip_;
+    QMdiArea* mdi_ = nullptr;
+    TStatusStrip* strip_ = nullptr;
     TMenuActions actions_;
     QMenu* windowMenu_ = nullptr;
     QMenu* recentMenu_ = nullptr;

@@ -58,6 +58,7 @@ TSampleWindow::TSampleWindow(const TProgramParts& parts, const TPcmFormat& forma
       status_{TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this),
               TQtStatusLine(this)} {
     setWindowTitle(title);
+    setAccessibleName(title);
     setMinimumSize(300, 200);
     setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -90,11 +91,15 @@ void TSampleWindow::CreateControls() {
         } else {
             button = new TToolButton(this, int(slot.id), slot.x, TToolSlot::kY, TToolSlot::kWidth, TToolSlot::kHeight);
         }
+        button->setAccessibleName(QString::fromLatin1(ToolName(slot.id)));
+        button->setAccessibleDescription(QString::fromLatin1(ToolDescription(slot.id)));
         connect(button, &QAbstractButton::clicked, this, [this, id = slot.id] { ToolbarClicked(id); });
         buttons_.push_back(button);
     }
     scrollBar_ = new TKeyScrollBar(this);
     scrollBar_->setObjectName(QStringLiteral("400"));
+    scrollBar_->setAccessibleName(QStringLiteral("View position"));
+    scrollBar_->setAccessibleDescription(QStringLiteral("Moves the view through the take"));
     scrollBar_->setSingleStep(1);
     scrollBar_->setPageStep(TSampleView::kPageSteps);
     connect(scrollBar_, &QScrollBar::valueChanged, this, &TSampleWindow::ScrollBarMoved);
@@ -179,6 +184,17 @@ void TSampleWindow::ShowStatusTexts() {
     status_[kMarkText].SetText(texts.mark);
     status_[kViewText].SetText(texts.view);
     if (texts.hasInfo) status_[kInfo].SetText(texts.info);
+    DescribeForAssistiveTechnology();
+}
+
+void TSampleWindow::DescribeForAssistiveTechnology() {
+    // What the status row shows, for those who do not see it: mark, view, and
+    // the format, the activity or the play position.
+    const QString text = QStringLiteral("Markers %1, View %2, %3")
+                             .arg(QString::fromStdString(status_[kMarkText].Text()),
+                                  QString::fromStdString(status_[kViewText].Text()),
+                                  QString::fromStdString(status_[kInfo].Text()));
+    if (accessibleDescription() != text) setAccessibleDescription(text);
 }
 
 void TSampleWindow::resizeEvent(QResizeEvent* event) {
@@ -276,6 +292,14 @@ void TSampleWindow::wheelEvent(QWheelEvent* event) {
     event->accept();
     Apply(view_.Wheel(event->angleDelta().x(), event->angleDelta().y(), event->modifiers() & Qt::ControlModifier,
                       int(event->position().x())));
+}
+
+void TSampleWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        MarkLayerDirty(0, width());
+        update();
+    }
 }
 
 void TSampleWindow::showEvent(QShowEvent* event) {

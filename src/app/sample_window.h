@@ -103,6 +103,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // A new palette or style (the desktop's theme changed, or the look) redraws the layer.
+    void changeEvent(QEvent* event) override;
 
 private:
     enum TLine { kMarkLabel, kMarkText, kViewLabel, kViewText, kInfo, kLineCount };
@@ -116,6 +118,8 @@ private:
     void SyncToggles();
     void SyncScrollBar();
     void ShowStatusTexts();
+    // The status row's texts as the window's accessible description.
+    void DescribeForAssistiveTechnology();
 
     // ---- Paint (sample_window_paint.cpp) ----
     void MarkLayerDirty(int left, int right);

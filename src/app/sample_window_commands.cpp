@@ -141,7 +141,10 @@ bool TSampleWindow::Save() {
     }
     title_ = QString::fromStdString(fileName_.filename().string());
     setWindowTitle(title_);
+    setAccessibleName(title_);
     ShowStatusTexts();
+    // The frame's title loses its "*".
+    Context().TakeStateChanged();
     return saved;
 }
 
@@ -161,6 +164,7 @@ bool TSampleWindow::SaveAs() {
     }
     // Edits in place go on in the new file from now on.
     if (wasDirect) take_->Store().SetPath(fileName_);
+    AddRecentFile(parts_.settings, fileName_);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "core/app_context.h"
 #include "main_frame.h"
 #include "program.h"
+#include "widgets/accessible_texts.h"
 #include "widgets/look.h"
 #include "widgets/picture.h"
 #include "widgets/qt_app_context.h"
@@ -40,6 +41,7 @@ int SIApp::Run() {
     TQtAppContext context;
     SetContext(&context);
     TScreenFit screenFit;
+    TAccessibleTexts accessibleTexts;
     // The sound devices of the machine, then a tone input and a discarding output.
     TAudioDevices devices(TVirtualDeviceSet::Standard({}, {}), true);
     TProgram program(devices);

@@ -8,6 +8,8 @@ TStatusStrip::TStatusStrip(QWidget* parent) : QWidget(parent), line_(this) {
     setFixedHeight(kHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setObjectName(QStringLiteral("statusStrip"));
+    setAccessibleName(QStringLiteral("Status line"));
+    setAccessibleDescription(QStringLiteral("Help for the selected menu item, progress and the program's name"));
 }
 
 void TStatusStrip::paintEvent(QPaintEvent*) {

@@ -40,6 +40,40 @@ std::vector<TToolSlot> ToolbarSlots(int channels) {
     return buttons;
 }
 
+const char* ToolName(TToolId id) {
+    switch (id) {
+        case TToolId::Record: return "Record";
+        case TToolId::Play: return "Play";
+        case TToolId::Stop: return "Stop";
+        case TToolId::Cut: return "Cut";
+        case TToolId::Copy: return "Copy";
+        case TToolId::Paste: return "Paste";
+        case TToolId::Zoom: return "Zoom";
+        case TToolId::All: return "All";
+        case TToolId::Previous: return "Previous";
+        case TToolId::FirstChannel: return "First channel";
+        case TToolId::SecondChannel: return "Second channel";
+    }
+    return "";
+}
+
+const char* ToolDescription(TToolId id) {
+    switch (id) {
+        case TToolId::Record: return "Start recording at the mark";
+        case TToolId::Play: return "Play the marked section, or from the mark to the end";
+        case TToolId::Stop: return "Stop recording or playback";
+        case TToolId::Cut: return "Remove marked section after copying it to the clipboard";
+        case TToolId::Copy: return "Copy marked section to the clipboard";
+        case TToolId::Paste: return "Paste section from clipboard at the mark";
+        case TToolId::Zoom: return "Zoom mode: dragging chooses the section to view";
+        case TToolId::All: return "Mark the entire recording; in zoom mode view it";
+        case TToolId::Previous: return "Mark the previously marked section; in zoom mode view the previous section";
+        case TToolId::FirstChannel: return "Edit the first channel";
+        case TToolId::SecondChannel: return "Edit the second channel";
+    }
+    return "";
+}
+
 TSampleView::TSampleView(TSample& take, int framesPerSecond, bool timeRuler, int screenWidth)
     : take_(take), framesPerSecond_(framesPerSecond), timeRuler_(timeRuler), screenWidth_(screenWidth) {}
 

@@ -85,6 +85,9 @@ struct TToolSlot {
     static constexpr int kY = 3, kWidth = 34, kHeight = 22;
 };
 std::vector<TToolSlot> ToolbarSlots(int channels);
+// What a toolbar button is called and what it does, for assistive technology.
+const char* ToolName(TToolId id);
+const char* ToolDescription(TToolId id);
 
 // Everything a sample window computes about its take, without the window:
 // the view and its history, the layout, the mapping between client x and

@@ -5,6 +5,7 @@
 #include <QLayout>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -38,6 +39,10 @@ void ScrollContents(QWidget& window) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(contents);
+    scroll->horizontalScrollBar()->setAccessibleName(QStringLiteral("Scroll sideways"));
+    scroll->horizontalScrollBar()->setAccessibleDescription(QStringLiteral("Shows the parts of the window that do not fit"));
+    scroll->verticalScrollBar()->setAccessibleName(QStringLiteral("Scroll up and down"));
+    scroll->verticalScrollBar()->setAccessibleDescription(QStringLiteral("Shows the parts of the window that do not fit"));
     auto* outer = new QVBoxLayout(&window);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);

@@ -106,6 +106,7 @@ TPlayListWindow::TPlayListWindow(TSample& take, const QString& title, TWaveDevic
                                  int outputDevice, TPlayListEvents& events, const fs::path& playlist)
     : take_(take), devices_(devices), outputDevice_(outputDevice), events_(events), status_(this), poster_(*this) {
     setWindowTitle(title);
+    setAccessibleName(title);
     setMinimumSize(300, 200);
     setAutoFillBackground(true);
 
@@ -115,8 +116,20 @@ TPlayListWindow::TPlayListWindow(TSample& take, const QString& title, TWaveDevic
         &TPlayListWindow::Save,          &TPlayListWindow::Play,        &TPlayListWindow::Stop,
         &TPlayListWindow::Next,          &TPlayListWindow::InsertSegment, &TPlayListWindow::InsertPause,
         &TPlayListWindow::InsertKeyWait, &TPlayListWindow::DeleteSelected};
+    const std::array<std::pair<const char*, const char*>, 8> texts = {{
+        {"Save", "Save the playlist as a list or as a new audio file"},
+        {"Play", "Play from the selected element"},
+        {"Stop", "Stop playing the playlist"},
+        {"Next", "Skip the element being played"},
+        {"Insert segment", "Insert the marked section of the take before the selected line"},
+        {"Insert pause", "Insert a pause of one second before the selected line"},
+        {"Insert key wait", "Insert a wait for a key press before the selected line"},
+        {"Delete", "Delete the selected element"},
+    }};
     for (size_t b = 0; b < buttons_.size(); ++b) {
         buttons_[b] = new TPlayListButton(this, kSaveButton + int(b), kButtonX[b], kButtonY);
+        buttons_[b]->setAccessibleName(QString::fromLatin1(texts[b].first));
+        buttons_[b]->setAccessibleDescription(QString::fromLatin1(texts[b].second));
         connect(buttons_[b], &QAbstractButton::clicked, this, actions[b]);
     }
 

@@ -5,8 +5,10 @@
 #include <QMdiSubWindow>
 
 
-TSpectralChild::TSpectralChild(const QString& title) {
+TSpectralChild::TSpectralChild(const QString& title, const QString& description) {
     setWindowTitle(title);
+    setAccessibleName(title);
+    setAccessibleDescription(description);
     setMinimumSize(300, 200);
     setAutoFillBackground(true);
 }

@@ -55,7 +55,7 @@ TSpectrogramWindow* TSpectrogramWindow::Open(QMdiArea& area, TSample& take, cons
 
 TSpectrogramWindow::TSpectrogramWindow(TSample& take, const TSettings& settings, const QString& title,
                                        TStatusLine* status)
-    : TSpectralChild(title),
+    : TSpectralChild(title, QStringLiteral("The level of every frequency over the marked section, as colours")),
       palette_(SpectrogramPalette(settings.spectrogramColorSet)),
       sampleRate_(take.Format().samplesPerSec),
       channels_(take.Format().channels),

@@ -36,7 +36,7 @@ TSpectrumWindow* TSpectrumWindow::Open(QMdiArea& area, TSample& take, const TSet
 }
 
 TSpectrumWindow::TSpectrumWindow(TSample& take, const QString& title)
-    : TSpectralChild(title), sampleRate_(take.Format().samplesPerSec), channels_(take.Format().channels) {
+    : TSpectralChild(title, QStringLiteral("The level of every frequency at the start of the mark")), sampleRate_(take.Format().samplesPerSec), channels_(take.Format().channels) {
     ComputeSpectrum(take, spectrum_);
 }
 
