@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     InitResources();
-    ApplyLook(true);
+    // scripts/screenshots-windows.sh asks for the classic look with TAMSORA_LOOK=classic.
+    ApplyLook(qgetenv("TAMSORA_LOOK") == "classic");
     const std::filesystem::path out = argv[1];
     std::filesystem::create_directories(out);
 

@@ -275,7 +275,7 @@ TEST_F(PlayListWindowTest, ButtonsSitInTheirRowWithTheirPictures) {
 TEST_F(PlayListWindowTest, TheListFillsTheWindowBelowTheButtonsWithColumnsAsWideAsTheirTexts) {
     TPlayList list;
     AddSegment(list, 0, 8000, 12);
-    dynamic_cast<TSegment*>(list.ElementAt(0))->SetComment("A comment long enough to be the widest text of its column");
+    dynamic_cast<TSegment*>(list.ElementAt(0))->SetComment("A comment wider than its heading");
     AddPause(list, 250);
     OpenWindow(list);
     Window().resize(500, 300);
@@ -291,7 +291,7 @@ TEST_F(PlayListWindowTest, TheListFillsTheWindowBelowTheButtonsWithColumnsAsWide
     }
     // The window made by Open is wide enough for every column where the area has room.
     QMdiArea area;
-    area.resize(1200, 500);
+    area.resize(780, 500);
     area.show();
     TPlayListWindow* opened = TPlayListWindow::Open(area, Take(), QStringLiteral("take.wav"), program_.devices, 0,
                                                     program_.playlistEvents, Dir() / "list.plf");

@@ -215,7 +215,8 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     InitResources();
-    ApplyLook(true);
+    // scripts/screenshots-windows.sh asks for the classic look with TAMSORA_LOOK=classic.
+    ApplyLook(qgetenv("TAMSORA_LOOK") == "classic");
     TQtAppContext context;
     SetContext(&context);
     {
