@@ -35,6 +35,7 @@
 #include "widgets/qt_app_context.h"
 #include "sample_window.h"
 #include "sound_directory.h"
+#include "sound_file_dialogs.h"
 #include "spect_dialog.h"
 #include "status_strip.h"
 
@@ -230,7 +231,7 @@ bool TMainFrame::NewFile() {
 void TMainFrame::OpenFileCommand() {
     StatusLine().SetText("Specify the file to load");
     const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), SoundDialogStart(parts_.settings),
-                                                      QStringLiteral("Sound files (*.wav *.WAV);;All files (*)"));
+                                                      OpenFileFilters());
     if (!file.isEmpty()) OpenFile(file.toStdString());
     ShowIdleText();
 }
@@ -249,11 +250,16 @@ bool TMainFrame::OpenFile(const fs::path& path) {
         Context().ErrorBox(title, " does not exist.");
         return false;
     }
-    if (const TSampleWindow* window = CreateSampleWindow(TPcmFormat{}, path, QString::fromStdString(title));
-        window && window->Valid())
-        RememberFile(path);
-    ShowIdleText();
+    ShowOpenedText(CreateSampleWindow(TPcmFormat{}, path, QString::fromStdString(title)));
     return true;
+}
+
+void TMainFrame::ShowOpenedText(const TSampleWindow* window) {
+    if (window && window->Valid()) RememberFile(window->FileName());
+    if (window && window->Valid() && !window->Source().nativeWave)
+        StatusLine().SetText(window->Source().Caption(window->FileName().filename().string()));
+    else
+        ShowIdleText();
 }
 
 bool TMainFrame::OpenRecentFile(const fs::path& path) {
@@ -291,13 +297,9 @@ void TMainFrame::OpenCommandLineFile(const QString& file) {
     if (file.isEmpty()) return;
     const fs::path path = file.toStdString();
     std::error_code error;
-    if (!fs::exists(path, error)) {
-        Context().ErrorBox("Cannot open the file specified in the command line.", "");
-        return;
-    }
-    if (const TSampleWindow* window = CreateSampleWindow(TPcmFormat{}, path, QString::fromStdString(path.filename().string()));
-        window && window->Valid())
-        RememberFile(path);
+    if (fs::exists(path, error))
+        ShowOpenedText(CreateSampleWindow(TPcmFormat{}, path, QString::fromStdString(path.filename().string())));
+    else Context().ErrorBox("Cannot open the file specified in the command line.", "");
 }
 
 void TMainFrame::OfferRecoveredTakes() {

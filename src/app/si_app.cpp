@@ -22,15 +22,15 @@ SIApp::SIApp(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 int SIApp::Run() {
-    // The one sound file the command line may name, as an absolute path so
-    // that a running instance can open it.
-    const QStringList args = arguments();
-    const QString file = args.size() > 1 ? args[1] : QString();
+    // The sound files the command line names, each opened in its own window;
+    // as absolute paths for a running instance.
+    const QStringList files = arguments().mid(1);
 
     TSingleInstance instance;
     if (!instance.Acquire()) {
-        const QString absolute = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
-        if (file.isEmpty() || !instance.HandOver(absolute)) {
+        QStringList absolute;
+        for (const QString& file : files) absolute << QFileInfo(file).absoluteFilePath();
+        if (files.isEmpty() || !instance.HandOver(absolute)) {
             QMessageBox box(QMessageBox::Critical, QStringLiteral("Tamsora"),
                             QStringLiteral("Cannot run two copies of Tamsora simultaneously."), QMessageBox::Ok);
             box.exec();
@@ -52,7 +52,7 @@ int SIApp::Run() {
         frame.ShowAtPlace();
         // Message boxes of the command line have no owner yet.
         frame.OfferRecoveredTakes();
-        frame.OpenCommandLineFile(file);
+        for (const QString& file : files) frame.OpenCommandLineFile(file);
         context.SetFrame(&frame);
         connect(&instance, &TSingleInstance::FileHandedOver, &frame, &TMainFrame::OpenHandedOverFile);
         status = exec();

@@ -9,6 +9,7 @@
 #include "core/sample.h"
 #include "view/sample_view.h"
 #include "effects/effect_commands.h"
+#include "effects/effect_list.h"
 #include "effects/ui/effect_menu.h"
 #include "live_analyzer.h"
 #include "program_parts.h"

@@ -127,3 +127,40 @@ bool RunEffectModule(TSample& take, const std::filesystem::path& /*library: load
     frame.Finish();
     return true;
 }
+
+namespace {
+
+// The module loaded for the take, named after itself in the undo data.
+bool PrepareModule(TSample& take, const std::filesystem::path& module, uint16_t window, TPreparedEffect& out) {
+    char name[kEffectModuleNameBytes];
+    if (!LoadEffectModule(take, module, name, window)) return false;
+    out.undoName = name;
+    out.run = [module, name = out.undoName](TSample& t, TStatusLine* s) {
+        const bool ran = RunEffectModule(t, module, name, s);
+        // The undo data changed even when the module stopped before its frame began.
+        Context().TakeStateChanged();
+        return ran;
+    };
+    return true;
+}
+
+constexpr TEffectOption kExternalOptions[] = {
+    FileOption("module", "FILE.EFX", "the external effect module"),
+};
+
+}  // namespace
+
+constinit const TEffectDescriptor kExternalEffect = {
+    .name = "external",
+    .options = kExternalOptions,
+    .command = TCommand::ExternalEffect,
+    .fileDialog = 1003,
+    .fromOptions = [](const TEffectValues& v, TSample& take, TPreparedEffect& out, std::string& error) {
+        if (PrepareModule(take, v.Text("module"), 0, out)) return true;
+        error = "the external effect did not start; nothing changed";
+        return false;
+    },
+    .fromSettings = [](const TEffectParameters& p, TSample& take, TPreparedEffect& out) {
+        return PrepareModule(take, p.module, p.window, out);
+    },
+};

@@ -67,6 +67,7 @@ void TSettings::Load(const TProfile& p) {
     defSoundDir = p.GetString(kSection, "DefSoundDir", "");
     temporaryDir = p.GetString(kSection, "TemporaryDir", "");
     defDir = p.GetString(kSection, "DefDir", "");
+    ditherOnImport = ReadWord(p, "DitherOnImport", 1) != 0;
     classicLook = ReadWord(p, "ClassicLook", 0) != 0;
     tabbedWindows = ReadWord(p, "TabbedWindows", 0) != 0;
     const TWindowPlace place{p.GetSignedInt(kSection, "FrameLeft", kMissing), p.GetSignedInt(kSection, "FrameTop", kMissing),
@@ -103,6 +104,7 @@ void TSettings::Save(TProfile& p) const {
     p.SetString(kSection, "SamplingRate", std::to_string(samplingRate));
     p.SetInt(kSection, "Stereo", stereo);
     p.SetString(kSection, "DefDir", defDir);
+    p.SetInt(kSection, "DitherOnImport", ditherOnImport);
     p.SetInt(kSection, "ClassicLook", classicLook);
     p.SetInt(kSection, "TabbedWindows", tabbedWindows);
     if (framePlace) {

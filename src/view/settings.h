@@ -40,6 +40,8 @@ struct TSettings {
     // The program's directory (reverb algorithms, EFFECTS/) as stored; empty
     // means the program's own data directory, see ProgramDirectory.
     std::string defDir;
+    // Sound of more than 16 bits opens as 16-bit with TPDF dither, else rounded.
+    bool ditherOnImport = true;
 
     // The classic bevelled look (Fusion with a fixed light-grey palette)
     // instead of the desktop's style and palette.

@@ -22,6 +22,7 @@ class TRecordingQtContext : public TQtAppContext {
 public:
     std::vector<std::string> errors;
     std::deque<TAnswer> answers;
+    std::vector<std::string> questions;
     TAnswer Ask(const std::string& question, bool withCancel) override;
 
 protected:

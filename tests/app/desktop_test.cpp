@@ -139,8 +139,8 @@ TEST_F(TLookTest, DefaultLookKeepsTheStyleQtChoseAndThePlatformPalette) {
 TEST_F(TLookTest, PreferencesSwitchTheLookAndTheTabs) {
     ApplyLook(false);
     WhenModal([](QWidget* dialog) {
-        ClickControl(dialog, 111);
         ClickControl(dialog, 112);
+        ClickControl(dialog, 113);
         ClickControl(dialog, 1);
     });
     Frame().RunCommand(TCommand::Preferences);
@@ -149,8 +149,8 @@ TEST_F(TLookTest, PreferencesSwitchTheLookAndTheTabs) {
     EXPECT_EQ(ReadProfileInt(SettingsPath(), "TAMSO", "ClassicLook", 0), 1);
     EXPECT_EQ(ReadProfileInt(SettingsPath(), "TAMSO", "TabbedWindows", 0), 1);
     WhenModal([](QWidget* dialog) {
-        ClickControl(dialog, 111);
         ClickControl(dialog, 112);
+        ClickControl(dialog, 113);
         ClickControl(dialog, 1);
     });
     Frame().RunCommand(TCommand::Preferences);

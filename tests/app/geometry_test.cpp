@@ -109,7 +109,7 @@ TEST_F(TGeometryTest, FurtherWindowsCascadeInsideTheClientArea) {
     if (subs[0]->height() + 30 < Frame().MdiArea().viewport()->height()) EXPECT_NE(subs[0]->pos(), subs[1]->pos());
     // Tabs: every child fills the area.
     WhenModal([](QWidget* dialog) {
-        ClickControl(dialog, 112);
+        ClickControl(dialog, 113);
         ClickControl(dialog, 1);
     });
     Frame().RunCommand(TCommand::Preferences);

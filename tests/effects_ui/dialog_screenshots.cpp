@@ -18,7 +18,7 @@
 #include "widgets/look.h"
 #include "core/sample.h"
 #include "view/settings.h"
-#include "effects/effect_commands.h"
+#include "effects/effect_descriptor.h"
 #include "effects/effect_settings.h"
 #include "effects/ui/effect_dialogs.h"
 #include "effects/ui/equalizer_dialog.h"
