@@ -250,12 +250,13 @@ bool TMainFrame::OpenFile(const fs::path& path) {
         Context().ErrorBox(title, " does not exist.");
         return false;
     }
-    ShowOpenedText(CreateSampleWindow(TPcmFormat{}, path, QString::fromStdString(title)));
+    const TSampleWindow* window = CreateSampleWindow(TPcmFormat{}, path, QString::fromStdString(title));
+    if (window && window->Valid()) RememberFile(path);
+    ShowOpenedText(window);
     return true;
 }
 
 void TMainFrame::ShowOpenedText(const TSampleWindow* window) {
-    if (window && window->Valid()) RememberFile(window->FileName());
     if (window && window->Valid() && !window->Source().nativeWave)
         StatusLine().SetText(window->Source().Caption(window->FileName().filename().string()));
     else
@@ -297,9 +298,13 @@ void TMainFrame::OpenCommandLineFile(const QString& file) {
     if (file.isEmpty()) return;
     const fs::path path = file.toStdString();
     std::error_code error;
-    if (fs::exists(path, error))
-        ShowOpenedText(CreateSampleWindow(TPcmFormat{}, path, QString::fromStdString(path.filename().string())));
-    else Context().ErrorBox("Cannot open the file specified in the command line.", "");
+    if (!fs::exists(path, error)) {
+        Context().ErrorBox("Cannot open the file specified in the command line.", "");
+        return;
+    }
+    const TSampleWindow* window = CreateSampleWindow(TPcmFormat{}, path, QString::fromStdString(path.filename().string()));
+    if (window && window->Valid()) RememberFile(path);
+    ShowOpenedText(window);
 }
 
 void TMainFrame::OfferRecoveredTakes() {
