@@ -45,6 +45,8 @@ int SIApp::Run() {
     // The sound devices of the machine, then a tone input and a discarding output.
     TAudioDevices devices(TVirtualDeviceSet::Standard({}, {}), true);
     TProgram program(devices);
+    // The plug-in list is brought up to date while the program starts.
+    program.plugins.RefreshInBackground();
     int status = 0;
     {
         TMainFrame frame(context, program.Parts());

@@ -43,6 +43,7 @@ bool TCliArgs::Parse(const std::vector<std::string>& args, const std::set<std::s
                     return false;
                 }
                 values_[name] = args[++i];
+                lists_[name].push_back(values_[name]);
             } else {
                 error = "unknown option " + arg;
                 return false;
@@ -57,6 +58,11 @@ bool TCliArgs::Parse(const std::vector<std::string>& args, const std::set<std::s
 std::string TCliArgs::Get(const std::string& name, const std::string& fallback) const {
     const auto it = values_.find(name);
     return it == values_.end() ? fallback : it->second;
+}
+
+std::vector<std::string> TCliArgs::GetAll(const std::string& name) const {
+    const auto it = lists_.find(name);
+    return it == lists_.end() ? std::vector<std::string>{} : it->second;
 }
 
 bool TCliArgs::GetUnsigned(const std::string& name, uint32_t& value, std::string& error) const {

@@ -42,6 +42,8 @@ public:
     const std::vector<std::string>& Positional() const { return positional_; }
     bool Has(const std::string& name) const { return values_.count(name) || flags_.count(name); }
     std::string Get(const std::string& name, const std::string& fallback = "") const;
+    // Every value of an option given more than once, in order (Get gives the last).
+    std::vector<std::string> GetAll(const std::string& name) const;
     // Whole-string number conversions; false (and error set) when malformed.
     bool GetUnsigned(const std::string& name, uint32_t& value, std::string& error) const;
     bool GetInt(const std::string& name, int32_t& value, std::string& error) const;
@@ -50,6 +52,7 @@ public:
 private:
     std::vector<std::string> positional_;
     std::map<std::string, std::string> values_;
+    std::map<std::string, std::vector<std::string>> lists_;
     std::set<std::string> flags_;
 };
 

@@ -44,6 +44,7 @@ bool ReadOption(const TEffectDescriptor& effect, const TEffectOption& option, co
     const std::string name = option.name;
     switch (option.kind) {
     case TOptionKind::Flag: values.SetNumber(name, args.Has(name)); return true;
+    case TOptionKind::List: values.SetTexts(name, args.GetAll(name)); return true;
     case TOptionKind::Choice: {
         const auto names = OptionNames(option);
         int given = 0;
@@ -136,6 +137,7 @@ std::string Synopsis(const TEffectOption& option) {
         return text;
     }
     const std::string text = "--" + std::string(option.name) + (*option.argument ? " " : "") + option.argument;
+    if (option.kind == TOptionKind::List) return "[" + text + "]...";
     return option.required ? text : "[" + text + "]";
 }
 
@@ -156,7 +158,7 @@ std::string Bounds(const TEffectOption& option) {
         else if (low) text = "at least " + Figure(option.minimum);
         else if (high) text = "at most " + Figure(option.maximum);
     }
-    if (!option.required && option.kind != TOptionKind::Flag)
+    if (!option.required && option.kind != TOptionKind::Flag && option.kind != TOptionKind::List)
         text += (text.empty() ? "default " : ", default ") + Figure(option.fallback);
     return text.empty() ? "" : " (" + text + ")";
 }
@@ -172,7 +174,7 @@ std::string ApplyUsage() {
         for (const TEffectOption& option : effect->options) text += " " + Synopsis(option);
         for (const TEffectOption& option : effect->options) {
             std::string left = Synopsis(option);
-            if (left.front() == '[') left = left.substr(1, left.size() - 2);
+            if (left.front() == '[') left = left.substr(1, left.find(']') - 1);
             left.resize(std::max<size_t>(left.size() + 2, 22), ' ');
             text += "\n            " + left + option.help + Bounds(option);
         }

@@ -47,6 +47,7 @@ const TCommandRow kRows[] = {
     {511, "F&ade...", "Fade marked section in or out", "FADEDIALOG", "Fade", L::InPlace, R::Range},
     {510, "&Equalizer...", "Set intensity on separate frequency areas", "EQUALIZERDIALOG", "Equalize", L::InPlace,
      R::Range},
+    {512, "&Plug-ins...", "Apply an installed LV2 or LADSPA plug-in", "", "", L::InPlace, R::Range},
 };
 
 TEST(EffectCommandTable, EveryCommandWithItsTextsTemplateUndoNameFactorAndRepaint) {

@@ -28,7 +28,7 @@ bool Confirmed(TArguments&&... arguments) {
 // Each dialog file defines the entries of its dialogs beside them.
 extern const TEffectDialogEntry kVolumeDialogEntry, kCompressorDialogEntry, kFadeDialogEntry, kEchoDialogEntry,
     kFlangerDialogEntry, kChorusDialogEntry, kStereoEnhanceDialogEntry, kReverbDialogEntry, kTransposeDialogEntry,
-    kTimeStretchDialogEntry, kEqualizerDialogEntry, kExternalEffectDialogEntry;
+    kTimeStretchDialogEntry, kEqualizerDialogEntry, kExternalEffectDialogEntry, kPluginDialogEntry;
 
 // Null for the commands that ask nothing (Reverse, Remove DC Offset).
 const TEffectDialogEntry* FindEffectDialog(TCommand command);

@@ -9,11 +9,13 @@
 #include "effects/effect_settings.h"
 #include "view/settings.h"
 
-bool RunEffectMenuCommand(QWidget* parent, TCommand command, TEffectSettings& kept, TSettings& settings, TSample& take,
-                          TUndoStore& undo, TStatusLine* status, TEffectUiResult& out) {
+bool RunEffectMenuCommand(QWidget* parent, TCommand command, TEffectSettings& kept, TSettings& settings,
+                          TPluginCatalog& plugins, TSample& take, TUndoStore& undo, TStatusLine* status,
+                          TEffectUiResult& out) {
     const TEffectDescriptor* effect = FindEffectCommand(command);
     if (!effect || take.IsBusy() || take.IsEmpty()) return false;
     TEffectParameters parameters{kept, settings.equalizer};
+    parameters.plugins = &plugins;
     const TEffectDialogEntry* dialog = FindEffectDialog(command);
     if (dialog && !dialog->ask(parent, parameters, take, settings)) return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
