@@ -11,6 +11,7 @@
 #include "core/app_context.h"
 #include "core/file_checks.h"
 #include "core/pcm_format.h"
+#include "core/profile.h"
 #include "playlist.h"
 
 namespace {
@@ -68,9 +69,9 @@ bool SavePlayList(const TPlayList& list, const std::filesystem::path& path) {
         PutLe16(&bytes[bytes.size() - 2], length);
         bytes.insert(bytes.end(), data.begin(), data.begin() + length);
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (file && std::fclose(file) != 0) written = false;
+    // Through a replacement file: a failed save leaves the old list as it was.
+    const bool written =
+        ReplaceFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (!written) Context().ErrorBox("Could write to file ", path.string());
     return written;
 }
