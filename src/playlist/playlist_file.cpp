@@ -10,8 +10,8 @@
 
 #include "core/app_context.h"
 #include "core/file_checks.h"
+#include "core/file_transfer.h"
 #include "core/pcm_format.h"
-#include "core/profile.h"
 #include "playlist.h"
 
 namespace {
@@ -70,8 +70,15 @@ bool SavePlayList(const TPlayList& list, const std::filesystem::path& path) {
         bytes.insert(bytes.end(), data.begin(), data.begin() + length);
     }
     // Through a replacement file: a failed save leaves the old list as it was.
-    const bool written =
-        ReplaceFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    TReplacementFile file(path);
+    if (!file.Create()) return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(file.File().fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    const bool written = done == bytes.size() && file.Commit();
     if (!written) Context().ErrorBox("Could write to file ", path.string());
     return written;
 }
