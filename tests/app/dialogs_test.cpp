@@ -119,8 +119,8 @@ TEST_F(TDialogTest, PreferencesFillsReadsWritesAndRedrawsOnAChangedFrameRate) {
         EXPECT_FALSE(IsChecked(d, 106));
         EXPECT_TRUE(IsChecked(d, 111));
         ClickControl(d, 111);
-        auto* levels = FindControl<QSpinBox>(d, 112);
-        auto* megabytes = FindControl<QSpinBox>(d, 113);
+        auto* levels = FindControl<QSpinBox>(d, 114);
+        auto* megabytes = FindControl<QSpinBox>(d, 115);
         ASSERT_TRUE(levels && megabytes);
         EXPECT_EQ(levels->value(), 100);
         EXPECT_EQ(megabytes->value(), 2048);

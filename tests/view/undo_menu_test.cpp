@@ -28,7 +28,7 @@ struct TUndoMenuFixture {
 TEST(UndoMenu, TextsAndGreyingFollowTheHistory) {
     TUndoMenuFixture f;
     TMenuState menu = f.Menu();
-    EXPECT_EQ(menu.undoText, "Undo\tAlt + BkSp");
+    EXPECT_EQ(menu.undoText, "Undo\tCtrl+Z");
     EXPECT_EQ(menu.redoText, "&Redo\tCtrl+Shift+Z");
     EXPECT_FALSE(menu.IsEnabled(TCommand::Undo));
     EXPECT_FALSE(menu.IsEnabled(TCommand::Redo));
@@ -37,14 +37,14 @@ TEST(UndoMenu, TextsAndGreyingFollowTheHistory) {
     f.Mute(0, 1000);
     f.Delete(500, 600);
     menu = f.Menu();
-    EXPECT_EQ(menu.undoText, "Undo Delete\tAlt + BkSp");
+    EXPECT_EQ(menu.undoText, "Undo Delete\tCtrl+Z");
     EXPECT_TRUE(menu.IsEnabled(TCommand::Undo));
     EXPECT_FALSE(menu.IsEnabled(TCommand::Redo));
     EXPECT_TRUE(menu.IsEnabled(TCommand::History));
 
     UndoCommand(*f.take, f.undo);
     menu = f.Menu();
-    EXPECT_EQ(menu.undoText, "Undo Mute\tAlt + BkSp");
+    EXPECT_EQ(menu.undoText, "Undo Mute\tCtrl+Z");
     EXPECT_EQ(menu.redoText, "&Redo Delete\tCtrl+Shift+Z");
     EXPECT_TRUE(menu.IsEnabled(TCommand::Redo));
 
