@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   sox libsox-fmt-all
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-  xvfb xauth xdotool imagemagick x11-utils
+  xvfb xauth xdotool xclip imagemagick x11-utils
   portaudio19-dev pulseaudio pulseaudio-utils libasound2-plugins
 )
 

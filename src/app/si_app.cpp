@@ -13,6 +13,8 @@
 #include "widgets/picture.h"
 #include "widgets/qt_app_context.h"
 #include "single_instance.h"
+#include "termination_watch.h"
+#include "core/termination_cleanup.h"
 
 SIApp::SIApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("tamsora"));
@@ -63,8 +65,11 @@ int SIApp::Run() {
     TAudioDevices devices(TVirtualDeviceSet::Standard({}, {}), true);
     TProgram program(devices);
     int status = 0;
+    // A write past the file-size limit fails with a message instead of ending the program.
+    IgnoreFileSizeSignal();
     {
         TMainFrame frame(context, program.Parts());
+        const TTerminationWatch termination([&frame] { frame.SettleTakesAtExit(); });
         frame.show();
         // Message boxes of the command line have no owner yet.
         frame.OfferRecoveredTakes();

@@ -85,5 +85,10 @@ extern const std::set<std::string> kRangeOptions;
 // selection from --channels; false with error set when they do not fit the take.
 bool ApplyRangeOptions(const TCliArgs& args, TSample& take, std::string& error);
 
+// --then-undo: undoes the operation just run. False (after a message) when
+// it changed frames (changedFrames) but its undo data was not kept, or the
+// undo failed: the take is then not as it was.
+bool UndoAsAsked(TSample& take, TUndoStore& undo, bool changedFrames);
+
 // Prints "tamsora-cli: " + message to stderr and returns kExitUsage.
 int UsageError(const std::string& message);

@@ -234,10 +234,11 @@ int RunApply(const std::vector<std::string>& argv) {
         run = [module, name](TSample& t, TStatusLine* s) { return RunEffectModule(t, module, name, s); };
     }
 
+    const bool changesFrames = take.Mark().Length() > 0;
     if (RunRecordedEffect(take, undo, name, prepared.factor, prepared.changesLength, run, &status) !=
         TCommandResult::Done)
         return kExitError;
-    if (args.Has("then-undo")) UndoCommand(take, undo);
+    if (args.Has("then-undo") && !UndoAsAsked(take, undo, changesFrames)) return kExitError;
     return take.Save(out, &status) ? kExitOk : kExitError;
 }
 

@@ -25,7 +25,21 @@ uint32_t FileSizeOf(const fs::path& path) {
     return ec ? 0 : uint32_t(std::min<uintmax_t>(size, UINT32_MAX));
 }
 
-bool ChangeFileSize(const fs::path& path, uint64_t bytes) { return ::truncate(path.c_str(), off_t(bytes)) == 0; }
+bool ChangeFileSize(const fs::path& path, uint64_t bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool changed = ::fstat(fd, &st) == 0;
+    if (changed && bytes > uint64_t(st.st_size)) {
+        // Growth takes its room on the disk now: a file merely extended would
+        // take it only when written, and on a full disk those writes fail.
+        changed = ::posix_fallocate(fd, 0, off_t(bytes)) == 0;
+        if (!changed) (void)::ftruncate(fd, st.st_size);
+    } else if (changed) {
+        changed = ::ftruncate(fd, off_t(bytes)) == 0;
+    }
+    return ::close(fd) == 0 && changed;
+}
 
 std::string FileNamePart(const fs::path& path) { return path.filename().string(); }
 
@@ -257,6 +271,7 @@ bool TReplacementFile::Create() {
     }
     ::close(fd);
     temporary_ = pattern;
+    removal_.Set(temporary_);
     return true;
 }
 
@@ -269,5 +284,6 @@ bool TReplacementFile::Commit() {
         return false;
     }
     committed_ = true;
+    removal_.Clear();
     return true;
 }

@@ -16,9 +16,7 @@ namespace {
 
 constexpr uint32_t kExportBuffer = 10000;
 
-// Whole frames of the data that the file really holds.
-// The most sound bytes a take's file can describe: its sizes are 32-bit.
-constexpr uint64_t kMaxDataBytes = UINT32_MAX - kWaveHeaderBytes - 1;
+constexpr uint64_t kMaxDataBytes = kMaxWaveDataBytes;
 
 uint64_t AvailableBytes(const TWaveInfo& info) { return std::min<uint64_t>(info.dataAvailable, info.dataSize); }
 
@@ -34,6 +32,7 @@ bool TSample::LoadIntoTemporary(const fs::path& path, const TWaveInfo& info, TSt
     store_.SetDirectEdit(false);
     store_.SetPath(TDataStore::TemporaryPath(directory_, takeNumber_));
     store_.LockTemporaryFile();
+    state_.Attach(TTakeState::PathFor(directory_, takeNumber_));
     const uint32_t bytes = WholeFrameBytes(info);
     // A fresh 44-byte header, then the data: every take's file has its data at byte 44.
     if (!ChangeFileSize(store_.Path(), 0) && FileExists(store_.Path())) {
@@ -61,6 +60,7 @@ bool TSample::Load(const fs::path& path, TStatusLine* status) {
         std::error_code ignored;
         fs::remove(TDataStore::TemporaryPath(directory_, takeNumber_), ignored);
         store_.SetPath(path);
+        state_.Detach();
     } else if (!LoadIntoTemporary(path, info, status)) return false;
 
     SetFormat(info.format);
@@ -68,7 +68,8 @@ bool TSample::Load(const fs::path& path, TStatusLine* status) {
     length_ = dataBytes_ / format_.blockAlign;
     store_.SetStoreSize(dataBytes_ + kWaveHeaderBytes);
     empty_ = false;
-    modified_ = false;
+    SetModified(false);
+    state_.SetSource(path, "WAVE");
     return true;
 }
 
@@ -97,6 +98,7 @@ bool TSample::Save(const fs::path& target, TStatusLine* status) {
             store_.SetPath(target);
             moveOnSave_ = false;
             store_.SetDirectEdit(true);
+            state_.Detach();
         }
     } else if (SameFile(store_.Path(), target)) {
         saved = true;
@@ -105,7 +107,10 @@ bool TSample::Save(const fs::path& target, TStatusLine* status) {
         saved = replacement.Create() && CopyFileRange(replacement.Path(), store_.Path(), 0, 0, -1, status, "Saving") &&
                 replacement.Commit();
     }
-    if (saved) modified_ = false;
+    if (saved) {
+        SetModified(false);
+        state_.SetSource(target, "WAVE");
+    }
     return saved;
 }
 
@@ -114,10 +119,16 @@ bool TSample::Export(const TPcmFormat& target, const fs::path& path, TStatusLine
         Context().ErrorBox("Cannot export to this format: ", target.Describe());
         return false;
     }
+    if (target.samplesPerSec > kMaxSamplingRate) {
+        Context().ErrorBox(kSamplingRateMessage, "");
+        return false;
+    }
     if (SameFile(store_.Path(), path)) {
         Context().ErrorBox("Cannot overwrite the source file", "");
         return false;
     }
+    const uint64_t totalFrames = uint64_t(length_) * target.samplesPerSec / format_.samplesPerSec;
+    if (!CheckWaveDataBytes(totalFrames * target.blockAlign)) return false;
     TGlobalBlock block;
     uint8_t* buffer = block.Allocate(kExportBuffer) ? block.Lock() : nullptr;
     if (!buffer || !store_.Open()) return false;
@@ -134,7 +145,6 @@ bool TSample::Export(const TPcmFormat& target, const fs::path& path, TStatusLine
     // Target frame j reads the source at j × rate ratio, in sixteenths of a
     // frame, computed exactly so that the position never drifts.
     const uint64_t sourceRate = format_.samplesPerSec, targetRate = target.samplesPerSec;
-    const uint64_t totalFrames = uint64_t(length_) * targetRate / sourceRate;
     const uint32_t perBuffer = kExportBuffer / target.blockAlign;
     const int lastChannel = format_.channels - 1;
     bool ok = true, cancelled = false;

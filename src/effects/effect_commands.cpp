@@ -124,13 +124,16 @@ TCommandResult RunRecordedEffect(TSample& take, TUndoStore& undo, const std::str
     const uint32_t from = take.Mark().From(), length = take.Mark().Length();
     const uint32_t takeLength = take.Length();
     undo.Record(name, from, length, factor);
-    const bool ran = operation(take, status);
-    // Everything outside the range stays, so the range grew or shrank by as
-    // much as the take did. Noted after a halt as well: the frames a halted
-    // transpose inserted go again on Undo.
-    if (changesLength && length > 0)
-        undo.NoteResultLength(uint32_t(int64_t(length) + int64_t(take.Length()) - int64_t(takeLength)));
-    return ran ? TCommandResult::Done : TCommandResult::Failed;
+    const uint32_t failures = take.Store().WriteFailures();
+    return RunUndoable(take, undo, name, true, [&] {
+        const bool ran = operation(take, status);
+        // Everything outside the range stays, so the range grew or shrank by
+        // as much as the take did. Noted after a halt or a failure as well:
+        // the frames a stopped transpose inserted go again on Undo.
+        if (changesLength && length > 0)
+            undo.NoteResultLength(uint32_t(int64_t(length) + int64_t(take.Length()) - int64_t(takeLength)));
+        return ran && take.Store().WriteFailures() == failures;
+    });
 }
 
 TCommandResult RunEffectCommand(TCommand command, TSample& take, TUndoStore& undo, const TEffectParameters& p,

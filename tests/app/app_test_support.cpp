@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QTest>
@@ -22,7 +23,8 @@ TRecordingQtContext* gContext = nullptr;
 
 }  // namespace
 
-TAnswer TRecordingQtContext::Ask(const std::string&, bool) {
+TAnswer TRecordingQtContext::Ask(const std::string& question, bool) {
+    questions.push_back(question);
     if (answers.empty()) return TAnswer::No;
     const TAnswer answer = answers.front();
     answers.pop_front();
@@ -34,13 +36,14 @@ void SetAppTestContext(TRecordingQtContext* context) { gContext = context; }
 
 void WhenModal(std::function<void(QWidget*)> action) {
     auto* timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, action] {
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, action] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
             timer->deleteLater();
             timer->stop();
             action(modal);
-        } else if (++*tries > 200) {
+        } else if (waited->elapsed() > 45000) {
             timer->deleteLater();
             timer->stop();
             ADD_FAILURE() << "no modal dialog appeared";
@@ -60,6 +63,7 @@ void TAppTest::SetUp() {
     std::filesystem::remove(SettingsPath(), ignored);
     AppTestContext().errors.clear();
     AppTestContext().answers.clear();
+    AppTestContext().questions.clear();
     // Sample windows read the clipboard: no test starts with another's wave data.
     QGuiApplication::clipboard()->clear();
 }

@@ -22,6 +22,7 @@ class TRecordingQtContext : public TQtAppContext {
 public:
     std::vector<std::string> errors;
     std::deque<TAnswer> answers;
+    std::vector<std::string> questions;
     TAnswer Ask(const std::string& question, bool withCancel) override;
 
 protected:
@@ -32,7 +33,8 @@ TRecordingQtContext& AppTestContext();
 void SetAppTestContext(TRecordingQtContext* context);
 
 // Runs action on the next modal dialog as soon as it is shown (from inside
-// its exec()); fails the test when none comes within two seconds.
+// its exec()); fails the test when none comes within a generous bound (the
+// 60 s of the test's own timeout would otherwise end it with nothing said).
 void WhenModal(std::function<void(QWidget*)> action);
 // Clicks the push button with this control number of the dialog.
 void ClickControl(QWidget* dialog, int id);
