@@ -230,11 +230,8 @@ void TMainFrame::OfferRecoveredTakes() {
         // The recovered sound goes into a take of its own; the leftover files then go.
         const bool directEdit = parts_.settings.directEdit;
         parts_.settings.directEdit = false;
-        const std::string name = orphan.hasState && !orphan.state.source.empty()
-                                     ? orphan.state.source.filename().string()
-                                     : orphan.path.stem().string();
         TSampleWindow* window =
-            CreateSampleWindow(TPcmFormat{}, orphan.path, QString::fromStdString(name + " (recovered)"));
+            CreateSampleWindow(TPcmFormat{}, orphan.path, QString::fromStdString(orphan.Name() + " (recovered)"));
         parts_.settings.directEdit = directEdit;
         if (!window || !window->Valid()) continue;
         if (before && RestoreStateBeforeInterruption(window->Take(), orphan, &window->InfoLine()))

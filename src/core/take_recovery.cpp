@@ -57,9 +57,8 @@ fs::path UndoFileOf(const TOrphanTake& orphan, const TTakeStateData::TUndo& undo
 
 }  // namespace
 
-std::string TOrphanTake::Label() const {
-    const std::string name = hasState && !state.source.empty() ? state.source.filename().string() : "New take";
-    return name + " \u2014 unsaved changes";
+std::string TOrphanTake::Name() const {
+    return hasState && !state.source.empty() ? state.source.filename().string() : "New take";
 }
 
 const TTakeStateData::TUndo* TOrphanTake::UndoBeforeInterruption() const {

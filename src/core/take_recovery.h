@@ -26,8 +26,10 @@ struct TOrphanTake {
     // Whether it holds anything not saved elsewhere: changes, or an
     // operation under way. A take without a state file is kept to be safe.
     bool HoldsUnsavedChanges() const { return !hasState || state.changed || !state.running.empty(); }
-    // "f.wav — unsaved changes", by the file it came from.
-    std::string Label() const;
+    // The name of the file it came from, "New take" when it came from none.
+    std::string Name() const;
+    // "f.wav — unsaved changes".
+    std::string Label() const { return Name() + " \u2014 unsaved changes"; }
     // The operation that was under way, empty when none.
     const std::string& InterruptedOperation() const { return state.running; }
     // The undo record that gives the take back as it was before the

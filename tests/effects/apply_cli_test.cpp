@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <sstream>
 
 #include "effect_test_support.h"
 
@@ -85,6 +86,16 @@ TEST_F(TApplyCliTest, StereoEnhancementOfAMonoFileFails) {
     EXPECT_EQ(line, "This is no stereo take.  Export to stereo and reload before trying again.");
 }
 
+// What a program wrote to stderr, less the warnings AddressSanitizer adds
+// there when an allocation it refuses returns null.
+std::string WithoutSanitizerWarnings(const std::string& err) {
+    std::istringstream lines(err);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("WARNING: AddressSanitizer failed to allocate") == std::string::npos) kept += line + "\n";
+    return kept;
+}
+
 // A delay line or reverb loop that cannot get its memory: one message, exit
 // 1, nothing written. The program runs with 64 MB of address space (or, under
 // AddressSanitizer, which needs far more, with allocations above 64 MB
@@ -112,7 +123,7 @@ TEST_F(TApplyCliTest, AnEffectWithoutItsMemoryFailsOnceAndWritesNothing) {
         args.insert(args.end(), effect.begin(), effect.end());
         const TProgramRun run = RunProgram(args, dir.Path(), limits);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err, "Cannot allocate memory.\n");
+        EXPECT_EQ(WithoutSanitizerWarnings(run.err), "Cannot allocate memory.\n");
         EXPECT_FALSE(std::filesystem::exists(Out()));
     }
 }
