@@ -83,6 +83,8 @@ private:
     // The sample window whose take Escape halts: of those whose take is being
     // processed, the one the key came to, else the active one, else any.
     TSampleWindow* WindowToHalt(QObject* receiver) const;
+    // What a window just opened holds when it is not a plain WAVE file, else the idle text.
+    void ShowOpenedText(const TSampleWindow* window);
     void OpenFileCommand();
     void RunPreferences();
     void ShowHelp(const QString& page);

@@ -31,7 +31,8 @@ bool WritePgm(const std::filesystem::path& target, const TSpectrogramImage& imag
 int RunSpectrogram(const std::vector<std::string>& args) {
     TCliArgs parsed;
     std::string error;
-    if (!parsed.Parse(args, {"from", "to", "accuracy", "bandwidth"}, {}, error)) return UsageError(error);
+    if (!parsed.Parse(args, Options({{"from", "to", "accuracy", "bandwidth"}, kReadOptions}), kReadFlags, error))
+        return UsageError(error);
     if (parsed.Positional().size() != 2) return UsageError("spectrogram needs FILE and OUT.pgm");
     uint32_t accuracy = kDefaultAccuracy, bandWidth = kDefaultBandWidth;
     if (parsed.Has("accuracy") && !parsed.GetUnsigned("accuracy", accuracy, error)) return UsageError(error);
@@ -40,7 +41,7 @@ int RunSpectrogram(const std::vector<std::string>& args) {
     if (bandWidth != 1 && bandWidth != 2 && bandWidth != 4) return UsageError("--bandwidth must be 1, 2 or 4");
     TCliStatusLine status;
     TCliTake take;
-    if (!LoadCliTake(parsed.Positional()[0], take, &status)) return kExitError;
+    if (!LoadCliTake(parsed.Positional()[0], parsed, take, &status)) return kExitError;
     TSample& t = *take.take;
     if (!ApplyRangeOptions(parsed, t, error)) return UsageError(error);
     if (!CheckSpectrogramRange(t)) return kExitError;

@@ -98,9 +98,8 @@ int CreateSibling(const std::filesystem::path& target, std::filesystem::path& si
     return -1;
 }
 
-// Writes bytes to a new file beside target and renames it over target, which
-// keeps its permission bits. A symbolic link is followed, so the file it
-// points at is replaced and the link stays.
+}  // namespace
+
 bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
     std::error_code ec;
     std::filesystem::path target = path;
@@ -123,8 +122,6 @@ bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
     if (!ok) ::unlink(sibling.c_str());
     return ok;
 }
-
-}  // namespace
 
 TProfile::TProfile(std::filesystem::path path) : path_(std::move(path)) {}
 

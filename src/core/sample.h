@@ -108,6 +108,22 @@ public:
     bool Load(const std::filesystem::path& path, TStatusLine* status);
     bool Save(const std::filesystem::path& target, TStatusLine* status);
     bool Export(const TPcmFormat& target, const std::filesystem::path& path, TStatusLine* status);
+    // Export's conversion on its own (the store must be open): the number of
+    // frames a take gives in target, and frames [first, first + frames) of
+    // them in target's encoding.
+    uint64_t ExportFrameCount(const TPcmFormat& target) const;
+    void ExportFrames(const TPcmFormat& target, uint64_t first, uint32_t frames, uint8_t* buffer);
+
+    // For decoders of other file formats: StartDecodedLoad empties the take's
+    // temporary file (a direct-edit take goes back to one) and gives its path,
+    // empty after a message when that fails; the decoder writes the sound in
+    // format from byte 44 on; FinishDecodedLoad writes the header and makes
+    // the take hold the sound, unmodified.
+    std::filesystem::path StartDecodedLoad(const TPcmFormat& format);
+    bool FinishDecodedLoad(const TPcmFormat& format, uint32_t dataBytes);
+
+    // The most sound bytes a take's file can describe: its sizes are 32-bit.
+    static constexpr uint64_t kMaxDataBytes = kMaxWaveDataBytes;
 
     // Edit operations on the marked range and the channel selection.
     bool CopyToClipboard(TClipboard& clipboard, bool cut, TStatusLine* status);
@@ -149,6 +165,8 @@ public:
 
 private:
     void SetFormat(const TPcmFormat& format);
+    bool PrepareTemporaryFile(const TPcmFormat& format, uint32_t dataBytes);
+    void HoldLoadedData(const TPcmFormat& format, uint32_t dataBytes);
     bool LoadIntoTemporary(const std::filesystem::path& path, const TWaveInfo& info, TStatusLine* status);
     // Takes out a gap that a paste opened and could not fill, so that the
     // take is as it was before the paste.

@@ -7,6 +7,7 @@
 #include "app_context.h"
 #include "clipboard.h"
 #include "file_transfer.h"
+#include "pump_interval.h"
 #include "riff_file.h"
 #include "sample.h"
 #include "status_line.h"
@@ -15,8 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr uint32_t kProgressStep = 40;
 
 void Progress(TStatusLine* status, const char* text, uint32_t done, uint32_t total) {
     if (status) status->ShowProgress(text, done, total);
@@ -47,7 +46,7 @@ void TSample::FillFromImage(const TPcmFormat& imageFormat, const uint8_t* data, 
         for (int c = 0; c < format_.channels; ++c)
             if (channelSelection_ & ChannelBit(c))
                 WriteSample(at + i, c, ReadImageSample(imageFormat, data, i, std::min(c, last)));
-        if (i % kProgressStep == 0) Progress(status, "Pasting", i, count);
+        if (i % kPumpFrames == 0) Progress(status, "Pasting", i, count);
     }
 }
 
@@ -80,7 +79,7 @@ bool TSample::CopyToClipboard(TClipboard& clipboard, bool cut, TStatusLine* stat
     } else {
         for (uint32_t i = 0; i < frames; ++i) {
             WriteImageSample(clipFormat, data, i, 0, ReadSample(from + i, sourceChannel));
-            if (i % kProgressStep == 0) Progress(status, "Copying", i, frames);
+            if (i % kPumpFrames == 0) Progress(status, "Copying", i, frames);
         }
     }
     clipboard.Publish();
@@ -110,12 +109,12 @@ bool TSample::DeleteFrames(uint32_t a, uint32_t b, TStatusLine* status) {
         for (uint32_t q = b; q < length_; ++q) {
             for (int c = 0; c < 2; ++c)
                 if (channelSelection_ & ChannelBit(c)) WriteSample(q - n, c, ReadSample(q, c));
-            if (q % kProgressStep == 0) Progress(status, "Deleting", q - b, length_ - b);
+            if (q % kPumpFrames == 0) Progress(status, "Deleting", q - b, length_ - b);
         }
         for (uint32_t q = length_ - n; q < length_; ++q) {
             for (int c = 0; c < 2; ++c)
                 if (channelSelection_ & ChannelBit(c)) WriteSample(q, c, 0);
-            if (q % kProgressStep == 0) Progress(status, "Muting", q + n - length_, n);
+            if (q % kPumpFrames == 0) Progress(status, "Muting", q + n - length_, n);
         }
         store_.Close();
     } else {
@@ -145,7 +144,7 @@ bool TSample::InsertFrames(uint32_t at, uint32_t count, TStatusLine* status) {
         for (uint32_t q = newLength; q-- > at + count;) {
             for (int c = 0; c < 2; ++c)
                 if (channelSelection_ & ChannelBit(c)) WriteSample(q, c, ReadSample(q - count, c));
-            if (q % kProgressStep == 0) Progress(status, "Inserting", newLength - q, total);
+            if (q % kPumpFrames == 0) Progress(status, "Inserting", newLength - q, total);
         }
         const int other = 2 - channelSelection_;
         for (uint32_t q = newLength - count; q < newLength; ++q) WriteSample(q, other, 0);
@@ -223,8 +222,8 @@ bool TSample::MixFromClipboard(TClipboard& clipboard, double takeVolume, double 
     const int last = clip.channels - 1;
     for (uint32_t r = from; r < from + m; ++r) {
         Progress(status, "Mixing", r - from, m);
-        if (r % kProgressStep == 0 && store_.WriteFailures() != failures) break;
-        if (r % kProgressStep == 0 && Context().PumpOne(takeNumber_)) {
+        if (r % kPumpFrames == 0 && store_.WriteFailures() != failures) break;
+        if (r % kPumpFrames == 0 && Context().PumpOne(takeNumber_)) {
             SetModified(true);
             store_.Close();
             return false;
@@ -256,8 +255,8 @@ bool TSample::MuteRange(TStatusLine* status) {
     const uint32_t from = mark_.From(), to = std::min(mark_.To(), length_);
     for (uint32_t p = from; p < to; ++p) {
         Progress(status, "Muting", p - from, to - from);
-        if (p % kProgressStep == 0 && store_.WriteFailures() != failures) break;
-        if (p % kProgressStep == 0 && Context().PumpOne(takeNumber_)) {
+        if (p % kPumpFrames == 0 && store_.WriteFailures() != failures) break;
+        if (p % kPumpFrames == 0 && Context().PumpOne(takeNumber_)) {
             store_.Close();
             return false;
         }

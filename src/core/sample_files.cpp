@@ -15,8 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uint32_t kExportBuffer = 10000;
-
-constexpr uint64_t kMaxDataBytes = kMaxWaveDataBytes;
+constexpr uint64_t kMaxDataBytes = TSample::kMaxDataBytes;
 
 uint64_t AvailableBytes(const TWaveInfo& info) { return std::min<uint64_t>(info.dataAvailable, info.dataSize); }
 
@@ -28,20 +27,43 @@ uint32_t WholeFrameBytes(const TWaveInfo& info) {
 
 }  // namespace
 
-bool TSample::LoadIntoTemporary(const fs::path& path, const TWaveInfo& info, TStatusLine* status) {
+bool TSample::PrepareTemporaryFile(const TPcmFormat& format, uint32_t dataBytes) {
     store_.SetDirectEdit(false);
     store_.SetPath(TDataStore::TemporaryPath(directory_, takeNumber_));
     store_.LockTemporaryFile();
     state_.Attach(TTakeState::PathFor(directory_, takeNumber_));
-    const uint32_t bytes = WholeFrameBytes(info);
     // A fresh 44-byte header, then the data: every take's file has its data at byte 44.
     if (!ChangeFileSize(store_.Path(), 0) && FileExists(store_.Path())) {
         Context().ErrorBox("Cannot write to ", store_.Path().string());
         return false;
     }
-    if (!WriteWaveHeader(store_.Path(), info.format, bytes)) return false;
-    return CopyFileRange(store_.Path(), path, kWaveHeaderBytes, int64_t(info.dataOffset), bytes, status,
+    return WriteWaveHeader(store_.Path(), format, dataBytes);
+}
+
+void TSample::HoldLoadedData(const TPcmFormat& format, uint32_t dataBytes) {
+    SetFormat(format);
+    dataBytes_ = dataBytes;
+    length_ = dataBytes_ / format_.blockAlign;
+    store_.SetStoreSize(dataBytes_ + kWaveHeaderBytes);
+    empty_ = false;
+    SetModified(false);
+}
+
+bool TSample::LoadIntoTemporary(const fs::path& path, const TWaveInfo& info, TStatusLine* status) {
+    const uint32_t bytes = WholeFrameBytes(info);
+    return PrepareTemporaryFile(info.format, bytes) &&
+           CopyFileRange(store_.Path(), path, kWaveHeaderBytes, int64_t(info.dataOffset), bytes, status,
                          "Loading (press escape to cancel) ");
+}
+
+fs::path TSample::StartDecodedLoad(const TPcmFormat& format) {
+    return PrepareTemporaryFile(format, 0) ? store_.Path() : fs::path();
+}
+
+bool TSample::FinishDecodedLoad(const TPcmFormat& format, uint32_t dataBytes) {
+    if (!WriteWaveHeader(store_.Path(), format, dataBytes)) return false;
+    HoldLoadedData(format, dataBytes);
+    return true;
 }
 
 bool TSample::Load(const fs::path& path, TStatusLine* status) {
@@ -62,13 +84,7 @@ bool TSample::Load(const fs::path& path, TStatusLine* status) {
         store_.SetPath(path);
         state_.Detach();
     } else if (!LoadIntoTemporary(path, info, status)) return false;
-
-    SetFormat(info.format);
-    dataBytes_ = WholeFrameBytes(info);
-    length_ = dataBytes_ / format_.blockAlign;
-    store_.SetStoreSize(dataBytes_ + kWaveHeaderBytes);
-    empty_ = false;
-    SetModified(false);
+    HoldLoadedData(info.format, WholeFrameBytes(info));
     state_.SetSource(path, "WAVE");
     return true;
 }
@@ -114,6 +130,22 @@ bool TSample::Save(const fs::path& target, TStatusLine* status) {
     return saved;
 }
 
+uint64_t TSample::ExportFrameCount(const TPcmFormat& target) const {
+    return uint64_t(length_) * target.samplesPerSec / format_.samplesPerSec;
+}
+
+void TSample::ExportFrames(const TPcmFormat& target, uint64_t first, uint32_t frames, uint8_t* buffer) {
+    // Target frame j reads the source at j × rate ratio, in sixteenths of a
+    // frame, computed exactly so that the position never drifts.
+    const uint64_t sourceRate = format_.samplesPerSec, targetRate = target.samplesPerSec;
+    const int lastChannel = format_.channels - 1;
+    for (uint32_t j = 0; j < frames; ++j) {
+        const uint64_t position = (first + j) * 16 * sourceRate / targetRate;
+        for (int ch = 0; ch < target.channels; ++ch)
+            WriteImageSample(target, buffer, j, ch, ReadSampleInterpolated(position, std::min(ch, lastChannel), 16));
+    }
+}
+
 bool TSample::Export(const TPcmFormat& target, const fs::path& path, TStatusLine* status) {
     if (!IsUsableTakeFormat(target)) {
         Context().ErrorBox("Cannot export to this format: ", target.Describe());
@@ -127,7 +159,7 @@ bool TSample::Export(const TPcmFormat& target, const fs::path& path, TStatusLine
         Context().ErrorBox("Cannot overwrite the source file", "");
         return false;
     }
-    const uint64_t totalFrames = uint64_t(length_) * target.samplesPerSec / format_.samplesPerSec;
+    const uint64_t totalFrames = ExportFrameCount(target);
     if (!CheckWaveDataBytes(totalFrames * target.blockAlign)) return false;
     TGlobalBlock block;
     uint8_t* buffer = block.Allocate(kExportBuffer) ? block.Lock() : nullptr;
@@ -142,19 +174,12 @@ bool TSample::Export(const TPcmFormat& target, const fs::path& path, TStatusLine
     const std::string text = "Exporting (press escape to cancel) ";
     if (status) status->ShowProgress(text, 0, length_, 0, 1, 1, true);
 
-    // Target frame j reads the source at j × rate ratio, in sixteenths of a
-    // frame, computed exactly so that the position never drifts.
     const uint64_t sourceRate = format_.samplesPerSec, targetRate = target.samplesPerSec;
     const uint32_t perBuffer = kExportBuffer / target.blockAlign;
-    const int lastChannel = format_.channels - 1;
     bool ok = true, cancelled = false;
     for (uint64_t first = 0; first < totalFrames && ok; first += perBuffer) {
         const uint32_t frames = uint32_t(std::min<uint64_t>(perBuffer, totalFrames - first));
-        for (uint32_t j = 0; j < frames; ++j) {
-            const uint64_t position = (first + j) * 16 * sourceRate / targetRate;
-            for (int ch = 0; ch < target.channels; ++ch)
-                WriteImageSample(target, buffer, j, ch, ReadSampleInterpolated(position, std::min(ch, lastChannel), 16));
-        }
+        ExportFrames(target, first, frames, buffer);
         const size_t bytes = size_t(frames) * target.blockAlign;
         ok = ::pwrite(fd, buffer, bytes, off_t(kWaveHeaderBytes + first * target.blockAlign)) == ssize_t(bytes);
         if (!ok) break;

@@ -16,6 +16,7 @@
 #include "core/temp_dir.h"
 #include "core/undo_store.h"
 #include "effects/effect_commands.h"
+#include "effects/effect_list.h"
 #include "effects/timescale.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_render.h"
@@ -204,16 +205,15 @@ TEST_F(FaultTest, GrowingOnAFullDiskFailsAndLeavesTheTakeAsItWas) {
         {"insert", [](TSample& t, TUndoStore&) { return t.InsertFrames(10, 100000, nullptr); }},
         {"time stretch",
          [](TSample& t, TUndoStore& u) {
-             return RunRecordedEffect(t, u, "Time Stretch", 1.5f, true,
-                                      [](TSample& s, TStatusLine* l) { return TimeStretch(s, 1.5f, false, l); },
-                                      nullptr) == TCommandResult::Done;
+             TPreparedEffect stretch{[](TSample& s, TStatusLine* l) { return TimeStretch(s, 1.5f, false, l); }, 1.5f};
+             return RunPreparedEffect(*FindEffect("stretch"), stretch, t, u, nullptr) == TCommandResult::Done;
          }},
         {"transpose",
          [](TSample& t, TUndoStore& u) {
-             return RunRecordedEffect(
-                        t, u, "Transpose", 1.5f, true,
-                        [](TSample& s, TStatusLine* l) { return Resample(s, 1 / 1.5f, false, false, l, "Transposing"); },
-                        nullptr) == TCommandResult::Done;
+             TPreparedEffect transpose{
+                 [](TSample& s, TStatusLine* l) { return Resample(s, 1 / 1.5f, false, false, l, "Transposing"); },
+                 1 / 1.5f};
+             return RunPreparedEffect(*FindEffect("transpose"), transpose, t, u, nullptr) == TCommandResult::Done;
          }},
     };
     for (const TFullDisk disk : {TFullDisk::FileSizeLimit, TFullDisk::SmallTmpfs}) {
