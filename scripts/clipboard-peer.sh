@@ -7,4 +7,4 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 tests=$build/tests/app/app_peer_tests
 [ -x "$tests" ] || { echo "no test program at $tests (build it first)" >&2; exit 1; }
-exec scripts/with-xvfb.sh "$tests"
+exec scripts/with-xvfb.sh 1024x768 "$tests"

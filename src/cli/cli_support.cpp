@@ -152,7 +152,8 @@ std::filesystem::path CopyStandardInput(const std::filesystem::path& dir) {
 
 }  // namespace
 
-bool LoadCliTake(const std::string& path, const TCliArgs& args, TCliTake& out, TStatusLine* status) {
+bool LoadCliTake(const std::string& path, const TCliArgs& args, TCliTake& out, TStatusLine* status,
+                 TCliTakeUse use) {
     const std::filesystem::path dir = PrivateTempDir("");
     if (dir.empty()) return false;
     TImportOptions options;
@@ -174,7 +175,10 @@ bool LoadCliTake(const std::string& path, const TCliArgs& args, TCliTake& out, T
     std::filesystem::path file = path;
     if (path == "-" && (file = CopyStandardInput(dir)).empty()) return false;
     const int16_t number = ClaimTakeNumber(dir);
+    if (number == 0) return false;
     out.take = std::make_unique<TSample>(nullptr, number, dir, false, false);
+    // Standard input's copy goes once the take is loaded: the take holds its own.
+    out.take->SetReadOnly(use == TCliTakeUse::Read && path != "-");
     const bool loaded = LoadSoundFile(*out.take, file, options, status, out.source);
     if (path == "-") {
         std::error_code ignored;
@@ -183,7 +187,7 @@ bool LoadCliTake(const std::string& path, const TCliArgs& args, TCliTake& out, T
     if (!loaded) return false;
     out.take->Mark().Clear();
     out.take->Mark().Push(0, out.take->Length());
-    out.undo = std::make_unique<TUndoStore>(dir, number, *out.take, status, true);
+    if (use == TCliTakeUse::Edit) out.undo = std::make_unique<TUndoStore>(dir, number, *out.take, status, true);
     return true;
 }
 
@@ -283,6 +287,49 @@ bool UndoAsAsked(TSample& take, TUndoStore& undo, bool changedFrames) {
     if (result == TCommandResult::Done || (result == TCommandResult::Refused && !changedFrames)) return true;
     if (result == TCommandResult::Refused) Context().ErrorBox("Cannot undo: the undo data was not kept.", "");
     return false;
+}
+
+namespace {
+
+// The length of the UTF-8 sequence at text[i] that encodes a printable
+// character (not C1), or 0.
+size_t PrintableSequence(const std::string& text, size_t i) {
+    const auto byte = [&](size_t k) { return uint8_t(text[k]); };
+    const uint8_t lead = byte(i);
+    const size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+    if (length == 0 || i + length > text.size()) return 0;
+    uint32_t code = lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        code = code << 6 | (byte(i + k) & 0x3F);
+    }
+    const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return code <= 0x9F ? 0 : length;
+}
+
+}  // namespace
+
+std::string EscapeControlCharacters(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        const uint8_t c = uint8_t(text[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            out += char(c);
+            ++i;
+            continue;
+        }
+        if (const size_t n = c >= 0x80 ? PrintableSequence(text, i) : 0) {
+            out.append(text, i, n);
+            i += n;
+            continue;
+        }
+        char escaped[5];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+        out += escaped;
+        ++i;
+    }
+    return out;
 }
 
 void PrintNote(const std::string& note) {

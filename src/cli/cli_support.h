@@ -76,12 +76,14 @@ private:
     bool drew_ = false;
 };
 
-// A take loaded from a file into a temporary copy, with its undo store.
+// A take loaded from a file into a temporary copy, with its undo store; or,
+// for a command that only reads it, over the file itself, without undo.
 struct TCliTake {
     std::unique_ptr<TSample> take;
     std::unique_ptr<TUndoStore> undo;
     TSoundSource source;
 };
+enum class TCliTakeUse { Edit, Read };
 
 // The options of every command that reads a sound file: --channels-from
 // 1+2|mix|N for files of more than two channels, and --no-dither.
@@ -96,7 +98,8 @@ std::set<std::string> Options(std::initializer_list<std::set<std::string>> sets)
 // Loads a sound file of any type (path "-": a WAVE file from standard input)
 // into a new take in the private temporary directory and marks it whole; the
 // read options come from args.
-bool LoadCliTake(const std::string& path, const TCliArgs& args, TCliTake& out, TStatusLine* status);
+bool LoadCliTake(const std::string& path, const TCliArgs& args, TCliTake& out, TStatusLine* status,
+                 TCliTakeUse use = TCliTakeUse::Edit);
 
 // The type OUT is written as: --format, else OUT's extension, else WAVE.
 // False with error set for an unknown --format.
@@ -122,6 +125,10 @@ bool ApplyRangeOptions(const TCliArgs& args, TSample& take, std::string& error);
 // it changed frames (changedFrames) but its undo data was not kept, or the
 // undo failed: the take is then not as it was.
 bool UndoAsAsked(TSample& take, TUndoStore& undo, bool changedFrames);
+
+// Text from a file, safe to print on a terminal: control characters (C0,
+// DEL, C1) and bytes that are not UTF-8 become \xHH.
+std::string EscapeControlCharacters(const std::string& text);
 
 // What a write changed to fit the file's type, as "tamsora-cli: " + note on stderr; nothing when empty.
 void PrintNote(const std::string& note);

@@ -29,7 +29,7 @@ int RunExport(const std::vector<std::string>& argv) {
     choice.conversion = quality == "high" ? TRateConversion::HighQuality : TRateConversion::Linear;
     TCliStatusLine status;
     TCliTake take;
-    if (!LoadCliTake(args.Positional()[0], args, take, &status)) return kExitError;
+    if (!LoadCliTake(args.Positional()[0], args, take, &status, TCliTakeUse::Read)) return kExitError;
     return WriteCliOutput(out, [&](const std::filesystem::path& path) {
         std::string note;
         const bool written =

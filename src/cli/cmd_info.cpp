@@ -32,7 +32,7 @@ int RunInfo(const std::vector<std::string>& argv) {
     if (args.Positional().size() != 1) return UsageError("info needs exactly one FILE");
     TCliStatusLine status;
     TCliTake take;
-    if (!LoadCliTake(args.Positional()[0], args, take, &status)) return kExitError;
+    if (!LoadCliTake(args.Positional()[0], args, take, &status, TCliTakeUse::Read)) return kExitError;
     const TSample& t = *take.take;
     const TSoundSource& source = take.source;
     const std::string length = t.FormatSmpte(t.Length(), kSmpteFramesPerSecond);

@@ -42,7 +42,9 @@ int RunRecord(const std::vector<std::string>& argv) {
 
     const std::filesystem::path dir = PrivateTempDir("");
     if (dir.empty()) return kExitError;
-    TSample take(&format, ClaimTakeNumber(dir), dir, false, false);
+    const int16_t number = ClaimTakeNumber(dir);
+    if (number == 0) return kExitError;
+    TSample take(&format, number, dir, false, false);
     TAudioDevices devices(TVirtualDeviceSet::FromEnvironment(), true);
     TWaveNotificationQueue queue;
     bool recorded = take.Transport().StartRecording(devices, queue, device);

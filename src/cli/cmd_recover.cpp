@@ -28,7 +28,9 @@ bool SaveRecovered(const TOrphanTake& orphan, bool before, const fs::path& dir, 
         Context().ErrorBox(target.string(), " already exists; nothing was written over it.");
         return false;
     }
-    TSample take(nullptr, ClaimTakeNumber(dir), dir, false, false);
+    const int16_t number = ClaimTakeNumber(dir);
+    if (number == 0) return false;
+    TSample take(nullptr, number, dir, false, false);
     if (!take.Load(orphan.path, &status)) return false;
     if (before && !RestoreStateBeforeInterruption(take, orphan, &status)) return false;
     if (!take.Save(target, &status)) return false;

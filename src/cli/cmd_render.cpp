@@ -1,5 +1,6 @@
 // tamsora-cli render: a playlist applied to a take, rendered into one sound file.
 #include "cli_support.h"
+#include "core/file_checks.h"
 #include "core/file_transfer.h"
 #include "core/temp_dir.h"
 #include "playlist/playlist.h"
@@ -32,9 +33,10 @@ int RunRender(const std::vector<std::string>& args) {
     const std::string& playlistPath = parsed.Positional()[0];
     const std::string& out = parsed.Positional()[2];
     if (!CheckWriteOptions(parsed, out, error)) return UsageError(error);
+    if (OverwritesSource(out, {playlistPath, parsed.Positional()[1]})) return kExitError;
     TCliStatusLine status;
     TCliTake take;
-    if (!LoadCliTake(parsed.Positional()[1], parsed, take, &status)) return kExitError;
+    if (!LoadCliTake(parsed.Positional()[1], parsed, take, &status, TCliTakeUse::Read)) return kExitError;
     TPlayList list;
     if (!LoadPlayList(list, nullptr, take.take.get(), playlistPath)) return kExitError;
     return WriteCliOutput(out, [&](const std::filesystem::path& path) {

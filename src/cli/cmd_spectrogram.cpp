@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "cli_support.h"
+#include "core/file_checks.h"
 #include "core/file_transfer.h"
 #include "spectral/palette.h"
 #include "spectral/spectrogram_image.h"
@@ -39,9 +40,10 @@ int RunSpectrogram(const std::vector<std::string>& args) {
     if (accuracy > 2) return UsageError("--accuracy must be 0, 1 or 2");
     if (parsed.Has("bandwidth") && !parsed.GetUnsigned("bandwidth", bandWidth, error)) return UsageError(error);
     if (bandWidth != 1 && bandWidth != 2 && bandWidth != 4) return UsageError("--bandwidth must be 1, 2 or 4");
+    if (OverwritesSource(parsed.Positional()[1], {parsed.Positional()[0]})) return kExitError;
     TCliStatusLine status;
     TCliTake take;
-    if (!LoadCliTake(parsed.Positional()[0], parsed, take, &status)) return kExitError;
+    if (!LoadCliTake(parsed.Positional()[0], parsed, take, &status, TCliTakeUse::Read)) return kExitError;
     TSample& t = *take.take;
     if (!ApplyRangeOptions(parsed, t, error)) return UsageError(error);
     if (!CheckSpectrogramRange(t)) return kExitError;

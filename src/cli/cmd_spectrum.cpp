@@ -16,7 +16,7 @@ int RunSpectrum(const std::vector<std::string>& args) {
     if (parsed.Has("at") && !parsed.GetUnsigned("at", at, error)) return UsageError(error);
     TCliStatusLine status;
     TCliTake take;
-    if (!LoadCliTake(parsed.Positional()[0], parsed, take, &status)) return kExitError;
+    if (!LoadCliTake(parsed.Positional()[0], parsed, take, &status, TCliTakeUse::Read)) return kExitError;
     TSample& t = *take.take;
     if (at > t.Length())
         return UsageError("--at " + std::to_string(at) + " lies past the take of " + std::to_string(t.Length()) +

@@ -77,6 +77,11 @@ public:
 
     const std::filesystem::path& Path() const { return path_; }
     void SetPath(const std::filesystem::path& path);
+    // Makes the store read a file that is not its own, whose byte 44 lies
+    // shift bytes further on, and never write or remove it.
+    void ReadInPlace(const std::filesystem::path& path, uint64_t shift);
+    // Where the store's byte offset lies in its file.
+    uint64_t FileOffset(uint32_t offset) const { return offset + shift_; }
     bool DirectEdit() const { return directEdit_; }
     void SetDirectEdit(bool directEdit);
     // Leaves a temporary file on disk when the store goes: kept for recovery.
@@ -131,6 +136,8 @@ private:
 
     bool directEdit_;
     bool kept_ = false;
+    bool readOnly_ = false;
+    uint64_t shift_ = 0;
     std::filesystem::path path_;
     TRemovedOnTermination removal_;
     int16_t openCount_ = 0;

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <utility>
 
+#include "file_checks.h"
+
 namespace {
 
 constexpr std::string_view kBlanks = " \t\v\f\r";
@@ -52,7 +54,7 @@ bool LeadingNumber(std::string_view text, int64_t limit, int64_t& number) {
 bool ReadWholeFile(const std::filesystem::path& path, std::string& content, bool& missing) {
     content.clear();
     missing = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(path);
     if (fd < 0) {
         missing = errno == ENOENT || errno == ENOTDIR;
         return false;

@@ -1,10 +1,10 @@
 // Moving sound between a take and files: load, save and export.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 
 #include "app_context.h"
+#include "file_checks.h"
 #include "file_transfer.h"
 #include "memory_block.h"
 #include "sample.h"
@@ -25,6 +25,14 @@ uint32_t WholeFrameBytes(const TWaveInfo& info) {
     return uint32_t(bytes - bytes % info.format.blockAlign);
 }
 
+// Copies the whole of source over target, through a replacement file.
+bool ReplaceWithCopy(const fs::path& target, const fs::path& source, TStatusLine* status, const std::string& text) {
+    TReplacementFile replacement(target);
+    TSourceFile in;
+    return replacement.Create() && in.Open(source) &&
+           CopyFileRange(replacement.File(), in.Ref(), 0, 0, -1, status, text) && replacement.Commit();
+}
+
 }  // namespace
 
 bool TSample::PrepareTemporaryFile(const TPcmFormat& format, uint32_t dataBytes) {
@@ -40,7 +48,8 @@ bool TSample::PrepareTemporaryFile(const TPcmFormat& format, uint32_t dataBytes)
     return WriteWaveHeader(store_.Path(), format, dataBytes);
 }
 
-void TSample::HoldLoadedData(const TPcmFormat& format, uint32_t dataBytes) {
+void TSample::HoldLoadedData(const TPcmFormat& format, uint32_t dataBytes, const fs::path& source) {
+    sourcePath_ = source;
     SetFormat(format);
     dataBytes_ = dataBytes;
     length_ = dataBytes_ / format_.blockAlign;
@@ -60,9 +69,9 @@ fs::path TSample::StartDecodedLoad(const TPcmFormat& format) {
     return PrepareTemporaryFile(format, 0) ? store_.Path() : fs::path();
 }
 
-bool TSample::FinishDecodedLoad(const TPcmFormat& format, uint32_t dataBytes) {
+bool TSample::FinishDecodedLoad(const TPcmFormat& format, uint32_t dataBytes, const fs::path& source) {
     if (!WriteWaveHeader(store_.Path(), format, dataBytes)) return false;
-    HoldLoadedData(format, dataBytes);
+    HoldLoadedData(format, dataBytes, source);
     return true;
 }
 
@@ -77,14 +86,18 @@ bool TSample::Load(const fs::path& path, TStatusLine* status) {
         Context().ErrorBox(path.string(), " holds more than a take can (4 GB): only its first 4 GB are opened.");
     const bool editInPlace = store_.DirectEdit() && info.IsCanonical() && info.dataSize <= kMaxDataBytes && info.dataAvailable == info.dataSize &&
                              info.dataSize % info.format.blockAlign == 0 && ::access(path.c_str(), W_OK) == 0;
-    if (editInPlace) {
-        // The number's temporary file is not needed while the take edits the file itself.
+    // Work that only reads the take reads a file whose data lies as a take's
+    // does, or further on, where it is.
+    const bool readInPlace = readOnly_ && info.dataOffset >= kWaveHeaderBytes;
+    if (editInPlace || readInPlace) {
+        // The number's temporary file is not needed while the take works on the file itself.
         std::error_code ignored;
         fs::remove(TDataStore::TemporaryPath(directory_, takeNumber_), ignored);
-        store_.SetPath(path);
+        if (editInPlace) store_.SetPath(path);
+        else store_.ReadInPlace(path, info.dataOffset - kWaveHeaderBytes);
         state_.Detach();
     } else if (!LoadIntoTemporary(path, info, status)) return false;
-    HoldLoadedData(info.format, WholeFrameBytes(info));
+    HoldLoadedData(info.format, WholeFrameBytes(info), path);
     state_.SetSource(path, "WAVE");
     return true;
 }
@@ -99,16 +112,15 @@ bool TSample::Save(const fs::path& target, TStatusLine* status) {
     bool saved;
     if (moveOnSave_) {
         if (!SameFileSystem(store_.Path(), target.has_parent_path() ? target.parent_path() : fs::path("."))) {
-            TReplacementFile replacement(target);
-            saved = replacement.Create() && CopyFileRange(replacement.Path(), store_.Path(), 0, 0, -1, status, "Moving file") &&
-                    replacement.Commit();
+            saved = ReplaceWithCopy(target, store_.Path(), status, "Moving file");
             std::error_code ignored;
             if (saved) fs::remove(store_.Path(), ignored);
         } else if (SameFile(store_.Path(), target)) {
             saved = true;
         } else {
-            saved = ::rename(store_.Path().c_str(), target.c_str()) == 0;
-            if (!saved) Context().ErrorBox("Cannot write to ", target.string());
+            const fs::path file = ResolveOutputFile(target);
+            saved = !file.empty() && ::rename(store_.Path().c_str(), file.c_str()) == 0;
+            if (!file.empty() && !saved) Context().ErrorBox("Cannot write to ", target.string());
         }
         if (saved) {
             store_.SetPath(target);
@@ -119,12 +131,11 @@ bool TSample::Save(const fs::path& target, TStatusLine* status) {
     } else if (SameFile(store_.Path(), target)) {
         saved = true;
     } else {
-        TReplacementFile replacement(target);
-        saved = replacement.Create() && CopyFileRange(replacement.Path(), store_.Path(), 0, 0, -1, status, "Saving") &&
-                replacement.Commit();
+        saved = ReplaceWithCopy(target, store_.Path(), status, "Saving");
     }
     if (saved) {
         SetModified(false);
+        sourcePath_ = target;
         state_.SetSource(target, "WAVE");
     }
     return saved;
@@ -155,10 +166,7 @@ bool TSample::Export(const TPcmFormat& target, const fs::path& path, TStatusLine
         Context().ErrorBox(kSamplingRateMessage, "");
         return false;
     }
-    if (SameFile(store_.Path(), path)) {
-        Context().ErrorBox("Cannot overwrite the source file", "");
-        return false;
-    }
+    if (OverwritesSource(path, {store_.Path(), sourcePath_})) return false;
     const uint64_t totalFrames = ExportFrameCount(target);
     if (!CheckWaveDataBytes(totalFrames * target.blockAlign)) return false;
     TGlobalBlock block;
@@ -166,11 +174,11 @@ bool TSample::Export(const TPcmFormat& target, const fs::path& path, TStatusLine
     if (!buffer || !store_.Open()) return false;
 
     TReplacementFile replacement(path);
-    const int fd = replacement.Create() ? ::open(replacement.Path().c_str(), O_WRONLY | O_CLOEXEC) : -1;
-    if (fd < 0) {
+    if (!replacement.Create()) {
         store_.Close();
         return false;
     }
+    const int fd = replacement.File().fd;
     const std::string text = "Exporting (press escape to cancel) ";
     if (status) status->ShowProgress(text, 0, length_, 0, 1, 1, true);
 
@@ -189,10 +197,9 @@ bool TSample::Export(const TPcmFormat& target, const fs::path& path, TStatusLine
             break;
         }
     }
-    const bool closed = ::close(fd) == 0;
     store_.Close();
     if (cancelled) return false;
-    if (!ok || !closed) {
+    if (!ok) {
         Context().ErrorBox("Cannot write to file ", path.string());
         return false;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app_context.h"
+#include "file_checks.h"
 #include "riff_file.h"
 
 namespace {
@@ -96,7 +97,7 @@ bool TWaveInfo::IsCanonical() const {
 bool ReadWaveInfo(const std::filesystem::path& path, TWaveInfo& info) {
     TDiskRiffFile file;
     if (!file.Open(path, TDiskRiffFile::TMode::Read)) {
-        Context().ErrorBox("Cannot open file ", path.string());
+        ReportOpenFailure(path, "Cannot open file ", path.string());
         return false;
     }
     return ReadInfo(file, path.string(), info);

@@ -1,11 +1,14 @@
 #include "module.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
 
 #include "core/app_context.h"
+#include "core/file_checks.h"
 #include "core/sample.h"
 #include "effect_frame.h"
 #include "effect_host.h"
@@ -68,10 +71,13 @@ bool LoadEffectModule(TSample& take, const std::filesystem::path& library, char 
     // An absolute path: a bare file name would send dlopen searching the library path.
     std::error_code ec;
     const std::filesystem::path path = std::filesystem::absolute(library, ec);
-    if (ec) {
-        Context().ErrorBox("Cannot load DLL file containing the external effect.", "");
+    // The host's dlopen would wait for ever on a FIFO.
+    const int fd = ec ? -1 : OpenRegularFile(path);
+    if (fd < 0) {
+        ReportOpenFailure(path, "Cannot load DLL file containing the external effect.", "");
         return false;
     }
+    ::close(fd);
     auto host = std::make_unique<TEffectHost>();
     if (!host->Start()) return false;
     const TPcmFormat& f = take.Format();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/app_context.h"
+#include "core/file_checks.h"
 #include "core/file_transfer.h"
 #include "core/sample.h"
 #include "core/status_line.h"
@@ -277,7 +278,7 @@ bool Decode(TSample& take, const fs::path& path, SNDFILE* file, const SF_INFO& i
     source.frames = frames;
     source.cutShort = (lengthKnown && frames < expected) ||
                       ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG && MpegEndsInsideAFrame(path));
-    if (!take.FinishDecodedLoad(format, uint32_t(bytes))) return false;
+    if (!take.FinishDecodedLoad(format, uint32_t(bytes), path)) return false;
     take.State().SetSource(path, source.typeName);
     if (source.cutShort)
         Context().ErrorBox(path.string(), " was cut short: the sound before the cut is opened.");
@@ -346,6 +347,13 @@ std::string TSoundSource::Caption(const std::string& fileName) const { return fi
 bool LoadSoundFile(TSample& take, const fs::path& path, const TImportOptions& options, TStatusLine* status,
                    TSoundSource& source) {
     source = TSoundSource{};
+    // The readers below would wait for ever on a FIFO.
+    const int fd = OpenRegularFile(path);
+    if (fd < 0) {
+        ReportOpenFailure(path, "Cannot open file ", path.string());
+        return false;
+    }
+    ::close(fd);
     // (The chunk search looks for a RIFF header through the whole file.)
     const TWaveKind kind = StartsWithRiff(path) ? ProbeWaveFile(path) : TWaveKind::NotRiffWave;
     if (kind == TWaveKind::TakeFormat || kind == TWaveKind::Broken) return LoadNative(take, path, status, source);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/app_context.h"
+#include "core/file_checks.h"
 #include "core/file_transfer.h"
 #include "core/sample.h"
 #include "core/status_line.h"
@@ -119,9 +120,9 @@ bool WriteFrames(SNDFILE* file, TFrameSource& source, int channels, uint32_t len
     }
 }
 
-}  // namespace
-
-bool WriteSoundFile(TSample& take, const TWriteChoice& requested, const fs::path& target, const std::string& text,
+// WriteSoundFile without its refusal of the take's source file, which Save
+// writes back.
+bool WriteTypedFile(TSample& take, const TWriteChoice& requested, const fs::path& target, const std::string& text,
                     TStatusLine* status, std::string* note) {
     TWriteChoice choice = requested;
     const uint32_t rate = RateForType(choice.type, choice.format.samplesPerSec);
@@ -139,10 +140,7 @@ bool WriteSoundFile(TSample& take, const TWriteChoice& requested, const fs::path
         Context().ErrorBox("Cannot export to this format: ", format.Describe());
         return false;
     }
-    if (SameFile(take.Store().Path(), target)) {
-        Context().ErrorBox("Cannot overwrite the source file", "");
-        return false;
-    }
+    if (OverwritesSource(target, {take.Store().Path()})) return false;
     // WAVE and AIFF sizes are 32-bit.
     const bool sized32 = choice.type == TSoundFileType::Wave || choice.type == TSoundFileType::Aiff;
     if (sized32 && take.ExportFrameCount(format) * format.blockAlign > TSample::kMaxDataBytes) {
@@ -190,12 +188,20 @@ bool WriteSoundFile(TSample& take, const TWriteChoice& requested, const fs::path
     return replacement.Commit();
 }
 
+}  // namespace
+
+bool WriteSoundFile(TSample& take, const TWriteChoice& choice, const fs::path& target, const std::string& text,
+                    TStatusLine* status, std::string* note) {
+    return !OverwritesSource(target, {take.SourcePath()}) && WriteTypedFile(take, choice, target, text, status, note);
+}
+
 bool SaveSoundFile(TSample& take, TSoundFileType type, double quality, const fs::path& target, TStatusLine* status,
                    std::string* note) {
     if (type == TSoundFileType::Wave) return take.Save(target, status);
     const TWriteChoice choice{type, take.Format(), quality, TRateConversion::HighQuality};
-    if (!WriteSoundFile(take, choice, target, "Saving", status, note)) return false;
+    if (!WriteTypedFile(take, choice, target, "Saving", status, note)) return false;
     take.SetModified(false);
+    take.SetSourcePath(target);
     take.State().SetSource(target, TypeInfo(type).name);
     return true;
 }

@@ -49,7 +49,7 @@ QStringList Titles(TMainFrame& frame) {
 
 TEST_F(TFrameCommandTest, FrameStartsWithCaptionAndIdleText) {
     EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Tamsora"));
-    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora for Windows");
+    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora");
     EXPECT_EQ(ActiveKind(Frame()), TWindowKind::None);
 }
 
@@ -60,7 +60,7 @@ TEST_F(TFrameCommandTest, CancelledNewStillCountsTitles) {
             ClickControl(dialog, 2);
         });
         EXPECT_FALSE(Frame().NewFile());
-        EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora for Windows");
+        EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora");
     }
     EXPECT_TRUE(Frame().SampleWindows().isEmpty());
     NewTake();
@@ -132,7 +132,7 @@ TEST_F(TFrameCommandTest, OpenStartsInTheDefaultSoundDirectoryOrSaysWhyNot) {
     Frame().RunCommand(TCommand::Open);
     EXPECT_EQ(shown, QString::fromStdString(dir.Path().string()));
     EXPECT_TRUE(AppTestContext().errors.empty());
-    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora for Windows");
+    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora");
 
     Settings().defSoundDir = (dir / "no such folder").string();
     WhenModal([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
@@ -147,7 +147,7 @@ TEST_F(TFrameCommandTest, OpeningAMissingFileNamesIt) {
     EXPECT_FALSE(Frame().OpenFile(dir / "gone.wav"));
     EXPECT_EQ(AppTestContext().errors, std::vector<std::string>{"gone.wav does not exist."});
     EXPECT_TRUE(Frame().SampleWindows().isEmpty());
-    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora for Windows");
+    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora");
 }
 
 TEST_F(TFrameCommandTest, CommandLineFileOpensOrGivesItsMessageOnce) {
@@ -181,7 +181,7 @@ TEST_F(TFrameCommandTest, MenuHelpTextsFollowTheSelectedItem) {
     EXPECT_EQ(Frame().StatusLine().Text(), "Copy marked section  to the clipboard");
     QStatusTipEvent none{QString()};
     QCoreApplication::sendEvent(&Frame(), &none);
-    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora for Windows");
+    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora");
     // Hovering an item sends its help text.
     QAction* open = Frame().Action(TCommand::Open);
     open->showStatusText(&Frame());
@@ -190,7 +190,7 @@ TEST_F(TFrameCommandTest, MenuHelpTextsFollowTheSelectedItem) {
     QMenu* file = Frame().Popups().front();
     file->popup(QPoint(0, 0));
     file->hide();
-    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora for Windows");
+    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora");
 }
 
 TEST_F(TFrameCommandTest, WindowMenuListsTheChildrenAndCloseAllAsksEach) {
@@ -200,7 +200,7 @@ TEST_F(TFrameCommandTest, WindowMenuListsTheChildrenAndCloseAllAsksEach) {
     emit window->aboutToShow();
     QStringList texts;
     for (QAction* action : window->actions()) texts << (action->isSeparator() ? "sep" : action->text());
-    EXPECT_EQ(texts, QStringList({"&Cascade", "&Tile", "Arrange &Icons", "C&lose All", "sep", "&1 TAKE1", "&2 TAKE2"}));
+    EXPECT_EQ(texts, QStringList({"&Cascade", "&Tile", "C&lose All", "sep", "&1 TAKE1", "&2 TAKE2"}));
     Frame().RunCommand(TCommand::CloseAll);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(Frame().SampleWindows().isEmpty());
@@ -234,7 +234,7 @@ TEST_F(TFrameCommandTest, TheStatusStripDoesNotKeepTheLoadsProgress) {
     TTempDir dir;
     Frame().OpenCommandLineFile(QString::fromStdString(WriteLongWave(dir / "long.wav", 100000).string()));
     ASSERT_EQ(Frame().SampleWindows().size(), 1);
-    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora for Windows");
+    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora");
 }
 
 // Escape while an effect runs asks to halt it, whichever window of the frame

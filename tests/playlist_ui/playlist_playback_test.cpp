@@ -27,7 +27,7 @@ protected:
     void PlayFrom(int start) {
         Window().SelectLine(start);
         selected.clear();
-        const auto connection = QObject::connect(&Window().ListBox(), &QListWidget::currentRowChanged,
+        const auto connection = QObject::connect(&Window().ListBox(), &TPlayListBox::currentRowChanged,
                                                  [this](int line) { selected.push_back(line); });
         Window().Play();
         QObject::disconnect(connection);
@@ -89,7 +89,7 @@ TEST_F(PlayListPlaybackTest, ALoopedSegmentPlaysBackToBackOnItsLine) {
     OpenWindow(list);
     QElapsedTimer clock;
     qint64 lineOneAt = -1;
-    const auto watch = QObject::connect(&Window().ListBox(), &QListWidget::currentRowChanged, [&](int line) {
+    const auto watch = QObject::connect(&Window().ListBox(), &TPlayListBox::currentRowChanged, [&](int line) {
         if (line == 1 && lineOneAt < 0) lineOneAt = clock.elapsed();
     });
     clock.start();
@@ -129,7 +129,7 @@ TEST_F(PlayListPlaybackTest, StopLeavesTheSelectionOnTheElementPlayed) {
     AddSegment(list, 9000, 9400);
     OpenWindow(list);
     // Space once the second element plays.
-    const auto stop = QObject::connect(&Window().ListBox(), &QListWidget::currentRowChanged, [this](int line) {
+    const auto stop = QObject::connect(&Window().ListBox(), &TPlayListBox::currentRowChanged, [this](int line) {
         if (line == 1) QTimer::singleShot(0, [this] { QTest::keyClick(&Window().ListBox(), Qt::Key_Space); });
     });
     PlayFrom(0);
