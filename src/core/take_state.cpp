@@ -83,6 +83,7 @@ void TTakeState::Attach(const fs::path& path) {
     if (path != path_) Detach();
     path_ = path;
     removal_.Set(path);
+    freshRemoval_.Set(FreshPath());
     Write();
 }
 
@@ -90,8 +91,10 @@ void TTakeState::Detach() {
     if (path_.empty()) return;
     std::error_code ignored;
     fs::remove(path_, ignored);
+    fs::remove(FreshPath(), ignored);
     path_.clear();
     removal_.Clear();
+    freshRemoval_.Clear();
 }
 
 void TTakeState::SetSource(const fs::path& source, const std::string& format) {
@@ -128,7 +131,7 @@ void TTakeState::Write() {
     for (const TTakeStateData::TUndo& undo : data_.undo) text << UndoLine(undo) << "\n";
     // A state file that cannot be written leaves the last one: recovery then
     // offers what it offered before, which errs on the side of keeping.
-    const fs::path fresh = path_.string() + ".new";
+    const fs::path fresh = FreshPath();
     {
         std::ofstream out(fresh, std::ios::trunc);
         out << text.str();

@@ -60,9 +60,11 @@ public:
 
 private:
     void Write();
+    // The new file that a write renames over the state file.
+    std::filesystem::path FreshPath() const { return path_.string() + ".new"; }
 
     std::filesystem::path path_;
-    TRemovedOnTermination removal_;
+    TRemovedOnTermination removal_, freshRemoval_;
     TTakeStateData data_;
     bool kept_ = false;
 };

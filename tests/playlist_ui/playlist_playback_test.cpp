@@ -84,8 +84,8 @@ TEST_F(PlayListPlaybackTest, PlayStartsAtTheSelectedLine) {
 TEST_F(PlayListPlaybackTest, ALoopedSegmentPlaysBackToBackOnItsLine) {
     InstallDevices(true);
     TPlayList list;
-    AddSegment(list, 0, 400, 3);  // 3 × 50 ms
-    AddSegment(list, 1000, 1400);
+    AddSegment(list, 0, 400, 3);   // 3 × 50 ms
+    AddSegment(list, 1000, 9000);  // 1 s: the window sees it however slowly it runs
     OpenWindow(list);
     QElapsedTimer clock;
     qint64 lineOneAt = -1;
@@ -96,7 +96,7 @@ TEST_F(PlayListPlaybackTest, ALoopedSegmentPlaysBackToBackOnItsLine) {
     PlayFrom(0);
     QObject::disconnect(watch);
     ASSERT_EQ(log->openings.size(), 1u);
-    EXPECT_EQ(log->openings[0], Join({FrameBytes(0, 400), FrameBytes(0, 400), FrameBytes(0, 400), FrameBytes(1000, 1400)}));
+    EXPECT_EQ(log->openings[0], Join({FrameBytes(0, 400), FrameBytes(0, 400), FrameBytes(0, 400), FrameBytes(1000, 9000)}));
     EXPECT_EQ(selected, (std::vector<int>{1, 0}));
     // Line 0 stays selected throughout the three passes, played in real time
     // (150 ms); a slow machine only moves on later.
