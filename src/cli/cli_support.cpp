@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "core/file_transfer.h"
+#include "core/take_commands.h"
 #include "core/temp_dir.h"
 #include "formats/sound_writer.h"
 
@@ -279,6 +280,14 @@ bool ApplyRangeOptions(const TCliArgs& args, TSample& take, std::string& error) 
     // A mono take always works on its only channel.
     take.SetChannelSelection(take.Format().channels == 1 ? 3 : int16_t(channels));
     return true;
+}
+
+bool UndoAsAsked(TSample& take, TUndoStore& undo, bool changedFrames, uint64_t recordedBefore) {
+    if (undo.Recorded() == recordedBefore) {
+        if (changedFrames) Context().ErrorBox("Cannot undo: the undo data was not kept.", "");
+        return !changedFrames;
+    }
+    return UndoCommand(take, undo) == TCommandResult::Done;
 }
 
 namespace {

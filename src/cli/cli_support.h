@@ -121,6 +121,12 @@ extern const std::set<std::string> kRangeOptions;
 // selection from --channels; false with error set when they do not fit the take.
 bool ApplyRangeOptions(const TCliArgs& args, TSample& take, std::string& error);
 
+// --then-undo: undoes the operation just run, the one that made the store's
+// records after recordedBefore (TUndoStore::Recorded). False (after a
+// message) when it changed frames (changedFrames) but its undo data was not
+// kept, or the undo failed: the take is then not as it was.
+bool UndoAsAsked(TSample& take, TUndoStore& undo, bool changedFrames, uint64_t recordedBefore);
+
 // Text from a file, safe to print on a terminal: control characters (C0,
 // DEL, C1) and bytes that are not UTF-8 become \xHH.
 std::string EscapeControlCharacters(const std::string& text);

@@ -133,9 +133,11 @@ TStepResult RunApplyStep(const TApplyStep& step, TCliTake& loaded, TStatusLine& 
         if (!message.empty()) std::fprintf(stderr, "tamsora-cli: %s\n", message.c_str());
         return TStepResult::Failed;
     }
+    const bool changesFrames = take.Mark().Length() > 0;
+    const uint64_t recorded = undo.Recorded();
     if (RunPreparedEffect(*step.effect, prepared, take, undo, &status) != TCommandResult::Done)
         return TStepResult::Failed;
-    if (step.args.Has("then-undo")) UndoCommand(take, undo);
+    if (step.args.Has("then-undo") && !UndoAsAsked(take, undo, changesFrames, recorded)) return TStepResult::Failed;
     return TStepResult::Done;
 }
 

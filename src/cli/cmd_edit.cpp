@@ -85,6 +85,8 @@ TStepResult RunEditStep(const TEditStep& step, TCliTake& loaded, const std::file
         }
         take.SetClipboardFlag(true);
     }
+    const bool changesFrames = take.Mark().Length() > 0 || op == "paste-file" || op == "paste-clip";
+    const uint64_t recorded = undo.Recorded();
     TCommandResult result = TCommandResult::Done;
     if (op == "delete") result = DeleteCommand(take, undo, &status);
     else if (op == "mute") result = MuteCommand(take, undo, &status);
@@ -97,7 +99,8 @@ TStepResult RunEditStep(const TEditStep& step, TCliTake& loaded, const std::file
         return TStepResult::Failed;
     }
     if (result == TCommandResult::Failed) return TStepResult::Failed;
-    if (step.args.Has("then-undo")) UndoCommand(take, undo);
+    if (step.args.Has("then-undo") && op != "none" && !UndoAsAsked(take, undo, changesFrames, recorded))
+        return TStepResult::Failed;
     return TStepResult::Done;
 }
 

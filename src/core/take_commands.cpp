@@ -10,14 +10,44 @@ namespace {
 TCommandResult Result(bool ok) { return ok ? TCommandResult::Done : TCommandResult::Failed; }
 
 // After a paste: the pasted stretch is marked, and an empty take has sound again.
-void FinishPaste(TSample& take, TUndoStore& undo, bool wasEmpty) {
+void FinishPaste(TSample& take, bool wasEmpty) {
     if (wasEmpty) take.Mark().Set(take.Mark().From(), take.Length());
     take.SetEmpty(false);
-    undo.Commit();
     Context().TakeStateChanged();
 }
 
+TCommandResult StepHistory(TSample& take, TUndoStore& undo, bool redo) {
+    if (take.IsBusy() || !(redo ? undo.RedoAvailable() : undo.Available())) return TCommandResult::Refused;
+    TRunningOperation running(take.State(), redo ? "Redo" : "Undo");
+    const bool done = redo ? undo.Redo() : undo.Undo();
+    take.Mark().ClampTo(take.Length());
+    Context().TakeStateChanged();
+    return Result(done);
+}
+
 }  // namespace
+
+TCommandResult RunUndoable(TSample& take, TUndoStore& undo, const std::string& name, uint32_t from, uint32_t length,
+                           TUndoChange change, const std::function<bool()>& operation) {
+    const uint32_t halts = Context().HaltsReported();
+    const bool modifiedBefore = take.IsModified();
+    TRunningOperation running(take.State(), name);
+    undo.Record(name, from, length, change);
+    const bool given = undo.Pending();
+    if (operation()) {
+        undo.Commit();
+        return TCommandResult::Done;
+    }
+    if (given && Context().HaltsReported() == halts) {
+        // Nothing is kept of a failed operation, not even the modified flag it set.
+        if (undo.Abandon()) take.SetModified(modifiedBefore);
+    } else {
+        // A halted operation keeps what it did, and Undo takes that back.
+        undo.Commit();
+    }
+    Context().TakeStateChanged();
+    return TCommandResult::Failed;
+}
 
 TCommandResult CutCommand(TSample& take, TUndoStore& undo, TClipboard& clipboard, TStatusLine* status) {
     if (take.IsBusy() || take.IsEmpty()) return TCommandResult::Refused;
@@ -25,11 +55,11 @@ TCommandResult CutCommand(TSample& take, TUndoStore& undo, TClipboard& clipboard
         Context().ErrorBox("Cannot cut entire take", "");
         return TCommandResult::Refused;
     }
-    undo.Record("Cut", take.Mark().From(), take.Mark().Length());
-    const bool ok = take.CopyToClipboard(clipboard, true, status);
-    undo.Commit();
+    const TCommandResult result = RunUndoable(take, undo, "Cut", take.Mark().From(), take.Mark().Length(),
+                                              TUndoChange::Resizes,
+                                              [&] { return take.CopyToClipboard(clipboard, true, status); });
     take.Mark().ClampTo(take.Length());
-    return Result(ok);
+    return result;
 }
 
 TCommandResult CopyCommand(TSample& take, TClipboard& clipboard, TStatusLine* status) {
@@ -39,41 +69,36 @@ TCommandResult CopyCommand(TSample& take, TClipboard& clipboard, TStatusLine* st
 
 TCommandResult DeleteCommand(TSample& take, TUndoStore& undo, TStatusLine* status) {
     if (take.IsBusy() || take.Mark().Length() == 0) return TCommandResult::Refused;
-    undo.Record("Delete", take.Mark().From(), take.Mark().Length());
-    take.DeleteFrames(take.Mark().From(), take.Mark().To(), status);
-    undo.Commit();
+    const TCommandResult result =
+        RunUndoable(take, undo, "Delete", take.Mark().From(), take.Mark().Length(), TUndoChange::Resizes,
+                    [&] { return take.DeleteFrames(take.Mark().From(), take.Mark().To(), status); });
     Context().TakeStateChanged();
     take.Mark().ClampTo(take.Length());
-    return TCommandResult::Done;
+    return result;
 }
 
 TCommandResult PasteCommand(TSample& take, TUndoStore& undo, TClipboard& clipboard, TStatusLine* status) {
     if (take.IsBusy() || !take.ClipboardFlag()) return TCommandResult::Refused;
     const bool wasEmpty = take.IsEmpty();
-    undo.Record("Paste", take.Mark().From(), 0);
-    if (!take.PasteFromClipboard(clipboard, status)) {
-        undo.Commit();
+    // A paste that fails takes its own gap out again.
+    if (RunUndoable(take, undo, "Paste", take.Mark().From(), 0, TUndoChange::Resizes,
+                    [&] { return take.PasteFromClipboard(clipboard, status); }) != TCommandResult::Done)
         return TCommandResult::Failed;
-    }
-    FinishPaste(take, undo, wasEmpty);
+    FinishPaste(take, wasEmpty);
     return TCommandResult::Done;
 }
 
 TCommandResult MixCommand(TSample& take, TUndoStore& undo, TClipboard& clipboard, double takeVolume,
                           double clipboardVolume, TStatusLine* status) {
     if (take.IsBusy() || !take.ClipboardFlag()) return TCommandResult::Refused;
-    undo.Record("Mix", take.Mark().From(), take.Mark().Length());
-    const bool ok = take.MixFromClipboard(clipboard, takeVolume, clipboardVolume, status);
-    undo.Commit();
-    return Result(ok);
+    return RunUndoable(take, undo, "Mix", take.Mark().From(), take.Mark().Length(), TUndoChange::InPlace,
+                       [&] { return take.MixFromClipboard(clipboard, takeVolume, clipboardVolume, status); });
 }
 
 TCommandResult MuteCommand(TSample& take, TUndoStore& undo, TStatusLine* status) {
     if (take.IsBusy()) return TCommandResult::Refused;
-    undo.Record("Mute", take.Mark().From(), take.Mark().Length());
-    take.MuteRange(status);
-    undo.Commit();
-    return TCommandResult::Done;
+    return RunUndoable(take, undo, "Mute", take.Mark().From(), take.Mark().Length(), TUndoChange::InPlace,
+                       [&] { return take.MuteRange(status); });
 }
 
 TCommandResult CopyToFileCommand(TSample& take, const std::filesystem::path& target, TStatusLine* status) {
@@ -84,26 +109,12 @@ TCommandResult PasteFromFileCommand(TSample& take, TUndoStore& undo, const std::
                                     TStatusLine* status) {
     if (take.IsBusy() || !FileExists(path)) return TCommandResult::Refused;
     const bool wasEmpty = take.IsEmpty();
-    const uint32_t lengthBefore = take.Length();
-    undo.Record("Paste from File", take.Mark().From(), 0);
-    const bool pasted = take.PasteFromFile(path, status);
-    // A paste that stopped after opening its gap can still be taken back.
-    if (pasted || take.Length() != lengthBefore) FinishPaste(take, undo, wasEmpty);
-    else undo.Commit();
-    return Result(pasted);
+    if (RunUndoable(take, undo, "Paste from File", take.Mark().From(), 0, TUndoChange::Resizes,
+                    [&] { return take.PasteFromFile(path, status); }) != TCommandResult::Done)
+        return TCommandResult::Failed;
+    FinishPaste(take, wasEmpty);
+    return TCommandResult::Done;
 }
-
-namespace {
-
-TCommandResult StepHistory(TSample& take, TUndoStore& undo, bool redo) {
-    if (take.IsBusy() || !(redo ? undo.RedoAvailable() : undo.Available())) return TCommandResult::Refused;
-    const bool done = redo ? undo.Redo() : undo.Undo();
-    take.Mark().ClampTo(take.Length());
-    Context().TakeStateChanged();
-    return Result(done);
-}
-
-}  // namespace
 
 TCommandResult UndoCommand(TSample& take, TUndoStore& undo) { return StepHistory(take, undo, false); }
 

@@ -245,3 +245,14 @@ TApplyResult ApplyUndoRecord(TSample& take, const TUndoRecord& record, TUndoReco
     if (view) SetRange(*view, record.viewBack, take.Length());
     return TApplyResult::Done;
 }
+
+bool TUndoRecord::CompleteInterrupted(uint32_t frames) {
+    if (!RestoresAnyInterruption()) return false;
+    const int64_t span = int64_t(spanBack) + int64_t(frames) - int64_t(lengthBack);
+    // One channel keeps the take's length; whole frames grew or shrank at the span.
+    if ((!WholeFrames() && frames != lengthBack) || span < 0 || uint64_t(from) + uint64_t(span) > frames) return false;
+    spanNow = uint32_t(span);
+    lengthNow = frames;
+    silenceNow = 0;
+    return true;
+}

@@ -35,12 +35,23 @@ struct TUndoRecord {
     uint32_t silenceNow = 0;
     uint32_t silenceBack = 0;
     bool emptyBack = false;  // the take's empty flag to give back
+    // The change wrote only the span (or past the take's end, as a recording
+    // does) and moved nothing: the saved frames give the take back however
+    // far the change got.
+    bool inPlace = false;
     TFrameRange markBack;
     TFrameRange viewBack;
     std::filesystem::path file;  // spanBack frames (of the one channel) as raw bytes, no header
     uint64_t bytes = 0;          // the file's size
 
     bool WholeFrames() const { return channel < 0; }
+    // Whether the saved frames give the take back from any point of an
+    // operation that was cut short: it changed the span in place, or the
+    // span runs to the take's end.
+    bool RestoresAnyInterruption() const { return inPlace || (WholeFrames() && from + spanBack >= lengthBack); }
+    // The record of an operation cut short when the take is frames long, as
+    // far as RestoresAnyInterruption allows: false when it does not.
+    bool CompleteInterrupted(uint32_t frames);
     // Bytes per saved frame: a frame's, or one channel's sample.
     static uint32_t FrameBytes(const TSample& take, int channel);
 };

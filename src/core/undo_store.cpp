@@ -19,8 +19,10 @@ TUndoStore::TUndoStore(const fs::path& directory, int16_t takeNumber, TSample& t
                        bool enabled)
     : take_(take), status_(status), directory_(directory), takeNumber_(takeNumber), enabled_(enabled) {}
 
+// The take may be gone already when the files are kept: only the files go.
 TUndoStore::~TUndoStore() {
     if (recording_) take_.Transport().SetOverwriteWatcher({});
+    if (kept_) return;
     DropAll(undo_);
     DropAll(redo_);
     if (pending_) Drop(*pending_);
@@ -33,7 +35,19 @@ fs::path TUndoStore::NextPath() const {
 fs::path TUndoStore::TakeNextPath() {
     fs::path path = NextPath();
     ++nextFile_;
+    removal_.SetNumbered(directory_ / ("undo" + std::to_string(takeNumber_) + "-"), nextFile_);
     return path;
+}
+
+void TUndoStore::List(bool pendingComplete) {
+    const auto listed = [](const std::vector<TUndoRecord>& records) {
+        std::vector<TTakeStateData::TUndo> out;
+        for (const TUndoRecord& record : records) out.push_back({record, true});
+        return out;
+    };
+    std::optional<TTakeStateData::TUndo> pending;
+    if (pending_) pending = TTakeStateData::TUndo{*pending_, pendingComplete};
+    take_.State().SetHistory(listed(undo_), listed(redo_), std::move(pending));
 }
 
 void TUndoStore::Drop(TUndoRecord& record) {
@@ -77,6 +91,7 @@ void TUndoStore::SetLimits(uint32_t levels, uint64_t diskBytes) {
     diskBytes_ = diskBytes;
     if (!RecordsRedo()) DropAll(redo_);
     Trim(0, 0, undo_.empty() ? TKeep::NearestRedo : TKeep::NewestUndo);
+    List();
 }
 
 void TUndoStore::Reset() {
@@ -85,6 +100,7 @@ void TUndoStore::Reset() {
     DropAll(redo_);
     if (pending_) Drop(*pending_);
     pending_.reset();
+    List();
     if (had) Context().TakeStateChanged();
 }
 
@@ -98,7 +114,7 @@ const std::string& TUndoStore::OperationName() const { return undo_.empty() ? kN
 
 const std::string& TUndoStore::RedoName() const { return redo_.empty() ? kNoName : redo_.back().name; }
 
-void TUndoStore::Record(const std::string& name, uint32_t from, uint32_t length, TUndoScope scope) {
+void TUndoStore::Record(const std::string& name, uint32_t from, uint32_t length, TUndoChange change) {
     if (!enabled_) return;
     Commit();
     const uint32_t takeLength = take_.Length();
@@ -106,7 +122,9 @@ void TUndoStore::Record(const std::string& name, uint32_t from, uint32_t length,
     length = std::min(length, takeLength - from);
     TUndoRecord record;
     record.name = name.substr(0, kNameCharacters);
-    if (scope == TUndoScope::Selection && take_.SingleChannelMode()) record.channel = take_.ChannelSelection() == 1 ? 0 : 1;
+    if (change != TUndoChange::WholeInPlace && take_.SingleChannelMode())
+        record.channel = take_.ChannelSelection() == 1 ? 0 : 1;
+    record.inPlace = change != TUndoChange::Resizes;
     record.from = from;
     record.spanBack = length;
     record.lengthBack = takeLength;
@@ -124,46 +142,98 @@ void TUndoStore::Record(const std::string& name, uint32_t from, uint32_t length,
             return;
         }
         record.file = TakeNextPath();
-        if (!SaveUndoFrames(take_, record.channel, from, length, record.file, status_)) {
-            record.file.clear();
-            Reset();
-            return;
-        }
     }
     pending_ = std::move(record);
     silenceAtStart_ = take_.SilencedFrames();
+    // Listed before its frames are saved: a crash while saving leaves it incomplete.
+    List(false);
+    if (!pending_->file.empty() && !SaveUndoFrames(take_, pending_->channel, from, length, pending_->file, status_)) {
+        pending_->file.clear();
+        Reset();
+        return;
+    }
+    List();
+}
+
+TUndoStore::TMeasured TUndoStore::Measure(TUndoRecord& record) const {
+    const uint32_t length = take_.Length();
+    const uint64_t silence = record.WholeFrames() ? 0 : take_.SilencedFrames() - silenceAtStart_;
+    // Everything behind the span moved unchanged, so the span grew or shrank
+    // by as much as the take's sound did.
+    const int64_t span = int64_t(record.spanBack) + int64_t(length) - int64_t(record.lengthBack) - int64_t(silence);
+    if (span < 0 || uint64_t(span) + record.from + silence > length) return TMeasured::Invalid;
+    record.spanNow = uint32_t(span);
+    record.lengthNow = length;
+    record.silenceNow = uint32_t(silence);
+    const bool unchanged = record.spanNow == 0 && record.spanBack == 0 && length == record.lengthBack &&
+                           silence == 0 && take_.IsEmpty() == record.emptyBack;
+    return unchanged ? TMeasured::Unchanged : TMeasured::Changed;
 }
 
 void TUndoStore::Commit() {
     if (!pending_) return;
     TUndoRecord record = std::move(*pending_);
     pending_.reset();
-    const uint32_t length = take_.Length();
-    const uint64_t silence = record.WholeFrames() ? 0 : take_.SilencedFrames() - silenceAtStart_;
-    // Everything behind the span moved unchanged, so the span grew or shrank
-    // by as much as the take's sound did.
-    const int64_t span = int64_t(record.spanBack) + int64_t(length) - int64_t(record.lengthBack) - int64_t(silence);
-    if (span < 0 || uint64_t(span) + record.from + silence > length) {
+    switch (Measure(record)) {
+    case TMeasured::Invalid:
         Drop(record);
         Reset();
         return;
-    }
-    record.spanNow = uint32_t(span);
-    record.lengthNow = length;
-    record.silenceNow = uint32_t(silence);
-    if (record.spanNow == 0 && record.spanBack == 0 && length == record.lengthBack && silence == 0 &&
-        take_.IsEmpty() == record.emptyBack) {
+    case TMeasured::Unchanged:
         Drop(record);
+        List();
         return;
+    case TMeasured::Changed: break;
     }
     DropAll(redo_);
     undo_.push_back(std::move(record));
+    ++recorded_;
     Trim(0, 0, TKeep::NewestUndo);
+    List();
+    Context().TakeStateChanged();
+}
+
+bool TUndoStore::Abandon() {
+    if (!pending_) return true;
+    TUndoRecord record = std::move(*pending_);
+    pending_.reset();
+    const TMeasured measured = Measure(record);
+    const bool given = measured == TMeasured::Unchanged ||
+                       (measured == TMeasured::Changed &&
+                        ApplyUndoRecord(take_, record, nullptr, view_, "Undoing", status_) == TApplyResult::Done);
+    Drop(record);
+    if (!given) Reset();
+    else List();
+    return given;
+}
+
+void TUndoStore::Adopt(std::vector<TUndoRecord> undo, std::vector<TUndoRecord> redo) {
+    Reset();
+    if (!enabled_) return;
+    bool taken = true;
+    for (auto* records : {&undo, &redo})
+        for (TUndoRecord& record : *records) {
+            if (record.file.empty()) continue;
+            const fs::path own = TakeNextPath();
+            std::error_code error;
+            fs::rename(record.file, own, error);
+            record.file = error ? fs::path() : own;
+            taken = taken && !error;
+        }
+    undo_ = std::move(undo);
+    redo_ = std::move(redo);
+    if (!taken) {
+        Reset();
+        return;
+    }
+    if (!RecordsRedo()) DropAll(redo_);
+    Trim(0, 0, undo_.empty() ? TKeep::NearestRedo : TKeep::NewestUndo);
+    List();
     Context().TakeStateChanged();
 }
 
 void TUndoStore::BeginRecording() {
-    Record("Recording", take_.Mark().From(), 0, TUndoScope::WholeFrames);
+    Record("Recording", take_.Mark().From(), 0, TUndoChange::WholeInPlace);
     if (!pending_) return;
     recording_ = true;
     take_.Transport().SetOverwriteWatcher([this](uint32_t offset, uint32_t bytes) { SaveOverwritten(offset, bytes); });
@@ -202,6 +272,7 @@ void TUndoStore::SaveOverwritten(uint32_t offset, uint32_t bytes) {
     }
     record.spanBack += count;
     record.bytes += uint64_t(count) * blockAlign;
+    List();
 }
 
 bool TUndoStore::Step(bool redo) {
@@ -223,11 +294,9 @@ bool TUndoStore::Step(bool redo) {
     }
     Drop(from.back());
     from.pop_back();
-    if (!keep) {
-        DropAll(to);
-        return true;
-    }
-    to.push_back(std::move(inverse));
+    if (keep) to.push_back(std::move(inverse));
+    else DropAll(to);
     Trim(0, 0, redo ? TKeep::NewestUndo : TKeep::NearestRedo);
+    List();
     return true;
 }

@@ -6,12 +6,13 @@
 
 TCommandResult RunPreparedEffect(const TEffectDescriptor& effect, const TPreparedEffect& prepared, TSample& take,
                                  TUndoStore& undo, TStatusLine* status) {
-    undo.Record(prepared.undoName.empty() ? effect.undoName : prepared.undoName, take.Mark().From(),
-                take.Mark().Length(), prepared.wholeFrames ? TUndoScope::WholeFrames : TUndoScope::Selection);
-    const bool ran = prepared.run(take, status);
-    // After a halt as well: what the effect did so far is what Undo takes back.
-    undo.Commit();
-    return ran ? TCommandResult::Done : TCommandResult::Failed;
+    const std::string name = prepared.undoName.empty() ? effect.undoName : prepared.undoName;
+    const TUndoChange change = effect.resizes ? TUndoChange::Resizes
+                               : prepared.wholeFrames ? TUndoChange::WholeInPlace
+                                                      : TUndoChange::InPlace;
+    const uint32_t failures = take.Store().WriteFailures();
+    return RunUndoable(take, undo, name, take.Mark().From(), take.Mark().Length(), change,
+                       [&] { return prepared.run(take, status) && take.Store().WriteFailures() == failures; });
 }
 
 TCommandResult RunEffectCommand(TCommand command, TSample& take, TUndoStore& undo, const TEffectParameters& parameters,

@@ -12,8 +12,10 @@ class TUndoStore;
 // The handler pattern once the parameters are known: undo data for the marked
 // range under the effect's undo name (or the prepared one), the operation,
 // and the record of what it did, the range's new length included. Done when
-// the operation ran to its end, Failed when it stopped early (the store could
-// not be opened, a halt); the take may have changed in both cases.
+// the operation ran to its end and every write to the take's file held;
+// Failed when it stopped early: after a halt the take keeps what was done,
+// after a failure (the store could not be opened, memory, a full disk) it is
+// given back from the undo data.
 TCommandResult RunPreparedEffect(const TEffectDescriptor& effect, const TPreparedEffect& prepared, TSample& take,
                                  TUndoStore& undo, TStatusLine* status);
 

@@ -162,6 +162,7 @@ struct TEffectDescriptor {
     const char* name;  // on the command line
     std::span<const TEffectOption> options = {};
     const char* undoName = "";  // "": the external module's own name
+    bool resizes = false;       // the range may grow or shrink (transpose, time stretch)
     TEffectRepaint repaint = TEffectRepaint::Range;
     TEffectViewRule view = TEffectViewRule::Keep;
     std::optional<TCommand> command = std::nullopt;  // none: the command line only

@@ -44,7 +44,9 @@ TEST(Undo, CommandsAreTakenBackAndRedoneExactly) {
     } cases[] = {
         {"Cut", 3, 100, 200, [](TUndoFixture& f) { TMemoryClipboard c; return CutCommand(*f.take, *f.undo, c, nullptr); }},
         {"Delete", 3, 0, 300, [](TUndoFixture& f) { return DeleteCommand(*f.take, *f.undo, nullptr); }},
+        // The empty take keeps one frame in its file: undo must not add it to the take.
         {"Delete", 3, 0, 1000, [](TUndoFixture& f) { return DeleteCommand(*f.take, *f.undo, nullptr); }},
+        {"Cut", 3, 600, 1000, [](TUndoFixture& f) { TMemoryClipboard c; return CutCommand(*f.take, *f.undo, c, nullptr); }},
         {"Delete", 1, 300, 400, [](TUndoFixture& f) { return DeleteCommand(*f.take, *f.undo, nullptr); }},
         {"Delete", 2, 0, 1000, [](TUndoFixture& f) { return DeleteCommand(*f.take, *f.undo, nullptr); }},
         {"Mute", 1, 10, 900, [](TUndoFixture& f) { return MuteCommand(*f.take, *f.undo, nullptr); }},
@@ -204,7 +206,7 @@ TEST(Undo, ARecordThatChangedNothingKeepsTheHistory) {
     TUndoFixture f(100);
     f.Mute(0, 10);
     UndoCommand(*f.take, *f.undo);
-    f.undo->Record("Echo", 5, 0);
+    f.undo->Record("Echo", 5, 0, TUndoChange::InPlace);
     f.undo->Commit();
     EXPECT_FALSE(f.undo->Available());
     EXPECT_EQ(f.undo->RedoName(), "Mute");
@@ -212,7 +214,7 @@ TEST(Undo, ARecordThatChangedNothingKeepsTheHistory) {
 
 TEST(Undo, NamesAreCutToFitTheMenu) {
     TUndoFixture f(100);
-    f.undo->Record(std::string(60, 'x'), 0, 10);
+    f.undo->Record(std::string(60, 'x'), 0, 10, TUndoChange::InPlace);
     f.undo->Commit();
     EXPECT_EQ(f.undo->OperationName().size(), TUndoStore::kNameCharacters);
     EXPECT_EQ(UndoItemText(true, f.undo->OperationName()), "Undo " + std::string(33, 'x') + "\tCtrl+Z");
@@ -236,7 +238,7 @@ TEST(Undo, EscapeWhileStoringClearsTheHistory) {
     TUndoFixture f(100000);  // 400000 bytes: several copy chunks
     f.Mute(0, 10);
     TestContext().escapeAfterKeys = 0;
-    f.undo->Record("Mute", 0, 100000);
+    f.undo->Record("Mute", 0, 100000, TUndoChange::InPlace);
     f.undo->Commit();
     EXPECT_FALSE(f.undo->Available());
     EXPECT_EQ(f.UndoFiles(), 0u);

@@ -143,13 +143,13 @@ TEST_P(TTimescaleUndoTest, UndoGivesBackTheTakeExactly) {
     const uint32_t from = take->Mark().From(), length = take->Mark().Length();
     if (p.ratio > 0) {
         const bool keep = p.factor != 0;
-        undo.Record("Transpose", from, length);
+        undo.Record("Transpose", from, length, TUndoChange::Resizes);
         ASSERT_TRUE(Resample(*take, p.ratio, true, keep, &status, "Transposing"));
         if (keep) {
             ASSERT_TRUE(TimeStretch(*take, p.ratio, true, &status));
         }
     } else {
-        undo.Record("Time Stretch", from, length);
+        undo.Record("Time Stretch", from, length, TUndoChange::Resizes);
         ASSERT_TRUE(TimeStretch(*take, p.factor, false, &status));
     }
     undo.Commit();

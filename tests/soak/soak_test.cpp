@@ -105,7 +105,7 @@ struct TOperation {
 // An effect run the way its command runs it: undo data first, the record after.
 template <class TEffect>
 void Effect(TSample& take, TUndoStore& undo, const char* name, TEffect effect) {
-    undo.Record(name, take.Mark().From(), take.Mark().Length());
+    undo.Record(name, take.Mark().From(), take.Mark().Length(), TUndoChange::Resizes);
     effect(take);
     undo.Commit();
 }
