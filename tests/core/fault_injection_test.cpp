@@ -210,9 +210,11 @@ TEST_F(FaultTest, GrowingOnAFullDiskFailsAndLeavesTheTakeAsItWas) {
          }},
         {"transpose",
          [](TSample& t, TUndoStore& u) {
-             TPreparedEffect transpose{
-                 [](TSample& s, TStatusLine* l) { return Resample(s, 1 / 1.5f, false, false, l, "Transposing"); },
-                 1 / 1.5f};
+             TPreparedEffect transpose;
+             transpose.run = [](TSample& s, TStatusLine* l) {
+                 return Resample(s, 1 / 1.5f, false, false, l, "Transposing");
+             };
+             transpose.ratio = 1 / 1.5f;
              return RunPreparedEffect(*FindEffect("transpose"), transpose, t, u, nullptr) == TCommandResult::Done;
          }},
     };
