@@ -98,7 +98,7 @@ TEST_F(CliFaultTest, AFullTemporaryDirectoryFailsTheOperationAndKeepsTheOutput) 
         if (tmpfs) UseTemporaryDirectory(small.Path());
         for (const auto& operation : operations) {
             SCOPED_TRACE((tmpfs ? "full tmpfs: " : "file-size limit: ") + operation[0] + " " + operation[3]);
-            ExpectCleanFailure(Cli(operation, {tmpfs ? 0 : 2500000, 0}));
+            ExpectCleanFailure(Cli(operation, {tmpfs ? 0u : 2500000u, 0}));
         }
     }
 }

@@ -205,13 +205,16 @@ TEST_F(FaultTest, GrowingOnAFullDiskFailsAndLeavesTheTakeAsItWas) {
         {"insert", [](TSample& t, TUndoStore&) { return t.InsertFrames(10, 100000, nullptr); }},
         {"time stretch",
          [](TSample& t, TUndoStore& u) {
-             TPreparedEffect stretch{[](TSample& s, TStatusLine* l) { return TimeStretch(s, 1.5f, false, l); }};
+             TPreparedEffect stretch;
+             stretch.run = [](TSample& s, TStatusLine* l) { return TimeStretch(s, 1.5f, false, l); };
              return RunPreparedEffect(*FindEffect("stretch"), stretch, t, u, nullptr) == TCommandResult::Done;
          }},
         {"transpose",
          [](TSample& t, TUndoStore& u) {
-             TPreparedEffect transpose{
-                 [](TSample& s, TStatusLine* l) { return Resample(s, 1 / 1.5f, false, false, l, "Transposing"); }};
+             TPreparedEffect transpose;
+             transpose.run = [](TSample& s, TStatusLine* l) {
+                 return Resample(s, 1 / 1.5f, false, false, l, "Transposing");
+             };
              return RunPreparedEffect(*FindEffect("transpose"), transpose, t, u, nullptr) == TCommandResult::Done;
          }},
     };

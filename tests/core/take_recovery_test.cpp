@@ -334,7 +334,9 @@ TEST(TakeRecovery, ARecoveredTakeKeepsItsHistory) {
             ASSERT_TRUE(RepairOrphanTake(orphan));
             TSample take(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
             ASSERT_TRUE(take.Load(orphan.path, nullptr));
-            if (before) ASSERT_TRUE(RestoreStateBeforeInterruption(take, orphan, nullptr));
+            if (before) {
+                ASSERT_TRUE(RestoreStateBeforeInterruption(take, orphan, nullptr));
+            }
             TUndoStore undo(dir.Path(), take.TakeNumber(), take, nullptr, true);
             TRecoveredHistory history = RecoveredHistory(orphan, before);
             const size_t undos = interrupted && !before ? 3 : 2, redos = interrupted ? 0 : 1;

@@ -128,7 +128,7 @@ TEST_F(TApplyCliTest, AnEffectWithoutItsMemoryFailsOnceAndWritesNothing) {
 #else
     limits.addressBytes = 64u << 20;
 #endif
-    for (const std::vector<std::string> effect :
+    for (const std::vector<std::string>& effect :
          {std::vector<std::string>{"echo", "--delay", "30000000", "--feedback", "50"},
           std::vector<std::string>{"reverb", "--algorithm", (dir / "huge.rev").string(), "--time", "2", "--level", "0.5"}}) {
         SCOPED_TRACE(effect[0]);
