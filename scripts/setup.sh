@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   xvfb xauth xdotool imagemagick x11-utils
   portaudio19-dev pulseaudio pulseaudio-utils libasound2-plugins
+  libebur128-dev
 )
 
 missing=()

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/app_context.h"
+#include "core/clip_report.h"
 #include "core/sample.h"
 #include "core/status_line.h"
 #include "core/undo_store.h"
@@ -61,6 +62,8 @@ class TCliStatusLine : public TStatusLine {
 public:
     TCliStatusLine();
     ~TCliStatusLine() override;
+    // Ends a progress line drawn on the terminal, so that a message can follow.
+    void EndLine();
 
 protected:
     void DrawText(const std::string& previous, const std::string& current) override;
@@ -84,6 +87,9 @@ extern const std::set<std::string> kRangeOptions;
 // Sets the mark from --from/--to (default: the whole take) and the channel
 // selection from --channels; false with error set when they do not fit the take.
 bool ApplyRangeOptions(const TCliArgs& args, TSample& take, std::string& error);
+
+// The clip report's text on stderr (after the progress line) when samples were clipped.
+void ReportClipping(const TClipReport& clips, TCliStatusLine& status);
 
 // Prints "tamsora-cli: " + message to stderr and returns kExitUsage.
 int UsageError(const std::string& message);

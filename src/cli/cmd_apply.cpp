@@ -122,7 +122,10 @@ int RunApply(const std::vector<std::string>& argv) {
         if (!error.empty()) std::fprintf(stderr, "tamsora-cli: %s\n", error.c_str());
         return kExitError;
     }
-    if (RunPreparedEffect(*effect, prepared, take, undo, &status) != TCommandResult::Done) return kExitError;
+    TClipReport clips;
+    const TCommandResult result = RunPreparedEffect(*effect, prepared, take, undo, &status, &clips);
+    ReportClipping(clips, status);
+    if (result != TCommandResult::Done) return kExitError;
     if (args.Has("then-undo")) UndoCommand(take, undo);
     return take.Save(out, &status) ? kExitOk : kExitError;
 }

@@ -1,5 +1,6 @@
 #include "effect_commands.h"
 
+#include "core/clip_report.h"
 #include "core/sample.h"
 #include "core/undo_store.h"
 #include "effect_list.h"
@@ -14,12 +15,14 @@ float LengthFactor(TLengthFactor kind, float ratio, bool keepLength) {
 }
 
 TCommandResult RunPreparedEffect(const TEffectDescriptor& effect, const TPreparedEffect& prepared, TSample& take,
-                                 TUndoStore& undo, TStatusLine* status) {
+                                 TUndoStore& undo, TStatusLine* status, TClipReport* clips) {
     const uint32_t from = take.Mark().From(), length = take.Mark().Length();
     const uint32_t takeLength = take.Length();
-    undo.Record(prepared.undoName.empty() ? effect.undoName : prepared.undoName, from, length,
-                LengthFactor(effect.factor, prepared.ratio, prepared.keepLength));
+    const std::string name = prepared.undoName.empty() ? effect.undoName : prepared.undoName;
+    undo.Record(name, from, length, LengthFactor(effect.factor, prepared.ratio, prepared.keepLength));
+    const TClipCount count(take, name);
     const bool ran = prepared.run(take, status);
+    if (clips) *clips = count.Report();
     // Everything outside the range stays, so the range grew or shrank by as
     // much as the take did. Noted after a halt as well: the frames a halted
     // transpose inserted go again on Undo.
@@ -29,12 +32,12 @@ TCommandResult RunPreparedEffect(const TEffectDescriptor& effect, const TPrepare
 }
 
 TCommandResult RunEffectCommand(TCommand command, TSample& take, TUndoStore& undo, const TEffectParameters& parameters,
-                                TStatusLine* status) {
+                                TStatusLine* status, TClipReport* clips) {
     const TEffectDescriptor* effect = FindEffectCommand(command);
     if (!effect || take.IsBusy() || take.IsEmpty()) return TCommandResult::Refused;
     TPreparedEffect prepared;
     if (!effect->fromSettings(parameters, take, prepared)) return TCommandResult::Refused;
-    return RunPreparedEffect(*effect, prepared, take, undo, status);
+    return RunPreparedEffect(*effect, prepared, take, undo, status, clips);
 }
 
 void ApplyViewRule(TEffectViewRule rule, TRangeHistory& view, uint32_t length) {

@@ -123,6 +123,12 @@ struct TEffectParameters {
     std::filesystem::path reverbDirectory;  // where the algorithm list was read
     std::filesystem::path module;           // the external effect chosen
     uint16_t window = 0;                    // handed to the module's InitEffect
+    // What the command measured of the take's marked range before its dialog
+    // (the largest |sample|, the integrated loudness in LUFS), so that an
+    // effect run on a preview's copy of part of the range scales as the whole
+    // range would; unset: the effect measures the take it runs on.
+    std::optional<int32_t> peak;
+    std::optional<double> loudness;
 };
 
 // One effect ready to run on a take: the operation, and what its undo data records.

@@ -4,6 +4,7 @@
 #include "equalizer.h"
 #include "level.h"
 #include "module.h"
+#include "normalize.h"
 #include "reverb.h"
 #include "timescale.h"
 
@@ -13,6 +14,7 @@ constinit const TEffectDescriptor* const kEffects[] = {
     &kVolumeEffect,  &kFadeEffect,          &kDcOffsetEffect,  &kReverseEffect,  &kCompressEffect,
     &kEchoEffect,    &kFlangerEffect,       &kChorusEffect,    &kStereoEnhanceEffect, &kReverbEffect,
     &kEqualizerEffect, &kLowPassEffect,     &kTransposeEffect, &kTimeStretchEffect, &kExternalEffect,
+    &kNormalizeEffect, &kLoudnessEffect,
 };
 
 }  // namespace
