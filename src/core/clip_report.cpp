@@ -1,16 +1,17 @@
 #include "clip_report.h"
 
-#include <cstdio>
+#include <charconv>
 #include <utility>
 
 #include "sample.h"
 
 std::string TClipReport::Text() const {
     if (clipped == 0 || samples == 0) return {};
-    char text[160];
-    std::snprintf(text, sizeof text, ": %llu samples clipped (%.1f %%)", static_cast<unsigned long long>(clipped),
-                  100.0 * double(clipped) / double(samples));
-    return name + text;
+    // A point whatever the locale.
+    char percent[32];
+    const auto end = std::to_chars(percent, percent + sizeof percent, 100.0 * double(clipped) / double(samples),
+                                   std::chars_format::fixed, 1);
+    return name + ": " + std::to_string(clipped) + " samples clipped (" + std::string(percent, end.ptr) + " %)";
 }
 
 TClipCount::TClipCount(TSample& take, std::string name) : take_(take) {

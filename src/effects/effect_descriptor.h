@@ -108,14 +108,8 @@ private:
     std::map<std::string, std::string> texts_;
 };
 
-// What the dialogs gave the menu command: the kept settings, and the values
-// that only this command uses.
-struct TEffectParameters {
-    TEffectParameters(TEffectSettings& keptSettings, TEqualizerSettings& equalizerSettings)
-        : kept(keptSettings), equalizer(equalizerSettings) {}
-
-    TEffectSettings& kept;
-    TEqualizerSettings& equalizer;
+// The values that only one menu command uses, from its dialog.
+struct TEffectChoices {
     float volumeFactor = 1;  // linear
     float threshold = 1;     // compressor, fraction of full scale
     float ratio = 0.5f;      // compressor
@@ -129,6 +123,20 @@ struct TEffectParameters {
     // range would; unset: the effect measures the take it runs on.
     std::optional<int32_t> peak;
     std::optional<double> loudness;
+};
+
+// What the dialogs gave the menu command: the kept settings, and the values
+// that only this command uses.
+struct TEffectParameters : TEffectChoices {
+    TEffectParameters(TEffectSettings& keptSettings, TEqualizerSettings& equalizerSettings)
+        : kept(keptSettings), equalizer(equalizerSettings) {}
+    // The same choices over other settings (a preview's copies of the kept ones).
+    TEffectParameters(const TEffectChoices& choices, TEffectSettings& keptSettings,
+                      TEqualizerSettings& equalizerSettings)
+        : TEffectChoices(choices), kept(keptSettings), equalizer(equalizerSettings) {}
+
+    TEffectSettings& kept;
+    TEqualizerSettings& equalizer;
 };
 
 // One effect ready to run on a take: the operation, and what its undo data records.

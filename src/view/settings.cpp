@@ -53,6 +53,8 @@ void TSettings::Load(const TProfile& p) {
     spectrogramColorSet = ReadWord(p, "SpectrogramColorSet", 0);
     spectrogramBandWidth = ReadWord(p, "SpectrogramBandWidth", 1);
     realtimeSpectrum = ReadWord(p, "RealtimeSpectrum", 0);
+    previewSeconds = ReadWord(p, "PreviewSeconds", 5);
+    if (previewSeconds < 1) previewSeconds = 5;
     undo = ReadWord(p, "Undo", 1) != 0;
     timeRuler = ReadWord(p, "TimeRuler", 1) != 0;
     directEdit = ReadWord(p, "DirectEdit", 0) != 0;
@@ -83,6 +85,7 @@ void TSettings::Save(TProfile& p) const {
     p.SetString(kSection, "SamplingRate", std::to_string(samplingRate));
     p.SetInt(kSection, "Stereo", stereo);
     p.SetString(kSection, "DefDir", defDir);
+    p.SetInt(kSection, "PreviewSeconds", previewSeconds);
 }
 
 fs::path TSettings::ProgramDirectory() const { return defDir.empty() ? DataDirectory() : fs::path(defDir); }

@@ -90,7 +90,7 @@ TEST_F(TSettingsTest, FreshFileIsWrittenInTheFixedKeyOrder) {
         "\n[TAMSO]\nSMPTE-FramesPerSecond=25\nInputDevice=-1\nOutputDevice=0\n"
         "DefSoundDir=/home/user/Sound Files\nTemporaryDir=\nSpectrogramAccuracy=1\nSpectrogramColorSet=0\n"
         "SpectrogramBandWidth=1\nUndo=1\nDirectEdit=0\nTimeRuler=1\nRealtimeSpectrum=0\nResolution=16\n"
-        "SamplingRate=44100\nStereo=1\nDefDir=\n";
+        "SamplingRate=44100\nStereo=1\nDefDir=\nPreviewSeconds=5\n";
     EXPECT_EQ(ReadFileText(dir / "tamso.ini"), expected);
 }
 
@@ -113,6 +113,7 @@ TEST_F(TSettingsTest, EveryValueSurvivesARoundTrip) {
     s.defSoundDir = "/music/Takes";
     s.temporaryDir = "/var/tmp/scratch dir";
     s.defDir = "/opt/Tamsora";
+    s.previewSeconds = 12;
     s.equalizer.bands[5] = {-12, 12000, 2.25f};
     TProfile profile(dir / "tamso.ini");
     profile.Load();
@@ -121,6 +122,7 @@ TEST_F(TSettingsTest, EveryValueSurvivesARoundTrip) {
 
     const TSettings r = LoadFrom(dir / "tamso.ini");
     EXPECT_EQ(r.framesPerSecond, 30);
+    EXPECT_EQ(r.previewSeconds, 12);
     EXPECT_EQ(r.inputDevice, 2);
     EXPECT_EQ(r.outputDevice, -1);
     EXPECT_EQ(r.spectrogramAccuracy, 2);

@@ -47,6 +47,10 @@ const TCommandRow kRows[] = {
     {511, "F&ade...", "Fade marked section in or out", "FADEDIALOG", "Fade", L::InPlace, R::Range},
     {510, "&Equalizer...", "Set intensity on separate frequency areas", "EQUALIZERDIALOG", "Equalize", L::InPlace,
      R::Range},
+    {512, "&Normalize...", "Scale the marked section so that its peak reaches a chosen level", "NORMALIZEDIALOG",
+     "Normalize", L::InPlace, R::Range},
+    {513, "Normalize &loudness...", "Scale the marked section to a chosen loudness (EBU R128)", "LOUDNESSDIALOG",
+     "Normalize Loudness", L::InPlace, R::Range},
 };
 
 TEST(EffectCommandTable, EveryCommandWithItsTextsTemplateUndoNameFactorAndRepaint) {

@@ -35,7 +35,7 @@ public:
 class TEqualizerDialogTest : public TAppTest {
 protected:
     QScrollBar* Slider(QWidget& dialog, int id) { return FindControl<QScrollBar>(&dialog, id); }
-    QString Text(QWidget& dialog, int id) { return FindControl<QLabel>(&dialog, id)->text(); }
+    QString Text(QWidget& dialog, int id) { return ControlText(&dialog, id); }
     QLineEdit* Centre(QWidget& dialog, int band) { return FindControl<QLineEdit>(&dialog, 200 + band); }
     QComboBox* Bandwidth(QWidget& dialog, int band) { return FindControl<QComboBox>(&dialog, 500 + band); }
     // A file dialog answered with path, accepted.
