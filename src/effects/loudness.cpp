@@ -20,23 +20,24 @@ bool MeasureLoudness(TSample& take, bool truePeak, TStatusLine* status, TLoudnes
     int channels = 0;
     for (int c = 0; c < take.Format().channels && c < 2; ++c)
         if (take.ChannelSelection() & ChannelBit(c)) ++channels;
-    if (channels == 0) return false;
+    out = {};
     const int mode = EBUR128_MODE_I | (truePeak ? EBUR128_MODE_TRUE_PEAK : 0);
     std::unique_ptr<ebur128_state, TStateDeleter> state(
-        ebur128_init(unsigned(channels), take.Format().samplesPerSec, mode));
-    if (!state) return false;
+        channels == 0 ? nullptr : ebur128_init(unsigned(channels), take.Format().samplesPerSec, mode));
+    if (!state) return true;
     bool added = true;
     const bool read = ScanSelectedSamples(take, "Measuring loudness", status,
                                           [&](const int16_t* samples, uint32_t frames, int) {
                                               if (ebur128_add_frames_short(state.get(), samples, frames) != EBUR128_SUCCESS)
                                                   added = false;
                                           });
-    if (!read || !added || ebur128_loudness_global(state.get(), &out.integrated) != EBUR128_SUCCESS) return false;
-    out.truePeak = 0;
+    if (!read) return false;
+    if (!added || ebur128_loudness_global(state.get(), &out.integrated) != EBUR128_SUCCESS) return true;
     for (int c = 0; truePeak && c < channels; ++c) {
         double peak = 0;
-        if (ebur128_true_peak(state.get(), unsigned(c), &peak) != EBUR128_SUCCESS) return false;
+        if (ebur128_true_peak(state.get(), unsigned(c), &peak) != EBUR128_SUCCESS) return true;
         out.truePeak = std::max(out.truePeak, peak);
     }
+    out.measured = true;
     return true;
 }

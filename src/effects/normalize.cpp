@@ -52,9 +52,9 @@ bool PeakFactor(const TEffectParameters* p, TSample& take, double targetDb, doub
 bool LoudnessFactor(const TEffectParameters* p, TSample& take, double targetLufs, double& factor,
                     std::string* error) {
     TLoudness loudness;
-    if (p && p->loudness) loudness.integrated = *p->loudness;
+    if (p && p->loudness) loudness = {.measured = true, .integrated = *p->loudness};
     else if (!MeasureLoudness(take, false, nullptr, loudness)) return false;
-    factor = LoudnessGain(loudness.integrated, targetLufs);
+    factor = loudness.measured ? LoudnessGain(loudness.integrated, targetLufs) : 0;
     if (factor > 0) return true;
     const char* message = "The marked range is too short or too quiet to measure its loudness.";
     if (error) *error = message;

@@ -18,10 +18,13 @@
 #include "app/si_app.h"
 #include "core/sample.h"
 #include "view/settings.h"
+#include "core/wave_device.h"
 #include "effects/effect_descriptor.h"
+#include "effects/effect_list.h"
 #include "effects/effect_settings.h"
 #include "effects/ui/effect_dialogs.h"
 #include "effects/ui/equalizer_dialog.h"
+#include "effects/ui/preview_player.h"
 #include "test_support.h"
 
 namespace {
@@ -55,6 +58,10 @@ int main(int argc, char** argv) {
     TEffectSettings kept;
     TSettings settings;
     TEffectParameters parameters(kept, settings.equalizer);
+    parameters.peak = 23197;       // −3 dBFS
+    parameters.loudness = -18.26;  // LUFS
+    TNoWaveDevices devices;
+    TPreviewPlayer player(*take, *FindEffectCommand(TCommand::Echo), devices, 0, 5);
 
     const std::pair<const char*, std::function<std::unique_ptr<QDialog>()>> dialogs[] = {
         {"volume", [&] { return std::make_unique<TVolumeDialog>(parameters, nullptr); }},
@@ -69,6 +76,8 @@ int main(int argc, char** argv) {
         {"stereo-enhancement", [&] { return std::make_unique<TStereoEnhanceDialog>(parameters, nullptr); }},
         {"fade", [&] { return std::make_unique<TFadeDialog>(parameters, nullptr); }},
         {"mix", [&] { return std::make_unique<TMixDialog>(kept, nullptr); }},
+        {"normalize", [&] { return std::make_unique<TNormalizeDialog>(parameters, nullptr); }},
+        {"normalize-loudness", [&] { return std::make_unique<TLoudnessDialog>(parameters, nullptr); }},
         {"equalizer",
          [&] {
              auto dialog = std::make_unique<TEqualizerDialog>(parameters, 44100, nullptr);
@@ -81,6 +90,7 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (const auto& [name, make] : dialogs) {
         std::unique_ptr<QDialog> dialog = make();
+        if (auto* effect = dynamic_cast<TEffectDialog*>(dialog.get())) effect->SetPreview(player);
         ok = Shoot(*dialog, out / ("dialog-effect-" + std::string(name) + ".png")) && ok;
     }
     return ok ? 0 : 1;

@@ -25,7 +25,7 @@ bool Measure(TCommand command, TSample& take, TStatusLine* status, TEffectParame
     if (command == TCommand::NormalizeLoudness) {
         TLoudness loudness;
         if (!MeasureLoudness(take, false, status, loudness)) return false;
-        parameters.loudness = loudness.integrated;
+        if (loudness.measured) parameters.loudness = loudness.integrated;
     }
     return true;
 }
