@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 
 #include <cmath>
@@ -17,6 +18,8 @@
 #include "effects/level.h"
 #include "effects/timescale.h"
 #include "effects/ui/effect_dialogs.h"
+#include "effects/ui/equalizer_dialog.h"
+#include "effects/ui/slider_field.h"
 #include "test_support.h"
 
 namespace {
@@ -51,6 +54,7 @@ protected:
         FindControl<QScrollBar>(&dialog, id)->setValue(position);
     }
     static void Ok(QWidget& dialog) { ClickControl(&dialog, 1); }
+    static int Position(const QWidget& dialog, int id) { return FindControl<QScrollBar>(&dialog, id)->value(); }
 
     TEffectSettings kept;
     TEqualizerSettings equalizer;
@@ -269,6 +273,57 @@ TEST_F(TReverbDialogTest, WithoutAlgorithmFilesItSaysSoAndEndsCancelled) {
     EXPECT_EQ(AppTestContext().errors, std::vector<std::string>{"Cannot find any files containing reverb algorithms."});
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     EXPECT_EQ(kept.reverbAlgorithm, -1);
+}
+
+// Every scroll bar of the effect dialogs has its value field, in its unit,
+// and the two follow each other both ways.
+TEST_F(TEffectDialogTest, EverySliderHasAValueFieldKeptInStepBothWays) {
+    TTempDir dir;
+    auto take = MakeTake(dir.Path(), TPcmFormat::Make(44100, 16, 1), std::vector<int16_t>(100, 0));
+    std::vector<std::unique_ptr<TEffectDialog>> dialogs;
+    dialogs.push_back(std::make_unique<TVolumeDialog>(params, nullptr));
+    dialogs.push_back(std::make_unique<TCompressorDialog>(params, nullptr));
+    dialogs.push_back(std::make_unique<TEchoDialog>(params, nullptr));
+    dialogs.push_back(std::make_unique<TFlangerDialog>(params, nullptr));
+    dialogs.push_back(std::make_unique<TChorusDialog>(params, nullptr));
+    dialogs.push_back(std::make_unique<TStereoEnhanceDialog>(params, nullptr));
+    dialogs.push_back(std::make_unique<TTransposeDialog>(params, nullptr));
+    dialogs.push_back(std::make_unique<TTimeStretchDialog>(params, *take, 25, nullptr));
+    dialogs.push_back(std::make_unique<TNormalizeDialog>(params, nullptr));
+    dialogs.push_back(std::make_unique<TMixDialog>(kept, nullptr));
+    dialogs.push_back(std::make_unique<TEqualizerDialog>(params, 44100, nullptr));
+    for (const auto& dialog : dialogs) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        const auto fields = dialog->findChildren<TSliderField*>();
+        int bars = 0;
+        for (const QScrollBar* bar : dialog->findChildren<QScrollBar*>())
+            bars += bar->objectName().startsWith(QStringLiteral("id"));
+        EXPECT_EQ(fields.size(), bars);
+        for (const TSliderField* field : fields) EXPECT_FALSE(field->suffix().trimmed().isEmpty());
+    }
+
+    TEchoDialog echo(params, nullptr);
+    auto* delay = FindControl<TSliderField>(&echo, 104);
+    EXPECT_EQ(delay->suffix(), QStringLiteral(" ms"));
+    EXPECT_EQ(delay->minimum(), 10);
+    EXPECT_EQ(delay->maximum(), 2000);
+    Move(echo, 101, 7);
+    EXPECT_EQ(delay->text(), QStringLiteral("70 ms"));
+    delay->setValue(1500);
+    EXPECT_EQ(Position(echo, 101), 150);
+    // A typed value between two positions goes to the nearer one.
+    delay->findChild<QLineEdit*>()->setText(QStringLiteral("16"));
+    delay->interpretText();
+    EXPECT_EQ(Position(echo, 101), 2);
+    EXPECT_EQ(delay->text(), QStringLiteral("20 ms"));
+
+    // The equalizer's fields count decibels the way up (the sliders count negated half decibels).
+    TEqualizerDialog equalizer(params, 44100, nullptr);
+    FindControl<TSliderField>(&equalizer, 302)->setValue(6.0);
+    EXPECT_EQ(Position(equalizer, 102), -12);
+    Move(equalizer, 600, 3);
+    EXPECT_EQ(Text(equalizer, 601), QStringLiteral("-3"));
+    EXPECT_EQ(FindControl<TSliderField>(&equalizer, 601)->suffix(), QStringLiteral(" dB"));
 }
 
 }  // namespace

@@ -69,6 +69,8 @@ TEST_F(TEqualizerDialogTest, FilledFromTheKeptSettings) {
     EXPECT_EQ(Slider(dialog, 600)->minimum(), -15);
     EXPECT_EQ(Slider(dialog, 600)->maximum(), 15);
     EXPECT_EQ(Text(dialog, 601), QStringLiteral("0"));
+    const auto labels = dialog.findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == "Overall"; }));
     const char* frequencies[] = {"11 Hz", "110 Hz", "1102 Hz", "11025 Hz"};
     for (int k = 0; k < 4; ++k) EXPECT_EQ(Text(dialog, 801 + k), QString::fromLatin1(frequencies[k]));
     EXPECT_EQ(Text(dialog, 900), QStringLiteral("15 dB"));
