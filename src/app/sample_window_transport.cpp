@@ -106,19 +106,25 @@ void TSampleWindow::MonitorInput() {
         return;
     }
     if (take_->Transport().State() != kTransportIdle || take_->IsBusy()) return;
-    monitor_.Start(parts_.devices, monitorRelay_, parts_.settings.inputDevice, take_->Format(), meter_);
+    if (monitor_.Start(parts_.devices, monitorRelay_, parts_.settings.inputDevice, take_->Format(), meter_))
+        status_[kInfo].SetText("Monitoring input");
     UpdateMeters();
 }
 
 void TSampleWindow::StopMonitoring() {
     if (!monitor_.Running()) return;
     monitor_.Stop();
+    ShowStatusTexts();
     UpdateMeters();
 }
 
 void TSampleWindow::MonitorNotified(const TWaveNotification& notification) {
     monitor_.OnBufferDone(notification.transfer);
-    if (!monitor_.Running()) UpdateMeters();
+    // A buffer the device no longer took ended the monitoring.
+    if (!monitor_.Running()) {
+        ShowStatusTexts();
+        UpdateMeters();
+    }
     meterView_->update();
 }
 

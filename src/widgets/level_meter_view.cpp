@@ -13,10 +13,22 @@ namespace {
 
 constexpr int kScaleMarks[] = {-60, -48, -36, -24, -18, -12, -6, -3, 0};
 
-// The colour of a bar at a level: green up to −18 dBFS, yellow to −6, red above.
-QColor ZoneColour(double db, bool light) {
-    const QColor colour = db > -6 ? QColor(220, 30, 30) : db > -18 ? QColor(230, 200, 0) : QColor(0, 170, 60);
-    return light ? colour.lighter(150) : colour;
+// The zones of a bar: green up to −18 dBFS, yellow to −6, red above.
+struct TZone {
+    double topDb;
+    QColor colour;
+};
+const TZone kZones[] = {{-18, QColor(0, 170, 60)}, {-6, QColor(230, 200, 0)}, {0, QColor(220, 30, 30)}};
+
+// The bar from x0 to x1 in the colours of the zones it crosses (lighter for the peak's part).
+void FillZones(QPainter& painter, int x0, int x1, int top, int height, int width, bool light) {
+    int zoneStart = 0;
+    for (const TZone& zone : kZones) {
+        const int zoneEnd = TLevelMeterView::LevelX(std::pow(10.0, zone.topDb / 20.0), width);
+        const int from = std::max(x0, zoneStart), to = std::min(x1, zoneEnd);
+        if (to > from) painter.fillRect(from, top, to - from, height, light ? zone.colour.lighter(160) : zone.colour);
+        zoneStart = zoneEnd;
+    }
 }
 
 }  // namespace
@@ -59,9 +71,8 @@ void TLevelMeterView::paintEvent(QPaintEvent*) {
         const int top = BarTop(c);
         painter.fillRect(0, top, w, kBarHeight, QColor(40, 40, 40));
         const int rmsX = LevelX(level.rms, w), peakX = LevelX(level.peak, w), holdX = LevelX(level.hold, w);
-        const double rmsDb = TLevelMeter::Decibels(level.rms), peakDb = TLevelMeter::Decibels(level.peak);
-        if (peakX > rmsX) painter.fillRect(rmsX, top + 2, peakX - rmsX, kBarHeight - 4, ZoneColour(peakDb, true));
-        if (rmsX > 0) painter.fillRect(0, top, rmsX, kBarHeight, ZoneColour(rmsDb, false));
+        FillZones(painter, rmsX, peakX, top + 2, kBarHeight - 4, w, true);
+        FillZones(painter, 0, rmsX, top, kBarHeight, w, false);
         if (holdX > 0) painter.fillRect(std::min(holdX, w) - 2, top, 2, kBarHeight, Qt::white);
         const QRect clip = ClipRect(c);
         painter.fillRect(clip, level.clipped ? QColor(230, 0, 0) : QColor(70, 0, 0));

@@ -524,6 +524,7 @@ TEST_F(TransportTest, MonitorInputShowsTheInputUntilStoppedOrRecording) {
     Command(TCommand::MonitorInput);
     ASSERT_TRUE(Window().Monitoring());
     EXPECT_TRUE(Window().MeterView()->isVisible());
+    EXPECT_EQ(Info(), "Monitoring input");
     EXPECT_EQ(Take().Transport().State(), kTransportIdle);
     ASSERT_TRUE(WaitUntil([&] { return Window().Meter().Level(0).rms > 0; }));
     EXPECT_NEAR(PeakDb(Window(), 0), -6.02, 0.05);
@@ -532,6 +533,7 @@ TEST_F(TransportTest, MonitorInputShowsTheInputUntilStoppedOrRecording) {
     Command(TCommand::MonitorInput);
     EXPECT_FALSE(Window().Monitoring());
     EXPECT_FALSE(Window().MeterView()->isVisible());
+    EXPECT_NE(Info(), "Monitoring input");
     Command(TCommand::MonitorInput);
     Command(TCommand::Stop);
     EXPECT_FALSE(Window().Monitoring());

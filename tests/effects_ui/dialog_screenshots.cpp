@@ -1,6 +1,7 @@
 // Pictures of every effect dialog, for looking at them without running the
 // program: effects_ui_screenshots OUTPUT-DIRECTORY writes one PNG per dialog
-// (the equalizer with a non-flat curve). Runs under the offscreen platform,
+// (the equalizer with a non-flat curve), and the echo dialog while its
+// preview plays (on a virtual output) and reports the samples it clips. Runs under the offscreen platform,
 // whose pixels are those of a real X screen.
 #include <stdlib.h>
 
@@ -18,12 +19,14 @@
 #include "app/si_app.h"
 #include "core/sample.h"
 #include "view/settings.h"
+#include "audio/audio_devices.h"
 #include "core/wave_device.h"
 #include "effects/effect_descriptor.h"
 #include "effects/effect_list.h"
 #include "effects/effect_settings.h"
 #include "effects/ui/effect_dialogs.h"
 #include "effects/ui/equalizer_dialog.h"
+#include "effects/ui/preview_controls.h"
 #include "effects/ui/preview_player.h"
 #include "test_support.h"
 
@@ -93,5 +96,15 @@ int main(int argc, char** argv) {
         if (auto* effect = dynamic_cast<TEffectDialog*>(dialog.get())) effect->SetPreview(player);
         ok = Shoot(*dialog, out / ("dialog-effect-" + std::string(name) + ".png")) && ok;
     }
+
+    // A loud take whose period divides the echo delay (8820 frames), so that the echo clips.
+    auto loud = MakeTake(dir.Path(), TPcmFormat::Make(44100, 16, 2), ToneSamples(TWaveShape::Sine, 26000, 90, 88200, 2));
+    TAudioDevices playing(TVirtualDeviceSet::Standard({}, {}), false);
+    TPreviewPlayer preview(*loud, *FindEffectCommand(TCommand::Echo), playing, 0, 5);
+    TEchoDialog echo(parameters, nullptr);
+    echo.SetPreview(preview);
+    FindControl<QAbstractButton>(&echo, TPreviewControls::kPreviewId)->click();
+    ok = Shoot(echo, out / "dialog-effect-echo-previewing.png") && ok;
+    preview.Stop();
     return ok ? 0 : 1;
 }

@@ -48,6 +48,8 @@ void TEffectDialog::SetPreview(TPreviewPlayer& player) {
         },
         this);
     preview_->InsertInto(*buttonRow_);
+    // Above the buttons, where a long text does not widen the dialog's rows.
+    body_->insertWidget(body_->indexOf(buttonRow_), preview_->ClipText());
 }
 
 void TEffectDialog::Changed() {

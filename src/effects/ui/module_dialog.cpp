@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QLabel>
 
 #include "effect_dialog_list.h"
 #include "effects/effect_settings.h"
@@ -35,6 +36,7 @@ void AddModulePreview(QFileDialog& dialog, TPreviewPlayer& player, const TEffect
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     controls->InsertInto(*row);
+    row->insertWidget(2, controls->ClipText());
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) grid->addLayout(row, grid->rowCount(), 0, 1, -1);
     else if (auto* box = qobject_cast<QBoxLayout*>(dialog.layout())) box->addLayout(row);
 }

@@ -38,7 +38,6 @@ TPreviewControls::TPreviewControls(TPreviewPlayer& player, std::function<void()>
 void TPreviewControls::InsertInto(QBoxLayout& row) {
     row.insertWidget(0, preview_);
     row.insertWidget(1, stop_);
-    row.insertWidget(2, clips_);
 }
 
 void TPreviewControls::ValuesChanged() {

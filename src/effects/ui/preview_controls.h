@@ -23,8 +23,10 @@ public:
 
     TPreviewControls(TPreviewPlayer& player, std::function<void()> start, QWidget* dialog);
 
-    // Puts the controls at the front of the dialog's button row.
+    // Puts Preview and Stop at the front of the dialog's button row.
     void InsertInto(QBoxLayout& row);
+    // The clip text, for the dialog to place.
+    QLabel* ClipText() const { return clips_; }
     // A value of the dialog changed: a playing preview starts again with it.
     void ValuesChanged();
 
