@@ -25,8 +25,8 @@ bool RunEffectWindowCommand(TSampleWindow& window, TCommand command) {
     if (!FindEffectCommand(command)) return false;
     TEffectUiResult out;
     const TProgramParts& parts = window.Parts();
-    if (!RunEffectMenuCommand(&window, command, parts.effectSettings, parts.settings, parts.devices, window.Take(),
-                              window.UndoStore(), &window.InfoLine(), out))
+    if (!RunEffectMenuCommand(&window, command, parts.effectSettings, parts.settings, parts.plugins, parts.devices,
+                              window.Take(), window.UndoStore(), &window.InfoLine(), out))
         return true;
     TSampleView& view = window.View();
     TViewUpdate update;

@@ -16,10 +16,10 @@ std::vector<std::string> OptionNames(const TEffectOption& option) {
     return {option.name};
 }
 
-// The options of the effect (of every effect when null), besides the range options.
+// The options of the effect (of every effect when null), besides the range, read and write options.
 void CollectOptions(const TEffectDescriptor* only, std::set<std::string>& values, std::set<std::string>& flags) {
-    values = kRangeOptions;
-    flags = {"then-undo"};
+    values = Options({kRangeOptions, kReadOptions, kWriteOptions});
+    flags = Options({{"then-undo"}, kReadFlags});
     for (const TEffectDescriptor* effect : EffectDescriptors()) {
         if (only && effect != only) continue;
         for (const TEffectOption& option : effect->options) {
@@ -44,6 +44,7 @@ bool ReadOption(const TEffectDescriptor& effect, const TEffectOption& option, co
     const std::string name = option.name;
     switch (option.kind) {
     case TOptionKind::Flag: values.SetNumber(name, args.Has(name)); return true;
+    case TOptionKind::List: values.SetTexts(name, args.GetAll(name)); return true;
     case TOptionKind::Choice: {
         const auto names = OptionNames(option);
         int given = 0;
@@ -109,10 +110,11 @@ int RunApply(const std::vector<std::string>& argv) {
     if (!args.Parse(argv, values, flags, error)) return UsageError(error + " for " + name);
     TEffectValues options;
     if (!ReadOptions(*effect, args, options, error)) return UsageError(error);
+    if (!CheckWriteOptions(args, out, error)) return UsageError(error);
 
     TCliStatusLine status;
     TCliTake loaded;
-    if (!LoadCliTake(in, loaded, &status)) return kExitError;
+    if (!LoadCliTake(in, args, loaded, &status)) return kExitError;
     TSample& take = *loaded.take;
     TUndoStore& undo = *loaded.undo;
     if (!ApplyRangeOptions(args, take, error)) return UsageError(error);
@@ -127,7 +129,7 @@ int RunApply(const std::vector<std::string>& argv) {
     ReportClipping(clips, status);
     if (result != TCommandResult::Done) return kExitError;
     if (args.Has("then-undo")) UndoCommand(take, undo);
-    return take.Save(out, &status) ? kExitOk : kExitError;
+    return SaveCliTake(take, out, args, &status) ? kExitOk : kExitError;
 }
 
 // "--name ARG" as the synopsis shows it, optional ones in brackets.
@@ -138,6 +140,7 @@ std::string Synopsis(const TEffectOption& option) {
         return text;
     }
     const std::string text = "--" + std::string(option.name) + (*option.argument ? " " : "") + option.argument;
+    if (option.kind == TOptionKind::List) return "[" + text + "]...";
     return option.required ? text : "[" + text + "]";
 }
 
@@ -158,7 +161,7 @@ std::string Bounds(const TEffectOption& option) {
         else if (low) text = "at least " + Figure(option.minimum);
         else if (high) text = "at most " + Figure(option.maximum);
     }
-    if (!option.required && option.kind != TOptionKind::Flag)
+    if (!option.required && option.kind != TOptionKind::Flag && option.kind != TOptionKind::List)
         text += (text.empty() ? "default " : ", default ") + Figure(option.fallback);
     return text.empty() ? "" : " (" + text + ")";
 }
@@ -174,7 +177,7 @@ std::string ApplyUsage() {
         for (const TEffectOption& option : effect->options) text += " " + Synopsis(option);
         for (const TEffectOption& option : effect->options) {
             std::string left = Synopsis(option);
-            if (left.front() == '[') left = left.substr(1, left.size() - 2);
+            if (left.front() == '[') left = left.substr(1, left.find(']') - 1);
             left.resize(std::max<size_t>(left.size() + 2, 22), ' ');
             text += "\n            " + left + option.help + Bounds(option);
         }

@@ -6,6 +6,7 @@
 
 #include "app_context.h"
 #include "clipboard.h"
+#include "file_checks.h"
 #include "file_transfer.h"
 #include "pump_interval.h"
 #include "riff_file.h"
@@ -236,15 +237,13 @@ void TSample::MuteRange(TStatusLine* status) {
 }
 
 bool TSample::CopyRangeToFile(const fs::path& target, TStatusLine* status) {
-    if (SameFile(target, store_.Path())) {
-        Context().ErrorBox("Cannot overwrite the source file", "");
-        return false;
-    }
+    if (OverwritesSource(target, {store_.Path(), sourcePath_})) return false;
     const uint32_t bytes = mark_.Length() * format_.blockAlign;
     TReplacementFile replacement(target);
-    return replacement.Create() &&
-           CopyFileRange(replacement.Path(), store_.Path(), kWaveHeaderBytes, FrameOffset(mark_.From()), bytes, status,
-                         "Copying to disk (press escape to cancel) ") &&
+    TSourceFile file;
+    return replacement.Create() && file.Open(store_.Path()) &&
+           CopyFileRange(replacement.File(), file.Ref(), kWaveHeaderBytes, store_.FileOffset(FrameOffset(mark_.From())),
+                         bytes, status, "Copying to disk (press escape to cancel) ") &&
            WriteWaveHeader(replacement.Path(), format_, bytes) && replacement.Commit();
 }
 

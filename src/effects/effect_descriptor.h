@@ -8,11 +8,14 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/command_id.h"
+#include "plugin_choice.h"
 
 class TSample;
 class TStatusLine;
+class TPluginCatalog;
 struct TEffectSettings;
 struct TEqualizerSettings;
 
@@ -44,6 +47,8 @@ enum class TOptionKind : uint8_t {
     Whole,   // --name N, 0 … maximum
     Number,  // --name X, minimum … maximum
     File,    // --name PATH
+    Text,    // --name VALUE, taken as it is
+    List,    // --name VALUE, any number of times (also none): the values in order
     Flag,    // --name, off unless given
     Choice,  // exactly one of the flags named by the choices; the value is its index
 };
@@ -73,6 +78,12 @@ constexpr TEffectOption NumberOption(const char* name, const char* argument, dou
 constexpr TEffectOption FileOption(const char* name, const char* argument, const char* help) {
     return {name, TOptionKind::File, argument, help};
 }
+constexpr TEffectOption TextOption(const char* name, const char* argument, const char* help) {
+    return {name, TOptionKind::Text, argument, help};
+}
+constexpr TEffectOption ListOption(const char* name, const char* argument, const char* help) {
+    return {name, TOptionKind::List, argument, help, 0, 0, false};
+}
 constexpr TEffectOption FlagOption(const char* name, const char* help) {
     return {name, TOptionKind::Flag, "", help, 0, 0, false};
 }
@@ -91,6 +102,7 @@ class TEffectValues {
 public:
     void SetNumber(const std::string& name, double value) { numbers_[name] = value; }
     void SetText(const std::string& name, std::string text) { texts_[name] = std::move(text); }
+    void SetTexts(const std::string& name, std::vector<std::string> texts) { lists_[name] = std::move(texts); }
     // 0 and "" for a value not set.
     double Number(const std::string& name) const {
         const auto it = numbers_.find(name);
@@ -102,10 +114,16 @@ public:
         const auto it = texts_.find(name);
         return it == texts_.end() ? std::string() : it->second;
     }
+    // The values of a list option; none when it was not given.
+    std::vector<std::string> Texts(const std::string& name) const {
+        const auto it = lists_.find(name);
+        return it == lists_.end() ? std::vector<std::string>() : it->second;
+    }
 
 private:
     std::map<std::string, double> numbers_;
     std::map<std::string, std::string> texts_;
+    std::map<std::string, std::vector<std::string>> lists_;
 };
 
 // The values that only one menu command uses, from its dialog.
@@ -117,6 +135,8 @@ struct TEffectChoices {
     std::filesystem::path reverbDirectory;  // where the algorithm list was read
     std::filesystem::path module;           // the external effect chosen
     uint16_t window = 0;                    // handed to the module's InitEffect
+    TPluginCatalog* plugins = nullptr;      // what the Plug-ins command chooses from
+    TPluginChoice plugin;                   // the plug-in chosen and its control values
     // What the command measured of the take's marked range before its dialog
     // (the largest |sample|, the integrated loudness in LUFS), so that an
     // effect run on a preview's copy of part of the range scales as the whole

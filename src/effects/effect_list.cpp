@@ -5,6 +5,7 @@
 #include "level.h"
 #include "module.h"
 #include "normalize.h"
+#include "plugin_effect.h"
 #include "reverb.h"
 #include "timescale.h"
 
@@ -14,7 +15,7 @@ constinit const TEffectDescriptor* const kEffects[] = {
     &kVolumeEffect,  &kFadeEffect,          &kDcOffsetEffect,  &kReverseEffect,  &kCompressEffect,
     &kEchoEffect,    &kFlangerEffect,       &kChorusEffect,    &kStereoEnhanceEffect, &kReverbEffect,
     &kEqualizerEffect, &kLowPassEffect,     &kTransposeEffect, &kTimeStretchEffect, &kExternalEffect,
-    &kNormalizeEffect, &kLoudnessEffect,
+    &kPluginEffect,      &kNormalizeEffect, &kLoudnessEffect,
 };
 
 }  // namespace

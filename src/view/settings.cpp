@@ -65,6 +65,7 @@ void TSettings::Load(const TProfile& p) {
     defSoundDir = p.GetString(kSection, "DefSoundDir", "");
     temporaryDir = p.GetString(kSection, "TemporaryDir", "");
     defDir = p.GetString(kSection, "DefDir", "");
+    ditherOnImport = ReadWord(p, "DitherOnImport", 1) != 0;
 }
 
 void TSettings::Save(TProfile& p) const {
@@ -85,6 +86,7 @@ void TSettings::Save(TProfile& p) const {
     p.SetString(kSection, "SamplingRate", std::to_string(samplingRate));
     p.SetInt(kSection, "Stereo", stereo);
     p.SetString(kSection, "DefDir", defDir);
+    p.SetInt(kSection, "DitherOnImport", ditherOnImport);
     p.SetInt(kSection, "PreviewSeconds", previewSeconds);
 }
 

@@ -78,6 +78,17 @@ TEST_F(TApplyCliTest, CancelledModuleWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(Out()));
 }
 
+// A module that calls exit(0) ends only the effect host: the command fails and writes nothing.
+TEST_F(TApplyCliTest, ModuleThatExitsFailsAndWritesNothing) {
+    const auto in = In(RampSamples(500, 1), 1);
+    EXPECT_EQ(Run(in + " " + Out() + " external --module " EFX_TEST_EXIT_AFTER), 1);
+    EXPECT_FALSE(std::filesystem::exists(Out()));
+    std::ifstream error(dir / "stderr");
+    std::string line;
+    std::getline(error, line);
+    EXPECT_EQ(line, "The effect module Test module stopped: exited (status 0)");
+}
+
 TEST_F(TApplyCliTest, StereoEnhancementOfAMonoFileFails) {
     const auto in = In(RampSamples(100, 1), 1);
     EXPECT_EQ(Run(in + " " + Out() + " stereo --left-ms 30 --right-ms 50 --gain 0.5"), 1);

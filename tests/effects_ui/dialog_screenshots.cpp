@@ -1,8 +1,10 @@
 // Pictures of every effect dialog, for looking at them without running the
 // program: effects_ui_screenshots OUTPUT-DIRECTORY writes one PNG per dialog
-// (the equalizer with a non-flat curve), and the echo dialog while its
-// preview plays (on a virtual output) and reports the samples it clips. Runs under the offscreen platform,
-// whose pixels are those of a real X screen.
+// (the equalizer with a non-flat curve; the plug-in list of this machine with
+// two plug-ins recently used, and the dialog of a limiter plug-in), and the
+// echo dialog while its preview plays (on a virtual output) and reports the
+// samples it clips. Runs under the offscreen platform, whose pixels are those
+// of a real X screen.
 #include <stdlib.h>
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include "widgets/control_names.h"
 #include "widgets/picture.h"
 #include "app/si_app.h"
+#include "core/profile.h"
 #include "core/sample.h"
 #include "view/settings.h"
 #include "audio/audio_devices.h"
@@ -25,7 +28,12 @@
 #include "effects/effect_list.h"
 #include "effects/effect_settings.h"
 #include "effects/ui/effect_dialogs.h"
+#include "effects/plugin_catalog.h"
+#include "effects/plugin_controls.h"
+#include "effects/plugin_settings.h"
 #include "effects/ui/equalizer_dialog.h"
+#include "effects/ui/plugin_dialog.h"
+#include "effects/ui/plugin_list_dialog.h"
 #include "effects/ui/preview_controls.h"
 #include "effects/ui/preview_player.h"
 #include "test_support.h"
@@ -61,6 +69,12 @@ int main(int argc, char** argv) {
     TEffectSettings kept;
     TSettings settings;
     TEffectParameters parameters(kept, settings.equalizer);
+    TPluginCatalog plugins(SettingsPath().parent_path() / kPluginCacheName);
+    std::string error;
+    if (!plugins.Refresh(error)) std::fprintf(stderr, "no plug-ins: %s\n", error.c_str());
+    TProfile profile(SettingsPath());
+    for (const char* id : {"amp_stereo", "http://gareus.org/oss/lv2/dpl#stereo"}) NoteRecentPlugin(profile, id);
+    const TPluginInfo limiter = plugins.Find("http://gareus.org/oss/lv2/dpl#stereo").value_or(TPluginInfo{});
     parameters.peak = 23197;       // −3 dBFS
     parameters.loudness = -18.26;  // LUFS
     TNoWaveDevices devices;
@@ -88,6 +102,12 @@ int main(int argc, char** argv) {
              for (int i = 0; i < 6; ++i) FindControl<QScrollBar>(dialog.get(), 100 + i)->setValue(positions[i]);
              FindControl<QComboBox>(dialog.get(), 502)->setCurrentIndex(0);
              return dialog;
+         }},
+        {"plugins", [&] { return std::make_unique<TPluginListDialog>(plugins, RecentPlugins(profile), nullptr); }},
+        {"plugin-controls",
+         [&] {
+             return std::make_unique<TPluginDialog>(limiter, 44100, DefaultValues(limiter, 44100), nullptr,
+                                                    &parameters);
          }},
     };
     bool ok = true;

@@ -71,8 +71,8 @@ protected:
     TSample& Take() { return window->Take(); }
     bool Run(TCommand command) {
         TEffectUiResult out;
-        return RunEffectMenuCommand(window, command, program_.effectSettings, Settings(), program_.devices, Take(),
-                                    window->UndoStore(), nullptr, out);
+        return RunEffectMenuCommand(window, command, program_.effectSettings, Settings(), program_.plugins,
+                                    program_.devices, Take(), window->UndoStore(), nullptr, out);
     }
     // Processes events until done holds, at most ten seconds.
     template <class TDone>

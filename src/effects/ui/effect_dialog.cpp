@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,8 +66,10 @@ int TEffectDialog::Position(int id) const {
 bool TEffectDialog::IsChecked(int id) const { return Checked(this, id) != 0; }
 
 void TEffectDialog::Watch(QWidget* control) {
-    if (auto* bar = qobject_cast<QScrollBar*>(control))
-        connect(bar, &QScrollBar::valueChanged, this, [this] { Changed(); });
+    if (auto* bar = qobject_cast<QAbstractSlider*>(control))
+        connect(bar, &QAbstractSlider::valueChanged, this, [this] { Changed(); });
+    else if (auto* spin = qobject_cast<QDoubleSpinBox*>(control))
+        connect(spin, &QDoubleSpinBox::valueChanged, this, [this] { Changed(); });
     else if (auto* button = qobject_cast<QAbstractButton*>(control))
         connect(button, &QAbstractButton::toggled, this, [this] { Changed(); });
     else if (auto* list = qobject_cast<QComboBox*>(control))

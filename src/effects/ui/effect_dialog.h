@@ -58,7 +58,8 @@ protected:
 
     QVBoxLayout* Body() const { return body_; }
     void SetValueText(int id, const std::string& text);
-    // Connects a control's notifications to UpdateTexts.
+    // Connects a control's notifications to UpdateTexts (and a playing
+    // preview's restart with the new values).
     void Watch(QWidget* control);
 
     // Rewrites the value texts; the dialogs with texts override it.

@@ -39,8 +39,8 @@ bool ConfirmedWithPreview(TPreviewPlayer* preview, TArguments&&... arguments) {
 // Each dialog file defines the entries of its dialogs beside them.
 extern const TEffectDialogEntry kVolumeDialogEntry, kCompressorDialogEntry, kFadeDialogEntry, kEchoDialogEntry,
     kFlangerDialogEntry, kChorusDialogEntry, kStereoEnhanceDialogEntry, kReverbDialogEntry, kTransposeDialogEntry,
-    kTimeStretchDialogEntry, kEqualizerDialogEntry, kExternalEffectDialogEntry, kNormalizeDialogEntry,
-    kLoudnessDialogEntry;
+    kTimeStretchDialogEntry, kEqualizerDialogEntry, kExternalEffectDialogEntry, kPluginDialogEntry,
+    kNormalizeDialogEntry, kLoudnessDialogEntry;
 
 // Null for the commands that ask nothing (Reverse, Remove DC Offset).
 const TEffectDialogEntry* FindEffectDialog(TCommand command);

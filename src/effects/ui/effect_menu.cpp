@@ -33,11 +33,12 @@ bool Measure(TCommand command, TSample& take, TStatusLine* status, TEffectParame
 }  // namespace
 
 bool RunEffectMenuCommand(QWidget* parent, TCommand command, TEffectSettings& kept, TSettings& settings,
-                          TWaveDeviceServices& devices, TSample& take, TUndoStore& undo, TStatusLine* status,
-                          TEffectUiResult& out) {
+                          TPluginCatalog& plugins, TWaveDeviceServices& devices, TSample& take, TUndoStore& undo,
+                          TStatusLine* status, TEffectUiResult& out) {
     const TEffectDescriptor* effect = FindEffectCommand(command);
     if (!effect || take.IsBusy() || take.IsEmpty()) return false;
     TEffectParameters parameters{kept, settings.equalizer};
+    parameters.plugins = &plugins;
     if (!Measure(command, take, status, parameters)) return false;
     const TEffectDialogEntry* dialog = FindEffectDialog(command);
     if (dialog) {
