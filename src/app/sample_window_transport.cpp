@@ -129,8 +129,8 @@ void TSampleWindow::MonitorNotified(const TWaveNotification& notification) {
 }
 
 void TSampleWindow::UpdateMeters() {
-    const bool wanted =
-        take_->Transport().State() != kTransportIdle || monitor_.Running() || meter_.AnyClipped();
+    // The window's own transfers (a playlist's run without it), the monitor, a lit clip indicator.
+    const bool wanted = transportTimer_.isActive() || monitor_.Running() || meter_.AnyClipped();
     if (auto* frame = qobject_cast<TMainFrame*>(window()))
         if (QAction* monitor = frame->Action(TCommand::MonitorInput)) {
             monitor->setCheckable(true);

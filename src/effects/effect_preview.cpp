@@ -42,7 +42,9 @@ std::unique_ptr<TEffectPreview> TEffectPreview::Compute(TSample& take, double se
                                                         const TEffectParameters& parameters) {
     if (!effect.fromSettings) return nullptr;
     const std::filesystem::path& directory = take.Directory();
-    auto scratch = std::make_unique<TSample>(&take.Format(), ClaimTakeNumber(directory), directory, false, false);
+    const int16_t number = ClaimTakeNumber(directory);
+    if (number == 0) return nullptr;  // reported
+    auto scratch = std::make_unique<TSample>(&take.Format(), number, directory, false, false);
     const uint32_t n = PreviewFrames(take, seconds);
     if (!CopyFrames(take, take.Mark().From(), n, *scratch)) return nullptr;
     scratch->SetEmpty(n == 0);

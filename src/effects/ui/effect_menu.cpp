@@ -15,8 +15,10 @@
 namespace {
 
 // What the command's dialog shows and its preview needs of the whole marked
-// range; false when a measurement the effect needs was halted.
+// range (nothing of an empty one); false when a measurement the effect needs
+// was halted.
 bool Measure(TCommand command, TSample& take, TStatusLine* status, TEffectParameters& parameters) {
+    if (take.Mark().Length() == 0) return true;
     if (command == TCommand::Volume || command == TCommand::Equalizer || command == TCommand::Normalize) {
         int32_t peak = 0;
         if (ScanPeak(take, status, peak)) parameters.peak = peak;
