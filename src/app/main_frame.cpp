@@ -10,7 +10,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QScreen>
 #include <QStatusTipEvent>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -19,12 +21,16 @@
 
 #include "about_dialog.h"
 #include "view/settings.h"
+#include "core/file_transfer.h"
 #include "core/take_recovery.h"
 #include "core/temp_dir.h"
 #include "device_dialog.h"
 #include "directories_dialog.h"
 #include "format_dialog.h"
 #include "widgets/frame_child.h"
+#include "widgets/look.h"
+#include "widgets/mdi_placement.h"
+#include "widgets/screen_fit.h"
 #include "help_window.h"
 #include "preferences_dialog.h"
 #include "widgets/qt_app_context.h"
@@ -38,10 +44,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool SameFile(const fs::path& a, const fs::path& b) {
-    std::error_code error;
-    return fs::equivalent(a, b, error);
-}
+const QString kProgramName = QStringLiteral("Tamsora");
+// A first start takes this share of the screen's available width and height.
+constexpr double kFirstStartShare = 0.8;
 
 }  // namespace
 
@@ -57,6 +62,8 @@ TMainFrame::TMainFrame(TQtAppContext& context, const TProgramParts& parts) : con
     layout->setSpacing(0);
     mdi_ = new QMdiArea(client);
     mdi_->setObjectName(QStringLiteral("mdiClient"));
+    mdi_->setAccessibleName(QStringLiteral("Windows"));
+    mdi_->setAccessibleDescription(QStringLiteral("The open sample, analysis and playlist windows"));
     strip_ = new TStatusStrip(client);
     layout->addWidget(mdi_, 1);
     layout->addWidget(strip_);
@@ -71,9 +78,15 @@ TMainFrame::TMainFrame(TQtAppContext& context, const TProgramParts& parts) : con
     windowMenu_ = actions_.popups[kChildMenuPosition];
     connect(windowMenu_, &QMenu::aboutToShow, this, &TMainFrame::FillWindowMenu);
     connect(mdi_, &QMdiArea::subWindowActivated, this, &TMainFrame::SubWindowActivated);
+    recentMenu_ = new QMenu(QStringLiteral("&Recent Files"), this);
+    recentMenu_->setObjectName(QStringLiteral("recentFiles"));
+    actions_.popups.front()->insertMenu(Action(TCommand::Close), recentMenu_);
+    connect(recentMenu_, &QMenu::aboutToShow, this, &TMainFrame::FillRecentMenu);
+    connect(recentMenu_, &QMenu::aboutToHide, this, [this] { ShowIdleText(); });
 
     setAcceptDrops(true);
-    resize(800, 600);
+    ApplyWindowMode();
+    PlaceOnScreen();
     context_.SetStateSink([this] { UpdateMenus(); });
     context_.SetPaintsHeld([this] {
         TSampleWindow* window = ActiveSampleWindow();
@@ -113,6 +126,50 @@ TSampleWindow* TMainFrame::ActiveSampleWindow() const {
 void TMainFrame::UpdateMenus() {
     const TFrameChild* child = ActiveChild();
     ApplyMenuState(ComputeMenuState(child ? child->MenuInputs() : TMenuInputs{}));
+    recentMenu_->setEnabled(!parts_.settings.recentFiles.empty());
+    UpdateTitle();
+}
+
+QString TMainFrame::FrameTitle() const {
+    const QMdiSubWindow* active = mdi_->activeSubWindow();
+    if (!active || !active->widget()) return kProgramName;
+    const TFrameChild* child = ActiveChild();
+    const QString unsaved = child && child->HasUnsavedChanges() ? QStringLiteral("*") : QString();
+    return active->widget()->windowTitle() + unsaved + QStringLiteral(" \u2014 ") + kProgramName;
+}
+
+void TMainFrame::UpdateTitle() {
+    if (!mdi_) return;
+    const QString title = FrameTitle();
+    if (windowTitle() != title) setWindowTitle(title);
+}
+
+void TMainFrame::PlaceOnScreen() {
+    const QScreen* screen = this->screen();
+    if (!screen) return;
+    const QRect available = screen->availableGeometry();
+    const std::optional<TWindowPlace>& place = parts_.settings.framePlace;
+    if (place) {
+        setGeometry(FitInto(QRect(place->left, place->top, place->width, place->height), available));
+        return;
+    }
+    const QSize size(int(available.width() * kFirstStartShare), int(available.height() * kFirstStartShare));
+    QRect first(QPoint(0, 0), size);
+    first.moveCenter(available.center());
+    setGeometry(first);
+}
+
+void TMainFrame::ShowAtPlace() {
+    if (parts_.settings.framePlace && parts_.settings.framePlace->maximized) showMaximized();
+    else show();
+}
+
+void TMainFrame::ApplyWindowMode() {
+    const bool tabs = parts_.settings.tabbedWindows;
+    mdi_->setViewMode(tabs ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
+    mdi_->setDocumentMode(tabs);
+    mdi_->setTabsClosable(tabs);
+    mdi_->setTabsMovable(tabs);
 }
 
 void TMainFrame::ApplyMenuState(const TMenuState& state) {
@@ -137,7 +194,9 @@ void TMainFrame::RunCommand(TCommand command) {
         case TCommand::SpectrogramOptions: TSpectDialog(parts_.settings, this).exec(); return;
         case TCommand::HelpIndex: ShowHelp(QStringLiteral("index.html")); return;
         case TCommand::HelpOnHelp: ShowHelp(QStringLiteral("using_help.html")); return;
-        case TCommand::ArrangeIcons: ArrangeIcons(); return;
+        case TCommand::Close:
+            if (QMdiSubWindow* active = mdi_->activeSubWindow()) active->close();
+            return;
         case TCommand::Tile: mdi_->tileSubWindows(); return;
         case TCommand::Cascade: mdi_->cascadeSubWindows(); return;
         case TCommand::CloseAll: mdi_->closeAllSubWindows(); return;
@@ -188,6 +247,7 @@ bool TMainFrame::OpenFile(const fs::path& path) {
         return false;
     }
     const TSampleWindow* window = CreateSampleWindow(TPcmFormat{}, path, QString::fromStdString(title));
+    if (window && window->Valid()) RememberFile(path);
     ShowOpenedText(window);
     return window != nullptr;
 }
@@ -199,13 +259,48 @@ void TMainFrame::ShowOpenedText(const TSampleWindow* window) {
         ShowIdleText();
 }
 
+bool TMainFrame::OpenRecentFile(const fs::path& path) {
+    std::error_code error;
+    const bool gone = !fs::exists(path, error);
+    const bool opened = OpenFile(path);
+    if (gone) {
+        DropRecentFile(parts_.settings, path);
+        SaveSettings(parts_.settings);
+        UpdateMenus();
+    }
+    return opened;
+}
+
+void TMainFrame::RememberFile(const fs::path& path) {
+    AddRecentFile(parts_.settings, path);
+    SaveSettings(parts_.settings);
+    UpdateMenus();
+}
+
+void TMainFrame::FillRecentMenu() {
+    recentMenu_->clear();
+    const std::vector<std::string> files = parts_.settings.recentFiles;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const fs::path path = files[i];
+        QAction* action = recentMenu_->addAction(
+            QStringLiteral("&%1 %2").arg(i + 1).arg(QString::fromStdString(path.filename().string())));
+        action->setStatusTip(QString::fromStdString(path.string()));
+        action->setData(QString::fromStdString(path.string()));
+        connect(action, &QAction::triggered, this, [this, path] { OpenRecentFile(path); });
+    }
+}
+
 void TMainFrame::OpenCommandLineFile(const QString& file) {
     if (file.isEmpty()) return;
     const fs::path path = file.toStdString();
     std::error_code error;
-    if (fs::exists(path, error))
-        ShowOpenedText(CreateSampleWindow(TPcmFormat{}, path, QString::fromStdString(path.filename().string())));
-    else Context().ErrorBox("Cannot open the file specified in the command line.", "");
+    if (!fs::exists(path, error)) {
+        Context().ErrorBox("Cannot open the file specified in the command line.", "");
+        return;
+    }
+    const TSampleWindow* window = CreateSampleWindow(TPcmFormat{}, path, QString::fromStdString(path.filename().string()));
+    if (window && window->Valid()) RememberFile(path);
+    ShowOpenedText(window);
 }
 
 void TMainFrame::OfferRecoveredTakes() {
@@ -250,7 +345,8 @@ TSampleWindow* TMainFrame::CreateSampleWindow(const TPcmFormat& format, const fs
     auto* window = new TSampleWindow(parts_, format, file, title, number, directory, &StatusLine());
     QMdiSubWindow* sub = mdi_->addSubWindow(window);
     sub->setWindowIcon(QIcon(QStringLiteral(":/icons/sample_window.svg")));
-    sub->resize(440, 260);
+    // The whole width, and the height that shows every channel, the toolbar and the status row.
+    PlaceNewChild(*mdi_, *sub, QSize(mdi_->viewport()->width(), window->PreferredHeight()));
     sub->show();
     mdi_->setActiveSubWindow(sub);
     return window;
@@ -259,9 +355,12 @@ TSampleWindow* TMainFrame::CreateSampleWindow(const TPcmFormat& format, const fs
 void TMainFrame::RunPreferences() {
     TSettings& settings = parts_.settings;
     const bool timeRuler = settings.timeRuler, undo = settings.undo;
+    const bool classicLook = settings.classicLook, tabbedWindows = settings.tabbedWindows;
     const int16_t fps = settings.framesPerSecond;
     if (TPreferencesDialog(settings, this).exec() == QDialog::Accepted) {
         SaveSettings(parts_.settings);
+        if (settings.classicLook != classicLook) ApplyLook(settings.classicLook);
+        if (settings.tabbedWindows != tabbedWindows) ApplyWindowMode();
         if (settings.timeRuler != timeRuler || settings.framesPerSecond != fps || settings.undo != undo) {
             for (QMdiSubWindow* sub : mdi_->subWindowList()) {
                 if (auto* window = qobject_cast<TSampleWindow*>(sub->widget()))
@@ -276,22 +375,6 @@ void TMainFrame::RunPreferences() {
 void TMainFrame::ShowHelp(const QString& page) {
     if (!help_) help_ = new THelpWindow(this);
     help_->ShowPage(page);
-}
-
-void TMainFrame::ArrangeIcons() {
-    // Minimised children in a row along the bottom of the client, wrapping upwards.
-    int x = 0, y = mdi_->viewport()->height();
-    for (QMdiSubWindow* sub : mdi_->subWindowList()) {
-        if (!sub->isMinimized()) continue;
-        const QSize size = sub->size();
-        if (x > 0 && x + size.width() > mdi_->viewport()->width()) {
-            x = 0;
-            y -= size.height();
-        }
-        if (x == 0 && y == mdi_->viewport()->height()) y -= size.height();
-        sub->move(x, y);
-        x += size.width();
-    }
 }
 
 void TMainFrame::FillWindowMenu() {
@@ -318,6 +401,12 @@ void TMainFrame::SubWindowActivated(QMdiSubWindow* window) {
 }
 
 bool TMainFrame::event(QEvent* event) {
+    // A maximized MDI child writes its title into the frame's; the frame keeps its own.
+    if (event->type() == QEvent::WindowTitleChange) {
+        const bool handled = QMainWindow::event(event);
+        UpdateTitle();
+        return handled;
+    }
     // Help texts of the selected menu item; items without one show the idle text.
     if (event->type() == QEvent::StatusTip) {
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
@@ -335,7 +424,23 @@ void TMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     if (help_) help_->close();
+    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    parts_.settings.framePlace = TWindowPlace{normal.x(), normal.y(), normal.width(), normal.height(), isMaximized()};
+    SaveSettings(parts_.settings);
     event->accept();
+}
+
+void TMainFrame::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    // The active window's take first, else the first take that is busy.
+    QList<TSampleWindow*> windows = SampleWindows();
+    if (TSampleWindow* active = ActiveSampleWindow()) windows.prepend(active);
+    for (TSampleWindow* window : windows) {
+        if (window->AskHalt()) return;
+    }
 }
 
 void TMainFrame::dragEnterEvent(QDragEnterEvent* event) {

@@ -20,8 +20,13 @@ class TFrameChild;
 class TSampleWindow;
 class TStatusStrip;
 
-// The MDI frame: menu bar "FullMenu", the 24-pixel status strip, File New
-// and File Open, the option dialogs, Help, About and the Window menu.
+// The MDI frame: menu bar "FullMenu", the 24-pixel status strip, File New,
+// File Open and File > Recent Files, the option dialogs, Help, About and the
+// Window menu. It opens where it was when the program last ended (at first
+// start at 80 % of the screen's available area), titled with the active
+// child's title ("name — Tamsora", "name* — Tamsora" while it has unsaved
+// changes), and shows its children as windows or, with the "TabbedWindows"
+// setting, as tabs.
 class TMainFrame : public QMainWindow {
     Q_OBJECT
 public:
@@ -40,6 +45,14 @@ public:
     void OpenDroppedFiles(const QMimeData& data);
     // File New; false when the format dialog was cancelled.
     bool NewFile();
+    // An entry of File > Recent Files: opened as File Open would open it; a
+    // file that is gone gets File Open's message and leaves the list.
+    bool OpenRecentFile(const std::filesystem::path& path);
+    QMenu& RecentMenu() { return *recentMenu_; }
+    // Shows the frame at its place: maximized when it was.
+    void ShowAtPlace();
+    // The frame's title for the active child.
+    QString FrameTitle() const;
 
     QMdiArea& MdiArea() { return *mdi_; }
     const TProgramParts& Parts() const { return parts_; }
@@ -65,6 +78,8 @@ public slots:
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Escape that no child took: the halt question for a busy take.
+    void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -75,8 +90,13 @@ private:
     void OpenFileCommand();
     void RunPreferences();
     void ShowHelp(const QString& page);
-    void ArrangeIcons();
     void FillWindowMenu();
+    void FillRecentMenu();
+    // A file that opened in a window of its own goes first in File > Recent Files.
+    void RememberFile(const std::filesystem::path& path);
+    void PlaceOnScreen();
+    void ApplyWindowMode();
+    void UpdateTitle();
     void SubWindowActivated(QMdiSubWindow* window);
     // Increments the open-window count and the take number; null when the
     // take has no place for its files.
@@ -85,10 +105,11 @@ private:
 
     TQtAppContext& context_;
     TProgramParts parts_;
-    QMdiArea* mdi_;
-    TStatusStrip* strip_;
+    QMdiArea* mdi_ = nullptr;
+    TStatusStrip* strip_ = nullptr;
     TMenuActions actions_;
     QMenu* windowMenu_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
     QList<QAction*> childActions_;
     QPointer<THelpWindow> help_;
     int16_t takeCounter_ = 0;

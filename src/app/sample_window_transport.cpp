@@ -151,9 +151,11 @@ void TSampleWindow::TransportTick() {
         meter_.Advance(take.Transport().PlayPosition(false));
         const uint32_t p = take.Transport().PlayPosition(true);
         status_[kInfo].SetText(view_.PlayingText(p));
+        DescribeForAssistiveTechnology();
         Apply(view_.AdvancePlayCursor(p));
     } else if (take.Transport().State() == kTransportRecording) {
         status_[kInfo].SetText(view_.RecordingText(take.Transport().RecordPosition()));
+        DescribeForAssistiveTechnology();
     }
 }
 

@@ -43,7 +43,7 @@ QStringList Titles(TMainFrame& frame) {
 
 TEST_F(TFrameCommandTest, FrameStartsWithCaptionAndIdleText) {
     EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Tamsora"));
-    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora for Windows");
+    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora");
     EXPECT_EQ(ActiveKind(Frame()), TWindowKind::None);
 }
 
@@ -54,7 +54,7 @@ TEST_F(TFrameCommandTest, CancelledNewStillCountsTitles) {
             ClickControl(dialog, 2);
         });
         EXPECT_FALSE(Frame().NewFile());
-        EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora for Windows");
+        EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora");
     }
     EXPECT_TRUE(Frame().SampleWindows().isEmpty());
     NewTake();
@@ -126,7 +126,7 @@ TEST_F(TFrameCommandTest, OpenStartsInTheDefaultSoundDirectoryOrSaysWhyNot) {
     Frame().RunCommand(TCommand::Open);
     EXPECT_EQ(shown, QString::fromStdString(dir.Path().string()));
     EXPECT_TRUE(AppTestContext().errors.empty());
-    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora for Windows");
+    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora");
 
     Settings().defSoundDir = (dir / "no such folder").string();
     WhenModal([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
@@ -141,7 +141,7 @@ TEST_F(TFrameCommandTest, OpeningAMissingFileNamesIt) {
     EXPECT_FALSE(Frame().OpenFile(dir / "gone.wav"));
     EXPECT_EQ(AppTestContext().errors, std::vector<std::string>{"gone.wav does not exist."});
     EXPECT_TRUE(Frame().SampleWindows().isEmpty());
-    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora for Windows");
+    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora");
 }
 
 TEST_F(TFrameCommandTest, CommandLineFileOpensOrGivesItsMessageOnce) {
@@ -175,7 +175,7 @@ TEST_F(TFrameCommandTest, MenuHelpTextsFollowTheSelectedItem) {
     EXPECT_EQ(Frame().StatusLine().Text(), "Copy marked section  to the clipboard");
     QStatusTipEvent none{QString()};
     QCoreApplication::sendEvent(&Frame(), &none);
-    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora for Windows");
+    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora");
     // Hovering an item sends its help text.
     QAction* open = Frame().Action(TCommand::Open);
     open->showStatusText(&Frame());
@@ -184,7 +184,7 @@ TEST_F(TFrameCommandTest, MenuHelpTextsFollowTheSelectedItem) {
     QMenu* file = Frame().Popups().front();
     file->popup(QPoint(0, 0));
     file->hide();
-    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora for Windows");
+    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora");
 }
 
 TEST_F(TFrameCommandTest, WindowMenuListsTheChildrenAndCloseAllAsksEach) {
@@ -194,7 +194,7 @@ TEST_F(TFrameCommandTest, WindowMenuListsTheChildrenAndCloseAllAsksEach) {
     emit window->aboutToShow();
     QStringList texts;
     for (QAction* action : window->actions()) texts << (action->isSeparator() ? "sep" : action->text());
-    EXPECT_EQ(texts, QStringList({"&Cascade", "&Tile", "Arrange &Icons", "C&lose All", "sep", "&1 TAKE1", "&2 TAKE2"}));
+    EXPECT_EQ(texts, QStringList({"&Cascade", "&Tile", "C&lose All", "sep", "&1 TAKE1", "&2 TAKE2"}));
     Frame().RunCommand(TCommand::CloseAll);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(Frame().SampleWindows().isEmpty());

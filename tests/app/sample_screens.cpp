@@ -21,10 +21,10 @@
 #include "app/main_frame.h"
 #include "app/program.h"
 #include "app/sample_window.h"
-#include "app/si_app.h"
 #include "audio/audio_devices.h"
 #include "core/sample.h"
 #include "core/wave_header.h"
+#include "widgets/look.h"
 #include "widgets/picture.h"
 #include "widgets/qt_app_context.h"
 
@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     InitResources();
-    SIApp::ApplyLook();
+    // scripts/screenshots-windows.sh asks for the classic look with TAMSORA_LOOK=classic.
+    ApplyLook(qgetenv("TAMSORA_LOOK") == "classic");
     TQtAppContext context;
     SetContext(&context);
     const fs::path work = argv[1];

@@ -18,6 +18,7 @@
 #include "view/settings.h"
 #include "core/temp_dir.h"
 #include "spectral/analyzer_bars.h"
+#include "spectral/ui/spectrum_analyzer.h"
 #include "widgets/level_meter_view.h"
 #include "sample_window_fixture.h"
 
@@ -448,7 +449,8 @@ TEST_F(TransportTest, AnalyzerFedOnTheTimerPeaksInTheThirdBarForAOneKilohertzTon
     const uint16_t bands = 64;
     std::vector<int> heights(bands);
     for (uint16_t band = 0; band < bands; ++band) {
-        const TBarSpan span = AnalyzerBarSpan(0, 1, band, bands, image.width() - 40, 20);
+        const int room = TSpectrumAnalyzer::LevelAxisRoom();
+        const TBarSpan span = AnalyzerBarSpan(0, 1, band, bands, image.width() - room - 40, room + 20);
         for (int y = 20; y < image.height() - 40; ++y) heights[band] += image.pixel(span.left, y) == 0xFF000000u;
     }
     const auto peak = std::max_element(heights.begin(), heights.end()) - heights.begin();

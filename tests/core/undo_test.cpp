@@ -126,7 +126,7 @@ TEST(Undo, NamesAreCutToFitTheMenu) {
     TUndoFixture f(100);
     f.undo->Record(std::string(60, 'x'), 0, 10, TUndoStore::kInPlace);
     EXPECT_EQ(f.undo->OperationName().size(), TUndoStore::kNameCharacters);
-    EXPECT_EQ(UndoItemText(true, f.undo->OperationName()), "Undo " + std::string(33, 'x') + "\tAlt + BkSp");
+    EXPECT_EQ(UndoItemText(true, f.undo->OperationName()), "Undo " + std::string(33, 'x') + "\tCtrl+Z");
 }
 
 TEST(Undo, DisabledStoreNeverOffersUndo) {
@@ -137,7 +137,7 @@ TEST(Undo, DisabledStoreNeverOffersUndo) {
     EXPECT_FALSE(f.undo->Available());
     EXPECT_FALSE(FileExists(f.undo->Path()));
     const TMenuState menu = ComputeMenuState(SampleMenuInputs(*f.take, f.undo.get(), false));
-    EXPECT_EQ(menu.undoText, "Undo\tAlt + BkSp");
+    EXPECT_EQ(menu.undoText, "Undo\tCtrl+Z");
     EXPECT_FALSE(menu.IsEnabled(TCommand::Undo));
 }
 

@@ -29,6 +29,7 @@
 #include "effects/ui/effect_menu.h"
 #include "effects/ui/preview_controls.h"
 #include "test_support.h"
+#include "view/menu_table.h"
 #include "widgets/control_names.h"
 
 namespace {
@@ -254,7 +255,7 @@ TEST_F(TPreviewDialogTest, NormalizeFromTheMenuReachesTheChosenPeakAndUndoes) {
     ASSERT_TRUE(ScanPeak(Take(), nullptr, peak));
     EXPECT_NEAR(SampleDecibels(peak), -3.0, 0.01);
     EXPECT_EQ(program_.effectSettings.normalizePeakDb, -3.0f);
-    EXPECT_EQ(Frame().Action(TCommand::Undo)->text(), QStringLiteral("Undo Normalize\tAlt + BkSp"));
+    EXPECT_EQ(Frame().Action(TCommand::Undo)->text().toStdString(), UndoItemText(true, "Normalize"));
     Frame().RunCommand(TCommand::Undo);
     EXPECT_EQ(TakeSamples(Take()), samples);
 }

@@ -27,7 +27,7 @@ protected:
     void PlayFrom(int start) {
         Window().SelectLine(start);
         selected.clear();
-        const auto connection = QObject::connect(&Window().ListBox(), &QListWidget::currentRowChanged,
+        const auto connection = QObject::connect(&Window().ListBox(), &TPlayListBox::currentRowChanged,
                                                  [this](int line) { selected.push_back(line); });
         Window().Play();
         QObject::disconnect(connection);

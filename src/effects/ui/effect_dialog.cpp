@@ -92,7 +92,7 @@ QScrollBar* TEffectDialog::AddSlider(QBoxLayout* layout, int id, const char* cap
     row->addWidget(bar, 1);
     auto* field = new TSliderField(*bar, range, unit, this);
     field->setObjectName(textId ? ControlName(textId) : QStringLiteral("field%1").arg(id));
-    field->setAccessibleName(QString::fromUtf8(caption));
+    field->setAccessibleName(QString::fromUtf8(caption) + QStringLiteral(" in ") + QString::fromUtf8(unit.unit));
     row->addWidget(field);
     layout->addLayout(row);
     auto* labelRow = new QHBoxLayout;

@@ -97,26 +97,30 @@ QWidget* TEqualizerDialog::BuildBands() {
     auto* grid = new QGridLayout(bands);
     for (int i = 0; i < TEqualizerSettings::kBands; ++i) {
         QScrollBar* bar = VerticalSlider(100 + i, r::kBand, bands);
+        bar->setAccessibleName(QStringLiteral("Gain of band %1").arg(i + 1));
         TSliderField* gain = SliderField(*bar, 300 + i, r::kBand, u::kBandGain, bands);
-        gain->setAccessibleName(QStringLiteral("Band %1 gain").arg(i + 1));
+        gain->setAccessibleName(QStringLiteral("Gain of band %1 in dB").arg(i + 1));
         grid->addWidget(gain, 0, i, Qt::AlignHCenter);
         grid->addWidget(bar, 1, i, Qt::AlignHCenter);
         Watch(bar);
         centres_[i] = new QLineEdit(bands);
         centres_[i]->setObjectName(ControlName(200 + i));
+        centres_[i]->setAccessibleName(QStringLiteral("Centre frequency of band %1").arg(i + 1));
         centres_[i]->setMaximumWidth(56);
         grid->addWidget(centres_[i], 2, i);
         Watch(centres_[i]);
         bandwidths_[i] = new QComboBox(bands);
         bandwidths_[i]->setObjectName(ControlName(500 + i));
+        bandwidths_[i]->setAccessibleName(QStringLiteral("Bandwidth of band %1").arg(i + 1));
         for (const char* choice : BandwidthChoices()) bandwidths_[i]->addItem(QString::fromLatin1(choice));
         grid->addWidget(bandwidths_[i], 3, i);
         Watch(bandwidths_[i]);
     }
     const int overall = TEqualizerSettings::kBands;
     QScrollBar* bar = VerticalSlider(600, r::kOverall, bands);
+    bar->setAccessibleName(QStringLiteral("Overall gain"));
     TSliderField* gain = SliderField(*bar, 601, r::kOverall, u::kOverallGain, bands);
-    gain->setAccessibleName(QStringLiteral("Overall gain"));
+    gain->setAccessibleName(QStringLiteral("Overall gain in dB"));
     grid->addWidget(gain, 0, overall, Qt::AlignHCenter);
     grid->addWidget(bar, 1, overall, Qt::AlignHCenter);
     grid->addWidget(new QLabel(QStringLiteral("Overall"), bands), 2, overall, Qt::AlignHCenter);
