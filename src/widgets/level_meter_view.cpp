@@ -58,7 +58,7 @@ void TLevelMeterView::paintEvent(QPaintEvent*) {
     QFont font = TQtStatusLine::MakeFont();
     font.setPixelSize(9);
     painter.setFont(font);
-    painter.setPen(Qt::black);
+    painter.setPen(palette().color(QPalette::WindowText));
     for (int mark : kScaleMarks) {
         const int x = LevelX(std::pow(10.0, mark / 20.0), w);
         painter.drawLine(x, kScaleHeight - 3, x, kScaleHeight - 1);
