@@ -2,10 +2,12 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -94,9 +96,11 @@ TMainFrame::TMainFrame(TQtAppContext& context, const TProgramParts& parts) : con
     });
     ShowIdleText();
     UpdateMenus();
+    qApp->installEventFilter(this);
 }
 
 TMainFrame::~TMainFrame() {
+    qApp->removeEventFilter(this);
     context_.SetStateSink(nullptr);
     context_.SetPaintsHeld(nullptr);
     if (context_.Frame() == this) context_.SetFrame(nullptr);
@@ -307,26 +311,67 @@ void TMainFrame::OfferRecoveredTakes() {
     const fs::path directory = PrivateTempDir(parts_.settings.temporaryDir);
     if (directory.empty()) return;
     for (const TOrphanTake& orphan : FindOrphanTakes(directory)) {
-        const std::string what = orphan.path.filename().string() + " (" + orphan.format.Describe() + ", " +
-                                 TSample::FormatSmpte(orphan.frames, orphan.format.samplesPerSec, parts_.settings.framesPerSecond) +
+        if (!orphan.HoldsUnsavedChanges()) {
+            DiscardOrphanTake(orphan);
+            continue;
+        }
+        const std::string& operation = orphan.InterruptedOperation();
+        const std::string what = orphan.Label() + " (" + orphan.format.Describe() + ", " +
+                                 TSample::FormatSmpte(orphan.frames, orphan.format.samplesPerSec,
+                                                      parts_.settings.framesPerSecond) +
                                  ")";
-        const bool reopen = Context().Ask("Tamsora stopped before this take was saved: " + what + ". Open it again?",
+        const std::string stopped =
+            operation.empty() ? "Tamsora stopped before they were saved." : "Tamsora stopped while " + operation + " ran.";
+        if (Context().Ask(what + ". " + stopped + " Open the take again?", false) != TAnswer::Yes) {
+            if (Context().Ask("Delete " + orphan.Label() + "? It cannot be recovered afterwards.", false) == TAnswer::Yes)
+                DiscardOrphanTake(orphan);
+            continue;
+        }
+        const bool before = orphan.UndoBeforeInterruption() &&
+                            Context().Ask("Open it as it was before " + operation + "? No opens it as " + operation +
+                                              " left it.",
                                           false) == TAnswer::Yes;
-        TSampleWindow* window = nullptr;
-        if (reopen && RepairOrphanTake(orphan)) {
-            // The recovered sound goes into a take of its own; the leftover file then goes.
-            const bool directEdit = parts_.settings.directEdit;
-            parts_.settings.directEdit = false;
-            window = CreateSampleWindow(TPcmFormat{}, orphan.path,
-                                        QString::fromStdString(orphan.path.stem().string() + " (recovered)"));
-            parts_.settings.directEdit = directEdit;
-        }
-        if (window && window->Valid()) {
-            window->Take().SetModified(true);
-            window->ForgetFileName();
-        }
-        if (!reopen || (window && window->Valid())) DiscardOrphanTake(orphan);
+        if (!RepairOrphanTake(orphan)) continue;
+        // The recovered sound goes into a take of its own; the leftover files then go.
+        const bool directEdit = parts_.settings.directEdit;
+        parts_.settings.directEdit = false;
+        TSampleWindow* window =
+            CreateSampleWindow(TPcmFormat{}, orphan.path, QString::fromStdString(orphan.Name() + " (recovered)"));
+        parts_.settings.directEdit = directEdit;
+        if (!window || !window->Valid()) continue;
+        if (before && RestoreStateBeforeInterruption(window->Take(), orphan, &window->InfoLine()))
+            window->Apply(window->View().Setup());
+        window->Take().SetModified(true);
+        window->ForgetFileName();
+        DiscardOrphanTake(orphan);
     }
+}
+
+void TMainFrame::SettleTakesAtExit() {
+    for (TSampleWindow* window : SampleWindows()) SettleTakeAtExit(window->Take(), window->UndoStore());
+}
+
+TSampleWindow* TMainFrame::WindowToHalt(QObject* receiver) const {
+    const auto busy = [](TSampleWindow* window) { return window && window->View().EscapeAsksHalt(); };
+    for (QObject* o = receiver; o; o = o->parent())
+        if (auto* window = qobject_cast<TSampleWindow*>(o); busy(window)) return window;
+    if (TSampleWindow* active = ActiveSampleWindow(); busy(active)) return active;
+    for (TSampleWindow* window : SampleWindows())
+        if (busy(window)) return window;
+    return nullptr;
+}
+
+bool TMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+        return QMainWindow::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this) return QMainWindow::eventFilter(watched, event);
+    TSampleWindow* window = WindowToHalt(watched);
+    if (!window) return QMainWindow::eventFilter(watched, event);
+    if (Context().Ask("Halt all active tasks processing this take ?", false) == TAnswer::Yes &&
+        window->View().EscapeAsksHalt())
+        window->Apply(window->View().Halt());
+    return true;
 }
 
 void TMainFrame::OpenHandedOverFile(const QString& file) {
@@ -343,6 +388,8 @@ TSampleWindow* TMainFrame::CreateSampleWindow(const TPcmFormat& format, const fs
     const int16_t number = ClaimTakeNumber(directory);
     if (number == 0) return nullptr;
     auto* window = new TSampleWindow(parts_, format, file, title, number, directory, &StatusLine());
+    // The load's progress texts end here, whoever opened the take.
+    ShowIdleText();
     QMdiSubWindow* sub = mdi_->addSubWindow(window);
     sub->setWindowIcon(QIcon(QStringLiteral(":/icons/sample_window.svg")));
     // The whole width, and the height that shows every channel, the toolbar and the status row.

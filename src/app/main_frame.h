@@ -35,9 +35,16 @@ public:
 
     // The file named on the command line; a missing file gives a message.
     void OpenCommandLineFile(const QString& file);
-    // Offers each take that a crash left in the temporary directory: Yes
-    // opens it (a copy, modified, "(recovered)" in its title), No removes it.
+    // Offers each take with unsaved changes that a crash left in the
+    // temporary directory, named by the file it came from: Yes opens it (a
+    // copy, modified, "(recovered)" in its title; after an interrupted
+    // operation, as it was before it when the undo data allows and the user
+    // wants it), No asks whether to delete it. Takes without unsaved changes
+    // are removed without a question.
     void OfferRecoveredTakes();
+    // A signal ends the program: takes with unsaved changes are kept for
+    // recovery, the others' temporary files removed.
+    void SettleTakesAtExit();
     // File Open after the file dialog: refuses a file already open and a
     // missing one; false when nothing was opened.
     bool OpenFile(const std::filesystem::path& path);
@@ -77,6 +84,9 @@ public slots:
 
 protected:
     bool event(QEvent* event) override;
+    // Escape in any window of the frame while a take is being processed
+    // asks whether to halt it, wherever the keyboard focus is.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     // Escape that no child took: the halt question for a busy take.
     void keyPressEvent(QKeyEvent* event) override;
@@ -85,6 +95,9 @@ protected:
 
 private:
     void ShowIdleText();
+    // The sample window whose take Escape halts: of those whose take is being
+    // processed, the one the key came to, else the active one, else any.
+    TSampleWindow* WindowToHalt(QObject* receiver) const;
     // What a window just opened holds when it is not a plain WAVE file, else the idle text.
     void ShowOpenedText(const TSampleWindow* window);
     void OpenFileCommand();

@@ -13,6 +13,8 @@
 #include "widgets/qt_app_context.h"
 #include "widgets/screen_fit.h"
 #include "single_instance.h"
+#include "termination_watch.h"
+#include "core/termination_cleanup.h"
 
 SIApp::SIApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("tamsora"));
@@ -48,8 +50,11 @@ int SIApp::Run() {
     // The plug-in list is brought up to date while the program starts.
     program.plugins.RefreshInBackground();
     int status = 0;
+    // A write past the file-size limit fails with a message instead of ending the program.
+    IgnoreFileSizeSignal();
     {
         TMainFrame frame(context, program.Parts());
+        const TTerminationWatch termination([&frame] { frame.SettleTakesAtExit(); });
         ApplyLook(program.settings.classicLook);
         frame.ShowAtPlace();
         // Message boxes of the command line have no owner yet.

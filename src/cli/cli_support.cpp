@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "core/file_transfer.h"
+#include "core/take_commands.h"
 #include "core/temp_dir.h"
 #include "formats/sound_writer.h"
 
@@ -289,6 +290,13 @@ void ReportClipping(const TClipReport& clips, TCliStatusLine& status) {
     if (text.empty()) return;
     status.EndLine();
     std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+bool UndoAsAsked(TSample& take, TUndoStore& undo, bool changedFrames) {
+    const TCommandResult result = UndoCommand(take, undo);
+    if (result == TCommandResult::Done || (result == TCommandResult::Refused && !changedFrames)) return true;
+    if (result == TCommandResult::Refused) Context().ErrorBox("Cannot undo: the undo data was not kept.", "");
+    return false;
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <numbers>
 
 #include "audio/audio_devices.h"
@@ -31,32 +32,36 @@ namespace {
 constexpr uint32_t kRate = 44100;
 constexpr int16_t kAmplitude = 16384;
 
-void ServeFor(int ms) {
+// Serves events until done holds, at most a generous while.
+bool ServeUntil(const std::function<bool()>& done) {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-bool ServeUntil(TSample& take, int16_t transport, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (take.Transport().State() != transport) {
-        if (clock.elapsed() > ms) return false;
+    while (!done()) {
+        if (clock.elapsed() > 30000) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
+}
+
+bool ServeUntil(TSample& take, int16_t transport) {
+    return ServeUntil([&] { return take.Transport().State() == transport; });
+}
+
+// Serves events until the recording's device has given frame on.
+bool ServeUntilRecorded(TSample& take, uint32_t frame) {
+    return ServeUntil([&] { return take.Transport().RecordPosition() >= frame; });
 }
 
 class SampleWindowSinkTest : public TSampleWindowTest {
 protected:
     void SetUp() override {
         TSampleWindowTest::SetUp();
-        if (!std::getenv("PULSE_SERVER")) GTEST_SKIP() << "no PulseAudio server (see scripts/pulse-null-sink.sh)";
+        TAMSORA_REQUIRE(std::getenv("PULSE_SERVER"), "no PulseAudio server (see scripts/pulse-null-sink.sh)");
         devices_ = std::make_unique<TAudioDevices>(TVirtualDeviceSet{}, true);
         Settings().inputDevice = int16_t(devices_->FindRealDevice(true, "pulse"));
         Settings().outputDevice = int16_t(devices_->FindRealDevice(false, "pulse"));
-        if (Settings().inputDevice < 0 || Settings().outputDevice < 0)
-            GTEST_SKIP() << "PortAudio sees no \"pulse\" device";
+        TAMSORA_REQUIRE(Settings().inputDevice >= 0 && Settings().outputDevice >= 0,
+                        "PortAudio sees no \"pulse\" device");
         program_.devices.use = devices_.get();
     }
     void TearDown() override {
@@ -77,17 +82,6 @@ protected:
     std::unique_ptr<TSampleWindow> recorder_;
 };
 
-template <class TDone>
-bool ServeUntil(TDone done, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 TEST_F(SampleWindowSinkTest, ToneThatOneWindowPlaysIsRecordedByAnother) {
     const TPcmFormat format = TPcmFormat::Make(kRate, 16, 2);
     std::vector<int16_t> tone;
@@ -105,13 +99,14 @@ TEST_F(SampleWindowSinkTest, ToneThatOneWindowPlaysIsRecordedByAnother) {
 
     recorder_->HandleCommand(TCommand::Record);
     ASSERT_EQ(recorded.Transport().State(), kTransportRecording);
-    ServeFor(300);
+    // The monitor delivers before the tone plays, and goes on for 0.4 s after it ended.
+    ASSERT_TRUE(ServeUntilRecorded(recorded, kRate * 3 / 10));
     player.HandleCommand(TCommand::Play);
     ASSERT_EQ(player.Take().Transport().State(), kTransportPlaying);
-    ASSERT_TRUE(ServeUntil(player.Take(), kTransportIdle, 10000));
-    ServeFor(400);
+    ASSERT_TRUE(ServeUntil(player.Take(), kTransportIdle));
+    ASSERT_TRUE(ServeUntilRecorded(recorded, recorded.Transport().RecordPosition() + kRate * 4 / 10));
     recorder_->HandleCommand(TCommand::Stop);
-    ASSERT_TRUE(ServeUntil(recorded, kTransportIdle, 5000));
+    ASSERT_TRUE(ServeUntil(recorded, kTransportIdle));
     EXPECT_TRUE(AppTestContext().errors.empty());
 
     // The recording is shown marked whole.
@@ -167,13 +162,15 @@ TEST_F(SampleWindowSinkTest, MonitoredMetersShowTheLevelOfAToneOnTheSink) {
             }
             return true;
         };
-        EXPECT_TRUE(ServeUntil(near, 2500)) << TLevelMeter::Decibels(monitor.Meter().Level(0).peak) << " "
-                                            << TLevelMeter::Decibels(monitor.Meter().Level(0).rms);
+        // While the three seconds play.
+        ServeUntil([&] { return near() || player.Take().Transport().State() == kTransportIdle; });
+        EXPECT_TRUE(near()) << TLevelMeter::Decibels(monitor.Meter().Level(0).peak) << " "
+                            << TLevelMeter::Decibels(monitor.Meter().Level(0).rms);
         EXPECT_FALSE(monitor.Meter().AnyClipped());
         monitor.HandleCommand(TCommand::Stop);
         EXPECT_FALSE(monitor.Monitoring());
         player.HandleCommand(TCommand::Stop);
-        ASSERT_TRUE(ServeUntil(player.Take(), kTransportIdle, 5000));
+        ASSERT_TRUE(ServeUntil(player.Take(), kTransportIdle));
         recorder_.reset();
     }
     EXPECT_TRUE(AppTestContext().errors.empty());
@@ -198,18 +195,19 @@ TEST_F(SampleWindowSinkTest, PreviewIsHeardAsApplyWouldMakeIt) {
     TSampleWindow& recorder = Recorder(format);
     recorder.HandleCommand(TCommand::Record);
     ASSERT_EQ(recorder.Take().Transport().State(), kTransportRecording);
-    ServeFor(300);
+    // The monitor delivers before the preview plays, and goes on for 0.4 s after it ended.
+    ASSERT_TRUE(ServeUntilRecorded(recorder.Take(), kRate * 3 / 10));
     WhenModal([&](QWidget* dialog) {
         ClickControl(dialog, TPreviewControls::kPreviewId);
         auto* preview = FindControl<QAbstractButton>(dialog, TPreviewControls::kPreviewId);
         EXPECT_TRUE(preview->isChecked());
-        EXPECT_TRUE(ServeUntil([&] { return !preview->isChecked(); }, 5000));
-        ServeFor(400);
+        EXPECT_TRUE(ServeUntil([&] { return !preview->isChecked(); }));
+        EXPECT_TRUE(ServeUntilRecorded(recorder.Take(), recorder.Take().Transport().RecordPosition() + kRate * 4 / 10));
         ClickControl(dialog, 2);
     });
     window.HandleCommand(TCommand::Echo);
     recorder.HandleCommand(TCommand::Stop);
-    ASSERT_TRUE(ServeUntil(recorder.Take(), kTransportIdle, 5000));
+    ASSERT_TRUE(ServeUntil(recorder.Take(), kTransportIdle));
     EXPECT_EQ(TakeSamples(window.Take()), samples);
     EXPECT_FALSE(window.UndoStore().Available());
 

@@ -33,6 +33,9 @@ TEST(Undo, CommandsAreTakenBackExactly) {
     } cases[] = {
         {"Cut", 3, 100, 200, [](TUndoFixture& f) { TMemoryClipboard c; return CutCommand(*f.take, *f.undo, c, nullptr); }},
         {"Delete", 3, 0, 300, [](TUndoFixture& f) { return DeleteCommand(*f.take, *f.undo, nullptr); }},
+        // The empty take keeps one frame in its file: undo must not add it to the take.
+        {"Delete", 3, 0, 1000, [](TUndoFixture& f) { return DeleteCommand(*f.take, *f.undo, nullptr); }},
+        {"Cut", 3, 600, 1000, [](TUndoFixture& f) { TMemoryClipboard c; return CutCommand(*f.take, *f.undo, c, nullptr); }},
         {"Delete", 1, 300, 400, [](TUndoFixture& f) { return DeleteCommand(*f.take, *f.undo, nullptr); }},
         {"Mute", 1, 10, 900, [](TUndoFixture& f) { return MuteCommand(*f.take, *f.undo, nullptr); }},
         {"Mix", 2, 0, 1000,
