@@ -47,6 +47,8 @@ std::unique_ptr<TEffectPreview> TEffectPreview::Compute(TSample& take, double se
     auto scratch = std::make_unique<TSample>(&take.Format(), number, directory, false, false);
     const uint32_t n = PreviewFrames(take, seconds);
     if (!CopyFrames(take, take.Mark().From(), n, *scratch)) return nullptr;
+    // Unmodified, so that a copy a crash leaves behind is not offered for recovery.
+    scratch->SetModified(false);
     scratch->SetEmpty(n == 0);
     scratch->Mark().Set(0, n);
     scratch->SetChannelSelection(take.ChannelSelection());
@@ -55,6 +57,7 @@ std::unique_ptr<TEffectPreview> TEffectPreview::Compute(TSample& take, double se
     if (!effect.fromSettings(parameters, *scratch, prepared)) return nullptr;
     const TClipCount count(*scratch, prepared.undoName.empty() ? effect.undoName : prepared.undoName);
     if (!prepared.run(*scratch, nullptr)) return nullptr;
+    scratch->SetModified(false);
     std::unique_ptr<TEffectPreview> preview(new TEffectPreview(std::move(scratch)));
     preview->clips_ = count.Report();
     return preview;

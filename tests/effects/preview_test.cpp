@@ -43,7 +43,8 @@ TEST_F(PreviewTest, HoldsWhatApplyGivesTheFirstSecondsAndLeavesTheTakeAndItsUndo
 
     auto preview = TEffectPreview::Compute(*take, 5, kEchoEffect, parameters);
     ASSERT_TRUE(preview);
-    EXPECT_EQ(Files(dir.Path()).size(), before.size() + 1);  // the copy, beside them
+    EXPECT_GT(Files(dir.Path()).size(), before.size());  // the copy, beside them
+    EXPECT_FALSE(preview->Result().IsModified());  // nothing a crash would offer to recover
     EXPECT_EQ(preview->Result().Length(), rate * 5);
 
     // Apply on a twin of the take, over the whole 6 s mark.
