@@ -205,7 +205,9 @@ TEST_F(FaultTest, GrowingOnAFullDiskFailsAndLeavesTheTakeAsItWas) {
         {"insert", [](TSample& t, TUndoStore&) { return t.InsertFrames(10, 100000, nullptr); }},
         {"time stretch",
          [](TSample& t, TUndoStore& u) {
-             TPreparedEffect stretch{[](TSample& s, TStatusLine* l) { return TimeStretch(s, 1.5f, false, l); }, 1.5f};
+             TPreparedEffect stretch;
+             stretch.run = [](TSample& s, TStatusLine* l) { return TimeStretch(s, 1.5f, false, l); };
+             stretch.ratio = 1.5f;
              return RunPreparedEffect(*FindEffect("stretch"), stretch, t, u, nullptr) == TCommandResult::Done;
          }},
         {"transpose",
