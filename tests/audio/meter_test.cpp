@@ -107,7 +107,9 @@ TEST_F(MeterTest, PlaybackMetersWhatTheDeviceHasPlayed) {
         meter.Advance(take->Transport().PlayPosition(false));
         ExpectLevels(meter, c);
         take->Transport().StopPlayback();
-        if (!finished) ASSERT_GT(DeliverUntilFinished(queue, *take), 0);
+        if (!finished) {
+            ASSERT_GT(DeliverUntilFinished(queue, *take), 0);
+        }
     }
 }
 

@@ -62,7 +62,9 @@ TEST_F(NormalizeTest, OnlyTheSelectedChannelAndTheMarkedRangeChange) {
     const std::vector<int16_t> out = TakeSamples(*take);
     EXPECT_EQ(Channel(out, 0, 2), Channel(samples, 0, 2));
     for (uint32_t f = 0; f < 4000; ++f)
-        if (f < 1000 || f >= 3000) ASSERT_EQ(out[2 * f + 1], samples[2 * f + 1]) << f;
+        if (f < 1000 || f >= 3000) {
+            ASSERT_EQ(out[2 * f + 1], samples[2 * f + 1]) << f;
+        }
     EXPECT_NEAR(PeakDb(*take), -1.0, 0.01);
 }
 

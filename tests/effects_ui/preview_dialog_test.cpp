@@ -195,7 +195,9 @@ TEST_F(TPreviewDialogTest, EveryEffectDialogOffersPreview) {
             WhenModal([&](QWidget* dialog) {
                 const QAbstractButton* preview = FindControl<QAbstractButton>(dialog, kPreview);
                 seen = preview != nullptr;
-                if (preview) EXPECT_EQ(preview->isEnabled(), marked) << effect->name;
+                if (preview) {
+                    EXPECT_EQ(preview->isEnabled(), marked) << effect->name;
+                }
                 ClickControl(dialog, 2);
             });
             Run(*effect->command);
