@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/app_context.h"
+#include "core/clip_report.h"
 #include "core/sample.h"
 #include "core/status_line.h"
 #include "core/undo_store.h"
@@ -67,6 +68,8 @@ class TCliStatusLine : public TStatusLine {
 public:
     TCliStatusLine();
     ~TCliStatusLine() override;
+    // Ends a progress line drawn on the terminal, so that a message can follow.
+    void EndLine();
 
 protected:
     void DrawText(const std::string& previous, const std::string& current) override;
@@ -120,6 +123,9 @@ extern const std::set<std::string> kRangeOptions;
 // Sets the mark from --from/--to (default: the whole take) and the channel
 // selection from --channels; false with error set when they do not fit the take.
 bool ApplyRangeOptions(const TCliArgs& args, TSample& take, std::string& error);
+
+// The clip report's text on stderr (after the progress line) when samples were clipped.
+void ReportClipping(const TClipReport& clips, TCliStatusLine& status);
 
 // --then-undo: undoes the operation just run, the one that made the store's
 // records after recordedBefore (TUndoStore::Recorded). False (after a

@@ -123,7 +123,7 @@ bool ParseApplyStep(const std::vector<std::string>& argv, bool command, TApplySt
     return ReadOptions(*step.effect, step.args, step.values, error);
 }
 
-TStepResult RunApplyStep(const TApplyStep& step, TCliTake& loaded, TStatusLine& status, std::string& error) {
+TStepResult RunApplyStep(const TApplyStep& step, TCliTake& loaded, TCliStatusLine& status, std::string& error) {
     TSample& take = *loaded.take;
     TUndoStore& undo = *loaded.undo;
     if (!ApplyRangeOptions(step.args, take, error)) return TStepResult::Usage;
@@ -135,8 +135,10 @@ TStepResult RunApplyStep(const TApplyStep& step, TCliTake& loaded, TStatusLine& 
     }
     const bool changesFrames = take.Mark().Length() > 0;
     const uint64_t recorded = undo.Recorded();
-    if (RunPreparedEffect(*step.effect, prepared, take, undo, &status) != TCommandResult::Done)
-        return TStepResult::Failed;
+    TClipReport clips;
+    const TCommandResult result = RunPreparedEffect(*step.effect, prepared, take, undo, &status, &clips);
+    ReportClipping(clips, status);
+    if (result != TCommandResult::Done) return TStepResult::Failed;
     if (step.args.Has("then-undo") && !UndoAsAsked(take, undo, changesFrames, recorded)) return TStepResult::Failed;
     return TStepResult::Done;
 }

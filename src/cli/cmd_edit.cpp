@@ -71,7 +71,7 @@ bool ParseEditStep(const std::vector<std::string>& argv, bool command, TEditStep
 }
 
 TStepResult RunEditStep(const TEditStep& step, TCliTake& loaded, const std::filesystem::path& copyTarget,
-                        TStatusLine& status, std::string& error) {
+                        TCliStatusLine& status, std::string& error) {
     TSample& take = *loaded.take;
     TUndoStore& undo = *loaded.undo;
     if (!ApplyRangeOptions(step.args, take, error)) return TStepResult::Usage;
@@ -93,7 +93,11 @@ TStepResult RunEditStep(const TEditStep& step, TCliTake& loaded, const std::file
     else if (op == "copy-range") result = CopyToFileCommand(take, copyTarget, &status);
     else if (op == "paste-file") result = PasteFromFileCommand(take, undo, step.file, &status);
     else if (op == "paste-clip") result = PasteCommand(take, undo, clipboard, &status);
-    else if (op == "mix-clip") result = MixCommand(take, undo, clipboard, step.takeVolume, step.clipVolume, &status);
+    else if (op == "mix-clip") {
+        TClipReport clips;
+        result = MixCommand(take, undo, clipboard, step.takeVolume, step.clipVolume, &status, &clips);
+        ReportClipping(clips, status);
+    }
     if (op == "paste-file" && result == TCommandResult::Refused) {
         Context().ErrorBox("Cannot open file ", step.file);
         return TStepResult::Failed;

@@ -39,7 +39,7 @@ struct TEditStep {
 bool ParseEditStep(const std::vector<std::string>& argv, bool command, TEditStep& step, std::string& error);
 // copy-range writes the marked range to copyTarget and leaves the take as it is.
 TStepResult RunEditStep(const TEditStep& step, TCliTake& take, const std::filesystem::path& copyTarget,
-                        TStatusLine& status, std::string& error);
+                        TCliStatusLine& status, std::string& error);
 
 // "EFFECT [options] [--from F] [--to T] [--channels C] [--then-undo]"; with
 // command after IN and OUT and with the options of reading and writing them.
@@ -49,4 +49,4 @@ struct TApplyStep {
     TEffectValues values;
 };
 bool ParseApplyStep(const std::vector<std::string>& argv, bool command, TApplyStep& step, std::string& error);
-TStepResult RunApplyStep(const TApplyStep& step, TCliTake& take, TStatusLine& status, std::string& error);
+TStepResult RunApplyStep(const TApplyStep& step, TCliTake& take, TCliStatusLine& status, std::string& error);

@@ -145,12 +145,14 @@ void TUndoStore::Record(const std::string& name, uint32_t from, uint32_t length,
     }
     pending_ = std::move(record);
     silenceAtStart_ = take_.SilencedFrames();
-    // Listed before its frames are saved: a crash while saving leaves it incomplete.
-    List(false);
-    if (!pending_->file.empty() && !SaveUndoFrames(take_, pending_->channel, from, length, pending_->file, status_)) {
-        pending_->file.clear();
-        Reset();
-        return;
+    if (!pending_->file.empty()) {
+        // Listed before its frames are saved: a crash while saving leaves it incomplete.
+        List(false);
+        if (!SaveUndoFrames(take_, pending_->channel, from, length, pending_->file, status_)) {
+            pending_->file.clear();
+            Reset();
+            return;
+        }
     }
     List();
 }

@@ -58,6 +58,8 @@ void TSettings::Load(const TProfile& p) {
     spectrogramColorSet = ReadWord(p, "SpectrogramColorSet", 0);
     spectrogramBandWidth = ReadWord(p, "SpectrogramBandWidth", 1);
     realtimeSpectrum = ReadWord(p, "RealtimeSpectrum", 0);
+    previewSeconds = ReadWord(p, "PreviewSeconds", 5);
+    if (previewSeconds < 1) previewSeconds = 5;
     undo = ReadWord(p, "Undo", 1) != 0;
     undoLevels = std::max<uint16_t>(uint16_t(ReadWord(p, "UndoLevels", 100)), 1);
     undoDiskMB = uint16_t(ReadWord(p, "UndoDiskMB", 2048));
@@ -112,6 +114,7 @@ void TSettings::Save(TProfile& p) const {
     p.SetInt(kSection, "DitherOnImport", ditherOnImport);
     p.SetInt(kSection, "ClassicLook", classicLook);
     p.SetInt(kSection, "TabbedWindows", tabbedWindows);
+    p.SetInt(kSection, "PreviewSeconds", previewSeconds);
     if (framePlace) {
         p.SetInt(kSection, "FrameLeft", framePlace->left);
         p.SetInt(kSection, "FrameTop", framePlace->top);

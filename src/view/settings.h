@@ -29,6 +29,7 @@ struct TSettings {
     int16_t spectrogramColorSet = 0;   // 0 grey scale, 1 colour spectrum
     int16_t spectrogramBandWidth = 1;  // highest frequency: rate ÷ (2 × this): 1, 2 or 4
     int16_t realtimeSpectrum = 0;
+    int16_t previewSeconds = 5;  // how much of the mark an effect dialog's Preview plays
     bool undo = true;
     uint16_t undoLevels = 100;    // records the history keeps, at least 1
     uint16_t undoDiskMB = 2048;   // disk space of the history's files

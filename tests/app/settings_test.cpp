@@ -94,7 +94,8 @@ TEST_F(TSettingsTest, FreshFileIsWrittenInTheFixedKeyOrder) {
         "DefSoundDir=/home/user/Sound Files\nTemporaryDir=\nSpectrogramAccuracy=1\nSpectrogramColorSet=0\n"
         "SpectrogramBandWidth=1\nUndo=1\nUndoLevels=100\nUndoDiskMB=2048\nDirectEdit=0\nTimeRuler=1\n"
         "RealtimeSpectrum=0\nResolution=16\nSamplingRate=44100\nStereo=1\nDefDir=\nDitherOnImport=1\nClassicLook=0\n"
-        "TabbedWindows=0\n\n[Recent Files]\nFile1=\nFile2=\nFile3=\nFile4=\nFile5=\nFile6=\nFile7=\nFile8=\n";
+        "TabbedWindows=0\nPreviewSeconds=5\n\n[Recent Files]\nFile1=\nFile2=\nFile3=\nFile4=\nFile5=\nFile6=\nFile7=\n"
+        "File8=\n";
     EXPECT_EQ(ReadFileText(dir / "tamso.ini"), expected);
 }
 
@@ -119,6 +120,7 @@ TEST_F(TSettingsTest, EveryValueSurvivesARoundTrip) {
     s.defSoundDir = "/music/Takes";
     s.temporaryDir = "/var/tmp/scratch dir";
     s.defDir = "/opt/Tamsora";
+    s.previewSeconds = 12;
     s.ditherOnImport = 0;
     s.equalizer.bands[5] = {-12, 12000, 2.25f};
     s.classicLook = true;
@@ -133,6 +135,7 @@ TEST_F(TSettingsTest, EveryValueSurvivesARoundTrip) {
 
     const TSettings r = LoadFrom(dir / "tamso.ini");
     EXPECT_EQ(r.framesPerSecond, 30);
+    EXPECT_EQ(r.previewSeconds, 12);
     EXPECT_EQ(r.inputDevice, 2);
     EXPECT_EQ(r.outputDevice, -1);
     EXPECT_EQ(r.spectrogramAccuracy, 2);

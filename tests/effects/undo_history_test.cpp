@@ -99,7 +99,7 @@ struct TNotifications : TWaveNotifySink {
 };
 
 struct TState {
-    std::vector<uint8_t> sound;  // the take's file after its header (a recording leaves the header to the save)
+    std::vector<uint8_t> sound;  // the take's frames (a recording leaves the header to the save)
     uint32_t length = 0;
     bool empty = false;
     TFrameRange markBefore;  // the mark before the change that led here
@@ -117,6 +117,8 @@ class THistoryRun {
 public:
     THistoryRun(const TPcmFormat& format, uint32_t seed) : format_(format), random_(seed), plugins_(dir_ / "plugins") {
         take_ = MakeTake(dir_.Path(), format, RampSamples(4000, format.channels));
+        // The state file's rewrites wait for the disk on every change; the history is what is tested here.
+        take_->State().Detach();
         undo_ = std::make_unique<TUndoStore>(dir_.Path(), take_->TakeNumber(), *take_, nullptr, true);
         undo_->SetLimits(1000, 1ull << 30);
         undo_->AttachView(&view_);
@@ -148,10 +150,11 @@ public:
     }
 
 private:
+    // The take's frames as its file holds them (a recording may leave room reserved past them).
     std::vector<uint8_t> Sound() const {
         std::vector<uint8_t> bytes = ReadFileBytes(take_->Store().Path());
-        bytes.erase(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), kWaveHeaderBytes));
-        return bytes;
+        const size_t end = std::min<size_t>(bytes.size(), kWaveHeaderBytes + size_t(take_->DataBytes()));
+        return std::vector<uint8_t>(bytes.begin() + std::min<size_t>(bytes.size(), kWaveHeaderBytes), bytes.begin() + end);
     }
     TState Snapshot() const { return {Sound(), take_->Length(), take_->IsEmpty(), {}}; }
 
@@ -323,6 +326,8 @@ private:
                  v.SetNumber("keep-duration", Upto(r, 1));
              }},
             {"stretch", [](TEffectValues& v, std::mt19937& r) { v.SetNumber("factor", Between(r, 0.4, 1.8)); }},
+            {"normalize", [](TEffectValues& v, std::mt19937& r) { v.SetNumber("peak-db", Between(r, -20, 0)); }},
+            {"loudness", [](TEffectValues& v, std::mt19937& r) { v.SetNumber("lufs", Between(r, -30, -10)); }},
             {"plugin", [stereo = format_.channels == 2](TEffectValues& v, std::mt19937& r) {
                  v.SetText("id", stereo ? "amp_stereo" : "amp_mono");
                  v.SetTexts("set", {"Gain=" + std::to_string(Between(r, 0.1, 3))});
@@ -336,10 +341,8 @@ private:
         choice.choose(values, random_);
         TPreparedEffect prepared;
         std::string error;
-        if (!effect->fromOptions(values, *take_, prepared, error)) {
-            ADD_FAILURE() << choice.name << ": " << error;
-            return choice.name;
-        }
+        // Refused as on the command line (a loudness of too short a range); nothing changes.
+        if (!effect->fromOptions(values, *take_, prepared, error)) return std::string("no ") + choice.name;
         RunPreparedEffect(*effect, prepared, *take_, *undo_, nullptr);
         return choice.name;
     }
