@@ -85,7 +85,9 @@ TStepResult RunEditStep(const TEditStep& step, TCliTake& loaded, const std::file
         }
         take.SetClipboardFlag(true);
     }
-    const bool changesFrames = take.Mark().Length() > 0 || op == "paste-file" || op == "paste-clip";
+    // copy-range writes a file and leaves the take as it is.
+    const bool changesFrames =
+        op != "copy-range" && (take.Mark().Length() > 0 || op == "paste-file" || op == "paste-clip");
     const uint64_t recorded = undo.Recorded();
     TCommandResult result = TCommandResult::Done;
     if (op == "delete") result = DeleteCommand(take, undo, &status);

@@ -222,6 +222,9 @@ TEST_F(TSoxPeerTest, FilesTamsoraWritesReadBackInSox) {
         const std::string copied = In("copied.wav");
         ExpectCliOk({"edit", in, copied, "copy-range", "--from", "100", "--to", "601"});
         EXPECT_EQ(SoxRaw(copied), TBytes(raw.begin() + 100 * frameBytes, raw.begin() + 601 * frameBytes));
+        // Copying changes nothing, so there is nothing to undo: --then-undo is no failure.
+        ExpectCliOk({"edit", in, copied, "copy-range", "--from", "100", "--to", "601", "--then-undo"});
+        EXPECT_EQ(SoxRaw(copied), TBytes(raw.begin() + 100 * frameBytes, raw.begin() + 601 * frameBytes));
         EXPECT_EQ(SoxInfo("-s", copied), "501\n");
         EXPECT_TRUE(IsTakeLayout(ReadFileBytes(copied)));
     }
