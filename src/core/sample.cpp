@@ -39,14 +39,13 @@ int16_t TSample::ReadSampleInterpolated(uint64_t position, int channel, uint32_t
 
 int16_t TSample::ReadImageSample(const TPcmFormat& format, const uint8_t* data, uint32_t frame, int channel) {
     const size_t index = size_t(frame) * format.channels + size_t(channel);
-    if (format.BytesPerSample() == 1) return int16_t((int32_t(data[index]) - 128) * 256);
-    return int16_t(GetLe16(data + 2 * index));
+    return format.BytesPerSample() == 1 ? DecodeSample<1>(data + index) : DecodeSample<2>(data + 2 * index);
 }
 
 void TSample::WriteImageSample(const TPcmFormat& format, uint8_t* data, uint32_t frame, int channel, int16_t value) {
     const size_t index = size_t(frame) * format.channels + size_t(channel);
-    if (format.BytesPerSample() == 1) data[index] = uint8_t((value >> 8) + 128);
-    else PutLe16(data + 2 * index, uint16_t(value));
+    if (format.BytesPerSample() == 1) EncodeSample<1>(data + index, value);
+    else EncodeSample<2>(data + 2 * index, value);
 }
 
 bool TSample::CanHoldFrames(uint64_t frames) const { return CheckWaveDataBytes(frames * format_.blockAlign); }
