@@ -397,18 +397,40 @@ bool TReplacementFile::LinkUnderHiddenName() {
     return false;
 }
 
-bool TReplacementFile::Commit() {
-    // The target's permissions; a new file gets the usual ones.
+namespace {
+
+// Gives a new file the permissions of the target it is to replace (a new
+// target gets the usual ones) and flushes it to the disk.
+bool ReadyToReplace(int fd, const fs::path& target) {
     struct stat st;
     mode_t mode;
-    if (::stat(target_.c_str(), &st) == 0) {
+    if (::stat(target.c_str(), &st) == 0) {
         mode = st.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    const bool written = fd_ >= 0 && ::fchmod(fd_, mode) == 0 && ::fsync(fd_) == 0;
+    return ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+}
+
+}  // namespace
+
+bool MoveIntoPlace(const fs::path& file, const fs::path& target) {
+    const fs::path resolved = ResolveOutputFile(target);
+    if (resolved.empty()) return false;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool ready = fd >= 0 && ReadyToReplace(fd, resolved);
+    if (fd >= 0) ::close(fd);
+    if (!ready || ::rename(file.c_str(), resolved.c_str()) != 0) {
+        Context().ErrorBox("Cannot write to ", target.string());
+        return false;
+    }
+    return true;
+}
+
+bool TReplacementFile::Commit() {
+    const bool written = fd_ >= 0 && ReadyToReplace(fd_, target_);
     if (!written || (unnamed_ && !LinkUnderHiddenName()) || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
         Context().ErrorBox("Cannot write to ", requested_.string());
         return false;

@@ -209,6 +209,10 @@ public:
     void SetClipboardFlag(bool flag) { clipboardFlag_ = flag; }
     int16_t TakeNumber() const { return takeNumber_; }
     bool MoveOnSave() const { return moveOnSave_; }
+    // Lets the next save turn the take's temporary file into the saved file,
+    // as a new take's first save does with move-on-save: for a last save,
+    // after which nothing uses the take's own copy (the batch front end).
+    void SetMoveOnSave() { moveOnSave_ = !store_.DirectEdit() && !readOnly_; }
     // Where the take's temporary files go.
     const std::filesystem::path& Directory() const { return directory_; }
     bool HasPlaylistWindow() const { return playlistWindow_; }

@@ -548,6 +548,24 @@ TEST(Save, MoveOnSaveRenamesTheTemporaryFileOnTheSameFileSystem) {
     EXPECT_TRUE(TestContext().errors.empty());
 }
 
+TEST(Save, MoveOnSaveOverAFileGivesTheMovedFileItsPermissions) {
+    TTempDir dir, user;
+    const auto samples = RampSamples(400, 2);
+    const auto target = user / "old.wav";
+    WriteFileBytes(target, Pattern(77, 1));
+    ::chmod(target.c_str(), 0640);
+    auto take = NewMovingTake(dir.Path(), samples);
+    ASSERT_TRUE(take);
+    const ino_t inode = Inode(take->Store().Path());
+    ASSERT_TRUE(take->Save(target, nullptr));
+    EXPECT_EQ(Inode(target), inode);
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(ReadFileBytes(target), MakeWaveImage(kStereo16, samples));
+    EXPECT_EQ(DirectoryNames(user.Path()), std::vector<std::string>{"old.wav"});
+    EXPECT_TRUE(TestContext().errors.empty());
+}
+
 TEST(Save, MoveOnSaveToAnotherFileSystemCopiesAndRemovesTheTemporaryFile) {
     TTempDir dir;
     TOtherFileSystemDir other("/dev/shm");
