@@ -146,19 +146,28 @@ TCopyResult CopyChunks(uint64_t count, TStatusLine* status, const std::string& t
 }
 
 // Copies the next n bytes from one file position to another, in the kernel
-// where the filesystems allow it.
+// where the filesystems allow it. The kernel copies up to kKernelBlock bytes
+// a call, ahead of the chunks that progress and Escape count: fewer calls,
+// mostly on whole pages; never past the count of the whole copy.
 class TFileToFile {
 public:
-    TFileToFile(int in, uint64_t inAt, int out, uint64_t outAt, uint8_t* buffer)
-        : in_(in), out_(out), inAt_(inAt), outAt_(outAt), buffer_(buffer) {}
+    static constexpr uint64_t kKernelBlock = 4 << 20;
+
+    TFileToFile(int in, uint64_t inAt, int out, uint64_t outAt, uint64_t count, uint8_t* buffer)
+        : in_(in), out_(out), inAt_(inAt), outAt_(outAt), left_(count), buffer_(buffer) {}
 
     TCopyResult operator()(size_t n) {
+        const size_t early = std::min<uint64_t>(n, ahead_);
+        ahead_ -= early;
+        n -= early;
         while (n > 0 && kernelCopy_) {
             off_t from = off_t(inAt_), to = off_t(outAt_);
-            const ssize_t done = ::copy_file_range(in_, &from, out_, &to, n, 0);
+            const size_t want = std::max<uint64_t>(n, std::min(kKernelBlock, left_));
+            const ssize_t done = ::copy_file_range(in_, &from, out_, &to, want, 0);
             if (done > 0) {
                 Advance(size_t(done));
-                n -= size_t(done);
+                ahead_ = size_t(done) > n ? size_t(done) - n : 0;
+                n -= std::min(n, size_t(done));
                 continue;
             }
             if (done == 0) return TCopyResult::ReadError;  // the source ended early
@@ -178,10 +187,13 @@ private:
     void Advance(size_t n) {
         inAt_ += n;
         outAt_ += n;
+        left_ -= std::min<uint64_t>(left_, n);
     }
 
     int in_, out_;
     uint64_t inAt_, outAt_;
+    uint64_t left_;
+    uint64_t ahead_ = 0;  // bytes copied beyond the chunks counted so far
     uint8_t* buffer_;
     bool kernelCopy_ = true;
 };
@@ -215,7 +227,7 @@ TCopyResult CopyBetween(const TFileRef& destination, const TFileRef& source, uin
     }
     Context().PumpPaints();
     return CopyChunks(uint64_t(count), status, text,
-                      TFileToFile(source.fd, sourceOffset, destination.fd, destinationOffset, buffer));
+                      TFileToFile(source.fd, sourceOffset, destination.fd, destinationOffset, uint64_t(count), buffer));
 }
 
 TCopyResult RunBetween(const TFileRef& destination, uint64_t offset, uint64_t count, uint8_t* buffer,

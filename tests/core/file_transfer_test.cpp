@@ -166,8 +166,11 @@ TEST(CopyFileRange, EscapeCancelsAfterTheChunkWithoutAMessage) {
     for (int chunks = 1; chunks <= 2; ++chunks) {
         fs::remove(dir / "dst");
         TestContext().escapeAfterKeys = chunks - 1;
-        EXPECT_FALSE(CopyFileRange(dir / "dst", dir / "src", 0, 0, -1, nullptr, "Copy"));
-        EXPECT_EQ(fs::file_size(dir / "dst"), chunks * kCopyChunk);
+        TRecordingStatusLine status;
+        EXPECT_FALSE(CopyFileRange(dir / "dst", dir / "src", 0, 0, -1, &status, "Copy"));
+        // The kernel may have copied further ahead; the copy still ends there.
+        EXPECT_EQ(status.drawn.size(), size_t(chunks));
+        EXPECT_GE(fs::file_size(dir / "dst"), chunks * kCopyChunk);
     }
     EXPECT_TRUE(TestContext().errors.empty());
 }
