@@ -28,15 +28,6 @@ void TSample::SetFormat(const TPcmFormat& format) {
     bytesPerSample_ = format.BytesPerSample();
 }
 
-int16_t TSample::ReadSampleInterpolated(uint64_t position, int channel, uint32_t divisor) {
-    const uint64_t n = position / divisor;
-    const int32_t r = int32_t(position % divisor);
-    if (n >= length_) return 0;
-    const int32_t s0 = ReadSample(uint32_t(n), channel);
-    const int32_t s1 = n + 1 < length_ ? ReadSample(uint32_t(n + 1), channel) : 0;
-    return int16_t((s0 * (int32_t(divisor) - r) + s1 * r) / int32_t(divisor));
-}
-
 int16_t TSample::ReadImageSample(const TPcmFormat& format, const uint8_t* data, uint32_t frame, int channel) {
     const size_t index = size_t(frame) * format.channels + size_t(channel);
     return format.BytesPerSample() == 1 ? DecodeSample<1>(data + index) : DecodeSample<2>(data + 2 * index);

@@ -102,8 +102,16 @@ public:
         return {data, std::min({count, bytes / format_.blockAlign, length_ - frame})};
     }
 
-    // position in units of 1/divisor frame; linear between neighbours, 0 past the end.
-    int16_t ReadSampleInterpolated(uint64_t position, int channel, uint32_t divisor);
+    // position in units of 1/divisor frame; linear between neighbours, 0 past
+    // the end. Inline, so that a constant divisor needs no division.
+    int16_t ReadSampleInterpolated(uint64_t position, int channel, uint32_t divisor) {
+        const uint64_t n = position / divisor;
+        const int32_t r = int32_t(position % divisor);
+        if (n >= length_) return 0;
+        const int32_t s0 = ReadSample(uint32_t(n), channel);
+        const int32_t s1 = n + 1 < length_ ? ReadSample(uint32_t(n + 1), channel) : 0;
+        return int16_t((s0 * (int32_t(divisor) - r) + s1 * r) / int32_t(divisor));
+    }
 
     // The same encodings over PCM data in memory (from its first data byte).
     static int16_t ReadImageSample(const TPcmFormat& format, const uint8_t* data, uint32_t frame, int channel);
