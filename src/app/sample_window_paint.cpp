@@ -35,7 +35,7 @@ void TSampleWindow::ScheduleWaveform() {
 void TSampleWindow::ComputeWaveformNow() {
     if (!layerDirty_ || view_.Display().computing || closePending_) return;
     TOperation operation(*this);
-    if (take_->IsEmpty() || layer_.size() != size()) {
+    if (!view_.ShowsSound() || layer_.size() != size()) {
         layerDirty_.reset();
         return;
     }
@@ -98,7 +98,7 @@ void TSampleWindow::paintEvent(QPaintEvent*) {
         const TRect frame = view_.ChannelFrame(c);
         DrawChannelFrame(painter, frame.left, frame.top, frame.right, frame.bottom);
     }
-    if (!take_->IsEmpty()) {
+    if (view_.ShowsSound()) {
         // The computation draws into the layer until it has given up.
         if (layer_.size() != size() && !view_.Display().computing) {
             layer_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);

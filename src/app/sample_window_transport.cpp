@@ -37,7 +37,10 @@ void TSampleWindow::Record() {
         if (take.Activity() != kActivityIdle) {
             Context().ErrorBox("Cannot record while processing sample", "");
         } else {
-            if (take.Transport().StartRecording(parts_.devices, poster_, parts_.settings.inputDevice)) transportTimer_.start(kTransportTimerMs, this);
+            if (take.Transport().StartRecording(parts_.devices, poster_, parts_.settings.inputDevice)) {
+                transportTimer_.start(kTransportTimerMs, this);
+                Apply(view_.StartRecordingView());
+            }
             undo_->Reset();
             Context().TakeStateChanged();
         }
@@ -94,6 +97,8 @@ void TSampleWindow::TransportTick() {
         Apply(view_.AdvancePlayCursor(p));
     } else if (take.Transport().State() == kTransportRecording) {
         status_[kInfo].SetText(view_.RecordingText(take.Transport().RecordPosition()));
+        // The waveform grows as the buffers arrive.
+        Apply(view_.AdvanceRecording(take.Transport().RecordedEnd()));
     }
 }
 

@@ -129,10 +129,12 @@ TCopyResult CopyChunks(uint64_t count, TStatusLine* status, const std::string& t
 }
 
 // Copies n bytes between the files' current positions, in the kernel where
-// the filesystems allow it.
+// the filesystems allow it and nobody watches the chunks; a watcher is told
+// of each chunk with the destination offset it went to.
 class TFileToFile {
 public:
-    TFileToFile(int in, int out, uint8_t* buffer) : in_(in), out_(out), buffer_(buffer) {}
+    TFileToFile(int in, int out, uint8_t* buffer, uint64_t offset, const TChunkWritten& written)
+        : in_(in), out_(out), buffer_(buffer), offset_(offset), written_(written), kernelCopy_(!written) {}
 
     TCopyResult operator()(size_t n) {
         while (n > 0 && kernelCopy_) {
@@ -149,13 +151,18 @@ public:
         }
         if (n == 0) return TCopyResult::Done;
         if (ReadFully(in_, buffer_, n) != n) return TCopyResult::ReadError;
-        return WriteFully(out_, buffer_, n) ? TCopyResult::Done : TCopyResult::WriteError;
+        const bool wrote = WriteFully(out_, buffer_, n);
+        if (written_) written_(offset_, wrote ? buffer_ : nullptr, n);
+        offset_ += n;
+        return wrote ? TCopyResult::Done : TCopyResult::WriteError;
     }
 
 private:
     int in_, out_;
     uint8_t* buffer_;
-    bool kernelCopy_ = true;
+    uint64_t offset_;
+    const TChunkWritten& written_;
+    bool kernelCopy_;
 };
 
 int OpenDestination(const fs::path& destination) {
@@ -182,7 +189,8 @@ bool Finish(TCopyResult result, TFd& destination, const fs::path& path, const fs
 }  // namespace
 
 bool CopyFileRange(const fs::path& destination, const fs::path& source, int64_t destinationOffset,
-                   int64_t sourceOffset, int64_t count, TStatusLine* status, const std::string& text) {
+                   int64_t sourceOffset, int64_t count, TStatusLine* status, const std::string& text,
+                   const TChunkWritten& written) {
     TGlobalBlock block;
     uint8_t* buffer = block.Allocate(kCopyChunk) ? block.Lock() : nullptr;
     if (!buffer) {
@@ -203,7 +211,9 @@ bool CopyFileRange(const fs::path& destination, const fs::path& source, int64_t 
     if (sourceOffset > 0) ::lseek(in.Get(), off_t(sourceOffset), SEEK_SET);
     if (destinationOffset > 0) ::lseek(out.Get(), off_t(destinationOffset), SEEK_SET);
     Context().PumpPaints();
-    const TCopyResult result = CopyChunks(uint64_t(count), status, text, TFileToFile(in.Get(), out.Get(), buffer));
+    const TCopyResult result = CopyChunks(uint64_t(count), status, text,
+                                          TFileToFile(in.Get(), out.Get(), buffer,
+                                                      uint64_t(std::max<int64_t>(destinationOffset, 0)), written));
     return Finish(result, out, destination, source);
 }
 

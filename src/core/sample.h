@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data_store.h"
+#include "extremes_summary.h"
 #include "pcm_format.h"
 #include "range_history.h"
 #include "sample_transport.h"
@@ -36,6 +37,9 @@ public:
     const TDataStore& Store() const { return store_; }
     TSampleTransport& Transport() { return transport_; }
     const TSampleTransport& Transport() const { return transport_; }
+    // The extremes of every block of the take's file, kept up to date by
+    // every change to it.
+    TExtremesSummary& Extremes() { return extremes_; }
 
     // Sample access through the store's cache; the store must be open.
     int16_t ReadSample(uint32_t frame, int channel) {
@@ -139,6 +143,7 @@ private:
     // Declared first, so destroyed last: a running transfer's devices close before the file goes.
     TDataStore store_;
     std::filesystem::path directory_;
+    TExtremesSummary extremes_;
     TPcmFormat format_;
     uint16_t bytesPerSample_ = 2;
     std::vector<int16_t> activityStack_;

@@ -277,7 +277,7 @@ bool TSample::PasteFromFile(const fs::path& path, TStatusLine* status) {
     const bool inserted = InsertFrames(from, n, status);
     bool ok = inserted;
     if (ok && !SingleChannelMode()) {
-        ok = CopyFileRange(store_.Path(), source, FrameOffset(from), int64_t(dataOffset), bytes, status, text);
+        ok = store_.CopyIn(FrameOffset(from), source, dataOffset, bytes, status, text);
     } else if (ok && (ok = store_.Open())) {
         const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {

@@ -41,8 +41,9 @@ bool TSample::LoadIntoTemporary(const fs::path& path, const TWaveInfo& info, TSt
         return false;
     }
     if (!WriteWaveHeader(store_.Path(), info.format, bytes)) return false;
-    return CopyFileRange(store_.Path(), path, kWaveHeaderBytes, int64_t(info.dataOffset), bytes, status,
-                         "Loading (press escape to cancel) ");
+    // The summary is made from the bytes on their way.
+    extremes_.Reset(info.format);
+    return store_.CopyIn(kWaveHeaderBytes, path, info.dataOffset, bytes, status, "Loading (press escape to cancel) ");
 }
 
 bool TSample::Load(const fs::path& path, TStatusLine* status) {
@@ -61,6 +62,8 @@ bool TSample::Load(const fs::path& path, TStatusLine* status) {
         std::error_code ignored;
         fs::remove(TDataStore::TemporaryPath(directory_, takeNumber_), ignored);
         store_.SetPath(path);
+        // Nothing of the file has been read: the summary is made as it is asked for.
+        extremes_.Reset(info.format);
     } else if (!LoadIntoTemporary(path, info, status)) return false;
 
     SetFormat(info.format);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <regex>
 
+#include "extremes_summary.h"
 #include "file_transfer.h"
 #include "riff_file.h"
 #include "wave_header.h"
@@ -79,4 +80,6 @@ void DiscardOrphanTake(const TOrphanTake& orphan) {
     fs::remove(orphan.path, ignored);
     const long number = TakeNumberOf(orphan.path);
     fs::remove(orphan.path.parent_path() / ("undo" + std::to_string(number) + ".tmp"), ignored);
+    for (const fs::path& summary : TExtremesSummary::Paths(orphan.path.parent_path(), int16_t(number)))
+        fs::remove(summary, ignored);
 }

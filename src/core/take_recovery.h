@@ -22,5 +22,5 @@ std::vector<TOrphanTake> FindOrphanTakes(const std::filesystem::path& directory)
 // frames), so that it reads as a complete WAVE file.
 bool RepairOrphanTake(const TOrphanTake& orphan);
 
-// Removes the orphan and the undo file of the same number.
+// Removes the orphan and the undo and summary files of the same number.
 void DiscardOrphanTake(const TOrphanTake& orphan);

@@ -79,8 +79,7 @@ void TUndoStore::Undo() {
         take_.InsertFrames(from, uint32_t(std::trunc(length - length * double(factor_))), status_);
     }
     if (factor_ != kInserted) {
-        CopyFileRange(take_.Store().Path(), path_, take_.FrameOffset(from), 0, int64_t(length) * take_.BlockAlign(), status_,
-                      "Undoing");
+        take_.Store().CopyIn(take_.FrameOffset(from), path_, 0, length * take_.BlockAlign(), status_, "Undoing");
         take_.Mark().Set(from, from + length);
     } else {
         take_.SetChannelSelection(savedSelection_);

@@ -19,4 +19,5 @@ void DrawRaisedFrame(QPainter& painter, int l, int t, int r, int b);
 // The colours of the classic palette these use.
 constexpr unsigned kLightGrey = 0xC0C0C0;
 constexpr unsigned kBevelShadow = 0x646464;   // RGB(100, 100, 100)
+constexpr unsigned kClipRed = 0xDC0000;       // waveform columns that reach full scale
 constexpr unsigned kFrameShadow = 0x808080;   // RGB(128, 128, 128)

@@ -15,6 +15,7 @@ QColor PenColour(TPen pen) {
     switch (pen) {
         case TPen::Grey: return QColor(QRgb(kBevelShadow));
         case TPen::White: return Qt::white;
+        case TPen::Clip: return QColor(QRgb(kClipRed));
         case TPen::Black: break;
     }
     return Qt::black;

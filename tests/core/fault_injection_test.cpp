@@ -96,7 +96,7 @@ TEST_F(FaultTest, FileOperationsOnAFullDiskKeepTheTargetAndReport) {
         // No half-written file is left beside the target.
         size_t files = 0;
         for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) ++files;
-        EXPECT_EQ(files, 2u) << op.name;  // the take's file and the user's
+        EXPECT_EQ(files, 4u) << op.name;  // the take's file, its two summary files and the user's
     }
     ExpectTakeUsable(samples);
 }

@@ -355,7 +355,9 @@ TEST(Load, DirectEditOnACanonicalFileEditsItInPlace) {
         ASSERT_TRUE(take->Load(path, nullptr));
         EXPECT_EQ(take->Store().Path(), path);
         EXPECT_TRUE(take->Store().DirectEdit());
-        EXPECT_TRUE(Names(dir.Path()).empty());  // no temporary file while the take edits the file itself
+        // No temporary file while the take edits the file itself: only its summary of extremes.
+        const std::string n = std::to_string(take->TakeNumber());
+        EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"peaks" + n + "-1.tmp", "peaks" + n + "-2.tmp"}));
         ASSERT_TRUE(take->Store().Open());
         take->WriteSample(5, 1, -1234);
         take->Store().Close();

@@ -52,14 +52,18 @@ TEST(TakeRecovery, RepairGivesTheHeaderTheFramesTheFileHolds) {
     EXPECT_EQ(TakeSamples(take), RampSamples(300, 2));
 }
 
-TEST(TakeRecovery, DiscardRemovesTheTakeAndItsUndoFile) {
+TEST(TakeRecovery, DiscardRemovesTheTakeAndItsUndoAndSummaryFiles) {
     TTempDir dir;
     WriteCrashedTake(dir / "DATA12.TMP", 10, 10);
     WriteFileBytes(dir / "undo12.tmp", {1});
     WriteFileBytes(dir / "undo13.tmp", {1});
+    WriteFileBytes(dir / "peaks12-1.tmp", {1});
+    WriteFileBytes(dir / "peaks12-2.tmp", {1});
     DiscardOrphanTake(FindOrphanTakes(dir.Path()).at(0));
     EXPECT_FALSE(FileExists(dir / "DATA12.TMP"));
     EXPECT_FALSE(FileExists(dir / "undo12.tmp"));
+    EXPECT_FALSE(FileExists(dir / "peaks12-1.tmp"));
+    EXPECT_FALSE(FileExists(dir / "peaks12-2.tmp"));
     EXPECT_TRUE(FileExists(dir / "undo13.tmp"));
 }
 

@@ -65,6 +65,8 @@ void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t
 std::vector<uint8_t> MakeWaveImage(const TPcmFormat& format, const std::vector<int16_t>& samples);
 // n frames of a ramp: frame f, channel c holds (f * 7 + c * 1000) % 30000 - 15000.
 std::vector<int16_t> RampSamples(uint32_t frames, int channels);
+// n frames of a deterministic noise of samples up to ±32768 / divisor.
+std::vector<int16_t> NoiseSamples(uint32_t frames, int channels, uint32_t seed, int divisor = 1);
 
 // A take over a temporary file in dir holding the samples, store closed.
 std::unique_ptr<TSample> MakeTake(const std::filesystem::path& dir, const TPcmFormat& format,
@@ -83,3 +85,9 @@ std::string CliPath();
 
 // All samples of a take, interleaved.
 std::vector<int16_t> TakeSamples(TSample& take);
+
+// Where the take's extremes summary disagrees with one built afresh from the
+// take's samples (by loading them into a new take in dir), or empty: every
+// entry it keeps equals the fresh one, and so do the extremes it gives for
+// every block of both levels.
+std::string SummaryMismatch(TSample& take, const std::filesystem::path& dir);
