@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Pictures of the effect dialogs, the spectral windows (spectrogram,
-# spectrum, analyzer) and the playlist window with its segment dialog, taken
-# by their picture programs under a virtual X server, into docs/screenshots/.
+# spectrum, analyzer), the playlist window with its segment dialog and the
+# waveform (clicks in View All, a recording in progress), taken by their
+# picture programs under a virtual X server, into docs/screenshots/.
 # Usage: scripts/screenshots-windows.sh [build directory]   (default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${1:-build}
-programs=(spectral_ui/spectral_ui_screens playlist_ui/playlist_ui_screens)
+programs=(spectral_ui/spectral_ui_screens playlist_ui/playlist_ui_screens app/app_waveform_screens)
 for program in "${programs[@]}" effects_ui/effects_ui_screenshots; do
   cmake --build "$build" --target "$(basename "$program")" >/dev/null
 done
@@ -38,4 +39,5 @@ for program in "${programs[@]}"; do
   "$(realpath "$build/tests/$program")" "$takes" "$out"
 done
 "$(realpath "$build/tests/effects_ui/effects_ui_screenshots")" "$out"
-ls "$out"/dialog-effect-*.png "$out"/spectrogram-*.png "$out"/spectrum-*.png "$out"/playlist-*.png
+ls "$out"/dialog-effect-*.png "$out"/spectrogram-*.png "$out"/spectrum-*.png "$out"/playlist-*.png \
+  "$out"/sample-clicks-view-all.png "$out"/sample-recording.png

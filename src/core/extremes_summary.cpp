@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "wave_header.h"
@@ -18,65 +19,75 @@ constexpr uint64_t kNone = UINT64_MAX;
 constexpr uint32_t kFanOut = TExtremesSummary::kBlockFrames;  // blocks of a level in one block of the next
 constexpr uint32_t kMaxEntryBytes = 8;                         // two channels
 
-// Vector steps of 32 bytes: 16 samples of 16 bits or 32 of 8. Every step
-// starts at a frame boundary and holds a whole number of frames, so lane l
-// always holds channel l % channels.
-typedef int16_t TSampleLanes __attribute__((vector_size(32)));
-typedef uint8_t TByteLanes __attribute__((vector_size(32)));
-constexpr uint32_t kSampleLanes = 16, kByteLanes = 32;
+// Vectors of 16 bytes, two at a time: 8 samples of 16 bits or 16 of 8 each.
+// Every step starts at a frame boundary and holds a whole number of frames,
+// so lane l always holds channel l % channels, that is l & (channels − 1).
+typedef int16_t TSampleLanes __attribute__((vector_size(16)));
+typedef uint8_t TByteLanes __attribute__((vector_size(16)));
+
+template <class TLanes, class TValue>
+TLanes Splat(TValue v) {
+    TLanes lanes;
+    for (size_t l = 0; l < sizeof(TLanes) / sizeof(TValue); ++l) lanes[l] = v;
+    return lanes;
+}
 
 void Take(TFrameExtremes& e, int c, int16_t s) {
     e.min[c] = std::min(e.min[c], s);
     e.max[c] = std::max(e.max[c], s);
 }
 
+// The lowest and highest lanes over the vectors of data, two at a time;
+// returns how many values they covered.
+template <class TLanes, class TValue>
+uint32_t ScanLanes(const uint8_t* data, uint32_t values, TLanes& lo, TLanes& hi) {
+    constexpr uint32_t kLanes = sizeof(TLanes) / sizeof(TValue);
+    lo = Splat<TLanes>(std::numeric_limits<TValue>::max());
+    hi = Splat<TLanes>(std::numeric_limits<TValue>::min());
+    TLanes lo2 = lo, hi2 = hi;
+    uint32_t i = 0;
+    for (; i + 2 * kLanes <= values; i += 2 * kLanes) {
+        TLanes a, b;
+        std::memcpy(&a, data + size_t(i) * sizeof(TValue), sizeof a);
+        std::memcpy(&b, data + size_t(i + kLanes) * sizeof(TValue), sizeof b);
+        lo = a < lo ? a : lo;
+        hi = a > hi ? a : hi;
+        lo2 = b < lo2 ? b : lo2;
+        hi2 = b > hi2 ? b : hi2;
+    }
+    lo = lo2 < lo ? lo2 : lo;
+    hi = hi2 > hi ? hi2 : hi;
+    return i;
+}
+
 void Scan16(const uint8_t* data, uint32_t samples, int channels, TFrameExtremes& e) {
+    const uint32_t mask = uint32_t(channels) - 1;
     uint32_t i = 0;
     if constexpr (std::endian::native == std::endian::little) {
-        if (samples >= kSampleLanes) {
-            TSampleLanes lo, hi;
-            for (uint32_t l = 0; l < kSampleLanes; ++l) {
-                lo[l] = 32767;
-                hi[l] = -32768;
+        TSampleLanes lo, hi;
+        i = ScanLanes<TSampleLanes, int16_t>(data, samples, lo, hi);
+        if (i > 0)
+            for (uint32_t l = 0; l < 8; ++l) {
+                Take(e, int(l & mask), lo[l]);
+                Take(e, int(l & mask), hi[l]);
             }
-            for (; i + kSampleLanes <= samples; i += kSampleLanes) {
-                TSampleLanes v;
-                std::memcpy(&v, data + 2 * size_t(i), sizeof v);
-                lo = v < lo ? v : lo;
-                hi = v > hi ? v : hi;
-            }
-            for (uint32_t l = 0; l < kSampleLanes; ++l) {
-                Take(e, int(l % uint32_t(channels)), lo[l]);
-                Take(e, int(l % uint32_t(channels)), hi[l]);
-            }
-        }
     }
-    for (; i < samples; ++i) Take(e, int(i % uint32_t(channels)), int16_t(GetLe16(data + 2 * size_t(i))));
+    for (; i < samples; ++i) Take(e, int(i & mask), int16_t(GetLe16(data + 2 * size_t(i))));
 }
 
 int16_t ByteSample(uint8_t b) { return int16_t((int32_t(b) - 128) * 256); }
 
 // 8-bit samples grow with their bytes: the extremes of the bytes give those of the samples.
 void Scan8(const uint8_t* data, uint32_t samples, int channels, TFrameExtremes& e) {
-    uint32_t i = 0;
-    if (samples >= kByteLanes) {
-        TByteLanes lo, hi;
-        for (uint32_t l = 0; l < kByteLanes; ++l) {
-            lo[l] = 255;
-            hi[l] = 0;
+    const uint32_t mask = uint32_t(channels) - 1;
+    TByteLanes lo, hi;
+    uint32_t i = ScanLanes<TByteLanes, uint8_t>(data, samples, lo, hi);
+    if (i > 0)
+        for (uint32_t l = 0; l < 16; ++l) {
+            Take(e, int(l & mask), ByteSample(lo[l]));
+            Take(e, int(l & mask), ByteSample(hi[l]));
         }
-        for (; i + kByteLanes <= samples; i += kByteLanes) {
-            TByteLanes v;
-            std::memcpy(&v, data + i, sizeof v);
-            lo = v < lo ? v : lo;
-            hi = v > hi ? v : hi;
-        }
-        for (uint32_t l = 0; l < kByteLanes; ++l) {
-            Take(e, int(l % uint32_t(channels)), ByteSample(lo[l]));
-            Take(e, int(l % uint32_t(channels)), ByteSample(hi[l]));
-        }
-    }
-    for (; i < samples; ++i) Take(e, int(i % uint32_t(channels)), ByteSample(data[i]));
+    for (; i < samples; ++i) Take(e, int(i & mask), ByteSample(data[i]));
 }
 
 uint64_t RoundUp(uint64_t v, uint64_t unit) { return (v + unit - 1) / unit * unit; }

@@ -118,7 +118,7 @@ private:
 
     TDataStore& store_;
     std::array<TLevelFile, kLevels> levels_;
-    TPcmFormat format_{};
+    TPcmFormat format_{0, 0, 0, 0, 0, 0};  // none until the first Reset
     int channels_ = 0;
     uint32_t frameBytes_ = 0;
     bool usable_ = false;    // its files are open and every write to them went through

@@ -7,6 +7,7 @@
 #include "core/sample.h"
 #include "core/temp_dir.h"
 #include "core/undo_store.h"
+#include "core/wave_header.h"
 #include "test_support.h"
 
 namespace {
@@ -75,6 +76,25 @@ TEST_F(ExtremesSummaryTest, ALoadSumsUpEveryWholeBlockOnTheWayAndADirectEditTake
     EXPECT_EQ(e, BruteForce(samples, 2, 0, direct.Length()));
     for (uint32_t b = 0; b < blocks; ++b) ASSERT_TRUE(direct.Extremes().KnownEntry(0, b, e)) << b;
     EXPECT_EQ(SummaryMismatch(direct, dir_.Path()), "");
+}
+
+TEST_F(ExtremesSummaryTest, ANewTakeSumsUpWhatIsWrittenPastItsEndInEveryFormat) {
+    // The first format is the one a format record starts out as.
+    for (const TPcmFormat& format : {TPcmFormat(), kStereo16, TPcmFormat::Make(11025, 8, 1)}) {
+        TSample take(&format, ClaimTakeNumber(dir_.Path()), dir_.Path(), false, false);
+        ASSERT_TRUE(take.Store().Open());
+        // As a recording writes: buffers of 32000 bytes past the end.
+        const std::vector<int16_t> samples = NoiseSamples(100000, format.channels, 17);
+        const std::vector<uint8_t> image = MakeWaveImage(format, samples);
+        for (uint32_t at = kWaveHeaderBytes; at < image.size(); at += 32000)
+            take.Store().WriteBlock(at, image.data() + at, std::min<uint32_t>(32000, uint32_t(image.size()) - at));
+        take.AdoptStoreLength();
+        take.Store().Close();
+        ASSERT_EQ(take.Length(), 100000u);
+        EXPECT_EQ(SummaryMismatch(take, dir_.Path()), "") << format.Describe();
+        TFrameExtremes e;
+        EXPECT_TRUE(take.Extremes().KnownEntry(1, 0, e)) << format.Describe();
+    }
 }
 
 TEST_F(ExtremesSummaryTest, EveryKindOfWriteKeepsTheSummaryAsABuiltAfreshOne) {
