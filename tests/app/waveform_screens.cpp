@@ -29,6 +29,7 @@
 #include "core/wave_header.h"
 #include "widgets/picture.h"
 #include "widgets/qt_app_context.h"
+#include "picture_frame.h"
 
 namespace fs = std::filesystem;
 
@@ -121,14 +122,7 @@ int main(int argc, char** argv) {
         program.settings.inputDevice = 0;
         TMainFrame frame(context, program.Parts());
         context.SetFrame(&frame);
-        frame.move(0, 0);
-        frame.resize(800, 600);
-        frame.show();
-        frame.activateWindow();
-        if (!QTest::qWaitForWindowExposed(&frame)) {
-            std::fprintf(stderr, "the frame was not shown\n");
-            return 1;
-        }
+        if (!ShowPictureFrame(frame)) return 1;
 
         frame.OpenFile(work / "clicks.wav");
         TSampleWindow* clicks = frame.SampleWindows().last();
