@@ -22,7 +22,8 @@ while [ $# -gt 0 ]; do
 done
 seconds=${1:-60}
 shift || true
-all_targets=(fuzz_wave_header fuzz_take_load fuzz_playlist fuzz_profile fuzz_reverb_algorithm fuzz_equalizer_file)
+all_targets=(fuzz_wave_header fuzz_take_load fuzz_sound_import fuzz_playlist fuzz_profile fuzz_reverb_algorithm
+  fuzz_equalizer_file)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 
@@ -48,7 +49,7 @@ mkdir -p "$artifacts"
 
 # ---- seeds ----
 seeds=$work/seeds
-mkdir -p "$seeds"/{wave,playlist,profile,reverb,equalizer}
+mkdir -p "$seeds"/{wave,sound,playlist,profile,reverb,equalizer}
 
 # Little-endian bytes of a number, for the hand-made files.
 le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))"; }
@@ -92,6 +93,22 @@ sox -q -n -r 48000 -b 24 -c 2 "$w/stereo24.wav" synth 0.002 sine 440   # extensi
   printf RIFF; le32 1036; printf 'WAVEfmt '; le32 16; fmt_body 1 1 8000 8
   printf data; le32 1000; data_bytes 20
 } >"$w/truncated.wav"
+
+# Short files of every type libsndfile reads, and a cut-short FLAC and MP3.
+s=$seeds/sound
+cp "$w"/*.wav "$s/"
+sox -q -n -r 8000 -b 16 -c 1 "$s/mono16.flac" synth 0.01 sine 440
+sox -q -n -r 48000 -b 24 -c 2 "$s/stereo24.flac" synth 0.004 sine 440
+sox -q -n -r 8000 -c 1 "$s/mono.ogg" synth 0.02 sine 440
+sox -q -n -r 8000 -c 1 "$s/mono.mp3" synth 0.02 sine 440
+sox -q -n -r 8000 -b 8 -c 1 "$s/mono8.aiff" synth 0.005 sine 440
+sox -q -n -r 8000 -b 16 -c 2 "$s/stereo16.w64" synth 0.004 sine 440
+sox -q -n -r 8000 -b 16 -c 1 "$s/mono16.caf" synth 0.005 sine 440
+sox -q -n -r 8000 -e floating-point -b 32 -c 1 "$s/float.wav" synth 0.004 sine 440
+sox -q -n -r 8000 -b 16 -c 6 "$s/six.wav" synth 0.002 sine 100 sine 200 sine 300 sine 400 sine 500 sine 600
+sox -q -n -r 48000 -b 16 -c 1 -t wav - synth 0.02 sine 440 | opusenc --quiet - "$s/mono.opus"
+head -c 300 "$s/mono16.flac" >"$s/cut.flac"
+head -c 200 "$s/mono.mp3" >"$s/cut.mp3"
 
 "$build/fuzz/fuzz_make_playlists" "$seeds/playlist"
 
@@ -145,6 +162,7 @@ printf '[Tamsora]\r\nVolume0=-30\r\nCenterFreq0=20000\r\nBandWidth0=3000\r\nVolu
 seed_dir() {
   case $1 in
     fuzz_wave_header | fuzz_take_load) echo wave ;;
+    fuzz_sound_import) echo sound ;;
     fuzz_playlist) echo playlist ;;
     fuzz_profile) echo profile ;;
     fuzz_reverb_algorithm) echo reverb ;;
@@ -155,12 +173,14 @@ max_len() {
   case $1 in
     fuzz_playlist) echo 1024 ;;
     fuzz_equalizer_file) echo 2048 ;;
+    fuzz_sound_import) echo 8192 ;;
     *) echo 4096 ;;
   esac
 }
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp
 run_target() {
   local t=$1 corpus=$work/corpus/$1
   mkdir -p "$corpus"

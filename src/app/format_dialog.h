@@ -7,13 +7,16 @@
 namespace Ui {
 class FormatDialog;
 }
+struct TWriteChoice;
 
 // The format dialog of File New ("NEWDIALOG", "New Recording") and Export
 // ("EXPORTFORMATDIALOG", "Export File Format"); edits a format in place.
+// With a write choice (Export) it also offers the file type, the quality of
+// the lossy types and the high-quality resampling, and edits those too.
 class TFormatDialog : public QDialog {
     Q_OBJECT
 public:
-    TFormatDialog(const char* templateName, TPcmFormat& format, QWidget* parent);
+    TFormatDialog(const char* templateName, TPcmFormat& format, QWidget* parent, TWriteChoice* file = nullptr);
     ~TFormatDialog() override;
 
     // Refuses a sampling rate a WAVE file cannot hold, with a message.
@@ -24,8 +27,10 @@ public:
 
 private:
     void Fill();
+    void ShowTypeOptions();
     uint32_t ChosenRate() const;
 
     std::unique_ptr<Ui::FormatDialog> ui_;
     TPcmFormat& format_;
+    TWriteChoice* file_;
 };

@@ -30,6 +30,7 @@
 #include "widgets/qt_app_context.h"
 #include "sample_window.h"
 #include "sound_directory.h"
+#include "sound_file_dialogs.h"
 #include "spect_dialog.h"
 #include "status_strip.h"
 
@@ -167,7 +168,7 @@ bool TMainFrame::NewFile() {
 void TMainFrame::OpenFileCommand() {
     StatusLine().SetText("Specify the file to load");
     const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), SoundDialogStart(parts_.settings),
-                                                      QStringLiteral("Sound files (*.wav *.WAV);;All files (*)"));
+                                                      OpenFileFilters());
     if (!file.isEmpty()) OpenFile(file.toStdString());
     ShowIdleText();
 }
@@ -186,16 +187,24 @@ bool TMainFrame::OpenFile(const fs::path& path) {
         Context().ErrorBox(title, " does not exist.");
         return false;
     }
-    CreateSampleWindow(TPcmFormat{}, path, QString::fromStdString(title));
-    ShowIdleText();
-    return true;
+    const TSampleWindow* window = CreateSampleWindow(TPcmFormat{}, path, QString::fromStdString(title));
+    ShowOpenedText(window);
+    return window != nullptr;
+}
+
+void TMainFrame::ShowOpenedText(const TSampleWindow* window) {
+    if (window && window->Valid() && !window->Source().nativeWave)
+        StatusLine().SetText(window->Source().Caption(window->FileName().filename().string()));
+    else
+        ShowIdleText();
 }
 
 void TMainFrame::OpenCommandLineFile(const QString& file) {
     if (file.isEmpty()) return;
     const fs::path path = file.toStdString();
     std::error_code error;
-    if (fs::exists(path, error)) CreateSampleWindow(TPcmFormat{}, path, QString::fromStdString(path.filename().string()));
+    if (fs::exists(path, error))
+        ShowOpenedText(CreateSampleWindow(TPcmFormat{}, path, QString::fromStdString(path.filename().string())));
     else Context().ErrorBox("Cannot open the file specified in the command line.", "");
 }
 
@@ -237,6 +246,7 @@ TSampleWindow* TMainFrame::CreateSampleWindow(const TPcmFormat& format, const fs
     const fs::path directory = PrivateTempDir(parts_.settings.temporaryDir);
     if (directory.empty()) return nullptr;
     const int16_t number = ClaimTakeNumber(directory);
+    if (number == 0) return nullptr;
     auto* window = new TSampleWindow(parts_, format, file, title, number, directory, &StatusLine());
     QMdiSubWindow* sub = mdi_->addSubWindow(window);
     sub->setWindowIcon(QIcon(QStringLiteral(":/icons/sample_window.svg")));

@@ -70,6 +70,8 @@ protected:
 
 private:
     void ShowIdleText();
+    // What a window just opened holds when it is not a plain WAVE file, else the idle text.
+    void ShowOpenedText(const TSampleWindow* window);
     void OpenFileCommand();
     void RunPreferences();
     void ShowHelp(const QString& page);

@@ -11,7 +11,7 @@ const std::array<TPopupMenu, 9> kFullMenu = {{
     {"&Edit", {C::Undo, kMenuSeparator, C::Cut, C::Copy, C::Paste, C::Mix, C::Mute, C::Delete, kMenuSeparator, C::CopyToFile, C::PasteFromFile, kMenuSeparator, C::Volume, C::DcOffset, kMenuSeparator, C::MarkAll, C::MarkView, C::MarkPrevious}},
     {"&View", {C::ViewAll, C::ViewMarked, C::ViewPrevious, kMenuSeparator, C::Zoom}},
     {"&Sound", {C::Record, C::Play, kMenuSeparator, C::Stop, kMenuSeparator, C::NewPlaylist, C::OpenPlaylist}},
-    {"Effe&cts", {C::Compressor, C::Echo, C::Reverb, C::Flanger, C::Chorus, C::Reverse, C::ExternalEffect, kMenuSeparator, C::Transpose, C::TimeStretch, kMenuSeparator, C::StereoEnhance, C::Fade}},
+    {"Effe&cts", {C::Compressor, C::Echo, C::Reverb, C::Flanger, C::Chorus, C::Reverse, C::ExternalEffect, C::Plugins, kMenuSeparator, C::Transpose, C::TimeStretch, kMenuSeparator, C::StereoEnhance, C::Fade}},
     {"S&pectral", {C::Spectrogram, C::Spectrum, kMenuSeparator, C::Equalizer}},
     {"&Options", {C::DeviceSettings, C::Preferences, C::Directories, kMenuSeparator, C::SpectrogramOptions}},
     {"&Window", {C::Cascade, C::Tile, C::ArrangeIcons, C::CloseAll}},

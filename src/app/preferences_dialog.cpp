@@ -15,6 +15,7 @@ TPreferencesDialog::TPreferencesDialog(TSettings& settings, QWidget* parent)
     ui_->id106->setChecked(settings.realtimeSpectrum != 0);
     ui_->id109->setChecked(settings.timeRuler);
     ui_->id110->setChecked(settings.undo);
+    ui_->id111->setChecked(settings.ditherOnImport);
     ui_->id101->setChecked(settings.framesPerSecond == 24);
     ui_->id102->setChecked(settings.framesPerSecond == 25);
     ui_->id103->setChecked(settings.framesPerSecond == 30);
@@ -30,6 +31,7 @@ void TPreferencesDialog::accept() {
     settings_.realtimeSpectrum = int16_t(Checked(this, 106));
     settings_.timeRuler = Checked(this, 109);
     settings_.undo = Checked(this, 110);
+    settings_.ditherOnImport = Checked(this, 111);
     settings_.directEdit = Checked(this, 108);
     QDialog::accept();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "effects/effect_settings.h"
+#include "effects/plugin_catalog.h"
 #include "playlist/ui/qt_playlist_events.h"
 #include "program_parts.h"
 #include "view/settings.h"
@@ -10,11 +11,13 @@
 struct TProgram {
     explicit TProgram(TWaveDeviceServices& soundDevices) : devices(soundDevices) {}
 
-    TProgramParts Parts() { return {settings, effectSettings, devices, playlistEvents, commands}; }
+    TProgramParts Parts() { return {settings, effectSettings, devices, playlistEvents, commands, plugins}; }
 
     TSettings settings;
     TEffectSettings effectSettings;
     TWaveDeviceServices& devices;
     TQtPlayListEvents playlistEvents;
     TWindowCommands commands;
+    // The plug-ins, with their cache beside tamso.ini.
+    TPluginCatalog plugins{SettingsPath().parent_path() / kPluginCacheName};
 };

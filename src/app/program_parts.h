@@ -1,5 +1,6 @@
 #pragma once
 
+class TPluginCatalog;
 struct TEffectSettings;
 struct TSettings;
 class TPlayListEvents;
@@ -14,4 +15,5 @@ struct TProgramParts {
     TWaveDeviceServices& devices;
     TPlayListEvents& playlistEvents;
     TWindowCommands& commands;
+    TPluginCatalog& plugins;
 };

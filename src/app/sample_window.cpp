@@ -13,6 +13,7 @@
 #include "core/sample.h"
 #include "view/settings.h"
 #include "core/undo_store.h"
+#include "sound_file_dialogs.h"
 #include "widgets/key_scroll_bar.h"
 #include "widgets/toggle_button.h"
 #include "widgets/tool_button.h"
@@ -52,8 +53,11 @@ TSampleWindow::TSampleWindow(const TProgramParts& parts, const TPcmFormat& forma
 
     if (!file.empty()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        valid_ = take_->Load(file, loadStatus);
+        valid_ = LoadSoundFile(*take_, file, DesktopImportOptions(parts_.settings, this), loadStatus, source_);
         QApplication::restoreOverrideCursor();
+        // Files other than plain WAVE ones say in the caption what they hold.
+        if (valid_ && !source_.nativeWave)
+            setWindowTitle(QString::fromStdString(source_.Caption(title_.toStdString())));
     }
     CreateControls();
     status_[kMarkLabel].SetText("Markers");

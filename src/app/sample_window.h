@@ -14,6 +14,7 @@
 #include "core/pcm_format.h"
 #include "view/sample_view.h"
 #include "core/wave_device.h"
+#include "formats/sound_import.h"
 #include "program_parts.h"
 #include "widgets/frame_child.h"
 #include "widgets/qt_clipboard.h"
@@ -48,6 +49,8 @@ public:
     const std::filesystem::path& FileName() const { return fileName_; }
     // The take has no file of its own yet: Save asks for a name.
     void ForgetFileName() { fileName_.clear(); }
+    // What the take was opened from (or last saved as); empty for a new take.
+    const TSoundSource& Source() const { return source_; }
     TSample& Take() { return *take_; }
     TUndoStore& UndoStore() { return *undo_; }
     TSampleView& View() { return view_; }
@@ -128,6 +131,8 @@ private:
     bool RunCommand(TCommand command);
     bool Save();
     bool SaveAs();
+    // Writes the take to the file name as type; the take then comes from that file.
+    bool SaveIn(TSoundFileType type, double quality);
     void Export();
     void CopyToFile();
     void PasteFromFile();
@@ -135,7 +140,10 @@ private:
     void SetZoomCheck();
     // A file dialog in the default sound directory; empty when cancelled or
     // when the user declined to overwrite an existing file.
-    std::filesystem::path AskFileName(const QString& caption, bool save);
+    // The filters (the first selected unless *type says otherwise) give the
+    // default suffix; with type, it is set to the type of the chosen filter.
+    std::filesystem::path AskFileName(const QString& caption, bool save, const QStringList& filters = {},
+                                      const QStringList& suffixes = {}, int* selected = nullptr);
     // Closes the MDI child, once any operation of this window has returned.
     void CloseWhenIdle();
 
@@ -150,6 +158,7 @@ private:
     TProgramParts parts_;
     QString title_;
     std::filesystem::path fileName_;
+    TSoundSource source_;
     // Before the take, whose devices report to it until they are closed.
     // Hands the devices' notifications to this window on the GUI thread.
     TWaveNotifyPoster poster_{*this};

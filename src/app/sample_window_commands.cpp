@@ -11,10 +11,12 @@
 #include "view/settings.h"
 #include "core/undo_store.h"
 #include "format_dialog.h"
+#include "formats/sound_writer.h"
 #include "main_frame.h"
 #include "sample_window.h"
 #include "window_commands.h"
 #include "sound_directory.h"
+#include "sound_file_dialogs.h"
 
 namespace fs = std::filesystem;
 
@@ -115,16 +117,28 @@ void TSampleWindow::Mix() {
     Apply(view_.Mix(*undo_, clipboard_, takeVolume, clipboardVolume, &status_[kInfo]));
 }
 
-fs::path TSampleWindow::AskFileName(const QString& caption, bool save) {
-    QFileDialog dialog(this, caption, SoundDialogStart(parts_.settings), QStringLiteral("*.WAV"));
+fs::path TSampleWindow::AskFileName(const QString& caption, bool save, const QStringList& filters,
+                                    const QStringList& suffixes, int* selected) {
+    const QStringList names = filters.isEmpty() ? QStringList{QStringLiteral("WAVE (*.wav *.WAV)")} : filters;
+    const QStringList extensions = suffixes.isEmpty() ? QStringList{QStringLiteral("wav")} : suffixes;
+    QFileDialog dialog(this, caption, SoundDialogStart(parts_.settings));
+    dialog.setNameFilters(names);
+    const int first = selected && *selected >= 0 && *selected < names.size() ? *selected : 0;
+    dialog.selectNameFilter(names[first]);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     // The overwrite question is the program's own, below.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // A missing source file gets the program's own message.
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("WAV"));
+    // The name gets the chosen type's extension, in lower case, unless it has one.
+    dialog.setDefaultSuffix(extensions[first]);
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+        const int index = names.indexOf(filter);
+        if (index >= 0 && index < extensions.size()) dialog.setDefaultSuffix(extensions[index]);
+    });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    if (selected) *selected = int(names.indexOf(dialog.selectedNameFilter()));
     const fs::path path = dialog.selectedFiles().front().toStdString();
     std::error_code error;
     if (save && fs::exists(path, error) &&
@@ -134,25 +148,43 @@ fs::path TSampleWindow::AskFileName(const QString& caption, bool save) {
 }
 
 bool TSampleWindow::Save() {
+    // Only a file that holds the take as it is gets it written back; any other asks for a name.
+    if (!source_.KeepsEverything()) return SaveAs();
+    return SaveIn(source_.type.value_or(TSoundFileType::Wave), 0.5);
+}
+
+bool TSampleWindow::SaveIn(TSoundFileType type, double quality) {
     bool saved;
+    std::string note;
     {
         TWaitCursor wait;
-        saved = take_->Save(fileName_, &status_[kInfo]);
+        saved = SaveSoundFile(*take_, type, quality, fileName_, &status_[kInfo], &note);
     }
     title_ = QString::fromStdString(fileName_.filename().string());
     setWindowTitle(title_);
     ShowStatusTexts();
+    if (saved) source_ = TSoundSource::Written(type, take_->Format());
+    if (!note.empty()) status_[kInfo].SetText(note);
     return saved;
 }
 
 bool TSampleWindow::SaveAs() {
     const fs::path previous = fileName_;
     const QString previousTitle = title_;
-    const fs::path chosen = AskFileName(QStringLiteral("File Save As"), true);
+    const TSaveTypes types = SaveTypes();
+    // The type the take came from is proposed, else WAVE.
+    const auto current = std::find(types.types.begin(), types.types.end(), source_.type.value_or(TSoundFileType::Wave));
+    int selected = current == types.types.end() ? 0 : int(current - types.types.begin());
+    const fs::path chosen = AskFileName(QStringLiteral("File Save As"), true, types.filters, types.suffixes, &selected);
     if (chosen.empty()) return false;
+    // A known extension decides the type, else the chosen filter.
+    const TSoundFileType type =
+        TypeFromExtension(chosen).value_or(selected >= 0 ? types.types[size_t(selected)] : TSoundFileType::Wave);
+    double quality = 0.5;
+    if (TypeInfo(type).lossy && !AskQuality(this, type, quality)) return false;
     fileName_ = chosen;
-    const bool wasDirect = take_->Store().DirectEdit() && !take_->MoveOnSave();
-    if (!Save()) {
+    const bool wasDirect = take_->Store().DirectEdit() && !take_->MoveOnSave() && type == TSoundFileType::Wave;
+    if (!SaveIn(type, quality)) {
         // The take was not written there: it keeps the name of the file that holds it.
         fileName_ = previous;
         title_ = previousTitle;
@@ -166,15 +198,20 @@ bool TSampleWindow::SaveAs() {
 
 void TSampleWindow::Export() {
     TPcmFormat format = TPcmFormat::Make(44100, 16, 2);
-    TFormatDialog dialog(TFormatDialog::kExportTemplate, format, this);
+    TWriteChoice choice{TSoundFileType::Wave, format, 0.5, TRateConversion::HighQuality};
+    TFormatDialog dialog(TFormatDialog::kExportTemplate, format, this, &choice);
     if (dialog.exec() != QDialog::Accepted) return;
-    const fs::path path = AskFileName(QStringLiteral("Export File Name"), true);
+    const TSoundFileTypeInfo& type = TypeInfo(choice.type);
+    const QString filter = QStringLiteral("%1 (%2)").arg(QString::fromLatin1(type.name), QString::fromLatin1(type.patterns));
+    const fs::path path = AskFileName(QStringLiteral("Export File Name"), true, {filter}, {QString::fromLatin1(type.extension)});
     if (path.empty()) return;
+    std::string note;
     {
         TWaitCursor wait;
-        take_->Export(format, path, &status_[kInfo]);
+        WriteSoundFile(*take_, choice, path, "Exporting (press escape to cancel) ", &status_[kInfo], &note);
     }
     ShowStatusTexts();
+    if (!note.empty()) status_[kInfo].SetText(note);
 }
 
 void TSampleWindow::CopyToFile() {
@@ -212,7 +249,7 @@ void TSampleWindow::closeEvent(QCloseEvent* event) {
             return;
         }
         if (valid_ && take_->IsModified() && !take_->Store().DirectEdit()) {
-            switch (Context().Ask(windowTitle().toStdString() + " has changed, save?", true)) {
+            switch (Context().Ask(title_.toStdString() + " has changed, save?", true)) {
                 case TAnswer::Cancel: event->ignore(); return;
                 case TAnswer::Yes:
                     // A take that could not be saved stays open.

@@ -41,15 +41,15 @@ void SIApp::ApplyLook() {
 }
 
 int SIApp::Run() {
-    // The one sound file the command line may name, as an absolute path so
-    // that a running instance can open it.
-    const QStringList args = arguments();
-    const QString file = args.size() > 1 ? args[1] : QString();
+    // The sound files the command line names, each opened in its own window;
+    // as absolute paths for a running instance.
+    const QStringList files = arguments().mid(1);
 
     TSingleInstance instance;
     if (!instance.Acquire()) {
-        const QString absolute = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
-        if (file.isEmpty() || !instance.HandOver(absolute)) {
+        QStringList absolute;
+        for (const QString& file : files) absolute << QFileInfo(file).absoluteFilePath();
+        if (files.isEmpty() || !instance.HandOver(absolute)) {
             QMessageBox box(QMessageBox::Critical, QStringLiteral("Tamsora"),
                             QStringLiteral("Cannot run two copies of Tamsora simultaneously."), QMessageBox::Ok);
             box.exec();
@@ -62,13 +62,15 @@ int SIApp::Run() {
     // The sound devices of the machine, then a tone input and a discarding output.
     TAudioDevices devices(TVirtualDeviceSet::Standard({}, {}), true);
     TProgram program(devices);
+    // The plug-in list is brought up to date while the program starts.
+    program.plugins.RefreshInBackground();
     int status = 0;
     {
         TMainFrame frame(context, program.Parts());
         frame.show();
         // Message boxes of the command line have no owner yet.
         frame.OfferRecoveredTakes();
-        frame.OpenCommandLineFile(file);
+        for (const QString& file : files) frame.OpenCommandLineFile(file);
         context.SetFrame(&frame);
         connect(&instance, &TSingleInstance::FileHandedOver, &frame, &TMainFrame::OpenHandedOverFile);
         status = exec();

@@ -45,11 +45,13 @@ bool TSingleInstance::Acquire() {
     return true;
 }
 
-bool TSingleInstance::HandOver(const QString& file) const {
+bool TSingleInstance::HandOver(const QStringList& files) const {
     QLocalSocket socket;
     socket.connectToServer(SocketPath());
     if (!socket.waitForConnected(kHandOverTimeoutMs)) return false;
-    socket.write(file.toUtf8() + '\n');
+    // One file a line; an empty line ends the list.
+    for (const QString& file : files) socket.write(file.toUtf8() + '\n');
+    socket.write("\n");
     if (!socket.waitForBytesWritten(kHandOverTimeoutMs)) return false;
     // The running instance confirms that it took the file.
     if (!socket.waitForReadyRead(kHandOverTimeoutMs)) return false;
@@ -59,12 +61,21 @@ bool TSingleInstance::HandOver(const QString& file) const {
 void TSingleInstance::ReadHandOver() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QObject::destroyed, this, [this, socket] { pending_.remove(socket); });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine()) return;
-            const QString file = QString::fromUtf8(socket->readLine()).chopped(1);
-            socket->write("ok\n");
-            socket->flush();
-            QTimer::singleShot(0, this, [this, file] { emit FileHandedOver(file); });
+            while (socket->canReadLine()) {
+                const QString file = QString::fromUtf8(socket->readLine()).chopped(1);
+                if (!file.isEmpty()) {
+                    pending_[socket] << file;
+                    continue;
+                }
+                const QStringList files = pending_.take(socket);
+                socket->write("ok\n");
+                socket->flush();
+                QTimer::singleShot(0, this, [this, files] {
+                    for (const QString& each : files) emit FileHandedOver(each);
+                });
+            }
         });
     }
 }

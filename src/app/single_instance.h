@@ -1,14 +1,16 @@
 #pragma once
 #include <QLockFile>
+#include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
 class QLocalServer;
 
 // One running program per user: a lock file and a local socket in the
-// user's runtime directory. A second start hands its file to the first.
+// user's runtime directory. A second start hands its files to the first.
 class TSingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -18,9 +20,9 @@ public:
 
     // True when this is the only instance; it then listens for hand-overs.
     bool Acquire();
-    // Sends a file (absolute path, or empty) to the running instance; false
-    // when it cannot be reached.
-    bool HandOver(const QString& file) const;
+    // Sends files (absolute paths) to the running instance, which opens each
+    // in its own window; false when it cannot be reached.
+    bool HandOver(const QStringList& files) const;
 
     QString LockPath() const;
     QString SocketPath() const;
@@ -30,6 +32,8 @@ signals:
 
 private:
     void ReadHandOver();
+    // The files of a hand-over as they arrive, per connection.
+    QHash<QObject*, QStringList> pending_;
 
     QString directory_;
     std::unique_ptr<QLockFile> lock_;

@@ -9,6 +9,7 @@
 #include "core/sample.h"
 #include "view/sample_view.h"
 #include "effects/effect_commands.h"
+#include "effects/effect_list.h"
 #include "effects/ui/effect_menu.h"
 #include "live_analyzer.h"
 #include "program_parts.h"
@@ -24,8 +25,8 @@ bool RunEffectWindowCommand(TSampleWindow& window, TCommand command) {
     if (!FindEffectCommand(command)) return false;
     TEffectUiResult out;
     const TProgramParts& parts = window.Parts();
-    if (!RunEffectMenuCommand(&window, command, parts.effectSettings, parts.settings, window.Take(), window.UndoStore(),
-                              &window.InfoLine(), out))
+    if (!RunEffectMenuCommand(&window, command, parts.effectSettings, parts.settings, parts.plugins, window.Take(),
+                              window.UndoStore(), &window.InfoLine(), out))
         return true;
     TSampleView& view = window.View();
     TViewUpdate update;

@@ -11,6 +11,7 @@
 
 #include "core/file_transfer.h"
 #include "core/temp_dir.h"
+#include "formats/sound_writer.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ bool TCliArgs::Parse(const std::vector<std::string>& args, const std::set<std::s
                     return false;
                 }
                 values_[name] = args[++i];
+                lists_[name].push_back(values_[name]);
             } else {
                 error = "unknown option " + arg;
                 return false;
@@ -58,6 +60,11 @@ bool TCliArgs::Parse(const std::vector<std::string>& args, const std::set<std::s
 std::string TCliArgs::Get(const std::string& name, const std::string& fallback) const {
     const auto it = values_.find(name);
     return it == values_.end() ? fallback : it->second;
+}
+
+std::vector<std::string> TCliArgs::GetAll(const std::string& name) const {
+    const auto it = lists_.find(name);
+    return it == lists_.end() ? std::vector<std::string>{} : it->second;
 }
 
 bool TCliArgs::GetUnsigned(const std::string& name, uint32_t& value, std::string& error) const {
@@ -113,16 +120,144 @@ void TCliStatusLine::DrawText(const std::string&, const std::string& current) {
     drew_ = true;
 }
 
-bool LoadCliTake(const std::filesystem::path& path, TCliTake& out, TStatusLine* status) {
+const std::set<std::string> kReadOptions = {"channels-from"};
+const std::set<std::string> kReadFlags = {"no-dither"};
+const std::set<std::string> kWriteOptions = {"format", "encoding-quality"};
+
+std::set<std::string> Options(std::initializer_list<std::set<std::string>> sets) {
+    std::set<std::string> all;
+    for (const auto& set : sets) all.insert(set.begin(), set.end());
+    return all;
+}
+
+namespace {
+
+// Copies standard input into a new file in dir.
+std::filesystem::path CopyStandardInput(const std::filesystem::path& dir) {
+    const std::filesystem::path path = CreateScratchFile(dir, "stdin-");
+    if (path.empty()) return {};
+    FILE* file = std::fopen(path.c_str(), "wb");
+    bool ok = file != nullptr;
+    char buffer[65536];
+    size_t n;
+    while (ok && (n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) ok = std::fwrite(buffer, 1, n, file) == n;
+    if (file && std::fclose(file) != 0) ok = false;
+    if (!ok || std::ferror(stdin)) {
+        Context().ErrorBox("Cannot read the standard input into ", path.string());
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        return {};
+    }
+    return path;
+}
+
+}  // namespace
+
+bool LoadCliTake(const std::string& path, const TCliArgs& args, TCliTake& out, TStatusLine* status,
+                 TCliTakeUse use) {
     const std::filesystem::path dir = PrivateTempDir("");
     if (dir.empty()) return false;
+    TImportOptions options;
+    options.dither = !args.Has("no-dither");
+    TChannelChoice choice;
+    if (args.Has("channels-from") && !ParseChannelChoice(args.Get("channels-from"), choice)) {
+        Context().ErrorBox("--channels-from takes 1+2, mix or a channel number, not ", args.Get("channels-from"));
+        return false;
+    }
+    options.askChannels = [&choice](const std::string& name, int channels, TChannelChoice& chosen) {
+        if (choice.pick == TChannelPick::One && choice.channel >= channels) {
+            Context().ErrorBox(name, " has " + std::to_string(channels) + " channels, no channel " +
+                                         std::to_string(choice.channel + 1) + ".");
+            return false;
+        }
+        chosen = choice;
+        return true;
+    };
+    std::filesystem::path file = path;
+    if (path == "-" && (file = CopyStandardInput(dir)).empty()) return false;
     const int16_t number = ClaimTakeNumber(dir);
+    if (number == 0) return false;
     out.take = std::make_unique<TSample>(nullptr, number, dir, false, false);
-    if (!out.take->Load(path, status)) return false;
+    // Standard input's copy goes once the take is loaded: the take holds its own.
+    out.take->SetReadOnly(use == TCliTakeUse::Read && path != "-");
+    const bool loaded = LoadSoundFile(*out.take, file, options, status, out.source);
+    if (path == "-") {
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+    }
+    if (!loaded) return false;
     out.take->Mark().Clear();
     out.take->Mark().Push(0, out.take->Length());
-    out.undo = std::make_unique<TUndoStore>(dir, number, *out.take, status, true);
+    if (use == TCliTakeUse::Edit) out.undo = std::make_unique<TUndoStore>(dir, number, *out.take, status, true);
     return true;
+}
+
+bool OutputType(const TCliArgs& args, const std::string& out, TSoundFileType& type, std::string& error) {
+    if (args.Has("format")) {
+        const std::optional<TSoundFileType> named = TypeFromKey(args.Get("format"));
+        if (!named) {
+            error = "--format takes wave, flac, vorbis, opus, mp3, aiff or w64, not \"" + args.Get("format") + "\"";
+            return false;
+        }
+        type = *named;
+        return true;
+    }
+    type = out == "-" ? TSoundFileType::Wave : TypeFromExtension(out).value_or(TSoundFileType::Wave);
+    return true;
+}
+
+bool EncodingQuality(const TCliArgs& args, double& quality, std::string& error) {
+    double value = 5;
+    if (args.Has("encoding-quality") && !args.GetDouble("encoding-quality", value, error)) return false;
+    if (!(value >= 0 && value <= 10)) {
+        error = "--encoding-quality is a number from 0 to 10";
+        return false;
+    }
+    quality = value / 10;
+    return true;
+}
+
+bool CheckWriteOptions(const TCliArgs& args, const std::string& out, std::string& error) {
+    TSoundFileType type;
+    double quality;
+    return OutputType(args, out, type, error) && EncodingQuality(args, quality, error);
+}
+
+bool WriteCliOutput(const std::string& out, const std::function<bool(const std::filesystem::path&)>& write) {
+    if (out != "-") return write(out);
+    const std::filesystem::path dir = PrivateTempDir("");
+    const std::filesystem::path file = dir.empty() ? dir : CreateScratchFile(dir, "stdout-");
+    if (file.empty()) return false;
+    bool ok = write(file);
+    if (ok) {
+        FILE* in = std::fopen(file.c_str(), "rb");
+        ok = in != nullptr;
+        char buffer[65536];
+        size_t n;
+        while (ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0) ok = std::fwrite(buffer, 1, n, stdout) == n;
+        if (in) std::fclose(in);
+        if (std::fflush(stdout) != 0) ok = false;
+        if (!ok) Context().ErrorBox("Cannot write to the standard output", "");
+    }
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    return ok;
+}
+
+bool SaveCliTake(TSample& take, const std::string& out, const TCliArgs& args, TStatusLine* status) {
+    TSoundFileType type;
+    double quality = 0.5;
+    std::string error;
+    if (!OutputType(args, out, type, error) || !EncodingQuality(args, quality, error)) {
+        Context().ErrorBox("tamsora-cli: ", error);
+        return false;
+    }
+    return WriteCliOutput(out, [&](const std::filesystem::path& path) {
+        std::string note;
+        const bool saved = SaveSoundFile(take, type, quality, path, status, &note);
+        if (saved) PrintNote(note);
+        return saved;
+    });
 }
 
 const std::set<std::string> kRangeOptions = {"from", "to", "channels"};
@@ -146,6 +281,53 @@ bool ApplyRangeOptions(const TCliArgs& args, TSample& take, std::string& error) 
     // A mono take always works on its only channel.
     take.SetChannelSelection(take.Format().channels == 1 ? 3 : int16_t(channels));
     return true;
+}
+
+namespace {
+
+// The length of the UTF-8 sequence at text[i] that encodes a printable
+// character (not C1), or 0.
+size_t PrintableSequence(const std::string& text, size_t i) {
+    const auto byte = [&](size_t k) { return uint8_t(text[k]); };
+    const uint8_t lead = byte(i);
+    const size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+    if (length == 0 || i + length > text.size()) return 0;
+    uint32_t code = lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        code = code << 6 | (byte(i + k) & 0x3F);
+    }
+    const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return code <= 0x9F ? 0 : length;
+}
+
+}  // namespace
+
+std::string EscapeControlCharacters(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        const uint8_t c = uint8_t(text[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            out += char(c);
+            ++i;
+            continue;
+        }
+        if (const size_t n = c >= 0x80 ? PrintableSequence(text, i) : 0) {
+            out.append(text, i, n);
+            i += n;
+            continue;
+        }
+        char escaped[5];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+        out += escaped;
+        ++i;
+    }
+    return out;
+}
+
+void PrintNote(const std::string& note) {
+    if (!note.empty()) std::fprintf(stderr, "tamsora-cli: %s\n", note.c_str());
 }
 
 int UsageError(const std::string& message) {

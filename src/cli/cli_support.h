@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -11,6 +13,7 @@
 #include "core/sample.h"
 #include "core/status_line.h"
 #include "core/undo_store.h"
+#include "formats/sound_import.h"
 
 constexpr int kExitOk = 0;
 constexpr int kExitError = 1;  // the operation failed; its message is on stderr
@@ -39,6 +42,8 @@ public:
     const std::vector<std::string>& Positional() const { return positional_; }
     bool Has(const std::string& name) const { return values_.count(name) || flags_.count(name); }
     std::string Get(const std::string& name, const std::string& fallback = "") const;
+    // Every value of an option given more than once, in order (Get gives the last).
+    std::vector<std::string> GetAll(const std::string& name) const;
     // Whole-string number conversions; false (and error set) when malformed.
     bool GetUnsigned(const std::string& name, uint32_t& value, std::string& error) const;
     bool GetInt(const std::string& name, int32_t& value, std::string& error) const;
@@ -47,6 +52,7 @@ public:
 private:
     std::vector<std::string> positional_;
     std::map<std::string, std::string> values_;
+    std::map<std::string, std::vector<std::string>> lists_;
     std::set<std::string> flags_;
 };
 
@@ -70,14 +76,44 @@ private:
     bool drew_ = false;
 };
 
-// A take loaded from a file into a temporary copy, with its undo store.
+// A take loaded from a file into a temporary copy, with its undo store; or,
+// for a command that only reads it, over the file itself, without undo.
 struct TCliTake {
     std::unique_ptr<TSample> take;
     std::unique_ptr<TUndoStore> undo;
+    TSoundSource source;
 };
+enum class TCliTakeUse { Edit, Read };
 
-// Loads path into a new take in the private temporary directory and marks it whole.
-bool LoadCliTake(const std::filesystem::path& path, TCliTake& out, TStatusLine* status);
+// The options of every command that reads a sound file: --channels-from
+// 1+2|mix|N for files of more than two channels, and --no-dither.
+extern const std::set<std::string> kReadOptions;
+extern const std::set<std::string> kReadFlags;
+// The options of every command that writes a take: --format TYPE (else OUT's
+// extension decides) and --encoding-quality 0 … 10 for the lossy types.
+extern const std::set<std::string> kWriteOptions;
+// The union of option sets, for TCliArgs::Parse.
+std::set<std::string> Options(std::initializer_list<std::set<std::string>> sets);
+
+// Loads a sound file of any type (path "-": a WAVE file from standard input)
+// into a new take in the private temporary directory and marks it whole; the
+// read options come from args.
+bool LoadCliTake(const std::string& path, const TCliArgs& args, TCliTake& out, TStatusLine* status,
+                 TCliTakeUse use = TCliTakeUse::Edit);
+
+// The type OUT is written as: --format, else OUT's extension, else WAVE.
+// False with error set for an unknown --format.
+bool OutputType(const TCliArgs& args, const std::string& out, TSoundFileType& type, std::string& error);
+// Both of these, for a usage error before any work.
+bool CheckWriteOptions(const TCliArgs& args, const std::string& out, std::string& error);
+// The lossy types' quality from --encoding-quality (0 … 10, default 5) as 0 … 1.
+bool EncodingQuality(const TCliArgs& args, double& quality, std::string& error);
+// Saves the take as OUT in the type the write options pick; OUT "-" writes
+// the file to standard output.
+bool SaveCliTake(TSample& take, const std::string& out, const TCliArgs& args, TStatusLine* status);
+// Runs write with a file that goes to standard output afterwards when OUT is
+// "-", else with OUT itself.
+bool WriteCliOutput(const std::string& out, const std::function<bool(const std::filesystem::path&)>& write);
 
 // The options every take command shares: --from, --to, --channels.
 extern const std::set<std::string> kRangeOptions;
@@ -89,6 +125,13 @@ bool ApplyRangeOptions(const TCliArgs& args, TSample& take, std::string& error);
 // target, whole or not at all; false after "Cannot write to " + target.
 bool WritePgm(const std::filesystem::path& target, int width, int height, int maxValue,
               const std::vector<uint8_t>& pixels);
+
+// Text from a file, safe to print on a terminal: control characters (C0,
+// DEL, C1) and bytes that are not UTF-8 become \xHH.
+std::string EscapeControlCharacters(const std::string& text);
+
+// What a write changed to fit the file's type, as "tamsora-cli: " + note on stderr; nothing when empty.
+void PrintNote(const std::string& note);
 
 // Prints "tamsora-cli: " + message to stderr and returns kExitUsage.
 int UsageError(const std::string& message);

@@ -40,9 +40,8 @@ bool VolumeOption(const TCliArgs& args, const std::string& name, double& factor,
 int RunEdit(const std::vector<std::string>& argv) {
     TCliArgs args;
     std::string error;
-    std::set<std::string> options = kRangeOptions;
-    options.insert({"take-volume", "clip-volume"});
-    if (!args.Parse(argv, options, {"then-undo"}, error)) return UsageError(error);
+    const std::set<std::string> options = Options({kRangeOptions, kReadOptions, kWriteOptions, {"take-volume", "clip-volume"}});
+    if (!args.Parse(argv, options, Options({{"then-undo"}, kReadFlags}), error)) return UsageError(error);
     const auto& pos = args.Positional();
     if (pos.size() < 3) return UsageError("edit needs IN, OUT and an operation");
     const std::string& op = pos[2];
@@ -51,10 +50,11 @@ int RunEdit(const std::vector<std::string>& argv) {
     if (!known) return UsageError("unknown edit operation \"" + op + "\"");
     if (pos.size() != (needsFile ? 4u : 3u))
         return UsageError(needsFile ? op + " needs a FILE" : op + " takes no further argument");
+    if (!CheckWriteOptions(args, pos[1], error)) return UsageError(error);
 
     TCliStatusLine status;
     TCliTake loaded;
-    if (!LoadCliTake(pos[0], loaded, &status)) return kExitError;
+    if (!LoadCliTake(pos[0], args, loaded, &status)) return kExitError;
     TSample& take = *loaded.take;
     TUndoStore& undo = *loaded.undo;
     if (!ApplyRangeOptions(args, take, error)) return UsageError(error);
@@ -85,7 +85,7 @@ int RunEdit(const std::vector<std::string>& argv) {
     }
     if (result == TCommandResult::Failed) return kExitError;
     if (args.Has("then-undo")) UndoCommand(take, undo);
-    return take.Save(pos[1], &status) ? kExitOk : kExitError;
+    return SaveCliTake(take, pos[1], args, &status) ? kExitOk : kExitError;
 }
 
 const TCliRegistrar registrar(

@@ -1,4 +1,4 @@
-// tamsora-cli info FILE
+// tamsora-cli info FILE [--json]
 #include <cstdio>
 
 #include "cli_support.h"
@@ -7,21 +7,57 @@ namespace {
 
 constexpr int kSmpteFramesPerSecond = 25;
 
+// The text as a JSON string.
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (const unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += char(c);
+        }
+    }
+    return out + "\"";
+}
+
 int RunInfo(const std::vector<std::string>& argv) {
     TCliArgs args;
     std::string error;
-    if (!args.Parse(argv, {}, {}, error)) return UsageError(error);
+    if (!args.Parse(argv, kReadOptions, Options({kReadFlags, {"json"}}), error)) return UsageError(error);
     if (args.Positional().size() != 1) return UsageError("info needs exactly one FILE");
     TCliStatusLine status;
     TCliTake take;
-    if (!LoadCliTake(args.Positional()[0], take, &status)) return kExitError;
+    if (!LoadCliTake(args.Positional()[0], args, take, &status, TCliTakeUse::Read)) return kExitError;
     const TSample& t = *take.take;
+    const TSoundSource& source = take.source;
+    const std::string length = t.FormatSmpte(t.Length(), kSmpteFramesPerSecond);
+    if (args.Has("json")) {
+        std::printf("{\"file\":%s,\"type\":%s,\"encoding\":%s,\"source_rate\":%u,\"source_channels\":%d,"
+                    "\"rate\":%u,\"channels\":%u,\"bits\":%u,\"frames\":%u,\"length\":%s,\"converted\":%s,"
+                    "\"cut_short\":%s,\"description\":%s}\n",
+                    JsonString(args.Positional()[0]).c_str(), JsonString(source.typeName).c_str(),
+                    JsonString(source.encoding).c_str(), source.rate, source.channels, t.Format().samplesPerSec,
+                    t.Format().channels, t.Format().bitsPerSample, t.Length(), JsonString(length).c_str(),
+                    source.Converted() ? "true" : "false", source.cutShort ? "true" : "false",
+                    JsonString(source.Describe()).c_str());
+        return kExitOk;
+    }
     std::printf("rate: %u\nchannels: %u\nbits: %u\nframes: %u\nlength: %s\n", t.Format().samplesPerSec,
-                t.Format().channels, t.Format().bitsPerSample, t.Length(),
-                t.FormatSmpte(t.Length(), kSmpteFramesPerSecond).c_str());
+                t.Format().channels, t.Format().bitsPerSample, t.Length(), length.c_str());
+    if (!source.nativeWave) std::printf("source: %s\n", source.Describe().c_str());
     return kExitOk;
 }
 
-const TCliRegistrar registrar({"info", "  info FILE\n      prints rate, channels, bits, frames and the SMPTE length (25 fps)", RunInfo});
+const TCliRegistrar registrar({"info",
+                               "  info FILE [--json] [--channels-from 1+2|mix|N] [--no-dither]\n"
+                               "      prints rate, channels, bits, frames and the SMPTE length (25 fps) of the\n"
+                               "      take FILE opens as, and what FILE holds when it is not a plain WAVE file;\n"
+                               "      --json prints all of it as one JSON object on one line",
+                               RunInfo});
 
 }  // namespace

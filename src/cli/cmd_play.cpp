@@ -14,9 +14,8 @@ constexpr int kSmpteFramesPerSecond = 25;
 int RunPlay(const std::vector<std::string>& argv) {
     TCliArgs args;
     std::string error;
-    std::set<std::string> options = kRangeOptions;
-    options.insert({"repeat", "device"});
-    if (!args.Parse(argv, options, {}, error)) return UsageError(error);
+    const std::set<std::string> options = Options({kRangeOptions, kReadOptions, {"repeat", "device"}});
+    if (!args.Parse(argv, options, kReadFlags, error)) return UsageError(error);
     if (args.Positional().size() != 1) return UsageError("play needs exactly one FILE");
     uint32_t repeat = 1;
     int32_t device = 0;
@@ -26,7 +25,7 @@ int RunPlay(const std::vector<std::string>& argv) {
     if (repeat < 1 || repeat > 32767) return UsageError("--repeat must be 1 to 32767");
     TCliStatusLine status;
     TCliTake loaded;
-    if (!LoadCliTake(args.Positional()[0], loaded, &status)) return kExitError;
+    if (!LoadCliTake(args.Positional()[0], args, loaded, &status)) return kExitError;
     TSample& take = *loaded.take;
     if (!ApplyRangeOptions(args, take, error)) return UsageError(error);
     // As the sample window plays: the marked range, or from its start to the end.

@@ -15,9 +15,11 @@ constexpr int kSmpteFramesPerSecond = 25;
 int RunRecord(const std::vector<std::string>& argv) {
     TCliArgs args;
     std::string error;
-    if (!args.Parse(argv, {"seconds", "rate", "bits", "channels", "device"}, {}, error)) return UsageError(error);
+    if (!args.Parse(argv, Options({{"seconds", "rate", "bits", "channels", "device"}, kWriteOptions}), {}, error))
+        return UsageError(error);
     if (args.Positional().size() != 1) return UsageError("record needs exactly one OUT file");
     if (!args.Has("seconds")) return UsageError("record needs --seconds");
+    if (!CheckWriteOptions(args, args.Positional()[0], error)) return UsageError(error);
     double seconds = 0;
     uint32_t rate = 44100, bits = 16, channels = 2;
     int32_t device = 0;
@@ -33,7 +35,9 @@ int RunRecord(const std::vector<std::string>& argv) {
 
     const std::filesystem::path dir = PrivateTempDir("");
     if (dir.empty()) return kExitError;
-    TSample take(&format, ClaimTakeNumber(dir), dir, false, false);
+    const int16_t number = ClaimTakeNumber(dir);
+    if (number == 0) return kExitError;
+    TSample take(&format, number, dir, false, false);
     TAudioDevices devices(TVirtualDeviceSet::FromEnvironment(), true);
     TWaveNotificationQueue queue;
     bool recorded = take.Transport().StartRecording(devices, queue, device);
@@ -55,7 +59,7 @@ int RunRecord(const std::vector<std::string>& argv) {
     // The device is stopped a little after the position passed the time asked for.
     take.SetLength(std::min(take.Length(), frames));
     TCliStatusLine status;
-    return take.Save(args.Positional()[0], &status) ? kExitOk : kExitError;
+    return SaveCliTake(take, args.Positional()[0], args, &status) ? kExitOk : kExitError;
 }
 
 const TCliRegistrar registrar(

@@ -25,7 +25,9 @@ int RunRecover(const std::vector<std::string>& argv) {
             std::printf("discarded %s\n", stem.c_str());
         } else if (args.Has("save")) {
             const std::filesystem::path target = std::filesystem::path(args.Get("save")) / ("recovered-" + stem + ".wav");
-            TSample take(nullptr, ClaimTakeNumber(dir), dir, false, false);
+            const int16_t number = ClaimTakeNumber(dir);
+            if (number == 0) return kExitError;
+            TSample take(nullptr, number, dir, false, false);
             if (RepairOrphanTake(orphan) && take.Load(orphan.path, &status) && take.Save(target, &status)) {
                 DiscardOrphanTake(orphan);
                 std::printf("%s\n", target.c_str());

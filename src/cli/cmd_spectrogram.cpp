@@ -1,5 +1,6 @@
 // tamsora-cli spectrogram: the spectrogram of a range as a PGM of palette indices.
 #include "cli_support.h"
+#include "core/file_checks.h"
 #include "spectral/palette.h"
 #include "spectral/spectrogram_image.h"
 
@@ -12,16 +13,18 @@ constexpr uint32_t kDefaultBandWidth = 1;
 int RunSpectrogram(const std::vector<std::string>& args) {
     TCliArgs parsed;
     std::string error;
-    if (!parsed.Parse(args, {"from", "to", "accuracy", "bandwidth"}, {}, error)) return UsageError(error);
+    if (!parsed.Parse(args, Options({{"from", "to", "accuracy", "bandwidth"}, kReadOptions}), kReadFlags, error))
+        return UsageError(error);
     if (parsed.Positional().size() != 2) return UsageError("spectrogram needs FILE and OUT.pgm");
     uint32_t accuracy = kDefaultAccuracy, bandWidth = kDefaultBandWidth;
     if (parsed.Has("accuracy") && !parsed.GetUnsigned("accuracy", accuracy, error)) return UsageError(error);
     if (accuracy > 2) return UsageError("--accuracy must be 0, 1 or 2");
     if (parsed.Has("bandwidth") && !parsed.GetUnsigned("bandwidth", bandWidth, error)) return UsageError(error);
     if (bandWidth != 1 && bandWidth != 2 && bandWidth != 4) return UsageError("--bandwidth must be 1, 2 or 4");
+    if (OverwritesSource(parsed.Positional()[1], {parsed.Positional()[0]})) return kExitError;
     TCliStatusLine status;
     TCliTake take;
-    if (!LoadCliTake(parsed.Positional()[0], take, &status)) return kExitError;
+    if (!LoadCliTake(parsed.Positional()[0], parsed, take, &status, TCliTakeUse::Read)) return kExitError;
     TSample& t = *take.take;
     if (!ApplyRangeOptions(parsed, t, error)) return UsageError(error);
     if (!CheckSpectrogramRange(t)) return kExitError;

@@ -10,13 +10,13 @@ namespace {
 int RunSpectrum(const std::vector<std::string>& args) {
     TCliArgs parsed;
     std::string error;
-    if (!parsed.Parse(args, {"at"}, {}, error)) return UsageError(error);
+    if (!parsed.Parse(args, Options({{"at"}, kReadOptions}), kReadFlags, error)) return UsageError(error);
     if (parsed.Positional().size() != 1) return UsageError("spectrum needs exactly one FILE");
     uint32_t at = 0;
     if (parsed.Has("at") && !parsed.GetUnsigned("at", at, error)) return UsageError(error);
     TCliStatusLine status;
     TCliTake take;
-    if (!LoadCliTake(parsed.Positional()[0], take, &status)) return kExitError;
+    if (!LoadCliTake(parsed.Positional()[0], parsed, take, &status, TCliTakeUse::Read)) return kExitError;
     TSample& t = *take.take;
     if (at > t.Length())
         return UsageError("--at " + std::to_string(at) + " lies past the take of " + std::to_string(t.Length()) +

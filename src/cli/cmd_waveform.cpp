@@ -1,5 +1,6 @@
 // tamsora-cli waveform: a stretch of a take drawn as the sample window draws it, into a PGM.
 #include "cli_support.h"
+#include "core/file_checks.h"
 #include "view/waveform_image.h"
 
 namespace {
@@ -10,7 +11,8 @@ constexpr uint32_t kMaxSide = 65535;
 int RunWaveform(const std::vector<std::string>& args) {
     TCliArgs parsed;
     std::string error;
-    if (!parsed.Parse(args, {"from", "to", "width", "height"}, {}, error)) return UsageError(error);
+    if (!parsed.Parse(args, Options({{"from", "to", "width", "height"}, kReadOptions}), kReadFlags, error))
+        return UsageError(error);
     if (parsed.Positional().size() != 2) return UsageError("waveform needs FILE and OUT.pgm");
     if (!parsed.Has("width") || !parsed.Has("height")) return UsageError("waveform needs --width and --height");
     uint32_t width = 0, height = 0;
@@ -18,9 +20,10 @@ int RunWaveform(const std::vector<std::string>& args) {
         return UsageError(error);
     if (width < 1 || width > kMaxSide) return UsageError("--width must be 1 to " + std::to_string(kMaxSide));
     if (height < 1 || height > kMaxSide) return UsageError("--height must be 1 to " + std::to_string(kMaxSide));
+    if (OverwritesSource(parsed.Positional()[1], {parsed.Positional()[0]})) return kExitError;
     TCliStatusLine status;
     TCliTake take;
-    if (!LoadCliTake(parsed.Positional()[0], take, &status)) return kExitError;
+    if (!LoadCliTake(parsed.Positional()[0], parsed, take, &status, TCliTakeUse::Read)) return kExitError;
     TSample& t = *take.take;
     if (height < t.Format().channels) return UsageError("--height must give every channel a row");
     if (!ApplyRangeOptions(parsed, t, error)) return UsageError(error);

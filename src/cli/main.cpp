@@ -15,7 +15,14 @@ void PrintHelp() {
                 "the exit code is 1 when an operation fails and 2 on a usage error.\n\nCommands:\n");
     for (const TCliCommand& command : CliCommands()) std::printf("%s\n", command.usage);
     std::printf("\nFRAME values are sample frames from the start of the take; --channels is\n"
-                "1 (left), 2 (right) or 3 (both, the default).\n");
+                "1 (left), 2 (right) or 3 (both, the default).\n\n"
+                "Every command reads WAVE, W64, RF64, AIFF, CAF, FLAC, Ogg Vorbis, Opus and MP3\n"
+                "files; a FILE or IN of - reads a WAVE file from standard input. Files of more\n"
+                "than two channels give channels 1+2 unless --channels-from 1+2|mix|N says\n"
+                "otherwise; 24-bit, 32-bit and float sound becomes 16-bit with TPDF dither\n"
+                "unless --no-dither. OUT's extension (or --format wave|flac|vorbis|opus|mp3|\n"
+                "aiff|w64) picks what is written, --encoding-quality 0-10 (default 5) the size\n"
+                "of the lossy ones; an OUT of - writes the file to standard output.\n");
 }
 
 }  // namespace

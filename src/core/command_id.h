@@ -34,6 +34,7 @@ enum class TCommand : uint16_t {
     StereoEnhance = 509,
     Equalizer = 510,
     Fade = 511,
+    Plugins = 512,
     Spectrogram = 601,
     Spectrum = 602,
     DeviceSettings = 701,

@@ -12,7 +12,7 @@
 
 namespace {
 
-bool PositionedRead(int fd, uint32_t offset, void* buffer, uint32_t count) {
+bool PositionedRead(int fd, uint64_t offset, void* buffer, uint32_t count) {
     uint32_t done = 0;
     while (done < count) {
         const ssize_t n = ::pread(fd, static_cast<uint8_t*>(buffer) + done, count - done, off_t(offset) + done);
@@ -22,7 +22,7 @@ bool PositionedRead(int fd, uint32_t offset, void* buffer, uint32_t count) {
     return true;
 }
 
-uint32_t PositionedWrite(int fd, uint32_t offset, const void* buffer, uint32_t count) {
+uint32_t PositionedWrite(int fd, uint64_t offset, const void* buffer, uint32_t count) {
     uint32_t done = 0;
     while (done < count) {
         const ssize_t n =
@@ -46,6 +46,14 @@ TDataStore::TDataStore(const std::filesystem::path& directory, int16_t takeNumbe
     LockTemporaryFile();
 }
 
+void TDataStore::ReadInPlace(const std::filesystem::path& path, uint64_t shift) {
+    if (lockFd_ >= 0) ::close(lockFd_);
+    lockFd_ = -1;
+    path_ = path;
+    readOnly_ = true;
+    shift_ = shift;
+}
+
 void TDataStore::LockTemporaryFile() {
     if (lockFd_ >= 0) return;
     lockFd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
@@ -54,7 +62,7 @@ void TDataStore::LockTemporaryFile() {
 
 TDataStore::~TDataStore() {
     while (openCount_ > 0) Close();
-    if (!directEdit_ && !path_.empty()) {
+    if (!directEdit_ && !readOnly_ && !path_.empty()) {
         std::error_code ignored;
         std::filesystem::remove(path_, ignored);
     }
@@ -66,7 +74,7 @@ bool TDataStore::Open() {
         const bool buffers = read_.block.Allocate(kWindowBytes) && write_.block.Allocate(kWindowBytes);
         read_.data = read_.block.Lock();
         write_.data = write_.block.Lock();
-        fd_ = buffers ? ::open(path_.c_str(), O_RDWR | O_CLOEXEC) : -1;
+        fd_ = buffers ? ::open(path_.c_str(), (readOnly_ ? O_RDONLY : O_RDWR) | O_CLOEXEC) : -1;
         if (!read_.data || !write_.data || fd_ < 0) {
             if (fd_ >= 0) ::close(fd_);
             fd_ = -1;
@@ -102,7 +110,7 @@ void TDataStore::Close() {
 
 bool TDataStore::WriteBack(const TWindow& window) {
     const uint32_t count = window.end - window.start;
-    const bool written = PositionedWrite(fd_, window.start, window.data, count) == count;
+    const bool written = PositionedWrite(fd_, FileOffset(window.start), window.data, count) == count;
     Notify(window.start, window.data, count, written);
     return written;
 }
@@ -135,7 +143,7 @@ void TDataStore::Refill(uint32_t offset, TWindow& window) {
         else window.start = offset - half;
         window.end = window.start + kWindowBytes;
     }
-    if (!PositionedRead(fd_, window.start, window.data, window.end - window.start))
+    if (!PositionedRead(fd_, FileOffset(window.start), window.data, window.end - window.start))
         Context().ErrorBox("Cannot read from temporary file.", "");
 }
 
@@ -156,12 +164,12 @@ void TDataStore::WriteByteMiss(uint32_t offset, uint8_t value) {
 
 bool TDataStore::ReadBlock(uint32_t offset, void* buffer, uint32_t count) {
     if (fd_ < 0) return false;
-    return PositionedRead(fd_, offset, buffer, count);
+    return PositionedRead(fd_, FileOffset(offset), buffer, count);
 }
 
 bool TDataStore::WriteBlock(uint32_t offset, const void* buffer, uint32_t count) {
     if (fd_ < 0) return false;
-    const uint32_t written = PositionedWrite(fd_, offset, buffer, count);
+    const uint32_t written = PositionedWrite(fd_, FileOffset(offset), buffer, count);
     size_ = std::max(size_, offset + written);
     Notify(offset, buffer, count, written == count);
     return written == count;
@@ -170,10 +178,11 @@ bool TDataStore::WriteBlock(uint32_t offset, const void* buffer, uint32_t count)
 bool TDataStore::CopyIn(uint32_t offset, const std::filesystem::path& source, uint64_t sourceOffset, uint32_t count,
                         TStatusLine* status, const std::string& text) {
     const TChunkWritten arrived = [this](uint64_t at, const uint8_t* data, size_t n) {
-        size_ = std::max(size_, uint32_t(at + n));
-        Notify(uint32_t(at), data, uint32_t(n), data != nullptr);
+        const uint32_t storeOffset = uint32_t(at - FileOffset(0));
+        size_ = std::max(size_, uint32_t(storeOffset + n));
+        Notify(storeOffset, data, uint32_t(n), data != nullptr);
     };
-    return CopyFileRange(path_, source, offset, int64_t(sourceOffset), count, status, text,
+    return CopyFileRange(path_, source, int64_t(FileOffset(offset)), int64_t(sourceOffset), count, status, text,
                          watcher_ ? arrived : TChunkWritten());
 }
 

@@ -90,6 +90,11 @@ public:
 
     const std::filesystem::path& Path() const { return path_; }
     void SetPath(const std::filesystem::path& path) { path_ = path; }
+    // Makes the store read a file that is not its own, whose byte 44 lies
+    // shift bytes further on, and never write or remove it.
+    void ReadInPlace(const std::filesystem::path& path, uint64_t shift);
+    // Where the store's byte offset lies in its file.
+    uint64_t FileOffset(uint32_t offset) const { return offset + shift_; }
     bool DirectEdit() const { return directEdit_; }
     void SetDirectEdit(bool directEdit) { directEdit_ = directEdit; }
     uint32_t StoreSize() const { return size_; }
@@ -141,6 +146,8 @@ private:
     // that nobody holds is one left by a crash (take_recovery.h).
     int lockFd_ = -1;
     bool directEdit_;
+    bool readOnly_ = false;
+    uint64_t shift_ = 0;
     std::filesystem::path path_;
     int16_t openCount_ = 0;
     uint32_t size_ = 0;

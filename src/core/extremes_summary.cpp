@@ -178,9 +178,7 @@ std::vector<fs::path> TExtremesSummary::Paths(const fs::path& directory, int16_t
 }
 
 TExtremesSummary::TExtremesSummary(const fs::path& directory, int16_t takeNumber, TDataStore& store)
-    : store_(store) {
-    const std::vector<fs::path> paths = Paths(directory, takeNumber);
-    for (int k = 0; k < kLevels; ++k) levels_[size_t(k)].Open(paths[size_t(k)]);
+    : store_(store), paths_(Paths(directory, takeNumber)) {
     store_.SetWatcher(this);
 }
 
@@ -197,16 +195,27 @@ void TExtremesSummary::Reset(const TPcmFormat& format) {
                         format.blockAlign == format.channels * format.BytesPerSample();
     channels_ = layout ? format.channels : 0;
     frameBytes_ = layout ? format.blockAlign : 0;
-    usable_ = layout;
+    layout_ = layout;
+    usable_ = layout && opened_;
     for (TLevelFile& level : levels_) {
         level.SetEntryBytes(EntryBytes());
-        usable_ = usable_ && level.Usable() && level.Truncate(0);
+        if (opened_) usable_ = usable_ && level.Usable() && level.Truncate(0);
     }
     const uint32_t size = store_.StoreSize();
     frames_ = layout && size > kWaveHeaderBytes ? (size - kWaveHeaderBytes) / frameBytes_ : 0;
     streaming_ = false;
     forgotten1_ = kNone;
     edgeBlock_ = -1;
+}
+
+bool TExtremesSummary::Ready() {
+    if (layout_ && !opened_) {
+        opened_ = true;
+        usable_ = true;
+        for (int k = 0; k < kLevels; ++k) usable_ = levels_[size_t(k)].Open(paths_[size_t(k)]) && usable_;
+        if (!usable_) Unusable();
+    }
+    return usable_;
 }
 
 void TExtremesSummary::Unusable() {
@@ -251,7 +260,7 @@ void TExtremesSummary::Written(uint32_t offset, const uint8_t* data, uint32_t co
     begin -= kWaveHeaderBytes;
     end -= kWaveHeaderBytes;
     frames_ = uint32_t(std::max<uint64_t>(frames_, end / frameBytes_));
-    if (!usable_) return;
+    if (!Ready()) return;
     // Whole frames [first, last); a frame written in part changes its block unseen.
     const uint64_t first = RoundUp(begin, frameBytes_) / frameBytes_, last = end / frameBytes_;
     if (!data || first >= last) {
@@ -348,7 +357,7 @@ bool TExtremesSummary::Extremes(uint32_t first, uint32_t end, TFrameExtremes& ou
     end = std::min(end, frames_);
     readFailed_ = false;
     if (first < end) {
-        if (usable_) Span(first, end, out);
+        if (Ready()) Span(first, end, out);
         else ScanFile(first, end, out);
     }
     return !readFailed_;

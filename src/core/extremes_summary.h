@@ -32,7 +32,8 @@ TFrameExtremes ScanFrames(const TPcmFormat& format, const uint8_t* data, uint32_
 // temporary directory ("peaks<n>-1.tmp", "peaks<n>-2.tmp"), so that the
 // extremes of any stretch come from a few entries and the frames of the
 // partial blocks at its edges: exact at every length, for the cost of a few
-// reads. The store tells it of every change (TStoreWatcher): blocks that a
+// reads; the files are made when something is first written or asked
+// for. The store tells it of every change (TStoreWatcher): blocks that a
 // write covers whole are summed up from the bytes on their way to the file,
 // and writes that continue each other (a load, a recording, a block move, a
 // copy) are summed up across their pieces; what a write covers in part is
@@ -103,6 +104,8 @@ private:
     void Encode(uint8_t* entry, const TFrameExtremes& e, bool known) const;
     bool Decode(const uint8_t* entry, TFrameExtremes& e) const;
     bool WriteEntries(int level, uint64_t first, uint32_t count, const uint8_t* entries);
+    // Makes the files the first time they are needed; false when the summary cannot be used.
+    bool Ready();
     void Unusable();
 
     void Feed(uint64_t frame, const uint8_t* data, uint32_t frames);
@@ -117,10 +120,13 @@ private:
     bool ReadFrames(uint64_t first, uint32_t frames, uint8_t* buffer);
 
     TDataStore& store_;
+    std::vector<std::filesystem::path> paths_;
     std::array<TLevelFile, kLevels> levels_;
     TPcmFormat format_{0, 0, 0, 0, 0, 0};  // none until the first Reset
     int channels_ = 0;
     uint32_t frameBytes_ = 0;
+    bool layout_ = false;    // the format is one it sums up
+    bool opened_ = false;    // its files were made
     bool usable_ = false;    // its files are open and every write to them went through
     uint32_t frames_ = 0;    // whole frames the file holds
     bool readFailed_ = false;

@@ -1,14 +1,17 @@
 #include "file_transfer.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <random>
 
 #include "app_context.h"
+#include "file_checks.h"
 #include "memory_block.h"
 #include "status_line.h"
 
@@ -92,20 +95,20 @@ private:
     int fd_;
 };
 
-size_t ReadFully(int fd, uint8_t* buffer, size_t count) {
+size_t ReadFullyAt(int fd, uint8_t* buffer, size_t count, uint64_t offset) {
     size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::read(fd, buffer + done, count - done);
+        const ssize_t n = ::pread(fd, buffer + done, count - done, off_t(offset + done));
         if (n <= 0) break;
         done += size_t(n);
     }
     return done;
 }
 
-bool WriteFully(int fd, const uint8_t* buffer, size_t count) {
+bool WriteFullyAt(int fd, const uint8_t* buffer, size_t count, uint64_t offset) {
     size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::write(fd, buffer + done, count - done);
+        const ssize_t n = ::pwrite(fd, buffer + done, count - done, off_t(offset + done));
         if (n <= 0) return false;
         done += size_t(n);
     }
@@ -128,18 +131,20 @@ TCopyResult CopyChunks(uint64_t count, TStatusLine* status, const std::string& t
     return rest ? transfer(rest) : TCopyResult::Done;
 }
 
-// Copies n bytes between the files' current positions, in the kernel where
-// the filesystems allow it and nobody watches the chunks; a watcher is told
-// of each chunk with the destination offset it went to.
+// Copies the next n bytes from one file position to another, in the kernel
+// where the filesystems allow it and nobody watches the chunks; a watcher is
+// told of each chunk with the destination offset it went to.
 class TFileToFile {
 public:
-    TFileToFile(int in, int out, uint8_t* buffer, uint64_t offset, const TChunkWritten& written)
-        : in_(in), out_(out), buffer_(buffer), offset_(offset), written_(written), kernelCopy_(!written) {}
+    TFileToFile(int in, uint64_t inAt, int out, uint64_t outAt, uint8_t* buffer, const TChunkWritten& written)
+        : in_(in), out_(out), inAt_(inAt), outAt_(outAt), buffer_(buffer), written_(written), kernelCopy_(!written) {}
 
     TCopyResult operator()(size_t n) {
         while (n > 0 && kernelCopy_) {
-            const ssize_t done = ::copy_file_range(in_, nullptr, out_, nullptr, n, 0);
+            off_t from = off_t(inAt_), to = off_t(outAt_);
+            const ssize_t done = ::copy_file_range(in_, &from, out_, &to, n, 0);
             if (done > 0) {
+                Advance(size_t(done));
                 n -= size_t(done);
                 continue;
             }
@@ -150,40 +155,81 @@ public:
             kernelCopy_ = false;
         }
         if (n == 0) return TCopyResult::Done;
-        if (ReadFully(in_, buffer_, n) != n) return TCopyResult::ReadError;
-        const bool wrote = WriteFully(out_, buffer_, n);
-        if (written_) written_(offset_, wrote ? buffer_ : nullptr, n);
-        offset_ += n;
-        return wrote ? TCopyResult::Done : TCopyResult::WriteError;
+        if (ReadFullyAt(in_, buffer_, n, inAt_) != n) return TCopyResult::ReadError;
+        const bool wrote = WriteFullyAt(out_, buffer_, n, outAt_);
+        if (written_) written_(outAt_, wrote ? buffer_ : nullptr, n);
+        if (!wrote) return TCopyResult::WriteError;
+        Advance(n);
+        return TCopyResult::Done;
     }
 
 private:
+    void Advance(size_t n) {
+        inAt_ += n;
+        outAt_ += n;
+    }
+
     int in_, out_;
+    uint64_t inAt_, outAt_;
     uint8_t* buffer_;
-    uint64_t offset_;
     const TChunkWritten& written_;
     bool kernelCopy_;
 };
 
-int OpenDestination(const fs::path& destination) {
-    const int fd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) Context().ErrorBox("Cannot open file ", destination.string());
-    return fd;
-}
-
-bool Finish(TCopyResult result, TFd& destination, const fs::path& path, const fs::path& source = {}) {
-    const bool closed = destination.Close();
+bool Report(TCopyResult result, const fs::path& destination, const fs::path& source = {}) {
     if (result == TCopyResult::Cancelled) return false;
     if (result == TCopyResult::ReadError) {
         // A source shorter than asked for is an error, not a copy passed off as complete.
         Context().ErrorBox("Cannot read from file ", source.string());
         return false;
     }
-    if (result == TCopyResult::WriteError || !closed) {
-        Context().ErrorBox("Cannot write to file ", path.string());
+    if (result == TCopyResult::WriteError) {
+        Context().ErrorBox("Cannot write to file ", destination.string());
         return false;
     }
     return true;
+}
+
+uint8_t* CopyBuffer(TGlobalBlock& block) {
+    uint8_t* buffer = block.Allocate(kCopyChunk) ? block.Lock() : nullptr;
+    if (!buffer) Context().ErrorBox("Not enough memory to create buffers.", "");
+    return buffer;
+}
+
+TCopyResult CopyBetween(const TFileRef& destination, const TFileRef& source, uint64_t destinationOffset,
+                        uint64_t sourceOffset, int64_t count, TStatusLine* status, const std::string& text,
+                        uint8_t* buffer, const TChunkWritten& written = {}) {
+    if (count < 0) {
+        struct stat st;
+        count = ::fstat(source.fd, &st) == 0 ? int64_t(st.st_size) : 0;
+    }
+    Context().PumpPaints();
+    return CopyChunks(uint64_t(count), status, text,
+                      TFileToFile(source.fd, sourceOffset, destination.fd, destinationOffset, buffer, written));
+}
+
+TCopyResult RunBetween(const TFileRef& destination, uint64_t offset, uint64_t count, uint8_t* buffer,
+                       TStatusLine* status, const std::string& text) {
+    Context().PumpPaints();
+    return CopyChunks(count, status, text, [&](size_t n) {
+        if (!WriteFullyAt(destination.fd, buffer, n, offset)) return TCopyResult::WriteError;
+        offset += n;
+        return TCopyResult::Done;
+    });
+}
+
+int OpenDestination(const fs::path& destination) {
+    const int fd = OpenRegularFile(destination, O_WRONLY | O_CREAT);
+    if (fd < 0) ReportOpenFailure(destination, "Cannot open file ", destination.string());
+    return fd;
+}
+
+uint64_t Start(int64_t offset) { return offset > 0 ? uint64_t(offset) : 0; }
+
+// A failed close is a failed write.
+bool Closed(TCopyResult& result, TFd& destination) {
+    if (!destination.Close() && result == TCopyResult::Done) result = TCopyResult::WriteError;
+    return result == TCopyResult::Done;
 }
 
 }  // namespace
@@ -192,90 +238,167 @@ bool CopyFileRange(const fs::path& destination, const fs::path& source, int64_t 
                    int64_t sourceOffset, int64_t count, TStatusLine* status, const std::string& text,
                    const TChunkWritten& written) {
     TGlobalBlock block;
-    uint8_t* buffer = block.Allocate(kCopyChunk) ? block.Lock() : nullptr;
-    if (!buffer) {
-        Context().ErrorBox("Not enough memory to create buffers.", "");
-        return false;
-    }
-    TFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.Get() < 0) {
-        Context().ErrorBox("Cannot open file ", source.string());
-        return false;
-    }
-    if (count < 0) {
-        struct stat st;
-        count = ::fstat(in.Get(), &st) == 0 ? int64_t(st.st_size) : 0;
-    }
+    uint8_t* buffer = CopyBuffer(block);
+    if (!buffer) return false;
+    TSourceFile in;
+    if (!in.Open(source)) return false;
     TFd out(OpenDestination(destination));
     if (out.Get() < 0) return false;
-    if (sourceOffset > 0) ::lseek(in.Get(), off_t(sourceOffset), SEEK_SET);
-    if (destinationOffset > 0) ::lseek(out.Get(), off_t(destinationOffset), SEEK_SET);
-    Context().PumpPaints();
-    const TCopyResult result = CopyChunks(uint64_t(count), status, text,
-                                          TFileToFile(in.Get(), out.Get(), buffer,
-                                                      uint64_t(std::max<int64_t>(destinationOffset, 0)), written));
-    return Finish(result, out, destination, source);
+    TCopyResult result = CopyBetween({out.Get(), destination}, in.Ref(), Start(destinationOffset), Start(sourceOffset),
+                                     count, status, text, buffer, written);
+    Closed(result, out);
+    return Report(result, destination, source);
 }
 
 bool WriteFileRun(const fs::path& destination, int64_t offset, int64_t count, uint8_t value, TStatusLine* status,
                   const std::string& text) {
     TGlobalBlock block;
-    uint8_t* buffer = block.Allocate(kCopyChunk) ? block.Lock() : nullptr;
-    if (!buffer) {
-        Context().ErrorBox("Not enough memory to create buffers.", "");
-        return false;
-    }
+    uint8_t* buffer = CopyBuffer(block);
+    if (!buffer) return false;
     block.Fill(value);
     TFd out(OpenDestination(destination));
     if (out.Get() < 0) return false;
-    if (offset > 0) ::lseek(out.Get(), off_t(offset), SEEK_SET);
-    Context().PumpPaints();
-    const TCopyResult result = CopyChunks(uint64_t(std::max<int64_t>(count, 0)), status, text, [&](size_t n) {
-        return WriteFully(out.Get(), buffer, n) ? TCopyResult::Done : TCopyResult::WriteError;
-    });
-    return Finish(result, out, destination);
+    TCopyResult result =
+        RunBetween({out.Get(), destination}, Start(offset), uint64_t(std::max<int64_t>(count, 0)), buffer, status, text);
+    Closed(result, out);
+    return Report(result, destination);
 }
 
-TReplacementFile::TReplacementFile(const fs::path& target) : target_(target) {
-    // Replace the file a symbolic link names, keeping the link.
+bool CopyFileRange(const TFileRef& destination, const TFileRef& source, uint64_t destinationOffset,
+                   uint64_t sourceOffset, int64_t count, TStatusLine* status, const std::string& text) {
+    TGlobalBlock block;
+    uint8_t* buffer = CopyBuffer(block);
+    return buffer && Report(CopyBetween(destination, source, destinationOffset, sourceOffset, count, status, text, buffer),
+                            destination.name, source.name);
+}
+
+bool WriteFileRun(const TFileRef& destination, uint64_t offset, uint64_t count, uint8_t value, TStatusLine* status,
+                  const std::string& text) {
+    TGlobalBlock block;
+    uint8_t* buffer = CopyBuffer(block);
+    if (!buffer) return false;
+    block.Fill(value);
+    return Report(RunBetween(destination, offset, count, buffer, status, text), destination.name);
+}
+
+TSourceFile::~TSourceFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool TSourceFile::Open(const fs::path& path) {
+    if (fd_ >= 0) ::close(fd_);
+    path_ = path;
+    fd_ = OpenRegularFile(path, O_RDONLY);
+    if (fd_ < 0) ReportOpenFailure(path, "Cannot open file ", path.string());
+    return fd_ >= 0;
+}
+
+namespace {
+
+constexpr char kPartialMark[] = ".tamsora-";
+constexpr size_t kPartialRandom = 6;  // the XXXXXX of mkstemp
+
+fs::path DirectoryOf(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
+
+std::string PartialPrefix(const fs::path& target) { return "." + target.filename().string() + kPartialMark; }
+
+// Removes the hidden partial files of target that writers which died left:
+// ours by name and owner, and locked by no writer (a live one holds its lock).
+void RemoveStalePartials(const fs::path& target) {
+    const std::string prefix = PartialPrefix(target);
     std::error_code ec;
-    if (fs::is_symlink(target, ec)) {
-        const fs::path resolved = fs::weakly_canonical(target, ec);
-        if (!ec) target_ = resolved;
+    for (fs::directory_iterator it(DirectoryOf(target), ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& path = it->path();
+        const std::string name = path.filename().string();
+        if (name.size() != prefix.size() + kPartialRandom || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.c_str());
+        ::close(fd);
     }
 }
 
+// An unnamed file in the directory that /proc/self/fd opens, or −1 where the
+// file system (or a missing /proc) does not allow it.
+int CreateUnnamedFile(const fs::path& directory, fs::path& handle) {
+    const int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    handle = "/proc/self/fd/" + std::to_string(fd);
+    if (::access(handle.c_str(), F_OK) == 0) return fd;
+    ::close(fd);
+    return -1;
+}
+
+std::string RandomPart() {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::random_device random;
+    std::string part;
+    for (size_t i = 0; i < kPartialRandom; ++i) part += kLetters[random() % (sizeof kLetters - 1)];
+    return part;
+}
+
+}  // namespace
+
+TReplacementFile::TReplacementFile(const fs::path& target) : requested_(target) {}
+
 TReplacementFile::~TReplacementFile() {
-    if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+    if (!committed_ && !unnamed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+    if (fd_ >= 0) ::close(fd_);
 }
 
 bool TReplacementFile::Create() {
-    const fs::path dir = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
-    std::string pattern = (dir / ("." + target_.filename().string() + ".tamsora-XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        Context().ErrorBox("Cannot write to ", target_.string());
-        return false;
+    target_ = ResolveOutputFile(requested_);
+    if (target_.empty()) return false;
+    RemoveStalePartials(target_);
+    fd_ = CreateUnnamedFile(DirectoryOf(target_), temporary_);
+    unnamed_ = fd_ >= 0;
+    if (!unnamed_) {
+        std::string pattern = (DirectoryOf(target_) / (PartialPrefix(target_) + "XXXXXX")).string();
+        fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd_ < 0) {
+            temporary_.clear();
+            Context().ErrorBox("Cannot write to ", requested_.string());
+            return false;
+        }
+        temporary_ = pattern;
     }
-    // Keep the target's permissions; a new file gets the usual ones.
-    struct stat st;
-    if (::stat(target_.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-    else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-    }
-    ::close(fd);
-    temporary_ = pattern;
+    // Tells a later save to this name that the partial file's writer lives.
+    ::flock(fd_, LOCK_EX | LOCK_NB);
     return true;
 }
 
+bool TReplacementFile::LinkUnderHiddenName() {
+    // linkat cannot replace a file: the finished file gets a name of its own
+    // first, which the rename then moves over the target in one step.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path name = DirectoryOf(target_) / (PartialPrefix(target_) + RandomPart());
+        if (::linkat(AT_FDCWD, temporary_.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            temporary_ = name;
+            unnamed_ = false;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
 bool TReplacementFile::Commit() {
-    const int fd = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0) ::close(fd);
-    if (!synced || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        Context().ErrorBox("Cannot write to ", target_.string());
+    // The target's permissions; a new file gets the usual ones.
+    struct stat st;
+    mode_t mode;
+    if (::stat(target_.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    const bool written = fd_ >= 0 && ::fchmod(fd_, mode) == 0 && ::fsync(fd_) == 0;
+    if (!written || (unnamed_ && !LinkUnderHiddenName()) || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        Context().ErrorBox("Cannot write to ", requested_.string());
         return false;
     }
     committed_ = true;

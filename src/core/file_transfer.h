@@ -40,8 +40,41 @@ bool CopyFileRange(const std::filesystem::path& destination, const std::filesyst
 bool WriteFileRun(const std::filesystem::path& destination, int64_t offset, int64_t count, uint8_t value,
                   TStatusLine* status, const std::string& text);
 
-// A new file beside a target that replaces it only when committed, so the
-// target stays byte for byte as it was when the writing fails or is cancelled.
+// An open file and the name that messages about it give.
+struct TFileRef {
+    int fd;
+    std::filesystem::path name;
+};
+// The same on files that are open already, so that a caller that copies many
+// pieces opens each file once (count −1: the whole source). Source and
+// destination may be one file when the two ranges do not overlap.
+bool CopyFileRange(const TFileRef& destination, const TFileRef& source, uint64_t destinationOffset,
+                   uint64_t sourceOffset, int64_t count, TStatusLine* status, const std::string& text);
+bool WriteFileRun(const TFileRef& destination, uint64_t offset, uint64_t count, uint8_t value, TStatusLine* status,
+                  const std::string& text);
+
+// A file opened for reading (a regular file only) for the life of the object.
+class TSourceFile {
+public:
+    TSourceFile() = default;
+    ~TSourceFile();
+    TSourceFile(const TSourceFile&) = delete;
+    TSourceFile& operator=(const TSourceFile&) = delete;
+    // On failure reports "Cannot open file " + path, or that it is not a regular file.
+    bool Open(const std::filesystem::path& path);
+    TFileRef Ref() const { return {fd_, path_}; }
+
+private:
+    int fd_ = -1;
+    std::filesystem::path path_;
+};
+
+// A new file that replaces a target only when committed, so the target stays
+// byte for byte as it was when the writing fails, is cancelled or the program
+// dies. Where the file system allows it the new file has no name until it is
+// complete (O_TMPFILE), so that a killed writer leaves nothing; elsewhere it
+// is a hidden ".NAME.tamsora-XXXXXX" beside the target, and those that
+// writers which died left are removed by the next save to that name.
 class TReplacementFile {
 public:
     explicit TReplacementFile(const std::filesystem::path& target);
@@ -49,14 +82,24 @@ public:
     TReplacementFile(const TReplacementFile&) = delete;
     TReplacementFile& operator=(const TReplacementFile&) = delete;
 
-    // Creates the new, empty file; on failure reports "Cannot write to " + target.
+    // Checks the target (ResolveOutputFile: a link is followed and kept) and
+    // creates the new, empty file; on failure reports "Cannot write to " + target.
     bool Create();
+    // A path that opens the new file while this object lives.
     const std::filesystem::path& Path() const { return temporary_; }
-    // Flushes the new file and renames it over the target.
+    // The new file, open for reading and writing, named as the target.
+    TFileRef File() const { return {fd_, requested_}; }
+    // Flushes the new file, gives it the target's permissions and renames it
+    // over the target.
     bool Commit();
 
 private:
+    bool LinkUnderHiddenName();
+
+    std::filesystem::path requested_;
     std::filesystem::path target_;
     std::filesystem::path temporary_;
+    int fd_ = -1;
+    bool unnamed_ = false;
     bool committed_ = false;
 };

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <utility>
 
+#include "file_checks.h"
+
 namespace {
 
 constexpr std::string_view kBlanks = " \t\v\f\r";
@@ -52,7 +54,7 @@ bool LeadingNumber(std::string_view text, int64_t limit, int64_t& number) {
 bool ReadWholeFile(const std::filesystem::path& path, std::string& content, bool& missing) {
     content.clear();
     missing = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(path);
     if (fd < 0) {
         missing = errno == ENOENT || errno == ENOTDIR;
         return false;
@@ -98,9 +100,8 @@ int CreateSibling(const std::filesystem::path& target, std::filesystem::path& si
     return -1;
 }
 
-// Writes bytes to a new file beside target and renames it over target, which
-// keeps its permission bits. A symbolic link is followed, so the file it
-// points at is replaced and the link stays.
+}  // namespace
+
 bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
     std::error_code ec;
     std::filesystem::path target = path;
@@ -123,8 +124,6 @@ bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
     if (!ok) ::unlink(sibling.c_str());
     return ok;
 }
-
-}  // namespace
 
 TProfile::TProfile(std::filesystem::path path) : path_(std::move(path)) {}
 

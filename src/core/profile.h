@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // An initialisation (ini) file with the classic semantics: sections and keys
@@ -55,6 +56,12 @@ private:
     std::vector<TLine> lines_;
     bool crlf_ = false;  // the file ended its first line with CR LF; rewriting keeps that
 };
+
+// Writes bytes to a new file beside path and renames it over path, which
+// keeps its permission bits (the directory is created when missing). A
+// symbolic link is followed, so the file it points at is replaced and the
+// link stays. False, with the old file untouched, on failure.
+bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
 
 // One-call forms over a file, as the settings and algorithm files use them.
 // A file that exists but cannot be read gives the fallbacks, and

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "file_checks.h"
 #include "pcm_format.h"
 
 namespace {
@@ -82,21 +83,15 @@ TDiskRiffFile::~TDiskRiffFile() { Close(); }
 
 bool TDiskRiffFile::Open(const std::filesystem::path& path, TMode mode) {
     Close();
-    int flags = O_CLOEXEC;
+    int flags = 0;
     switch (mode) {
         case TMode::Read: flags |= O_RDONLY; break;
         case TMode::Update: flags |= O_RDWR | O_CREAT; break;
         case TMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     }
-    fd_ = ::open(path.c_str(), flags, 0666);
+    fd_ = OpenRegularFile(path, flags);
     position_ = 0;
-    if (fd_ < 0) return false;
-    struct stat st;
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        Close();
-        return false;
-    }
-    return true;
+    return fd_ >= 0;
 }
 
 void TDiskRiffFile::Close() {

@@ -100,9 +100,37 @@ public:
     void SnapToZeroCrossings(uint32_t& start, uint32_t& end, uint32_t maximumSteps);
 
     // File transfer.
+    // A take that is only read (analysis, rendering, export) may have Load
+    // read a WAVE file where it lies instead of copying it; its store then
+    // refuses to write.
+    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
     bool Load(const std::filesystem::path& path, TStatusLine* status);
     bool Save(const std::filesystem::path& target, TStatusLine* status);
     bool Export(const TPcmFormat& target, const std::filesystem::path& path, TStatusLine* status);
+    // The file the take was loaded from or last saved to; empty for a new take.
+    const std::filesystem::path& SourcePath() const { return sourcePath_; }
+    // For writers of other file types, after a save.
+    void SetSourcePath(const std::filesystem::path& path) { sourcePath_ = path; }
+
+    // Export's conversion on its own (the store must be open): the number of
+    // frames a take gives in target, and frames [first, first + frames) of
+    // them in target's encoding.
+    uint64_t ExportFrameCount(const TPcmFormat& target) const;
+    void ExportFrames(const TPcmFormat& target, uint64_t first, uint32_t frames, uint8_t* buffer);
+
+    // For decoders of other file formats: StartDecodedLoad empties the take's
+    // temporary file (a direct-edit take goes back to one) and gives its path,
+    // empty after a message when that fails; the decoder writes the sound in
+    // format from byte 44 on, handing each piece it wrote to DecodedWritten
+    // (the summary of extremes is made on the way; without it, when it is
+    // first asked for); FinishDecodedLoad writes the header and makes the
+    // take hold the sound of source, unmodified.
+    std::filesystem::path StartDecodedLoad(const TPcmFormat& format);
+    void DecodedWritten(uint32_t offset, const uint8_t* data, uint32_t count) { extremes_.Written(offset, data, count); }
+    bool FinishDecodedLoad(const TPcmFormat& format, uint32_t dataBytes, const std::filesystem::path& source);
+
+    // The most sound bytes a take's file can describe: its sizes are 32-bit.
+    static constexpr uint64_t kMaxDataBytes = UINT32_MAX - kWaveHeaderBytes - 1;
 
     // Edit operations on the marked range and the channel selection.
     bool CopyToClipboard(TClipboard& clipboard, bool cut, TStatusLine* status);
@@ -135,6 +163,8 @@ public:
 
 private:
     void SetFormat(const TPcmFormat& format);
+    bool PrepareTemporaryFile(const TPcmFormat& format, uint32_t dataBytes);
+    void HoldLoadedData(const TPcmFormat& format, uint32_t dataBytes, const std::filesystem::path& source);
     bool LoadIntoTemporary(const std::filesystem::path& path, const TWaveInfo& info, TStatusLine* status);
     // Fills frames [from, from + n) from PCM data, honouring the selection.
     void FillFromImage(const TPcmFormat& imageFormat, const uint8_t* data, uint32_t from, uint32_t n,
@@ -150,6 +180,8 @@ private:
     int16_t activity_ = kActivityIdle;
     int16_t takeNumber_;
     bool moveOnSave_;
+    bool readOnly_ = false;
+    std::filesystem::path sourcePath_;
     bool empty_ = true;
     bool modified_ = false;
     bool clipboardFlag_ = false;

@@ -6,7 +6,9 @@
 
 #include "app_context.h"
 #include "clipboard.h"
+#include "file_checks.h"
 #include "file_transfer.h"
+#include "pump_interval.h"
 #include "riff_file.h"
 #include "sample.h"
 #include "status_line.h"
@@ -14,8 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr uint32_t kProgressStep = 40;
 
 void Progress(TStatusLine* status, const char* text, uint32_t done, uint32_t total) {
     if (status) status->ShowProgress(text, done, total);
@@ -46,7 +46,7 @@ void TSample::FillFromImage(const TPcmFormat& imageFormat, const uint8_t* data, 
         for (int c = 0; c < format_.channels; ++c)
             if (channelSelection_ & ChannelBit(c))
                 WriteSample(at + i, c, ReadImageSample(imageFormat, data, i, std::min(c, last)));
-        if (i % kProgressStep == 0) Progress(status, "Pasting", i, count);
+        if (i % kPumpFrames == 0) Progress(status, "Pasting", i, count);
     }
 }
 
@@ -75,7 +75,7 @@ bool TSample::CopyToClipboard(TClipboard& clipboard, bool cut, TStatusLine* stat
     } else {
         for (uint32_t i = 0; i < frames; ++i) {
             WriteImageSample(clipFormat, data, i, 0, ReadSample(from + i, sourceChannel));
-            if (i % kProgressStep == 0) Progress(status, "Copying", i, frames);
+            if (i % kPumpFrames == 0) Progress(status, "Copying", i, frames);
         }
     }
     clipboard.Publish();
@@ -106,12 +106,12 @@ void TSample::DeleteFrames(uint32_t a, uint32_t b, TStatusLine* status) {
         for (uint32_t q = b; q < length_; ++q) {
             for (int c = 0; c < 2; ++c)
                 if (channelSelection_ & ChannelBit(c)) WriteSample(q - n, c, ReadSample(q, c));
-            if (q % kProgressStep == 0) Progress(status, "Deleting", q - b, length_ - b);
+            if (q % kPumpFrames == 0) Progress(status, "Deleting", q - b, length_ - b);
         }
         for (uint32_t q = length_ - n; q < length_; ++q) {
             for (int c = 0; c < 2; ++c)
                 if (channelSelection_ & ChannelBit(c)) WriteSample(q, c, 0);
-            if (q % kProgressStep == 0) Progress(status, "Muting", q + n - length_, n);
+            if (q % kPumpFrames == 0) Progress(status, "Muting", q + n - length_, n);
         }
         store_.Close();
     } else {
@@ -136,7 +136,7 @@ bool TSample::InsertFrames(uint32_t at, uint32_t count, TStatusLine* status) {
         for (uint32_t q = newLength; q-- > at + count;) {
             for (int c = 0; c < 2; ++c)
                 if (channelSelection_ & ChannelBit(c)) WriteSample(q, c, ReadSample(q - count, c));
-            if (q % kProgressStep == 0) Progress(status, "Inserting", newLength - q, total);
+            if (q % kPumpFrames == 0) Progress(status, "Inserting", newLength - q, total);
         }
         const int other = 2 - channelSelection_;
         for (uint32_t q = newLength - count; q < newLength; ++q) WriteSample(q, other, 0);
@@ -193,7 +193,7 @@ bool TSample::MixFromClipboard(TClipboard& clipboard, double takeVolume, double 
     const int last = clip.channels - 1;
     for (uint32_t r = from; r < from + m; ++r) {
         Progress(status, "Mixing", r - from, m);
-        if (r % kProgressStep == 0 && Context().PumpOne(takeNumber_)) {
+        if (r % kPumpFrames == 0 && Context().PumpOne(takeNumber_)) {
             modified_ = true;
             store_.Close();
             return false;
@@ -224,7 +224,7 @@ void TSample::MuteRange(TStatusLine* status) {
     const uint32_t from = mark_.From(), to = std::min(mark_.To(), length_);
     for (uint32_t p = from; p < to; ++p) {
         Progress(status, "Muting", p - from, to - from);
-        if (p % kProgressStep == 0 && Context().PumpOne(takeNumber_)) {
+        if (p % kPumpFrames == 0 && Context().PumpOne(takeNumber_)) {
             store_.Close();
             return;
         }
@@ -237,15 +237,13 @@ void TSample::MuteRange(TStatusLine* status) {
 }
 
 bool TSample::CopyRangeToFile(const fs::path& target, TStatusLine* status) {
-    if (SameFile(target, store_.Path())) {
-        Context().ErrorBox("Cannot overwrite the source file", "");
-        return false;
-    }
+    if (OverwritesSource(target, {store_.Path(), sourcePath_})) return false;
     const uint32_t bytes = mark_.Length() * format_.blockAlign;
     TReplacementFile replacement(target);
-    return replacement.Create() &&
-           CopyFileRange(replacement.Path(), store_.Path(), kWaveHeaderBytes, FrameOffset(mark_.From()), bytes, status,
-                         "Copying to disk (press escape to cancel) ") &&
+    TSourceFile file;
+    return replacement.Create() && file.Open(store_.Path()) &&
+           CopyFileRange(replacement.File(), file.Ref(), kWaveHeaderBytes, store_.FileOffset(FrameOffset(mark_.From())),
+                         bytes, status, "Copying to disk (press escape to cancel) ") &&
            WriteWaveHeader(replacement.Path(), format_, bytes) && replacement.Commit();
 }
 

@@ -1,10 +1,10 @@
 // Moving sound between a take and files: load, save and export.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 
 #include "app_context.h"
+#include "file_checks.h"
 #include "file_transfer.h"
 #include "memory_block.h"
 #include "sample.h"
@@ -15,10 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uint32_t kExportBuffer = 10000;
-
-// Whole frames of the data that the file really holds.
-// The most sound bytes a take's file can describe: its sizes are 32-bit.
-constexpr uint64_t kMaxDataBytes = UINT32_MAX - kWaveHeaderBytes - 1;
+constexpr uint64_t kMaxDataBytes = TSample::kMaxDataBytes;
 
 uint64_t AvailableBytes(const TWaveInfo& info) { return std::min<uint64_t>(info.dataAvailable, info.dataSize); }
 
@@ -28,22 +25,56 @@ uint32_t WholeFrameBytes(const TWaveInfo& info) {
     return uint32_t(bytes - bytes % info.format.blockAlign);
 }
 
+// Copies the whole of source over target, through a replacement file.
+bool ReplaceWithCopy(const fs::path& target, const fs::path& source, TStatusLine* status, const std::string& text) {
+    TReplacementFile replacement(target);
+    TSourceFile in;
+    return replacement.Create() && in.Open(source) &&
+           CopyFileRange(replacement.File(), in.Ref(), 0, 0, -1, status, text) && replacement.Commit();
+}
+
 }  // namespace
 
-bool TSample::LoadIntoTemporary(const fs::path& path, const TWaveInfo& info, TStatusLine* status) {
+bool TSample::PrepareTemporaryFile(const TPcmFormat& format, uint32_t dataBytes) {
     store_.SetDirectEdit(false);
     store_.SetPath(TDataStore::TemporaryPath(directory_, takeNumber_));
     store_.LockTemporaryFile();
-    const uint32_t bytes = WholeFrameBytes(info);
     // A fresh 44-byte header, then the data: every take's file has its data at byte 44.
     if (!ChangeFileSize(store_.Path(), 0) && FileExists(store_.Path())) {
         Context().ErrorBox("Cannot write to ", store_.Path().string());
         return false;
     }
-    if (!WriteWaveHeader(store_.Path(), info.format, bytes)) return false;
+    return WriteWaveHeader(store_.Path(), format, dataBytes);
+}
+
+void TSample::HoldLoadedData(const TPcmFormat& format, uint32_t dataBytes, const fs::path& source) {
+    sourcePath_ = source;
+    SetFormat(format);
+    dataBytes_ = dataBytes;
+    length_ = dataBytes_ / format_.blockAlign;
+    store_.SetStoreSize(dataBytes_ + kWaveHeaderBytes);
+    empty_ = false;
+    modified_ = false;
+}
+
+bool TSample::LoadIntoTemporary(const fs::path& path, const TWaveInfo& info, TStatusLine* status) {
+    const uint32_t bytes = WholeFrameBytes(info);
+    if (!PrepareTemporaryFile(info.format, bytes)) return false;
     // The summary is made from the bytes on their way.
     extremes_.Reset(info.format);
     return store_.CopyIn(kWaveHeaderBytes, path, info.dataOffset, bytes, status, "Loading (press escape to cancel) ");
+}
+
+fs::path TSample::StartDecodedLoad(const TPcmFormat& format) {
+    if (!PrepareTemporaryFile(format, 0)) return {};
+    extremes_.Reset(format);
+    return store_.Path();
+}
+
+bool TSample::FinishDecodedLoad(const TPcmFormat& format, uint32_t dataBytes, const fs::path& source) {
+    if (!WriteWaveHeader(store_.Path(), format, dataBytes)) return false;
+    HoldLoadedData(format, dataBytes, source);
+    return true;
 }
 
 bool TSample::Load(const fs::path& path, TStatusLine* status) {
@@ -57,21 +88,19 @@ bool TSample::Load(const fs::path& path, TStatusLine* status) {
         Context().ErrorBox(path.string(), " holds more than a take can (4 GB): only its first 4 GB are opened.");
     const bool editInPlace = store_.DirectEdit() && info.IsCanonical() && info.dataSize <= kMaxDataBytes && info.dataAvailable == info.dataSize &&
                              info.dataSize % info.format.blockAlign == 0 && ::access(path.c_str(), W_OK) == 0;
-    if (editInPlace) {
-        // The number's temporary file is not needed while the take edits the file itself.
+    // Work that only reads the take reads a file whose data lies as a take's
+    // does, or further on, where it is.
+    const bool readInPlace = readOnly_ && info.dataOffset >= kWaveHeaderBytes;
+    if (editInPlace || readInPlace) {
+        // The number's temporary file is not needed while the take works on the file itself.
         std::error_code ignored;
         fs::remove(TDataStore::TemporaryPath(directory_, takeNumber_), ignored);
-        store_.SetPath(path);
+        if (editInPlace) store_.SetPath(path);
+        else store_.ReadInPlace(path, info.dataOffset - kWaveHeaderBytes);
         // Nothing of the file has been read: the summary is made as it is asked for.
         extremes_.Reset(info.format);
     } else if (!LoadIntoTemporary(path, info, status)) return false;
-
-    SetFormat(info.format);
-    dataBytes_ = WholeFrameBytes(info);
-    length_ = dataBytes_ / format_.blockAlign;
-    store_.SetStoreSize(dataBytes_ + kWaveHeaderBytes);
-    empty_ = false;
-    modified_ = false;
+    HoldLoadedData(info.format, WholeFrameBytes(info), path);
     return true;
 }
 
@@ -85,16 +114,15 @@ bool TSample::Save(const fs::path& target, TStatusLine* status) {
     bool saved;
     if (moveOnSave_) {
         if (!SameFileSystem(store_.Path(), target.has_parent_path() ? target.parent_path() : fs::path("."))) {
-            TReplacementFile replacement(target);
-            saved = replacement.Create() && CopyFileRange(replacement.Path(), store_.Path(), 0, 0, -1, status, "Moving file") &&
-                    replacement.Commit();
+            saved = ReplaceWithCopy(target, store_.Path(), status, "Moving file");
             std::error_code ignored;
             if (saved) fs::remove(store_.Path(), ignored);
         } else if (SameFile(store_.Path(), target)) {
             saved = true;
         } else {
-            saved = ::rename(store_.Path().c_str(), target.c_str()) == 0;
-            if (!saved) Context().ErrorBox("Cannot write to ", target.string());
+            const fs::path file = ResolveOutputFile(target);
+            saved = !file.empty() && ::rename(store_.Path().c_str(), file.c_str()) == 0;
+            if (!file.empty() && !saved) Context().ErrorBox("Cannot write to ", target.string());
         }
         if (saved) {
             store_.SetPath(target);
@@ -104,12 +132,29 @@ bool TSample::Save(const fs::path& target, TStatusLine* status) {
     } else if (SameFile(store_.Path(), target)) {
         saved = true;
     } else {
-        TReplacementFile replacement(target);
-        saved = replacement.Create() && CopyFileRange(replacement.Path(), store_.Path(), 0, 0, -1, status, "Saving") &&
-                replacement.Commit();
+        saved = ReplaceWithCopy(target, store_.Path(), status, "Saving");
     }
-    if (saved) modified_ = false;
+    if (saved) {
+        modified_ = false;
+        sourcePath_ = target;
+    }
     return saved;
+}
+
+uint64_t TSample::ExportFrameCount(const TPcmFormat& target) const {
+    return uint64_t(length_) * target.samplesPerSec / format_.samplesPerSec;
+}
+
+void TSample::ExportFrames(const TPcmFormat& target, uint64_t first, uint32_t frames, uint8_t* buffer) {
+    // Target frame j reads the source at j × rate ratio, in sixteenths of a
+    // frame, computed exactly so that the position never drifts.
+    const uint64_t sourceRate = format_.samplesPerSec, targetRate = target.samplesPerSec;
+    const int lastChannel = format_.channels - 1;
+    for (uint32_t j = 0; j < frames; ++j) {
+        const uint64_t position = (first + j) * 16 * sourceRate / targetRate;
+        for (int ch = 0; ch < target.channels; ++ch)
+            WriteImageSample(target, buffer, j, ch, ReadSampleInterpolated(position, std::min(ch, lastChannel), 16));
+    }
 }
 
 bool TSample::Export(const TPcmFormat& target, const fs::path& path, TStatusLine* status) {
@@ -117,37 +162,27 @@ bool TSample::Export(const TPcmFormat& target, const fs::path& path, TStatusLine
         Context().ErrorBox("Cannot export to this format: ", target.Describe());
         return false;
     }
-    if (SameFile(store_.Path(), path)) {
-        Context().ErrorBox("Cannot overwrite the source file", "");
-        return false;
-    }
+    if (OverwritesSource(path, {store_.Path(), sourcePath_})) return false;
     TGlobalBlock block;
     uint8_t* buffer = block.Allocate(kExportBuffer) ? block.Lock() : nullptr;
     if (!buffer || !store_.Open()) return false;
 
     TReplacementFile replacement(path);
-    const int fd = replacement.Create() ? ::open(replacement.Path().c_str(), O_WRONLY | O_CLOEXEC) : -1;
-    if (fd < 0) {
+    if (!replacement.Create()) {
         store_.Close();
         return false;
     }
+    const int fd = replacement.File().fd;
     const std::string text = "Exporting (press escape to cancel) ";
     if (status) status->ShowProgress(text, 0, length_, 0, 1, 1, true);
 
-    // Target frame j reads the source at j × rate ratio, in sixteenths of a
-    // frame, computed exactly so that the position never drifts.
     const uint64_t sourceRate = format_.samplesPerSec, targetRate = target.samplesPerSec;
-    const uint64_t totalFrames = uint64_t(length_) * targetRate / sourceRate;
+    const uint64_t totalFrames = ExportFrameCount(target);
     const uint32_t perBuffer = kExportBuffer / target.blockAlign;
-    const int lastChannel = format_.channels - 1;
     bool ok = true, cancelled = false;
     for (uint64_t first = 0; first < totalFrames && ok; first += perBuffer) {
         const uint32_t frames = uint32_t(std::min<uint64_t>(perBuffer, totalFrames - first));
-        for (uint32_t j = 0; j < frames; ++j) {
-            const uint64_t position = (first + j) * 16 * sourceRate / targetRate;
-            for (int ch = 0; ch < target.channels; ++ch)
-                WriteImageSample(target, buffer, j, ch, ReadSampleInterpolated(position, std::min(ch, lastChannel), 16));
-        }
+        ExportFrames(target, first, frames, buffer);
         const size_t bytes = size_t(frames) * target.blockAlign;
         ok = ::pwrite(fd, buffer, bytes, off_t(kWaveHeaderBytes + first * target.blockAlign)) == ssize_t(bytes);
         if (!ok) break;
@@ -157,10 +192,9 @@ bool TSample::Export(const TPcmFormat& target, const fs::path& path, TStatusLine
             break;
         }
     }
-    const bool closed = ::close(fd) == 0;
     store_.Close();
     if (cancelled) return false;
-    if (!ok || !closed) {
+    if (!ok) {
         Context().ErrorBox("Cannot write to file ", path.string());
         return false;
     }

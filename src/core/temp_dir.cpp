@@ -33,17 +33,21 @@ std::filesystem::path PrivateTempDir(const std::string& temporaryDirSetting) {
 
 int16_t ClaimTakeNumber(const std::filesystem::path& dir) {
     static int16_t counter = 0;
-    for (;;) {
-        if (counter == INT16_MAX) return counter;
+    while (counter < INT16_MAX) {
         ++counter;
         if (dir.empty()) return counter;
-        const int fd = ::open(TDataStore::TemporaryPath(dir, counter).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC,
-                              0600);
+        const std::filesystem::path path = TDataStore::TemporaryPath(dir, counter);
+        const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
             return counter;
         }
-        // Another process's take (or a crashed one's, kept for recovery).
-        if (errno != EEXIST) return counter;
+        // EEXIST: another process's take (or a crashed one's, kept for recovery).
+        if (errno != EEXIST) {
+            Context().ErrorBox("Cannot write to ", path.string());
+            return 0;
+        }
     }
+    Context().ErrorBox("Every take number is in use in ", dir.string());
+    return 0;
 }

@@ -10,7 +10,8 @@
 // closed to others.
 std::filesystem::path PrivateTempDir(const std::string& temporaryDirSetting);
 
-// The next take number whose temporary file DATA<n>.TMP could be created,
+// The next take number whose temporary file DATA<n>.TMP this call created,
 // exclusively, in dir (dir empty: no file is made). Numbers only grow within
-// a run, and a file left by another process is never taken over.
+// a run, and a file left by another process is never taken over: 0, after a
+// message, when no number is left or the file cannot be created.
 int16_t ClaimTakeNumber(const std::filesystem::path& dir);

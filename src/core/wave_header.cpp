@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app_context.h"
+#include "file_checks.h"
 #include "riff_file.h"
 
 namespace {
@@ -96,7 +97,7 @@ bool TWaveInfo::IsCanonical() const {
 bool ReadWaveInfo(const std::filesystem::path& path, TWaveInfo& info) {
     TDiskRiffFile file;
     if (!file.Open(path, TDiskRiffFile::TMode::Read)) {
-        Context().ErrorBox("Cannot open file ", path.string());
+        ReportOpenFailure(path, "Cannot open file ", path.string());
         return false;
     }
     return ReadInfo(file, path.string(), info);
@@ -138,12 +139,33 @@ bool IsUsableTakeFormat(const TPcmFormat& f) {
            f.bitsPerSample <= 16 && f.samplesPerSec > 0 && f.blockAlign == f.channels * f.BytesPerSample();
 }
 
-bool AcceptTakeFormat(TWaveInfo& info, const std::string& sourceName) {
+namespace {
+
+// An extensible PCM sub-format of 8 or 16 bits becomes tag 1.
+bool NormaliseTakeFormat(TWaveInfo& info) {
     TPcmFormat& f = info.format;
     if (f.formatTag == TPcmFormat::kExtensibleTag && info.subFormatTag == TPcmFormat::kPcmTag &&
         (f.bitsPerSample == 8 || f.bitsPerSample == 16))
         f.formatTag = TPcmFormat::kPcmTag;
-    if (IsUsableTakeFormat(f)) return true;
+    return IsUsableTakeFormat(f);
+}
+
+}  // namespace
+
+TWaveKind ProbeWaveFile(const std::filesystem::path& path) {
+    TDiskRiffFile file;
+    if (!file.Open(path, TDiskRiffFile::TMode::Read)) return TWaveKind::NotRiffWave;
+    TWaveInfo info;
+    switch (ReadChunks(file, info)) {
+        case TReadFailure::None: return NormaliseTakeFormat(info) ? TWaveKind::TakeFormat : TWaveKind::OtherFormat;
+        case TReadFailure::NotWave: return TWaveKind::NotRiffWave;
+        default: return TWaveKind::Broken;
+    }
+}
+
+bool AcceptTakeFormat(TWaveInfo& info, const std::string& sourceName) {
+    if (NormaliseTakeFormat(info)) return true;
+    const TPcmFormat& f = info.format;
     std::string what = f.Describe();
     if (f.formatTag == TPcmFormat::kExtensibleTag && info.subFormatTag != 0)
         what += ", sub-format " + std::to_string(info.subFormatTag);

@@ -39,5 +39,11 @@ bool ReadWaveInfo(TRiffFile& memoryFile, TWaveInfo& info);
 bool AcceptTakeFormat(TWaveInfo& info, const std::string& sourceName);
 bool IsUsableTakeFormat(const TPcmFormat& format);
 
+// A silent look at a file: not a RIFF WAVE file, a RIFF WAVE file with
+// broken chunks (Load says what is wrong), one whose sound a take holds as it
+// is, or one in an encoding a take does not hold.
+enum class TWaveKind { NotRiffWave, Broken, TakeFormat, OtherFormat };
+TWaveKind ProbeWaveFile(const std::filesystem::path& path);
+
 // The 44-byte header as bytes.
 void BuildWaveHeader(uint8_t out[kWaveHeaderBytes], const TPcmFormat& format, uint32_t dataSize);

@@ -7,6 +7,7 @@
 
 #include "core/app_context.h"
 #include "core/sample.h"
+#include "effect_settings.h"
 
 uint32_t LineLength(uint64_t frames, uint32_t rangeLength) {
     return uint32_t(std::min<uint64_t>(frames, uint64_t(rangeLength) + 1));
@@ -75,7 +76,7 @@ bool Flanger(TSample& take, float frequency, uint32_t maxDelay, TStatusLine* sta
             const int64_t position = 16 * int64_t(p) + maxDelay / 2 + osc.Next();
             for (int k = 0; k < channels.count; ++k) {
                 const int c = channels.channel[k];
-                if (p % 40 == 0 && frame.Halted(p - start, len)) return false;
+                if (p % kPumpFrames == 0 && frame.Halted(p - start, len)) return false;
                 take.WriteSample(p, c, int16_t((take.ReadSample(p, c) + Interpolated(take, position, c)) / 2));
             }
         }
@@ -107,7 +108,7 @@ bool Chorus(TSample& take, float frequency, uint32_t maxDelay, int16_t volume, T
             const int32_t w1 = Interpolated(take, here + d20 + lfo1.Next() * a16 / 32767, c);
             const int32_t w2 = Interpolated(take, here + d25 + lfo2.Next() * a16 / 32767, c);
             const int32_t s = x + w1 + w2;
-            if (p % 40 == 0 &&
+            if (p % kPumpFrames == 0 &&
                 frame.Halted(p - start, len - maxDelay, int16_t(c), int16_t(take.Format().channels),
                              take.ChannelSelection()))
                 return false;
@@ -140,10 +141,123 @@ bool EnhanceStereo(TSample& take, uint16_t leftMs, uint16_t rightMs, float gain,
         const int32_t r = x[1];
         const int64_t l2 = l + int64_t(lineL.Process(r));
         const int64_t r2 = r + int64_t(lineR.Process(l));
-        if (p % 40 == 0 && frame.Halted(p - start, end - start)) return false;
+        if (p % kPumpFrames == 0 && frame.Halted(p - start, end - start)) return false;
         if (left) take.WriteSample(p, 0, ClampSample64(l2));
         if (right) take.WriteSample(p, 1, ClampSample64(r2));
     }
     frame.Finish();
     return true;
 }
+
+// Float arithmetic, as the command computes it: 44100 × 0.01f gives 441.
+uint32_t EchoFrames(uint32_t rate, float delay) { return uint32_t(float(rate) * delay); }
+
+uint32_t FlangerFrames(uint32_t rate, int32_t delay) { return uint32_t(int64_t(delay) * rate / 10000); }
+
+uint32_t ChorusFrames(uint32_t rate, float delay) { return uint32_t(float(rate) * delay / 1000.0f); }
+
+namespace {
+
+uint32_t Rate(const TSample& take) { return take.Format().samplesPerSec; }
+
+TEffectOperation EchoOperation(uint32_t delayFrames, int feedbackPercent) {
+    return [=](TSample& t, TStatusLine* s) { return Echo(t, delayFrames, feedbackPercent, s); };
+}
+
+TEffectOperation FlangerOperation(float frequency, uint32_t maxDelay) {
+    return [=](TSample& t, TStatusLine* s) { return Flanger(t, frequency, maxDelay, s); };
+}
+
+TEffectOperation ChorusOperation(float frequency, uint32_t maxDelay, int16_t volume) {
+    return [=](TSample& t, TStatusLine* s) { return Chorus(t, frequency, maxDelay, volume, s); };
+}
+
+TEffectOperation StereoOperation(uint16_t leftMs, uint16_t rightMs, float gain) {
+    return [=](TSample& t, TStatusLine* s) { return EnhanceStereo(t, leftMs, rightMs, gain, s); };
+}
+
+constexpr TEffectOption kEchoOptions[] = {
+    WholeOption("delay", "FRAMES", UINT32_MAX, "the delay in frames"),
+    WholeOption("feedback", "PCT", 100, "the part of the echo fed back, in percent"),
+};
+
+constexpr TEffectOption kFlangerOptions[] = {
+    NumberOption("frequency", "HZ", 0, kUnbounded, "the modulation frequency in Hz"),
+    WholeOption("delay", "FRAMES", UINT32_MAX, "the maximum delay in frames"),
+};
+
+constexpr TEffectOption kChorusOptions[] = {
+    NumberOption("frequency", "HZ", 0, kUnbounded, "the modulation frequency in Hz"),
+    WholeOption("delay", "FRAMES", UINT32_MAX, "the maximum delay in frames"),
+    WholeOption("volume", "PCT", 100, "the effect volume in percent"),
+};
+
+constexpr TEffectOption kStereoOptions[] = {
+    WholeOption("left-ms", "L", UINT16_MAX, "the delay of the right channel fed into the left, in ms"),
+    WholeOption("right-ms", "R", UINT16_MAX, "the delay of the left channel fed into the right, in ms"),
+    NumberOption("gain", "G", 0, 1, "the gain of the channel fed across, linear"),
+};
+
+}  // namespace
+
+constinit const TEffectDescriptor kEchoEffect = {
+    .name = "echo",
+    .options = kEchoOptions,
+    .undoName = "Echo",
+    .command = TCommand::Echo,
+    .dialogTemplate = "ECHODIALOG",
+    .fromOptions = [](const TEffectValues& v, TSample&, TPreparedEffect& out, std::string&) {
+        return Ready(out, EchoOperation(v.Whole("delay"), int(v.Whole("feedback"))));
+    },
+    .fromSettings = [](const TEffectParameters& p, TSample& take, TPreparedEffect& out) {
+        return Ready(out, EchoOperation(EchoFrames(Rate(take), p.kept.echoDelay), p.kept.echoFeedback));
+    },
+};
+
+constinit const TEffectDescriptor kFlangerEffect = {
+    .name = "flanger",
+    .options = kFlangerOptions,
+    .undoName = "Flanger",
+    .command = TCommand::Flanger,
+    .dialogTemplate = "FLANGERDIALOG",
+    .fromOptions = [](const TEffectValues& v, TSample&, TPreparedEffect& out, std::string&) {
+        return Ready(out, FlangerOperation(float(v.Number("frequency")), v.Whole("delay")));
+    },
+    .fromSettings = [](const TEffectParameters& p, TSample& take, TPreparedEffect& out) {
+        return Ready(out, FlangerOperation(p.kept.flangerFrequency, FlangerFrames(Rate(take), p.kept.flangerDelay)));
+    },
+};
+
+constinit const TEffectDescriptor kChorusEffect = {
+    .name = "chorus",
+    .options = kChorusOptions,
+    .undoName = "Chorus",
+    .command = TCommand::Chorus,
+    .dialogTemplate = "CHORUSDIALOG",
+    .fromOptions = [](const TEffectValues& v, TSample&, TPreparedEffect& out, std::string&) {
+        return Ready(out,
+                     ChorusOperation(float(v.Number("frequency")), v.Whole("delay"), int16_t(v.Whole("volume"))));
+    },
+    .fromSettings = [](const TEffectParameters& p, TSample& take, TPreparedEffect& out) {
+        const TEffectSettings& kept = p.kept;
+        return Ready(out, ChorusOperation(kept.chorusFrequency, ChorusFrames(Rate(take), kept.chorusDelay),
+                                          kept.chorusVolume));
+    },
+};
+
+constinit const TEffectDescriptor kStereoEnhanceEffect = {
+    .name = "stereo",
+    .options = kStereoOptions,
+    .undoName = "Stereo Enhance",
+    .command = TCommand::StereoEnhance,
+    .dialogTemplate = "STEREOENHANCEDIALOG",
+    .fromOptions = [](const TEffectValues& v, TSample&, TPreparedEffect& out, std::string&) {
+        return Ready(out, StereoOperation(uint16_t(v.Whole("left-ms")), uint16_t(v.Whole("right-ms")),
+                                          float(v.Number("gain"))));
+    },
+    .fromSettings = [](const TEffectParameters& p, TSample&, TPreparedEffect& out) {
+        const TEffectSettings& kept = p.kept;
+        return Ready(out, StereoOperation(uint16_t(kept.stereoLeftDelay), uint16_t(kept.stereoRightDelay),
+                                          kept.stereoGain));
+    },
+};

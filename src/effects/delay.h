@@ -3,6 +3,7 @@
 
 #include "core/memory_block.h"
 #include "core/program_random.h"
+#include "effect_descriptor.h"
 #include "effect_frame.h"
 
 class TSample;
@@ -125,3 +126,14 @@ bool EnhanceStereo(TSample& take, uint16_t leftMs, uint16_t rightMs, float gain,
 // longer than the range never returns anything but silence within it, so a
 // line of range length + 1 behaves the same.
 uint32_t LineLength(uint64_t frames, uint32_t rangeLength);
+
+// The delay-line effects' descriptors.
+extern const TEffectDescriptor kEchoEffect, kFlangerEffect, kChorusEffect, kStereoEnhanceEffect;
+
+// The frames the dialogs' delays give at a sampling rate.
+// trunc(fs × delay), delay in seconds.
+uint32_t EchoFrames(uint32_t rate, float delay);
+// delay × fs ÷ 10000 in integers, delay in tenths of a millisecond.
+uint32_t FlangerFrames(uint32_t rate, int32_t delay);
+// trunc(fs × delay ÷ 1000), delay in milliseconds.
+uint32_t ChorusFrames(uint32_t rate, float delay);

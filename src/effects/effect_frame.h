@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/app_context.h"
+#include "core/pump_interval.h"
 #include "core/sample.h"
 #include "core/status_line.h"
 
@@ -92,7 +93,7 @@ private:
 // each selected channel c of frame i written with sample(c, x), where x is
 // its value before the effect; beginFrame(i) runs once before each frame's
 // channels. The progress points are the frames whose index is a multiple of
-// 40, after each channel's write. False when halted.
+// kPumpFrames, after each channel's write. False when halted.
 template <class TBeginFrame, class TSampleFunction>
 bool ProcessSelectedSamples(TEffectFrame& frame, TBeginFrame&& beginFrame, TSampleFunction&& sample) {
     TSample& take = frame.Take();
@@ -107,7 +108,7 @@ bool ProcessSelectedSamples(TEffectFrame& frame, TBeginFrame&& beginFrame, TSamp
         for (int k = 0; k < channels.count; ++k) {
             const int c = channels.channel[k];
             take.WriteSample(i, c, sample(c, x[c]));
-            if (i % 40 == 0 && frame.Halted(i - start, length)) return false;
+            if (i % kPumpFrames == 0 && frame.Halted(i - start, length)) return false;
         }
     }
     return true;

@@ -3,7 +3,8 @@
 
 // The effect settings kept while the program runs (in memory only; the
 // equalizer's are TEqualizerSettings, stored with the program's settings).
-// Each dialog writes its values here on OK; the command handlers read them.
+// The shell owns one and hands it to the effect commands: each dialog writes
+// its values here on OK, the effects' descriptors read them.
 // Settings that the classic program left unset until first use start at the
 // values their dialog's fixed starting positions give.
 struct TEffectSettings {
@@ -18,15 +19,14 @@ struct TEffectSettings {
     float chorusFrequency = 5.0f;    // Hz
     int16_t chorusVolume = 100;      // percent
     float transposeRatio = 1.0f;
-    int16_t lowPass = 0;
-    int16_t maintainDuration = 0;
+    bool lowPass = false;
+    bool maintainDuration = false;
     float stretchFactor = 1.0f;
     int16_t stereoLeftDelay = 30;   // ms
     int16_t stereoRightDelay = 50;  // ms
     float stereoGain = 0.3f;        // linear cross-feed gain
     int16_t fadeDirection = 1;      // 0 in, 1 out
-    int16_t fadeLinear = 0;         // 0 exponential
+    bool fadeLinear = false;         // false: exponential
     float mixTakeVolume = 0.5011872f;       // linear, −6 dB
     float mixClipboardVolume = 0.5011872f;  // linear, −6 dB
 };
-

@@ -161,7 +161,7 @@ bool Equalize(TSample& take, const int32_t centres[], const float bandwidths[], 
             const uint32_t d = block + j;
             for (int k = 0; k < channels.count; ++k) {
                 take.WriteSample(start + d, channels.channel[k], ClampSample64(t[k][j]));
-                if (d % 40 == 0 && frame.Halted(d, len)) return false;
+                if (d % kPumpFrames == 0 && frame.Halted(d, len)) return false;
             }
         }
     }
@@ -275,3 +275,61 @@ float TEqualizerResponse::ResponseAt(double x) const {
     const double lo = -hi;
     return float(std::clamp((db - lo) / (hi - lo), 0.0, 1.0));
 }
+
+namespace {
+
+using TBands = std::array<TEqualizerBand, TEqualizerSettings::kBands>;
+using TBandGains = std::array<float, TEqualizerSettings::kBands>;
+
+// The six bands' centres and bandwidths with their linear gains.
+TEffectOperation EqualizeOperation(const TBands& bands, const TBandGains& gains, float overallGain) {
+    return [bands, gains, overallGain](TSample& t, TStatusLine* s) {
+        int32_t centres[TEqualizerSettings::kBands];
+        float bandwidths[TEqualizerSettings::kBands];
+        for (int k = 0; k < TEqualizerSettings::kBands; ++k) {
+            centres[k] = bands[k].centre;
+            bandwidths[k] = bands[k].bandwidth;
+        }
+        return Equalize(t, centres, bandwidths, gains.data(), TEqualizerSettings::kBands, overallGain, s);
+    };
+}
+
+constexpr TEffectOption kEqualizerOptions[] = {
+    FileOption("file", "FILE.EQ", "the equalizer file with the six bands"),
+    Optional(NumberOption("overall-db", "D", -kUnbounded, kUnbounded, "the overall gain in dB"), 0),
+};
+
+constexpr TEffectOption kLowPassOptions[] = {
+    WholeOption("cutoff", "HZ", INT32_MAX, "the cutoff frequency in Hz"),
+};
+
+}  // namespace
+
+constinit const TEffectDescriptor kEqualizerEffect = {
+    .name = "eq",
+    .options = kEqualizerOptions,
+    .undoName = "Equalize",
+    .command = TCommand::Equalizer,
+    .dialogTemplate = "EQUALIZERDIALOG",
+    .fromOptions = [](const TEffectValues& v, TSample&, TPreparedEffect& out, std::string&) {
+        const std::string file = v.Text("file");
+        if (!InputFileExists(file)) return false;
+        const TBands bands = ReadEqualizerFile(file);
+        TBandGains gains;
+        for (int k = 0; k < TEqualizerSettings::kBands; ++k) gains[k] = float(PositionGain(bands[k].position));
+        return Ready(out, EqualizeOperation(bands, gains, float(std::pow(10.0, v.Number("overall-db") / 20))));
+    },
+    .fromSettings = [](const TEffectParameters& p, TSample&, TPreparedEffect& out) {
+        return Ready(out, EqualizeOperation(p.equalizer.bands, p.equalizerGains, p.equalizer.overallGain));
+    },
+};
+
+constinit const TEffectDescriptor kLowPassEffect = {
+    .name = "lowpass",
+    .options = kLowPassOptions,
+    .undoName = "Low Pass",
+    .fromOptions = [](const TEffectValues& v, TSample&, TPreparedEffect& out, std::string&) {
+        const int32_t cutoff = int32_t(v.Whole("cutoff"));
+        return Ready(out, [cutoff](TSample& t, TStatusLine* s) { return LowPass(t, cutoff, s); });
+    },
+};

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "effect_descriptor.h"
 #include "effect_frame.h"
 
 class TSample;
@@ -111,6 +112,10 @@ struct TEqualizerSettings {
 // "EQBandWidth%d" (octaves × 1000).
 void ReadEqualizerSettings(const TProfile& settings, TEqualizerSettings& equalizer);
 void WriteEqualizerSettings(TProfile& settings, const TEqualizerSettings& equalizer);
+
+// The descriptors of the equalizer and of the low-pass filter (the command
+// line's only; transpose uses the filter of its own accord).
+extern const TEffectDescriptor kEqualizerEffect, kLowPassEffect;
 
 // The linear gain of a slider position in negated half decibels: 10^(−p ÷ 40).
 double PositionGain(int position);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "effect_frame.h"
+#include "effect_settings.h"
 
 bool AdjustVolume(TSample& take, uint16_t percent, TStatusLine* status) {
     TEffectFrame frame(take, status, "Adjusting volume");
@@ -114,7 +115,7 @@ void WriteRound(TSample& take, const TChannelList& channels, uint32_t start, con
 
 }  // namespace
 
-// The progress points (q a multiple of 40) come while a round is read. A
+// The progress points (q a multiple of kPumpFrames) come while a round is read. A
 // halt there still writes the round read before it, so every round is
 // either complete or untouched.
 bool Reverse(TSample& take, TStatusLine* status) {
@@ -140,7 +141,7 @@ bool Reverse(TSample& take, TStatusLine* status) {
             const uint32_t q = q0 + j;
             for (int k = 0; k < nc && !halted; ++k) {
                 r.front[size_t(j) * nc + k] = take.ReadSample(start + q, channels.channel[k]);
-                if (q % 40 == 0) {
+                if (q % kPumpFrames == 0) {
                     frame.ShowProgress(q, half);
                     halted = Context().PumpOne(take.TakeNumber());
                 }
@@ -197,3 +198,101 @@ bool Compress(TSample& take, float threshold, float ratio, TStatusLine* status) 
     frame.Finish();
     return true;
 }
+
+uint16_t VolumePercent(float factor) { return uint16_t(factor * 100.0f); }
+
+namespace {
+
+TEffectOperation VolumeOperation(uint16_t percent) {
+    return [percent](TSample& t, TStatusLine* s) { return AdjustVolume(t, percent, s); };
+}
+
+TEffectOperation FadeOperation(int16_t direction, int16_t linear) {
+    return [direction, linear](TSample& t, TStatusLine* s) { return Fade(t, direction, linear, s); };
+}
+
+TEffectOperation CompressOperation(float threshold, float ratio) {
+    return [threshold, ratio](TSample& t, TStatusLine* s) { return Compress(t, threshold, ratio, s); };
+}
+
+constexpr TEffectOption kVolumeOptions[] = {
+    WholeOption("percent", "P", UINT16_MAX, "the new level in percent of the old"),
+};
+
+static_assert(kFadeIn == 0 && kFadeOut == 1, "the choice's index is the direction");
+constexpr const char* kFadeDirections[] = {"in", "out"};
+constexpr TEffectOption kFadeOptions[] = {
+    ChoiceOption("direction", kFadeDirections, "fade in or fade out"),
+    FlagOption("linear", "a linear ramp instead of the exponential one"),
+};
+
+constexpr TEffectOption kCompressOptions[] = {
+    NumberOption("threshold", "T", 1e-9, 1, "the threshold, a fraction of full scale"),
+    NumberOption("ratio", "R", 0, 1, "how much of the level above the threshold remains"),
+};
+
+}  // namespace
+
+constinit const TEffectDescriptor kVolumeEffect = {
+    .name = "volume",
+    .options = kVolumeOptions,
+    .undoName = "Volume Adjust",
+    .command = TCommand::Volume,
+    .dialogTemplate = "VOLUMEDIALOG",
+    .fromOptions = [](const TEffectValues& v, TSample&, TPreparedEffect& out, std::string&) {
+        return Ready(out, VolumeOperation(uint16_t(v.Whole("percent"))));
+    },
+    .fromSettings = [](const TEffectParameters& p, TSample&, TPreparedEffect& out) {
+        return Ready(out, VolumeOperation(VolumePercent(p.volumeFactor)));
+    },
+};
+
+constinit const TEffectDescriptor kFadeEffect = {
+    .name = "fade",
+    .options = kFadeOptions,
+    .undoName = "Fade",
+    .command = TCommand::Fade,
+    .dialogTemplate = "FADEDIALOG",
+    .fromOptions = [](const TEffectValues& v, TSample&, TPreparedEffect& out, std::string&) {
+        return Ready(out, FadeOperation(int16_t(v.Whole("direction")), int16_t(v.Flag("linear"))));
+    },
+    .fromSettings = [](const TEffectParameters& p, TSample&, TPreparedEffect& out) {
+        return Ready(out, FadeOperation(p.kept.fadeDirection, p.kept.fadeLinear));
+    },
+};
+
+constinit const TEffectDescriptor kDcOffsetEffect = {
+    .name = "dc",
+    .undoName = "DC Correction",
+    .command = TCommand::DcOffset,
+    .fromOptions = [](const TEffectValues&, TSample&, TPreparedEffect& out, std::string&) {
+        return Ready(out, RemoveDcOffset);
+    },
+    .fromSettings = [](const TEffectParameters&, TSample&, TPreparedEffect& out) {
+        return Ready(out, RemoveDcOffset);
+    },
+};
+
+constinit const TEffectDescriptor kReverseEffect = {
+    .name = "reverse",
+    .undoName = "Reverse",
+    .command = TCommand::Reverse,
+    .fromOptions = [](const TEffectValues&, TSample&, TPreparedEffect& out, std::string&) {
+        return Ready(out, Reverse);
+    },
+    .fromSettings = [](const TEffectParameters&, TSample&, TPreparedEffect& out) { return Ready(out, Reverse); },
+};
+
+constinit const TEffectDescriptor kCompressEffect = {
+    .name = "compress",
+    .options = kCompressOptions,
+    .undoName = "Compress",
+    .command = TCommand::Compressor,
+    .dialogTemplate = "COMPRESSORDIALOG",
+    .fromOptions = [](const TEffectValues& v, TSample&, TPreparedEffect& out, std::string&) {
+        return Ready(out, CompressOperation(float(v.Number("threshold")), float(v.Number("ratio"))));
+    },
+    .fromSettings = [](const TEffectParameters& p, TSample&, TPreparedEffect& out) {
+        return Ready(out, CompressOperation(p.threshold, p.ratio));
+    },
+};

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "core/memory_block.h"
+#include "effect_descriptor.h"
 
 class TSample;
 class TStatusLine;
@@ -24,6 +25,12 @@ bool Reverse(TSample& take, TStatusLine* status);
 // threshold: a fraction of full scale (0 < t ≤ 1); ratio: how much of the
 // level above the threshold remains (0.5, 0.25, 0.125 or 0).
 bool Compress(TSample& take, float threshold, float ratio, TStatusLine* status);
+
+// The level effects' descriptors.
+extern const TEffectDescriptor kVolumeEffect, kFadeEffect, kDcOffsetEffect, kReverseEffect, kCompressEffect;
+
+// What the volume dialog's factor hands AdjustVolume: trunc(factor × 100) percent.
+uint16_t VolumePercent(float factor);
 
 // Subtracts the running mean of the current and the 999 earlier inputs
 // (zeros before the first one).

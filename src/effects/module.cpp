@@ -1,41 +1,40 @@
 #include "module.h"
 
-#include <dlfcn.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
-#include <new>
 
 #include "core/app_context.h"
+#include "core/file_checks.h"
 #include "core/sample.h"
 #include "effect_frame.h"
+#include "effect_host.h"
+#include "effects/link/host_messages.h"
+#include "effects/link/host_wire.h"
+#include "scratch_file.h"
 #include "tamsora_efx.h"
 
 namespace {
 
-// The library handle each take keeps from loading its module until the
-// processing ends.
-std::map<const TSample*, void*>& LoadedModules() {
-    static std::map<const TSample*, void*> modules;
+// Bytes of whole blocks that travel to the host at a time.
+constexpr uint64_t kExchangeBytes = 256 * 1024;
+
+// The host each take keeps from loading its module until the processing
+// ends; the module lives inside it.
+std::map<const TSample*, std::unique_ptr<TEffectHost>>& LoadedModules() {
+    static std::map<const TSample*, std::unique_ptr<TEffectHost>> modules;
     return modules;
 }
 
-void* TakeModule(const TSample& take) {
+TEffectHost* TakeModule(const TSample& take) {
     const auto it = LoadedModules().find(&take);
-    return it == LoadedModules().end() ? nullptr : it->second;
+    return it == LoadedModules().end() ? nullptr : it->second.get();
 }
 
-void FreeModule(const TSample& take) {
-    const auto it = LoadedModules().find(&take);
-    if (it == LoadedModules().end()) return;
-    dlclose(it->second);
-    LoadedModules().erase(it);
-}
-
-template <class TFunction>
-TFunction Export(void* library, const char* name) {
-    return reinterpret_cast<TFunction>(dlsym(library, name));
-}
+void FreeModule(const TSample& take) { LoadedModules().erase(&take); }
 
 // Unloads the take's module when the processing ends, whichever way.
 struct TModuleUnload {
@@ -46,6 +45,24 @@ struct TModuleUnload {
 // The block size a module asks for: −1 means 1024 bytes.
 int64_t BlockBytes(int32_t asked) { return asked == EFX_DEFAULT_BLOCK_SIZE ? 1024 : asked; }
 
+void ReportStop(const std::string& name, const TEffectHost& host) {
+    Context().ErrorBox("The effect module " + name + " stopped: " + host.StopReason(), "");
+}
+
+// The processed bytes of the range into the take, in pieces of one exchange.
+bool CopyIntoTake(TSample& take, TScratchFile& scratch, uint32_t base, uint64_t bytes, uint8_t* buffer) {
+    for (uint64_t done = 0; done < bytes;) {
+        const size_t n = size_t(std::min(kExchangeBytes, bytes - done));
+        if (!scratch.Read(done, buffer, n)) return false;
+        if (!take.Store().WriteBlock(uint32_t(base + done), buffer, uint32_t(n))) {
+            Context().ErrorBox("Cannot write to temporary file.", "");
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool LoadEffectModule(TSample& take, const std::filesystem::path& library, char (&name)[kEffectModuleNameBytes],
@@ -54,76 +71,189 @@ bool LoadEffectModule(TSample& take, const std::filesystem::path& library, char 
     // An absolute path: a bare file name would send dlopen searching the library path.
     std::error_code ec;
     const std::filesystem::path path = std::filesystem::absolute(library, ec);
-    void* handle = ec ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
+    // The host's dlopen would wait for ever on a FIFO.
+    const int fd = ec ? -1 : OpenRegularFile(path);
+    if (fd < 0) {
+        ReportOpenFailure(path, "Cannot load DLL file containing the external effect.", "");
+        return false;
+    }
+    ::close(fd);
+    auto host = std::make_unique<TEffectHost>();
+    if (!host->Start()) return false;
+    const TPcmFormat& f = take.Format();
+    const std::vector<uint8_t> request = TWireWriter()
+                                             .Str(path.string())
+                                             .U32(f.formatTag)
+                                             .U32(f.channels)
+                                             .U32(f.samplesPerSec)
+                                             .U32(f.avgBytesPerSec)
+                                             .U32(f.blockAlign)
+                                             .U32(f.bitsPerSample)
+                                             .U32(uint16_t(take.ChannelSelection()))
+                                             .U32(window)
+                                             .Data();
+    // The module may show a dialog of its own; the take is busy meanwhile
+    // and can be halted (the halt command then pops the activity).
+    take.PushActivity(kActivityProcessing);
+    Context().TakeStateChanged();
+    std::vector<uint8_t> reply;
+    const bool answered = host->Call(kLoadModule, request, reply, take.TakeNumber());
+    if (!host->Halted()) take.PopActivity();
+    Context().TakeStateChanged();
+    if (!answered) {
+        ReportStop(path.filename().string(), *host);
+        return false;
+    }
+    TWireReader answer(reply);
+    uint32_t result = 0;
+    std::string moduleName;
+    if (!answer.U32(result) || !answer.Str(moduleName)) {
+        host->Abandon();
+        ReportStop(path.filename().string(), *host);
+        return false;
+    }
+    if (TModuleLoad(result) == TModuleLoad::CannotLoad) {
         Context().ErrorBox("Cannot load DLL file containing the external effect.", "");
         return false;
     }
-    const auto init = Export<TEfxInitEffect>(handle, "InitEffect");
-    if (!init) {
+    if (TModuleLoad(result) == TModuleLoad::NoInit) {
         Context().ErrorBox("Cannot initialize external effect.", "");
-        dlclose(handle);
         return false;
     }
-    const TPcmFormat& f = take.Format();
-    const TEfxPcmFormat format{f.formatTag, f.channels, f.samplesPerSec, f.avgBytesPerSec, f.blockAlign,
-                               f.bitsPerSample};
-    name[0] = 0;
-    const int16_t accepted = init(window, format, uint16_t(take.ChannelSelection()), name);
-    name[kEffectModuleNameBytes - 1] = 0;
-    if (accepted == 0) {
-        dlclose(handle);
-        return false;
-    }
-    LoadedModules()[&take] = handle;
+    if (TModuleLoad(result) != TModuleLoad::Loaded) return false;
+    const size_t length = std::min(moduleName.size(), kEffectModuleNameBytes - 1);
+    std::memcpy(name, moduleName.data(), length);
+    name[length] = 0;
+    LoadedModules()[&take] = std::move(host);
     return true;
 }
 
 bool RunEffectModule(TSample& take, const std::filesystem::path& /*library: loaded already*/,
                      const std::string& name, TStatusLine* status) {
-    void* handle = TakeModule(take);
-    if (!handle) {
+    TEffectHost* host = TakeModule(take);
+    if (!host) {
         Context().ErrorBox("Cannot load DLL file containing the external effect.", "");
         return false;
     }
     const TModuleUnload unload{take};
-    const auto query = Export<TEfxQueryBlockSize>(handle, "QueryBlockSize");
-    if (!query) {
+    std::vector<uint8_t> reply;
+    if (!host->Call(kModuleBlocks, {}, reply, take.TakeNumber())) {
+        ReportStop(name, *host);
+        return false;
+    }
+    TWireReader answer(reply);
+    uint32_t ready = 0;
+    int32_t asked = 0;
+    if (!answer.U32(ready) || !answer.I32(asked)) {
+        host->Abandon();
+        ReportStop(name, *host);
+        return false;
+    }
+    if (TModuleBlocks(ready) == TModuleBlocks::NoQuery) {
         Context().ErrorBox("Effect DLL contains no QueryBlockSize function.", "");
         return false;
     }
-    const int64_t size = BlockBytes(query());
-    const auto process = Export<TEfxProcessBlock>(handle, "ProcessBlock");
-    if (!process) {
+    if (TModuleBlocks(ready) == TModuleBlocks::NoProcess) {
         Context().ErrorBox("Effect DLL contains no processing algorithm.", "");
         return false;
     }
+    const int64_t size = BlockBytes(asked);
     TEffectFrame frame(take, status, name);
     if (!frame.OpenStore()) return false;
     const uint64_t total = uint64_t(take.Mark().Length()) * take.BlockAlign();
-    // Only whole blocks are processed, so a block larger than the range needs no buffer.
-    std::unique_ptr<uint8_t[]> buffer;
-    if (size > 0 && uint64_t(size) <= total) buffer.reset(new (std::nothrow) uint8_t[size_t(size)]);
-    if (size <= 0 || (uint64_t(size) <= total && !buffer)) {
+    if (size <= 0) {
         Context().ErrorBox("Cannot allocate buffer memory.", "");
         return false;
     }
-    frame.PushProcessing();
-    const uint64_t base = take.FrameOffset(take.Mark().From());
-    for (uint64_t done = 0; done + uint64_t(size) <= total; done += uint64_t(size)) {
-        const uint32_t offset = uint32_t(base + done);
-        if (!take.Store().ReadBlock(offset, buffer.get(), uint32_t(size)) || process(buffer.get(), int32_t(size)) == 0) {
-            frame.CloseStore();
-            frame.PopProcessing();
+    // Only whole blocks are processed, so a block larger than the range needs no buffer.
+    const uint64_t blocks = total / uint64_t(size);
+    const uint64_t perExchange = std::min(blocks, std::max<uint64_t>(1, kExchangeBytes / uint64_t(size)));
+    TScratchFile scratch;
+    uint8_t* shared = nullptr;
+    if (blocks > 0) {
+        if (!scratch.Open(take.Store().Path().parent_path())) return false;
+        shared = host->Share(std::max<uint64_t>(perExchange * uint64_t(size), kExchangeBytes), take.TakeNumber());
+        if (!shared) {
+            if (!host->StopReason().empty()) ReportStop(name, *host);
+            else Context().ErrorBox("Cannot allocate buffer memory.", "");
             return false;
         }
-        if (!take.Store().WriteBlock(offset, buffer.get(), uint32_t(size))) {
-            frame.Finish();
-            return false;
-        }
-        if (frame.HaltRequested()) return false;
-        frame.ShowProgress(uint32_t(done), uint32_t(total));
     }
+    frame.PushProcessing();
+    const uint32_t base = take.FrameOffset(take.Mark().From());
+    const auto stop = [&](bool reported) {
+        if (!reported) ReportStop(name, *host);
+        frame.CloseStore();
+        // A halted host: the halt command has popped the activity already.
+        if (!host->Halted()) frame.PopProcessing();
+        return false;
+    };
+    uint64_t done = 0;  // blocks processed
+    bool refused = false;
+    while (done < blocks && !refused) {
+        const uint64_t n = std::min(perExchange, blocks - done);
+        const uint64_t offset = done * uint64_t(size);
+        if (!take.Store().ReadBlock(uint32_t(base + offset), shared, uint32_t(n * uint64_t(size)))) return stop(true);
+        if (!host->Call(kProcessBlocks, TWireWriter().U32(uint32_t(n)).U32(uint32_t(size)).Data(), reply,
+                        take.TakeNumber()))
+            return stop(false);
+        TWireReader processed(reply);
+        uint32_t count = 0, stopped = 0;
+        if (!processed.U32(count) || !processed.U32(stopped) || count > n) {
+            host->Abandon();
+            return stop(false);
+        }
+        if (!scratch.Write(offset, shared, size_t(count) * size_t(size))) return stop(true);
+        done += count;
+        refused = stopped != 0;
+        if (!refused && frame.Halted(uint32_t(done * uint64_t(size)), uint32_t(total))) {
+            Context().ErrorBox("The effect module " + name + " stopped: was halted", "");
+            return false;
+        }
+    }
+    // The module has finished, or refused a block: what it processed goes into the take.
+    if (!CopyIntoTake(take, scratch, base, done * uint64_t(size), shared)) {
+        frame.Finish();
+        return false;
+    }
+    if (refused) return stop(true);
     frame.Finish();
     return true;
 }
+
+namespace {
+
+// The module loaded for the take, named after itself in the undo data.
+bool PrepareModule(TSample& take, const std::filesystem::path& module, uint16_t window, TPreparedEffect& out) {
+    char name[kEffectModuleNameBytes];
+    if (!LoadEffectModule(take, module, name, window)) return false;
+    out.undoName = name;
+    out.run = [module, name = out.undoName](TSample& t, TStatusLine* s) {
+        const bool ran = RunEffectModule(t, module, name, s);
+        // The undo data changed even when the module stopped before its frame began.
+        Context().TakeStateChanged();
+        return ran;
+    };
+    return true;
+}
+
+constexpr TEffectOption kExternalOptions[] = {
+    FileOption("module", "FILE.EFX", "the external effect module"),
+};
+
+}  // namespace
+
+constinit const TEffectDescriptor kExternalEffect = {
+    .name = "external",
+    .options = kExternalOptions,
+    .command = TCommand::ExternalEffect,
+    .fileDialog = 1003,
+    .fromOptions = [](const TEffectValues& v, TSample& take, TPreparedEffect& out, std::string& error) {
+        if (PrepareModule(take, v.Text("module"), 0, out)) return true;
+        error = "the external effect did not start; nothing changed";
+        return false;
+    },
+    .fromSettings = [](const TEffectParameters& p, TSample& take, TPreparedEffect& out) {
+        return PrepareModule(take, p.module, p.window, out);
+    },
+};

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "effect_descriptor.h"
+
 class TSample;
 class TStatusLine;
 
@@ -21,3 +23,6 @@ bool LoadEffectModule(TSample& take, const std::filesystem::path& library, char 
 // then unloads it. True when every whole block was processed.
 bool RunEffectModule(TSample& take, const std::filesystem::path& library, const std::string& name,
                      TStatusLine* status);
+
+// The external effects' descriptor.
+extern const TEffectDescriptor kExternalEffect;

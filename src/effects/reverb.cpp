@@ -6,6 +6,7 @@
 
 #include "core/sample.h"
 #include "delay.h"
+#include "effect_settings.h"
 #include "level.h"
 #include "reverb_algorithm.h"
 
@@ -72,7 +73,7 @@ bool Reverb(TSample& take, float level, const float combCycles[], const float co
             const int c = channels.channel[k];
             take.WriteSample(i, c, ClampSample64(added + x[c]));
         }
-        if (i % 40 == 0 && frame.Halted(i - start, len)) return false;
+        if (i % kPumpFrames == 0 && frame.Halted(i - start, len)) return false;
     }
     frame.Finish();
     return true;
@@ -83,3 +84,37 @@ bool Reverb(TSample& take, float level, const TReverbAlgorithm& algorithm, TStat
                   algorithm.allPassTimes, algorithm.preDelay, algorithm.darkness, algorithm.combCount,
                   algorithm.allPassCount, status);
 }
+
+namespace {
+
+TEffectOperation ReverbOperation(float level, const TReverbAlgorithm& algorithm) {
+    return [level, algorithm](TSample& t, TStatusLine* s) { return Reverb(t, level, algorithm, s); };
+}
+
+constexpr TEffectOption kReverbOptions[] = {
+    FileOption("algorithm", "FILE.rev", "the reverb algorithm file"),
+    NumberOption("time", "S", -kUnbounded, kUnbounded, "the reverb time in seconds"),
+    NumberOption("level", "L", 0, 1, "the reverb level, a fraction"),
+};
+
+}  // namespace
+
+constinit const TEffectDescriptor kReverbEffect = {
+    .name = "reverb",
+    .options = kReverbOptions,
+    .undoName = "Reverb",
+    .command = TCommand::Reverb,
+    .dialogTemplate = "REVERBDIALOG",
+    .fromOptions = [](const TEffectValues& v, TSample&, TPreparedEffect& out, std::string&) {
+        const std::string file = v.Text("algorithm");
+        if (!InputFileExists(file)) return false;
+        const TReverbAlgorithm algorithm = ReadReverbAlgorithm(file, float(v.Number("time")));
+        return Ready(out, ReverbOperation(float(v.Number("level")), algorithm));
+    },
+    // The algorithm the dialog chose, from the directory it listed.
+    .fromSettings = [](const TEffectParameters& p, TSample&, TPreparedEffect& out) {
+        TReverbAlgorithm algorithm;
+        if (!LoadReverbAlgorithm(p.reverbDirectory, p.kept.reverbAlgorithm, p.kept.reverbTime, algorithm)) return false;
+        return Ready(out, ReverbOperation(p.kept.reverbLevel, algorithm));
+    },
+};

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "core/memory_block.h"
+#include "effect_descriptor.h"
 #include "effect_frame.h"
 
 class TSample;
@@ -65,3 +66,6 @@ bool Reverb(TSample& take, float level, const TReverbAlgorithm& algorithm, TStat
 // The loop gain, in 1/2048, that decays by 60 dB in the decay time; 0 when
 // the time is not above 0 (nothing recirculates).
 int32_t DecayGain(float cycle, float time);
+
+// The reverb's descriptor.
+extern const TEffectDescriptor kReverbEffect;

@@ -8,6 +8,7 @@
 #include "core/app_context.h"
 #include "core/sample.h"
 #include "effect_frame.h"
+#include "effect_settings.h"
 #include "equalizer.h"
 
 float TransposeRatio(int interval, int fineTune, bool up) {
@@ -61,7 +62,7 @@ bool Resample(TSample& take, float ratio, bool lowPass, bool keepLength, TStatus
                 const int c = channels.channel[k];
                 take.WriteSample(start + p, c, ResampledAt(take, base, p, ratio16, c));
             }
-            if (p % 40 == 0 && frame.Halted(p, s)) return false;
+            if (p % kPumpFrames == 0 && frame.Halted(p, s)) return false;
         }
         frame.CloseStore();
         if (!keepLength) DeleteSpan(take, start + s, start + len, status);
@@ -76,7 +77,7 @@ bool Resample(TSample& take, float ratio, bool lowPass, bool keepLength, TStatus
                 const int c = channels.channel[k];
                 take.WriteSample(start + p, c, ResampledAt(take, base, p, ratio16, c));
             }
-            if (p % 40 == 0 && frame.Halted(s - p, s)) return false;
+            if (p % kPumpFrames == 0 && frame.Halted(s - p, s)) return false;
         }
         take.Mark().Set(start, start + s);
         if (lowPass && !LowPass(take, int32_t(ratio * rate * 0.9 / 2.0), status)) {
@@ -146,7 +147,7 @@ bool TimeStretch(TSample& take, float factor, bool keepLength, TStatusLine* stat
                 const int32_t sum = take.ReadSample(e + n, c) + take.ReadSample(e, c);
                 take.WriteSample(e, c, ClampSample(sum * 3 / 4));
             }
-            if (e % 40 == 0 && frame.Halted(uint32_t((e - start) * 0.3), len)) return false;
+            if (e % kPumpFrames == 0 && frame.Halted(uint32_t((e - start) * 0.3), len)) return false;
         }
     }
 
@@ -185,3 +186,68 @@ bool TimeStretch(TSample& take, float factor, bool keepLength, TStatusLine* stat
     frame.Finish();
     return true;
 }
+
+namespace {
+
+// Resample, then with keepLength a time stretch back to the range's duration.
+bool PrepareTranspose(float ratio, bool lowPass, bool keepLength, TPreparedEffect& out) {
+    out.ratio = ratio;
+    out.keepLength = keepLength;
+    out.run = [=](TSample& t, TStatusLine* s) {
+        if (!Resample(t, ratio, lowPass, keepLength, s, "Transposing")) return false;
+        return !keepLength || TimeStretch(t, ratio, true, s);
+    };
+    return true;
+}
+
+bool PrepareTimeStretch(float factor, TPreparedEffect& out) {
+    out.ratio = factor;
+    out.run = [factor](TSample& t, TStatusLine* s) { return TimeStretch(t, factor, false, s); };
+    return true;
+}
+
+constexpr TEffectOption kTransposeOptions[] = {
+    NumberOption("ratio", "R", 1e-3, 1e3, "the pitch ratio: above 1 higher and shorter"),
+    FlagOption("lowpass", "low-pass filter against aliasing"),
+    FlagOption("keep-duration", "stretch the range back to its duration"),
+};
+
+constexpr TEffectOption kTimeStretchOptions[] = {
+    NumberOption("factor", "G", 1e-3, 1e3, "the new duration as a factor of the old"),
+};
+
+}  // namespace
+
+constinit const TEffectDescriptor kTransposeEffect = {
+    .name = "transpose",
+    .options = kTransposeOptions,
+    .undoName = "Transpose",
+    .factor = TLengthFactor::Transpose,
+    .repaint = TEffectRepaint::Window,
+    .view = TEffectViewRule::Transpose,
+    .command = TCommand::Transpose,
+    .dialogTemplate = "PITCHDIALOG",
+    .fromOptions = [](const TEffectValues& v, TSample&, TPreparedEffect& out, std::string&) {
+        return PrepareTranspose(float(v.Number("ratio")), v.Flag("lowpass"), v.Flag("keep-duration"), out);
+    },
+    .fromSettings = [](const TEffectParameters& p, TSample&, TPreparedEffect& out) {
+        return PrepareTranspose(p.kept.transposeRatio, p.kept.lowPass, p.kept.maintainDuration, out);
+    },
+};
+
+constinit const TEffectDescriptor kTimeStretchEffect = {
+    .name = "stretch",
+    .options = kTimeStretchOptions,
+    .undoName = "Time Stretch",
+    .factor = TLengthFactor::Stretch,
+    .repaint = TEffectRepaint::Window,
+    .view = TEffectViewRule::TimeStretch,
+    .command = TCommand::TimeStretch,
+    .dialogTemplate = "TIMESTRETCHDIALOG",
+    .fromOptions = [](const TEffectValues& v, TSample&, TPreparedEffect& out, std::string&) {
+        return PrepareTimeStretch(float(v.Number("factor")), out);
+    },
+    .fromSettings = [](const TEffectParameters& p, TSample&, TPreparedEffect& out) {
+        return PrepareTimeStretch(p.kept.stretchFactor, out);
+    },
+};

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "effect_descriptor.h"
+
 class TSample;
 class TStatusLine;
 
@@ -26,3 +28,6 @@ bool TimeStretch(TSample& take, float factor, bool keepLength, TStatusLine* stat
 
 // The block length of the time stretch at a sampling rate (1600 frames at 44100 Hz).
 uint32_t StretchBlockLength(uint32_t rate);
+
+// The descriptors of transpose and time stretch.
+extern const TEffectDescriptor kTransposeEffect, kTimeStretchEffect;

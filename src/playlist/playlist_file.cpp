@@ -1,5 +1,7 @@
 #include "playlist_file.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "core/app_context.h"
+#include "core/file_checks.h"
 #include "core/pcm_format.h"
 #include "playlist.h"
 
@@ -73,9 +76,11 @@ bool SavePlayList(const TPlayList& list, const std::filesystem::path& path) {
 }
 
 bool LoadPlayList(TPlayList& list, TPlayListWindow* window, TSample* take, const std::filesystem::path& path) {
-    TFile file(std::fopen(path.c_str(), "rb"));
+    const int fd = OpenRegularFile(path);
+    TFile file(fd >= 0 ? ::fdopen(fd, "rb") : nullptr);
     if (!file) {
-        Context().ErrorBox(path.string(), " does not exist.");
+        if (fd >= 0) ::close(fd);
+        ReportOpenFailure(path, path.string(), " does not exist.");
         return false;
     }
     char signature[kSignature.size()];

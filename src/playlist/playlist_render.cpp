@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/app_context.h"
+#include "core/file_checks.h"
 #include "core/file_transfer.h"
 #include "core/sample.h"
 #include "core/wave_header.h"
@@ -39,18 +40,29 @@ TRenderPiece PieceOf(const TPlayListElement& element, const TSample& take) {
     return {};
 }
 
-bool IsSourceFile(const std::filesystem::path& path, const TSample& take) {
-    std::error_code ec;
-    return std::filesystem::equivalent(path, take.Store().Path(), ec);
+// Writes the piece at pos: the first pass from the take's file, each further
+// doubling from the passes already written, so that a stretch looped many
+// times costs a few copies, not one per loop.
+bool WritePiece(const TRenderPiece& piece, const TFileRef& out, uint64_t pos, const TSample& take,
+                TSourceFile& takeFile) {
+    const uint64_t total = piece.bytes * uint64_t(piece.repeats);
+    if (piece.silence) return WriteFileRun(out, pos, total, take.Format().BytesPerSample() == 1 ? 128 : 0, nullptr, "");
+    if (takeFile.Ref().fd < 0 && !takeFile.Open(take.Store().Path())) return false;
+    if (!CopyFileRange(out, takeFile.Ref(), pos, take.Store().FileOffset(uint32_t(piece.sourceOffset)),
+                       int64_t(piece.bytes), nullptr, ""))
+        return false;
+    for (uint64_t done = piece.bytes; done < total;) {
+        const uint64_t n = std::min(done, total - done);
+        if (!CopyFileRange(out, out, pos + done, pos, int64_t(n), nullptr, "")) return false;
+        done += n;
+    }
+    return true;
 }
 
 }  // namespace
 
 bool Render(const TPlayList& list, TSample& take, const std::filesystem::path& path) {
-    if (IsSourceFile(path, take)) {
-        Context().ErrorBox("Cannot overwrite the source file", "");
-        return false;
-    }
+    if (OverwritesSource(path, {take.Store().Path(), take.SourcePath()})) return false;
     std::vector<TRenderPiece> pieces;
     uint64_t dataBytes = 0;
     for (int i = 0; i < list.Count(); ++i) {
@@ -65,17 +77,12 @@ bool Render(const TPlayList& list, TSample& take, const std::filesystem::path& p
 
     TReplacementFile out(path);
     if (!out.Create()) return false;
-    const uint8_t silence = take.Format().BytesPerSample() == 1 ? 128 : 0;
-    int64_t pos = kWaveHeaderBytes;
+    TSourceFile takeFile;  // opened at the first segment
+    uint64_t pos = kWaveHeaderBytes;
     for (const TRenderPiece& piece : pieces) {
-        for (int32_t k = 0; piece.bytes > 0 && k < piece.repeats; ++k) {
-            const int64_t bytes = int64_t(piece.bytes);
-            const bool written =
-                piece.silence ? WriteFileRun(out.Path(), pos, bytes, silence, nullptr, "")
-                              : CopyFileRange(out.Path(), take.Store().Path(), pos, piece.sourceOffset, bytes, nullptr, "");
-            if (!written) return false;
-            pos += bytes;
-        }
+        if (piece.bytes == 0 || piece.repeats == 0) continue;
+        if (!WritePiece(piece, out.File(), pos, take, takeFile)) return false;
+        pos += piece.bytes * uint64_t(piece.repeats);
     }
     return WriteWaveHeader(out.Path(), take.Format(), uint32_t(dataBytes)) && out.Commit();
 }

@@ -50,6 +50,7 @@ const std::array<TMenuCommand, kMenuTableRows> kMenuTable = {{
     {kChangesTake, TCommand::Chorus, "C&horus...", "Add chorus effect"},
     {kChangesTake, TCommand::Reverse, "&Reverse", "Reverse recording"},
     {kChangesTake, TCommand::ExternalEffect, "E&xternal Effects...", "Load an external effect from file"},
+    {kChangesTake, TCommand::Plugins, "&Plug-ins...", "Apply an installed LV2 or LADSPA plug-in"},
     {kChangesTake, TCommand::StereoEnhance, "&Stereo Enhancement...", "Simulate a more pronounced stereo effect"},
     {kChangesTake, TCommand::Fade, "F&ade...", "Fade marked section in or out"},
     {kChangesTake, TCommand::Equalizer, "&Equalizer...", "Set intensity on separate frequency areas"},

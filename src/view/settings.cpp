@@ -63,6 +63,7 @@ void TSettings::Load(const TProfile& p) {
     defSoundDir = p.GetString(kSection, "DefSoundDir", "");
     temporaryDir = p.GetString(kSection, "TemporaryDir", "");
     defDir = p.GetString(kSection, "DefDir", "");
+    ditherOnImport = ReadWord(p, "DitherOnImport", 1) != 0;
 }
 
 void TSettings::Save(TProfile& p) const {
@@ -83,6 +84,7 @@ void TSettings::Save(TProfile& p) const {
     p.SetString(kSection, "SamplingRate", std::to_string(samplingRate));
     p.SetInt(kSection, "Stereo", stereo);
     p.SetString(kSection, "DefDir", defDir);
+    p.SetInt(kSection, "DitherOnImport", ditherOnImport);
 }
 
 fs::path TSettings::ProgramDirectory() const { return defDir.empty() ? DataDirectory() : fs::path(defDir); }

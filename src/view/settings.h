@@ -30,6 +30,8 @@ struct TSettings {
     // The program's directory (reverb algorithms, EFFECTS/) as stored; empty
     // means the program's own data directory, see ProgramDirectory.
     std::string defDir;
+    // Sound of more than 16 bits opens as 16-bit with TPDF dither, else rounded.
+    bool ditherOnImport = true;
 
     // Missing keys and a missing file give the defaults.
     void Load(const TProfile& profile);

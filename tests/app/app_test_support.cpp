@@ -22,7 +22,8 @@ TRecordingQtContext* gContext = nullptr;
 
 }  // namespace
 
-TAnswer TRecordingQtContext::Ask(const std::string&, bool) {
+TAnswer TRecordingQtContext::Ask(const std::string& question, bool) {
+    questions.push_back(question);
     if (answers.empty()) return TAnswer::No;
     const TAnswer answer = answers.front();
     answers.pop_front();
@@ -60,6 +61,7 @@ void TAppTest::SetUp() {
     std::filesystem::remove(SettingsPath(), ignored);
     AppTestContext().errors.clear();
     AppTestContext().answers.clear();
+    AppTestContext().questions.clear();
     // Sample windows read the clipboard: no test starts with another's wave data.
     QGuiApplication::clipboard()->clear();
 }

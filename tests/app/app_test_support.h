@@ -9,6 +9,7 @@
 
 #include "app/main_frame.h"
 #include "app/program_parts.h"
+#include "effects/plugin_catalog.h"
 #include "app/window_commands.h"
 #include "core/wave_device.h"
 #include "effects/effect_settings.h"
@@ -22,6 +23,7 @@ class TRecordingQtContext : public TQtAppContext {
 public:
     std::vector<std::string> errors;
     std::deque<TAnswer> answers;
+    std::vector<std::string> questions;
     TAnswer Ask(const std::string& question, bool withCancel) override;
 
 protected:
@@ -86,8 +88,10 @@ struct TTestProgram {
     TTestDevices devices;
     TQtPlayListEvents playlistEvents;
     TTestCommands commands;
+    // The test's own plug-in cache in its settings directory.
+    TPluginCatalog plugins{SettingsPath().parent_path() / kPluginCacheName};
 
-    TProgramParts Parts() { return {settings, effectSettings, devices, playlistEvents, commands}; }
+    TProgramParts Parts() { return {settings, effectSettings, devices, playlistEvents, commands, plugins}; }
 };
 
 // Every test starts with default settings, no settings file and no errors.

@@ -55,7 +55,8 @@ TEST_P(TFormatFillTest, FillsTheButtonsFromTheFormat) {
     const TFormatCase c = GetParam();
     TPcmFormat format = TPcmFormat::Make(c.rate, c.bits, c.channels);
     TFormatDialog dialog(TFormatDialog::kNewTemplate, format, nullptr);
-    for (int id : {105, 106, 107, 108}) EXPECT_EQ(IsChecked(&dialog, id), id == c.rateButton) << id;
+    for (int id : {105, 106, 107, 108, 112, 113, 114, 115, 116, 117, 118, 119})
+        EXPECT_EQ(IsChecked(&dialog, id), id == c.rateButton) << id;
     EXPECT_EQ(Edit(&dialog, 100)->text(), QString::fromLatin1(c.userText));
     EXPECT_EQ(IsChecked(&dialog, 102), c.bits > 8);
     EXPECT_EQ(IsChecked(&dialog, 103), c.bits <= 8);
@@ -66,7 +67,9 @@ TEST_P(TFormatFillTest, FillsTheButtonsFromTheFormat) {
 INSTANTIATE_TEST_SUITE_P(Formats, TFormatFillTest,
                          ::testing::Values(TFormatCase{44100, 16, 2, 105, ""}, TFormatCase{22050, 8, 1, 106, ""},
                                            TFormatCase{11025, 16, 1, 107, ""},
-                                           TFormatCase{48000, 8, 2, 108, "48000"}));
+                                           TFormatCase{48000, 8, 2, 115, ""}, TFormatCase{8000, 16, 1, 112, ""},
+                                           TFormatCase{192000, 16, 2, 119, ""},
+                                           TFormatCase{37800, 8, 2, 108, "37800"}));
 
 TEST_F(TAppTest, FormatDialogReadsRateBitsAndChannelsAndComputesTheRest) {
     TPcmFormat format = TPcmFormat::Make(44100, 16, 2);
@@ -113,6 +116,8 @@ TEST_F(TDialogTest, PreferencesFillsReadsWritesAndRedrawsOnAChangedFrameRate) {
         EXPECT_TRUE(IsChecked(d, 109));
         EXPECT_TRUE(IsChecked(d, 110));
         EXPECT_FALSE(IsChecked(d, 106));
+        EXPECT_TRUE(IsChecked(d, 111));
+        ClickControl(d, 111);
         ClickControl(d, 103);
         ClickControl(d, 110);
         ClickControl(d, 108);
@@ -125,6 +130,7 @@ TEST_F(TDialogTest, PreferencesFillsReadsWritesAndRedrawsOnAChangedFrameRate) {
     EXPECT_EQ(Settings().realtimeSpectrum, 1);
     EXPECT_EQ(ReadProfileInt(SettingsPath(), "TAMSO", "SMPTE-FramesPerSecond", 0), 30);
     EXPECT_EQ(ReadProfileInt(SettingsPath(), "TAMSO", "DirectEdit", 0), 1);
+    EXPECT_EQ(ReadProfileInt(SettingsPath(), "TAMSO", "DitherOnImport", 1), 0);
     // The undo setting reaches the open take's undo store.
     EXPECT_FALSE(window->UndoStore().Enabled());
 }
@@ -230,22 +236,13 @@ INSTANTIATE_TEST_SUITE_P(Choices, TSpectTest,
                          ::testing::Values(TSpectCase{101, 102, 106, 1, 0, 2}, TSpectCase{100, 104, 107, 0, 2, 4},
                                            TSpectCase{101, 103, 105, 1, 1, 1}));
 
-// Two input and three output devices with names of their own.
-class TNamedDevices : public TWaveDeviceServices {
+// Two input and three output devices with names of their own, none of which opens.
+class TNamedDevices : public TNoWaveDevices {
 public:
     int InputDeviceCount() override { return 2; }
     int OutputDeviceCount() override { return 3; }
     std::string InputDeviceName(int device) override { return "In " + std::to_string(device); }
     std::string OutputDeviceName(int device) override { return "Out " + std::to_string(device); }
-    TWaveResult OpenInput(int, const TPcmFormat&, TWaveNotifySink&, uint32_t, std::unique_ptr<TWaveInDevice>&) override {
-        return kWaveErrorBadDevice;
-    }
-    TWaveResult OpenOutput(int, const TPcmFormat&, TWaveNotifySink&, uint32_t,
-                           std::unique_ptr<TWaveOutDevice>&) override {
-        return kWaveErrorBadDevice;
-    }
-    TWaveResult GetOutputVolume(int, uint32_t&) override { return kWaveErrorBadDevice; }
-    TWaveResult SetOutputVolume(int, uint32_t) override { return kWaveErrorBadDevice; }
 };
 
 TEST_F(TDialogTest, DeviceSettingsListsTheDevicesAndDropsAMissingIndex) {

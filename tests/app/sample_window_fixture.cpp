@@ -28,8 +28,14 @@ TSampleWindow& TSampleWindowTest::Open(const TPcmFormat& format, const std::vect
     const std::filesystem::path file = *dir_ / name;
     std::filesystem::create_directories(file.parent_path());
     WriteFileBytes(file, MakeWaveImage(format, samples));
+    return OpenFile(file, width, height, name);
+}
+
+TSampleWindow& TSampleWindowTest::OpenFile(const std::filesystem::path& file, int width, int height,
+                                           const std::string& title) {
     const std::filesystem::path temp = PrivateTempDir(Settings().temporaryDir);
-    window_ = std::make_unique<TSampleWindow>(Parts(), TPcmFormat{}, file, QString::fromStdString(name),
+    window_ = std::make_unique<TSampleWindow>(Parts(), TPcmFormat{}, file,
+                                              QString::fromStdString(title.empty() ? file.filename().string() : title),
                                               ClaimTakeNumber(temp), temp, nullptr);
     window_->resize(width, height);
     window_->show();

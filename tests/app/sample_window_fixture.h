@@ -20,6 +20,9 @@ protected:
     // Writes the samples into name and opens a window of client size width × height on it.
     TSampleWindow& Open(const TPcmFormat& format, const std::vector<int16_t>& samples, int width = 621,
                         int height = 300, const std::string& name = "take.wav");
+    // Opens a window on a file that the test made, titled with its name unless title says otherwise.
+    TSampleWindow& OpenFile(const std::filesystem::path& file, int width = 621, int height = 300,
+                            const std::string& title = "");
     TSampleWindow& Window() { return *window_; }
     // Runs pending events and the waveform computation, then grabs the window.
     QImage Grab();

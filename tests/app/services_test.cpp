@@ -115,17 +115,19 @@ TEST(ServicesTest, SecondInstanceIsRefusedAndHandsItsFileOver) {
     TSingleInstance second(dir.path());
     EXPECT_FALSE(second.Acquire());
     bool handedOver = false;
-    std::thread client([&] { handedOver = second.HandOver(QStringLiteral("/music/a take.wav")); });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 5000));
+    std::thread client(
+        [&] { handedOver = second.HandOver({QStringLiteral("/music/a take.wav"), QStringLiteral("/music/b.flac")}); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.count() == 2; }, 5000));
     client.join();
     EXPECT_TRUE(handedOver);
     EXPECT_EQ(received.at(0).at(0).toString(), QStringLiteral("/music/a take.wav"));
+    EXPECT_EQ(received.at(1).at(0).toString(), QStringLiteral("/music/b.flac"));
 }
 
 TEST(ServicesTest, HandOverFailsWithoutARunningInstance) {
     QTemporaryDir dir;
     TSingleInstance lone(dir.path());
-    EXPECT_FALSE(lone.HandOver(QStringLiteral("/x.wav")));
+    EXPECT_FALSE(lone.HandOver({QStringLiteral("/x.wav")}));
 }
 
 TEST(ServicesTest, LockOfAFinishedInstanceIsTakenOver) {

@@ -35,6 +35,7 @@ TEST_F(TSettingsTest, MissingFileGivesTheDefaults) {
     EXPECT_EQ(s.timeRuler, 1);
     EXPECT_EQ(s.undo, 1);
     EXPECT_EQ(s.directEdit, 0);
+    EXPECT_EQ(s.ditherOnImport, 1);
     EXPECT_EQ(s.realtimeSpectrum, 0);
     EXPECT_EQ(s.samplingRate, 44100u);
     EXPECT_EQ(s.resolution, 16);
@@ -90,7 +91,7 @@ TEST_F(TSettingsTest, FreshFileIsWrittenInTheFixedKeyOrder) {
         "\n[TAMSO]\nSMPTE-FramesPerSecond=25\nInputDevice=-1\nOutputDevice=0\n"
         "DefSoundDir=/home/user/Sound Files\nTemporaryDir=\nSpectrogramAccuracy=1\nSpectrogramColorSet=0\n"
         "SpectrogramBandWidth=1\nUndo=1\nDirectEdit=0\nTimeRuler=1\nRealtimeSpectrum=0\nResolution=16\n"
-        "SamplingRate=44100\nStereo=1\nDefDir=\n";
+        "SamplingRate=44100\nStereo=1\nDefDir=\nDitherOnImport=1\n";
     EXPECT_EQ(ReadFileText(dir / "tamso.ini"), expected);
 }
 
@@ -113,6 +114,7 @@ TEST_F(TSettingsTest, EveryValueSurvivesARoundTrip) {
     s.defSoundDir = "/music/Takes";
     s.temporaryDir = "/var/tmp/scratch dir";
     s.defDir = "/opt/Tamsora";
+    s.ditherOnImport = 0;
     s.equalizer.bands[5] = {-12, 12000, 2.25f};
     TProfile profile(dir / "tamso.ini");
     profile.Load();
@@ -128,6 +130,7 @@ TEST_F(TSettingsTest, EveryValueSurvivesARoundTrip) {
     EXPECT_EQ(r.spectrogramBandWidth, 4);
     EXPECT_EQ(r.realtimeSpectrum, 1);
     EXPECT_EQ(r.undo, 0);
+    EXPECT_EQ(r.ditherOnImport, 0);
     EXPECT_EQ(r.timeRuler, 0);
     EXPECT_EQ(r.directEdit, 1);
     EXPECT_EQ(r.stereo, 0);

@@ -177,7 +177,7 @@ TEST_F(TSoxPeerTest, ListChunkBeforeTheDataIsReadAndDropped) {
     EXPECT_EQ(ReadFileBytes(in), bytes);  // the user's file is only read
 }
 
-TEST_F(TSoxPeerTest, FormatsATakeCannotHoldAreRefusedNamingTheFile) {
+TEST_F(TSoxPeerTest, WaveFilesOfMoreBitsOrChannelsOpenAs16BitStereoAndUnknownEncodingsAreRefused) {
     const struct {
         const char* name;
         int bits, channels;
@@ -190,11 +190,20 @@ TEST_F(TSoxPeerTest, FormatsATakeCannotHoldAreRefusedNamingTheFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string in = MakeSoxFile(c.name, 44100, c.bits, c.channels, 100, c.extra);
-        const TRun run = Cli({"edit", in, In("out.wav"), "none"});
-        EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err.rfind(in, 0), 0u) << run.err;
-        EXPECT_FALSE(fs::exists(In("out.wav")));
+        ExpectCliOk({"edit", in, In("out.wav"), "none"});
+        EXPECT_EQ(SoxInfo("-b", In("out.wav")), "16\n");
+        EXPECT_EQ(SoxInfo("-c", In("out.wav")), "2\n");
+        EXPECT_EQ(SoxInfo("-s", In("out.wav")), "100\n");
     }
+    // A format tag that neither the take nor libsndfile knows.
+    TBytes bytes = ReadFileBytes(MakeSoxFile("odd.wav", 8000, 16, 1, 100));
+    ASSERT_TRUE(IsTakeLayout(bytes));
+    PutLe16(&bytes[20], 0x1234);
+    WriteFileBytes(In("odd.wav"), bytes);
+    const TRun run = Cli({"edit", In("odd.wav"), In("none.wav"), "none"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.rfind(In("odd.wav") + " cannot be opened (", 0), 0u) << run.err;
+    EXPECT_FALSE(fs::exists(In("none.wav")));
 }
 
 TEST_F(TSoxPeerTest, FilesTamsoraWritesReadBackInSox) {

@@ -14,6 +14,8 @@
 
 #include "core/sample.h"
 #include "core/wave_header.h"
+#include "playlist/playlist.h"
+#include "playlist/playlist_render.h"
 #include "test_support.h"
 
 namespace {
@@ -33,13 +35,6 @@ TBytes Pattern(size_t n, uint8_t seed) {
 }
 
 TBytes Slice(const TBytes& bytes, size_t from, size_t to) { return TBytes(bytes.begin() + from, bytes.begin() + to); }
-
-std::vector<std::string> Names(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 ino_t Inode(const fs::path& path) {
     struct stat st {};
@@ -271,6 +266,50 @@ TEST(Load, OtherLayoutsAreRewrittenIntoTheTakesLayout) {
     EXPECT_TRUE(TestContext().errors.empty());
 }
 
+TEST(Load, AReadOnlyTakeReadsEveryLayoutWhereItLies) {
+    const auto samples = RampSamples(700, 2);
+    TBytes truncated = MakeWaveImage(kStereo16, samples);
+    truncated.resize(truncated.size() - 5);  // 698 whole frames and three bytes
+    const struct {
+        const char* what;
+        TBytes image;
+        uint32_t frames;
+    } cases[] = {
+        {"canonical", MakeWaveImage(kStereo16, samples), 700},
+        {"LIST before data", Rearranged(kStereo16, samples, FmtChunk(kStereo16), kInfoList), 700},
+        {"extensible PCM with a fact chunk",
+         Rearranged(kStereo16, samples, ExtensibleFmtChunk(kStereo16), ChunkBytes("fact", {0xBC, 2, 0, 0})), 700},
+        {"chunks after data", Rearranged(kStereo16, samples, FmtChunk(kStereo16), {}, kInfoList), 700},
+        {"data chunk longer than the file", truncated, 698},
+    };
+    TTempDir dir, user;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = user / "in.wav";
+        WriteFileBytes(path, c.image);
+        {
+            auto take = NewTake(dir.Path(), false, false);
+            take->SetReadOnly(true);
+            ASSERT_TRUE(take->Load(path, nullptr));
+            EXPECT_EQ(take->Store().Path(), path);
+            EXPECT_TRUE(DirectoryNames(dir.Path()).empty());  // no copy
+            EXPECT_EQ(take->Length(), c.frames);
+            EXPECT_EQ(TakeSamples(*take), std::vector<int16_t>(samples.begin(), samples.begin() + 2 * c.frames));
+            // Rendering copies from the file itself: the same frames, looped.
+            TPlayList list;
+            auto segment = std::make_unique<TSegment>(nullptr, take.get(), 690, 700);
+            segment->SetLoops(5);
+            list.InsertAt(std::move(segment), 0);
+            ASSERT_TRUE(Render(list, *take, user / "rendered.wav"));
+            std::vector<int16_t> looped;
+            for (int k = 0; k < 5; ++k) looped.insert(looped.end(), samples.begin() + 2 * 690, samples.begin() + 2 * c.frames);
+            EXPECT_EQ(ReadFileBytes(user / "rendered.wav"), MakeWaveImage(kStereo16, looped));
+        }
+        EXPECT_EQ(ReadFileBytes(path), c.image);
+    }
+    EXPECT_TRUE(TestContext().errors.empty());
+}
+
 TEST(Load, TruncatedDataChunkLoadsTheWholeFramesPresent) {
     TTempDir dir, user;
     const auto samples = RampSamples(1000, 2);
@@ -355,9 +394,7 @@ TEST(Load, DirectEditOnACanonicalFileEditsItInPlace) {
         ASSERT_TRUE(take->Load(path, nullptr));
         EXPECT_EQ(take->Store().Path(), path);
         EXPECT_TRUE(take->Store().DirectEdit());
-        // No temporary file while the take edits the file itself: only its summary of extremes.
-        const std::string n = std::to_string(take->TakeNumber());
-        EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"peaks" + n + "-1.tmp", "peaks" + n + "-2.tmp"}));
+        EXPECT_TRUE(DirectoryNames(dir.Path()).empty());  // no temporary file while the take edits the file itself
         ASSERT_TRUE(take->Store().Open());
         take->WriteSample(5, 1, -1234);
         take->Store().Close();
@@ -371,7 +408,7 @@ TEST(Load, DirectEditOnACanonicalFileEditsItInPlace) {
         EXPECT_EQ(Inode(path), inode);
         EXPECT_EQ(ReadFileBytes(path), bytes);
     }
-    EXPECT_EQ(Names(user.Path()), std::vector<std::string>{"own.wav"});
+    EXPECT_EQ(DirectoryNames(user.Path()), std::vector<std::string>{"own.wav"});
     EXPECT_TRUE(TestContext().errors.empty());
 }
 
@@ -409,7 +446,7 @@ TEST(Load, DirectEditOnAnyOtherFileWorksOnACopy) {
             EXPECT_EQ(ReadFileBytes(path), c.image);
         }
         EXPECT_EQ(ReadFileBytes(path), c.image);
-        EXPECT_TRUE(Names(dir.Path()).empty());  // the copy went with the take
+        EXPECT_TRUE(DirectoryNames(dir.Path()).empty());  // the copy went with the take
     }
     EXPECT_TRUE(TestContext().errors.empty());
 }
@@ -453,7 +490,7 @@ TEST(Save, CopiesTheTakeFileOverTheTarget) {
     EXPECT_EQ(ReadFileBytes(target), ReadFileBytes(takePath));
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_EQ(Names(user.Path()), std::vector<std::string>{"saved.wav"});
+    EXPECT_EQ(DirectoryNames(user.Path()), std::vector<std::string>{"saved.wav"});
 
     // The saved file reads back as the take.
     auto again = NewTake(dir.Path(), false, false);
@@ -483,7 +520,7 @@ void ExpectLaterSaveWritesTheHeaderOnly(TSample& take, const fs::path& target, s
     EXPECT_FALSE(take.IsModified());
     EXPECT_EQ(Inode(target), inode);
     EXPECT_EQ(ReadFileBytes(target), MakeWaveImage(kStereo16, samples));
-    EXPECT_EQ(Names(target.parent_path()), std::vector<std::string>{target.filename().string()});
+    EXPECT_EQ(DirectoryNames(target.parent_path()), std::vector<std::string>{target.filename().string()});
 }
 
 TEST(Save, MoveOnSaveRenamesTheTemporaryFileOnTheSameFileSystem) {
@@ -507,7 +544,7 @@ TEST(Save, MoveOnSaveRenamesTheTemporaryFileOnTheSameFileSystem) {
         ExpectLaterSaveWritesTheHeaderOnly(*take, target, samples);
     }
     EXPECT_TRUE(fs::exists(target));  // the take's own file now: kept when the take goes
-    EXPECT_TRUE(Names(dir.Path()).empty());
+    EXPECT_TRUE(DirectoryNames(dir.Path()).empty());
     EXPECT_TRUE(TestContext().errors.empty());
 }
 
@@ -546,7 +583,7 @@ TEST(Save, EscapeLeavesTheExistingTargetAsItWas) {
     EXPECT_EQ(status.drawn, std::vector<std::string>{"Saving - 81% done"});  // it was cancelled mid-copy
     EXPECT_EQ(ReadFileBytes(target), old);
     EXPECT_TRUE(take->IsModified());
-    EXPECT_EQ(Names(user.Path()), std::vector<std::string>{"keep.wav"});
+    EXPECT_EQ(DirectoryNames(user.Path()), std::vector<std::string>{"keep.wav"});
     EXPECT_TRUE(TestContext().errors.empty());
 }
 
@@ -666,7 +703,7 @@ TEST(Export, EscapeLeavesAnExistingTargetAsItWas) {
     TestContext().escapeAfterKeys = 0;
     EXPECT_FALSE(take->Export(TPcmFormat::Make(22050, 8, 1), target, nullptr));
     EXPECT_EQ(ReadFileBytes(target), old);
-    EXPECT_EQ(Names(user.Path()), std::vector<std::string>{"keep.wav"});
+    EXPECT_EQ(DirectoryNames(user.Path()), std::vector<std::string>{"keep.wav"});
     EXPECT_TRUE(TestContext().errors.empty());
 }
 

@@ -142,7 +142,7 @@ TEST(ReadWaveHeader, MissingFileCannotBeOpened) {
     EXPECT_FALSE(ReadWaveHeader(dir / "none.wav", format, dataSize));
     EXPECT_FALSE(ReadWaveHeader(dir.Path(), format, dataSize));  // a directory is no file
     EXPECT_EQ(TestContext().errors, (std::vector<std::string>{"Cannot open file " + (dir / "none.wav").string(),
-                                                              "Cannot open file " + dir.Path().string()}));
+                                                              dir.Path().string() + " is not a regular file."}));
 }
 
 TEST(ReadWaveHeader, ListChunkBetweenFormatAndDataIsSkipped) {

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "effect_test_support.h"
+#include "effects/effect_list.h"
 
 namespace {
 
@@ -13,7 +14,8 @@ protected:
     int Run(const std::string& arguments) {
         const char* cli = std::getenv("TAMSORA_CLI");
         if (!cli) return -1;
-        const std::string command = std::string(cli) + " apply " + arguments + " 2>" + (dir / "stderr").string();
+        const std::string command = std::string(cli) + " apply " + arguments + " >" + (dir / "stdout").string() +
+                                    " 2>" + (dir / "stderr").string();
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -76,6 +78,17 @@ TEST_F(TApplyCliTest, CancelledModuleWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(Out()));
 }
 
+// A module that calls exit(0) ends only the effect host: the command fails and writes nothing.
+TEST_F(TApplyCliTest, ModuleThatExitsFailsAndWritesNothing) {
+    const auto in = In(RampSamples(500, 1), 1);
+    EXPECT_EQ(Run(in + " " + Out() + " external --module " EFX_TEST_EXIT_AFTER), 1);
+    EXPECT_FALSE(std::filesystem::exists(Out()));
+    std::ifstream error(dir / "stderr");
+    std::string line;
+    std::getline(error, line);
+    EXPECT_EQ(line, "The effect module Test module stopped: exited (status 0)");
+}
+
 TEST_F(TApplyCliTest, StereoEnhancementOfAMonoFileFails) {
     const auto in = In(RampSamples(100, 1), 1);
     EXPECT_EQ(Run(in + " " + Out() + " stereo --left-ms 30 --right-ms 50 --gain 0.5"), 1);
@@ -83,6 +96,29 @@ TEST_F(TApplyCliTest, StereoEnhancementOfAMonoFileFails) {
     std::string line;
     std::getline(error, line);
     EXPECT_EQ(line, "This is no stereo take.  Export to stereo and reload before trying again.");
+}
+
+// The help is made from the effects' descriptors: every effect with its
+// options, then a line for each option with its help, in the options' order.
+TEST_F(TApplyCliTest, HelpListsEveryEffectWithItsOptions) {
+    ASSERT_EQ(Run("--help"), 0);
+    std::ifstream file(dir / "stdout");
+    const std::string help((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (const TEffectDescriptor* effect : EffectDescriptors()) {
+        const std::string name = effect->name;
+        size_t at = help.find("\n        " + name + (effect->options.empty() ? "\n" : " "));
+        ASSERT_NE(at, std::string::npos) << name;
+        at = help.find('\n', at + 1);
+        for (const TEffectOption& option : effect->options) {
+            const bool choice = option.kind == TOptionKind::Choice;
+            const std::string flag = "--" + std::string(choice ? option.choices[0] : option.name);
+            at = help.find("\n            " + flag, at);
+            ASSERT_NE(at, std::string::npos) << name << " " << flag;
+            const size_t end = help.find('\n', at + 1);
+            EXPECT_NE(help.substr(at, end - at).find(option.help), std::string::npos) << name << " " << flag;
+            at = end;
+        }
+    }
 }
 
 TEST_F(TApplyCliTest, UsageErrors) {

@@ -1,12 +1,17 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 
 #include "core/undo_store.h"
 #include "effect_test_support.h"
+#include "effects/delay.h"
 #include "effects/effect_commands.h"
+#include "effects/effect_list.h"
 #include "view/menu_table.h"
 #include "effects/effect_settings.h"
 #include "effects/equalizer.h"
+#include "effects/level.h"
 
 namespace {
 
@@ -42,12 +47,15 @@ const TCommandRow kRows[] = {
     {511, "F&ade...", "Fade marked section in or out", "FADEDIALOG", "Fade", L::InPlace, R::Range},
     {510, "&Equalizer...", "Set intensity on separate frequency areas", "EQUALIZERDIALOG", "Equalize", L::InPlace,
      R::Range},
+    {512, "&Plug-ins...", "Apply an installed LV2 or LADSPA plug-in", "", "", L::InPlace, R::Range},
 };
 
 TEST(EffectCommandTable, EveryCommandWithItsTextsTemplateUndoNameFactorAndRepaint) {
-    ASSERT_EQ(EffectCommands().size(), std::size(kRows));
+    const auto effects = EffectDescriptors();
+    ASSERT_EQ(size_t(std::count_if(effects.begin(), effects.end(), [](auto* e) { return e->command.has_value(); })),
+              std::size(kRows));
     for (const TCommandRow& row : kRows) {
-        const TEffectCommand* entry = FindEffectCommand(TCommand(row.command));
+        const TEffectDescriptor* entry = FindEffectCommand(TCommand(row.command));
         ASSERT_NE(entry, nullptr) << row.command;
         const TMenuCommand* menu = FindMenuCommand(TCommand(row.command));
         ASSERT_NE(menu, nullptr) << row.command;
@@ -60,6 +68,27 @@ TEST(EffectCommandTable, EveryCommandWithItsTextsTemplateUndoNameFactorAndRepain
         EXPECT_EQ(entry->fileDialog, row.command == 508 ? 1003 : 0) << row.command;
     }
     EXPECT_EQ(FindEffectCommand(TCommand::Mix), nullptr);
+}
+
+// Every effect is found by its name on the command line and by its command;
+// the low-pass filter has a row of its own, on the command line only.
+TEST(EffectCommandTable, EveryEffectByNameAndCommandAndTheLowPassWithoutCommand) {
+    std::set<std::string> names;
+    for (const TEffectDescriptor* effect : EffectDescriptors()) {
+        EXPECT_TRUE(names.insert(effect->name).second) << effect->name;
+        EXPECT_EQ(FindEffect(effect->name), effect);
+        ASSERT_NE(effect->fromOptions, nullptr) << effect->name;
+        if (effect->command) {
+            EXPECT_EQ(FindEffectCommand(*effect->command), effect) << effect->name;
+            EXPECT_NE(effect->fromSettings, nullptr) << effect->name;
+        }
+    }
+    const TEffectDescriptor* lowPass = FindEffect("lowpass");
+    ASSERT_NE(lowPass, nullptr);
+    EXPECT_STREQ(lowPass->undoName, "Low Pass");
+    EXPECT_EQ(lowPass->factor, L::InPlace);
+    EXPECT_FALSE(lowPass->command.has_value());
+    EXPECT_EQ(FindEffect("sparkle"), nullptr);
 }
 
 TEST(EffectCommandTable, LengthFactors) {
@@ -120,7 +149,7 @@ protected:
 struct TRunCase {
     uint16_t command;
     const char* undoName;
-    int16_t maintainDuration;
+    bool maintainDuration;
     float ratio;  // transpose ratio or stretch factor
 };
 

@@ -1,7 +1,8 @@
 // Pictures of every effect dialog, for looking at them without running the
 // program: effects_ui_screenshots OUTPUT-DIRECTORY writes one PNG per dialog
-// (the equalizer with a non-flat curve). Runs under the offscreen platform,
-// whose pixels are those of a real X screen.
+// (the equalizer with a non-flat curve; the plug-in list of this machine with
+// two plug-ins recently used, and the dialog of a limiter plug-in). Runs under
+// the offscreen platform, whose pixels are those of a real X screen.
 #include <stdlib.h>
 
 #include <QApplication>
@@ -16,12 +17,18 @@
 #include "widgets/control_names.h"
 #include "widgets/picture.h"
 #include "app/si_app.h"
+#include "core/profile.h"
 #include "core/sample.h"
 #include "view/settings.h"
-#include "effects/effect_commands.h"
+#include "effects/effect_descriptor.h"
 #include "effects/effect_settings.h"
 #include "effects/ui/effect_dialogs.h"
+#include "effects/plugin_catalog.h"
+#include "effects/plugin_controls.h"
+#include "effects/plugin_settings.h"
 #include "effects/ui/equalizer_dialog.h"
+#include "effects/ui/plugin_dialog.h"
+#include "effects/ui/plugin_list_dialog.h"
 #include "test_support.h"
 
 namespace {
@@ -55,6 +62,12 @@ int main(int argc, char** argv) {
     TEffectSettings kept;
     TSettings settings;
     TEffectParameters parameters(kept, settings.equalizer);
+    TPluginCatalog plugins(SettingsPath().parent_path() / kPluginCacheName);
+    std::string error;
+    if (!plugins.Refresh(error)) std::fprintf(stderr, "no plug-ins: %s\n", error.c_str());
+    TProfile profile(SettingsPath());
+    for (const char* id : {"amp_stereo", "http://gareus.org/oss/lv2/dpl#stereo"}) NoteRecentPlugin(profile, id);
+    const TPluginInfo limiter = plugins.Find("http://gareus.org/oss/lv2/dpl#stereo").value_or(TPluginInfo{});
 
     const std::pair<const char*, std::function<std::unique_ptr<QDialog>()>> dialogs[] = {
         {"volume", [&] { return std::make_unique<TVolumeDialog>(parameters, nullptr); }},
@@ -77,6 +90,9 @@ int main(int argc, char** argv) {
              FindControl<QComboBox>(dialog.get(), 502)->setCurrentIndex(0);
              return dialog;
          }},
+        {"plugins", [&] { return std::make_unique<TPluginListDialog>(plugins, RecentPlugins(profile), nullptr); }},
+        {"plugin-controls",
+         [&] { return std::make_unique<TPluginDialog>(limiter, 44100, DefaultValues(limiter, 44100), nullptr); }},
     };
     bool ok = true;
     for (const auto& [name, make] : dialogs) {

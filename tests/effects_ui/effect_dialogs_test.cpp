@@ -10,9 +10,11 @@
 #include "widgets/control_names.h"
 #include "app_test_support.h"
 #include "core/sample.h"
-#include "effects/effect_commands.h"
+#include "effects/delay.h"
+#include "effects/effect_descriptor.h"
 #include "effects/effect_settings.h"
 #include "effects/equalizer.h"
+#include "effects/level.h"
 #include "effects/timescale.h"
 #include "effects/ui/effect_dialogs.h"
 #include "test_support.h"
@@ -154,12 +156,12 @@ TEST_F(TEffectDialogTest, FadeAfterStartIsOutAndExponentialAndIsShownAgain) {
     EXPECT_EQ(Checked(&dialog, 101), 1);
     Ok(dialog);
     EXPECT_EQ(kept.fadeDirection, 1);
-    EXPECT_EQ(kept.fadeLinear, 0);
+    EXPECT_FALSE(kept.fadeLinear);
     SetChecked(&dialog, 102, true);
     SetChecked(&dialog, 100, true);
     Ok(dialog);
     EXPECT_EQ(kept.fadeDirection, 0);
-    EXPECT_EQ(kept.fadeLinear, 1);
+    EXPECT_TRUE(kept.fadeLinear);
     TFadeDialog again(kept, nullptr);
     EXPECT_EQ(Checked(&again, 102), 1);
     EXPECT_EQ(Checked(&again, 100), 1);
@@ -213,8 +215,8 @@ TEST_F(TEffectDialogTest, TransposeFineTuneCentresAndCheckBoxesAreKept) {
     SetChecked(&dialog, 105, true);
     SetChecked(&dialog, 106, true);
     Ok(dialog);
-    EXPECT_EQ(kept.lowPass, 1);
-    EXPECT_EQ(kept.maintainDuration, 1);
+    EXPECT_TRUE(kept.lowPass);
+    EXPECT_TRUE(kept.maintainDuration);
     TTransposeDialog again(kept, nullptr);
     EXPECT_EQ(Checked(&again, 105), 1);
     EXPECT_EQ(Checked(&again, 106), 1);

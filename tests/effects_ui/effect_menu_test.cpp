@@ -12,6 +12,7 @@
 #include "view/menu_table.h"
 #include "core/sample.h"
 #include "core/undo_store.h"
+#include "effects/effect_list.h"
 #include "effects/effect_settings.h"
 #include "effects/ui/effect_menu.h"
 #include "test_support.h"
@@ -33,8 +34,8 @@ protected:
     }
     TSample& Take() { return window->Take(); }
     bool Run(TCommand command, TEffectUiResult& out) {
-        return RunEffectMenuCommand(window, command, program_.effectSettings, Settings(), Take(), window->UndoStore(),
-                                    nullptr, out);
+        return RunEffectMenuCommand(window, command, program_.effectSettings, Settings(), program_.plugins, Take(),
+                                    window->UndoStore(), nullptr, out);
     }
     // Runs the command with its dialog confirmed as shown.
     bool RunConfirmed(TCommand command, const char* templateName, TEffectUiResult& out) {
@@ -66,6 +67,22 @@ TEST_F(TEffectMenuTest, EchoFromTheMenuLeavesItsUndoItemAndUndoRestoresTheBytes)
     EXPECT_EQ(UndoText(), QStringLiteral("Undo Echo\tAlt + BkSp"));
     Frame().RunCommand(TCommand::Undo);
     EXPECT_EQ(TakeSamples(Take()), samples);
+}
+
+// Each command with a dialog template shows its dialog, found beside it.
+TEST_F(TEffectMenuTest, EveryCommandShowsTheDialogOfItsTemplate) {
+    for (const TEffectDescriptor* effect : EffectDescriptors()) {
+        if (!effect->command || !*effect->dialogTemplate) continue;
+        QString shown;
+        WhenModal([&](QWidget* dialog) {
+            shown = dialog->objectName();
+            ClickControl(dialog, 2);
+        });
+        TEffectUiResult out;
+        EXPECT_FALSE(Run(*effect->command, out)) << effect->name;
+        EXPECT_EQ(shown, QString::fromLatin1(effect->dialogTemplate)) << effect->name;
+    }
+    EXPECT_FALSE(window->UndoStore().Available());
 }
 
 TEST_F(TEffectMenuTest, CancelEndsTheCommandWithoutUndoData) {

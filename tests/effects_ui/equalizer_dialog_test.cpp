@@ -15,7 +15,7 @@
 #include "app_test_support.h"
 #include "file_dialog_support.h"
 #include "core/profile.h"
-#include "effects/effect_commands.h"
+#include "effects/effect_descriptor.h"
 #include "effects/effect_settings.h"
 #include "effects/ui/equalizer_dialog.h"
 #include "test_support.h"

@@ -58,6 +58,19 @@ TEST_F(PlayListCli, PlaylistPrintsTheWindowLinesAndTheCount) {
                            "Playlist contains 3 elements\n");
 }
 
+TEST_F(PlayListCli, ControlCharactersInCommentsArePrintedEscaped) {
+    TPlayList list;
+    auto segment = std::make_unique<TSegment>(nullptr, nullptr, 0, 8);
+    // An escape sequence, a carriage return, a C1 control (U+009B), a byte
+    // that is not UTF-8 and an accented letter, which stays.
+    segment->SetComment("a\x1B[2Jb\rc\xC2\x9B\xFF\xC3\xA9");
+    list.InsertAt(std::move(segment), 0);
+    ASSERT_TRUE(SavePlayList(list, playlistPath));
+    const TCliRun run = Run({"playlist", playlistPath.string(), takePath.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("a\\x1B[2Jb\\x0Dc\\xC2\\x9B\\xFF\xC3\xA9\n"), std::string::npos) << run.out;
+}
+
 TEST_F(PlayListCli, RenderWritesTheListAsOneWaveFile) {
     const auto out = dir / "out.wav";
     const TCliRun run = Run({"render", playlistPath.string(), takePath.string(), out.string()});

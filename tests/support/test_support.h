@@ -59,6 +59,8 @@ private:
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
 std::string ReadFileText(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+// The names of the entries of a directory (hidden ones too), sorted.
+std::vector<std::string> DirectoryNames(const std::filesystem::path& dir);
 
 // A complete WAVE image of interleaved samples (16-bit values; 8-bit formats
 // store their high byte + 128).

@@ -2,6 +2,7 @@
 #include <QGroupBox>
 #include <QVBoxLayout>
 
+#include "effect_dialog_list.h"
 #include "effect_dialogs.h"
 #include "effects/effect_settings.h"
 
@@ -85,3 +86,23 @@ void TStereoEnhanceDialog::accept() {
     kept_.stereoGain = HalfDecibelFactor(Position(102));
     TEffectDialog::accept();
 }
+
+constinit const TEffectDialogEntry kEchoDialogEntry = {
+    TCommand::Echo, [](QWidget* parent, TEffectParameters& p, const TSample&, const TSettings&) {
+        return Confirmed<TEchoDialog>(p.kept, parent);
+    }};
+
+constinit const TEffectDialogEntry kFlangerDialogEntry = {
+    TCommand::Flanger, [](QWidget* parent, TEffectParameters& p, const TSample&, const TSettings&) {
+        return Confirmed<TFlangerDialog>(p.kept, parent);
+    }};
+
+constinit const TEffectDialogEntry kChorusDialogEntry = {
+    TCommand::Chorus, [](QWidget* parent, TEffectParameters& p, const TSample&, const TSettings&) {
+        return Confirmed<TChorusDialog>(p.kept, parent);
+    }};
+
+constinit const TEffectDialogEntry kStereoEnhanceDialogEntry = {
+    TCommand::StereoEnhance, [](QWidget* parent, TEffectParameters& p, const TSample&, const TSettings&) {
+        return Confirmed<TStereoEnhanceDialog>(p.kept, parent);
+    }};

@@ -4,6 +4,7 @@
 #include "effects/effect_commands.h"
 
 class QWidget;
+class TPluginCatalog;
 class TSample;
 class TStatusLine;
 class TUndoStore;
@@ -28,14 +29,16 @@ struct TEffectUiResult {
 // Equalizer), with the window's take, undo store and info-text status line.
 // Shows the command's dialog over parent (none for 207 and 504; the "Open
 // External Effect" file dialog in the program directory's EFFECTS/ for
-// 508), with the kept settings and the equalizer settings of settings;
+// 508; the plug-in list of plugins and the plug-in's dialog for 512), with
+// the kept settings and the equalizer settings of settings;
 // Cancel ends with false and nothing changed. Otherwise the wait cursor, the
 // undo data, the effect with its progress in status, and true: out says what
 // to repaint (also when the effect stopped early, result Failed). False as
 // well when the take is empty or busy, or the command is no effect command.
 // The caller then refreshes its status texts.
-bool RunEffectMenuCommand(QWidget* parent, TCommand command, TEffectSettings& kept, TSettings& settings, TSample& take,
-                          TUndoStore& undo, TStatusLine* status, TEffectUiResult& out);
+bool RunEffectMenuCommand(QWidget* parent, TCommand command, TEffectSettings& kept, TSettings& settings,
+                          TPluginCatalog& plugins, TSample& take, TUndoStore& undo, TStatusLine* status,
+                          TEffectUiResult& out);
 
 // "MIXDIALOG" for Mix with Clipboard Content (201): on OK the two volumes
 // (amplitude factors, kept for the next use) for the mix operation; false

@@ -11,8 +11,9 @@
 
 #include "widgets/control_names.h"
 #include "core/app_context.h"
-#include "effects/effect_commands.h"
+#include "core/sample.h"
 #include "effects/reverb_algorithm.h"
+#include "effect_dialog_list.h"
 #include "file_choice.h"
 #include "response_plot.h"
 
@@ -215,3 +216,8 @@ void TEqualizerDialog::accept() {
     kept_.overallGain = OverallGain(Position(600));
     TEffectDialog::accept();
 }
+
+constinit const TEffectDialogEntry kEqualizerDialogEntry = {
+    TCommand::Equalizer, [](QWidget* parent, TEffectParameters& p, const TSample& take, const TSettings&) {
+        return Confirmed<TEqualizerDialog>(p, take.Format().samplesPerSec, parent);
+    }};

@@ -2,8 +2,8 @@
 #include <QGroupBox>
 #include <QVBoxLayout>
 
+#include "effect_dialog_list.h"
 #include "effect_dialogs.h"
-#include "effects/effect_commands.h"
 #include "effects/effect_settings.h"
 
 namespace r = dialog_ranges;
@@ -49,14 +49,14 @@ TFadeDialog::TFadeDialog(TEffectSettings& kept, QWidget* parent)
     AddRadio(direction, 102, "Fade in", kept.fadeDirection == 0);
     AddRadio(direction, 103, "Fade out", kept.fadeDirection == 1);
     QGroupBox* linearity = AddGroup(Body(), "Linearity");
-    AddRadio(linearity, 100, "Linear", kept.fadeLinear != 0);
-    AddRadio(linearity, 101, "Exponential", kept.fadeLinear == 0);
+    AddRadio(linearity, 100, "Linear", kept.fadeLinear);
+    AddRadio(linearity, 101, "Exponential", !kept.fadeLinear);
     AddButtons();
 }
 
 void TFadeDialog::accept() {
     kept_.fadeDirection = IsChecked(102) ? 0 : 1;
-    kept_.fadeLinear = int16_t(IsChecked(100));
+    kept_.fadeLinear = IsChecked(100);
     TEffectDialog::accept();
 }
 
@@ -79,3 +79,18 @@ void TMixDialog::accept() {
     kept_.mixClipboardVolume = HalfDecibelFactor(Position(101));
     TEffectDialog::accept();
 }
+
+constinit const TEffectDialogEntry kVolumeDialogEntry = {
+    TCommand::Volume, [](QWidget* parent, TEffectParameters& p, const TSample&, const TSettings&) {
+        return Confirmed<TVolumeDialog>(p, parent);
+    }};
+
+constinit const TEffectDialogEntry kCompressorDialogEntry = {
+    TCommand::Compressor, [](QWidget* parent, TEffectParameters& p, const TSample&, const TSettings&) {
+        return Confirmed<TCompressorDialog>(p, parent);
+    }};
+
+constinit const TEffectDialogEntry kFadeDialogEntry = {
+    TCommand::Fade, [](QWidget* parent, TEffectParameters& p, const TSample&, const TSettings&) {
+        return Confirmed<TFadeDialog>(p.kept, parent);
+    }};

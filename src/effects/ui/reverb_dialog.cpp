@@ -1,10 +1,11 @@
 #include <QComboBox>
 #include <QVBoxLayout>
 
+#include "effect_dialog_list.h"
 #include "effect_dialogs.h"
-#include "effects/effect_commands.h"
 #include "effects/effect_settings.h"
 #include "effects/reverb_algorithm.h"
+#include "view/settings.h"
 
 namespace r = dialog_ranges;
 
@@ -42,3 +43,8 @@ void TReverbDialog::accept() {
     kept.reverbAlgorithm = int16_t(list_->currentIndex());
     TEffectDialog::accept();
 }
+
+constinit const TEffectDialogEntry kReverbDialogEntry = {
+    TCommand::Reverb, [](QWidget* parent, TEffectParameters& p, const TSample&, const TSettings& settings) {
+        return Confirmed<TReverbDialog>(p, settings.ProgramDirectory() / "reverb", parent);
+    }};

@@ -9,9 +9,11 @@
 
 #include "widgets/control_names.h"
 #include "core/sample.h"
+#include "effect_dialog_list.h"
 #include "effect_dialogs.h"
 #include "effects/effect_settings.h"
 #include "effects/timescale.h"
+#include "view/settings.h"
 
 namespace r = dialog_ranges;
 
@@ -27,8 +29,8 @@ TTransposeDialog::TTransposeDialog(TEffectSettings& kept, QWidget* parent)
     AddRadio(direction, 104, "Down", false);
     auto* checks = new QVBoxLayout;
     row->addLayout(checks);
-    AddCheck(checks, 105, "Apply low pass filter", kept.lowPass != 0);
-    AddCheck(checks, 106, "Maintain duration", kept.maintainDuration != 0);
+    AddCheck(checks, 105, "Apply low pass filter", kept.lowPass);
+    AddCheck(checks, 106, "Maintain duration", kept.maintainDuration);
     QScrollBar* fine = AddSlider(Body(), 101, "Fine tune", {"- ½ semitone", "0", "+ ½ semitone"}, r::kFineTune, 0, 0);
     auto* centre = new QPushButton(QStringLiteral("> <"), this);
     centre->setObjectName(ControlName(102));
@@ -41,8 +43,8 @@ TTransposeDialog::TTransposeDialog(TEffectSettings& kept, QWidget* parent)
 void TTransposeDialog::accept() {
     const int interval = FindControl<QComboBox>(this, 100)->currentIndex();
     kept_.transposeRatio = TransposeRatio(interval < 0 ? 0 : interval, Position(101), IsChecked(103));
-    kept_.lowPass = int16_t(IsChecked(105));
-    kept_.maintainDuration = int16_t(IsChecked(106));
+    kept_.lowPass = IsChecked(105);
+    kept_.maintainDuration = IsChecked(106);
     TEffectDialog::accept();
 }
 
@@ -68,3 +70,13 @@ void TTimeStretchDialog::accept() {
     kept_.stretchFactor = float(Position(100)) / 100.0f;
     TEffectDialog::accept();
 }
+
+constinit const TEffectDialogEntry kTransposeDialogEntry = {
+    TCommand::Transpose, [](QWidget* parent, TEffectParameters& p, const TSample&, const TSettings&) {
+        return Confirmed<TTransposeDialog>(p.kept, parent);
+    }};
+
+constinit const TEffectDialogEntry kTimeStretchDialogEntry = {
+    TCommand::TimeStretch, [](QWidget* parent, TEffectParameters& p, const TSample& take, const TSettings& settings) {
+        return Confirmed<TTimeStretchDialog>(p.kept, take, settings.framesPerSecond, parent);
+    }};

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Sound files of other types against sox on a 10-minute 44.1 kHz 16-bit
+# stereo file: opening a FLAC file (decoded into a temporary take, as the
+# program does; `info` only opens it, `edit none` also saves it as WAVE),
+# exporting to FLAC and to MP3, and the high-quality rate conversion.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+bench_setup
+
+in=$(bench_wave 10)
+flac=$BENCH_WORK/sine-10min.flac
+[ -f "$flac" ] || sox "$in" "$flac"
+cat "$flac" >/dev/null
+ours=$BENCH_WORK/tamsora
+theirs=$BENCH_WORK/peer
+
+t=$(bench_time "$ours.wav" "$CLI" info "$flac")
+p=$(bench_time "$theirs.wav" sox "$flac" "$theirs.wav")
+bench_row "open 10-min FLAC (info) / sox to WAVE" "$t" "$p"
+t=$(bench_time "$ours.wav" "$CLI" edit "$flac" "$ours.wav" none)
+bench_check_length "FLAC to WAVE" "$ours.wav" "$theirs.wav" 0
+bench_row "FLAC to WAVE (edit none) / sox" "$t" "$p"
+
+t=$(bench_time "$ours.flac" "$CLI" export "$in" "$ours.flac" --rate 44100 --bits 16 --channels 2)
+p=$(bench_time "$theirs.flac" sox "$in" "$theirs.flac")
+bench_check_length "export FLAC" "$ours.flac" "$theirs.flac" 0
+bench_row "export to FLAC / sox" "$t" "$p"
+
+t=$(bench_time "$ours.mp3" "$CLI" export "$in" "$ours.mp3" --rate 44100 --bits 16 --channels 2)
+p=$(bench_time "$theirs.mp3" sox "$in" "$theirs.mp3")
+bench_check_length "export MP3" "$ours.mp3" "$theirs.mp3" 4096
+bench_row "export to MP3 / sox" "$t" "$p"
+
+t=$(bench_time "$ours.wav" "$CLI" export "$in" "$ours.wav" --rate 48000 --bits 16 --channels 2 --quality high)
+p=$(bench_time "$theirs.wav" sox "$in" -r 48000 "$theirs.wav")
+bench_check_length "export 48000 Hz" "$ours.wav" "$theirs.wav" 64
+bench_row "export 48000 Hz --quality high / sox rate" "$t" "$p"
+rm -f "$ours".* "$theirs".*
+
+bench_done

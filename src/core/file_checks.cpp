@@ -1,0 +1,89 @@
+#include "file_checks.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "app_context.h"
+#include "file_transfer.h"
+
+namespace fs = std::filesystem;
+
+int OpenRegularFile(const fs::path& path, int flags, mode_t mode) {
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+namespace {
+
+bool IsSomethingElse(const fs::path& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+void ReportNotRegular(const fs::path& path) { Context().ErrorBox(path.string(), " is not a regular file."); }
+
+// The link is followed only as the kernel's protected_symlinks would: when it
+// does not lie in a sticky, world-writable directory, or belongs to the
+// caller or to the directory's owner.
+bool MayFollow(const struct stat& link, const fs::path& directory) {
+    struct stat dir;
+    if (::stat(directory.c_str(), &dir) != 0) return false;
+    const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == dir.st_uid;
+}
+
+constexpr int kMaxLinks = 40;  // as the kernel's ELOOP limit
+
+}  // namespace
+
+void ReportOpenFailure(const fs::path& path, const std::string& text, const std::string& detail) {
+    if (IsSomethingElse(path)) ReportNotRegular(path);
+    else Context().ErrorBox(text, detail);
+}
+
+fs::path ResolveOutputFile(const fs::path& path) {
+    fs::path file = path;
+    for (int links = 0; links <= kMaxLinks; ++links) {
+        struct stat st;
+        if (::lstat(file.c_str(), &st) != 0) {
+            if (errno == ENOENT) return file;  // a new file
+            break;
+        }
+        if (S_ISREG(st.st_mode)) return file;
+        if (!S_ISLNK(st.st_mode)) {
+            ReportNotRegular(file);
+            return {};
+        }
+        const fs::path directory = file.has_parent_path() ? file.parent_path() : fs::path(".");
+        if (!MayFollow(st, directory)) {
+            Context().ErrorBox(file.string(), " is another user's link in a shared directory; it is not followed.");
+            return {};
+        }
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(file, ec);
+        if (ec) break;
+        file = target.is_absolute() ? target : directory / target;
+    }
+    Context().ErrorBox("Cannot write to ", path.string());
+    return {};
+}
+
+bool OverwritesSource(const fs::path& target, std::initializer_list<fs::path> sources) {
+    for (const fs::path& source : sources) {
+        if (!source.empty() && SameFile(target, source)) {
+            Context().ErrorBox("Cannot overwrite the source file", "");
+            return true;
+        }
+    }
+    return false;
+}

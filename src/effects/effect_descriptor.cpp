@@ -1,0 +1,10 @@
+#include "effect_descriptor.h"
+
+#include "core/app_context.h"
+#include "core/file_transfer.h"
+
+bool InputFileExists(const std::string& file) {
+    if (FileExists(file)) return true;
+    Context().ErrorBox("Cannot open file ", file);
+    return false;
+}

@@ -1,0 +1,130 @@
+#include "plugin_catalog.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "core/profile.h"
+#include "effect_host.h"
+#include "effects/link/plugin_paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kFingerprintKey[] = "fingerprint\t";
+
+void Describe(const fs::path& path, int depth, std::string& text) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return;
+    text += path.string() + ' ' + std::to_string(st.st_size) + ' ' + std::to_string(st.st_mtim.tv_sec) + '.' +
+            std::to_string(st.st_mtim.tv_nsec) + '\n';
+    if (!S_ISDIR(st.st_mode) || depth == 0) return;
+    std::vector<fs::path> entries;
+    std::error_code ec;
+    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
+    std::sort(entries.begin(), entries.end());
+    for (const fs::path& entry : entries) Describe(entry, depth - 1, text);
+}
+
+std::string Hex(uint64_t value) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+}  // namespace
+
+std::string PluginDirectoriesFingerprint() {
+    std::string text;
+    Describe(EffectHostProgram(), 0, text);
+    for (const fs::path& dir : Lv2SearchPath()) Describe(dir, 2, text);
+    text += "ladspa\n";
+    for (const fs::path& dir : LadspaSearchPath()) Describe(dir, 1, text);
+    // FNV-1a, 64 bits.
+    uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+    return Hex(hash);
+}
+
+TPluginCatalog::TPluginCatalog(fs::path cacheFile) : cacheFile_(std::move(cacheFile)) {}
+
+TPluginCatalog::~TPluginCatalog() {
+    const pid_t scan = scan_;
+    if (scan > 0) ::kill(scan, SIGKILL);
+    if (thread_.joinable()) thread_.join();
+}
+
+bool TPluginCatalog::Refresh(std::string& error) {
+    if (thread_.joinable()) thread_.join();
+    return RefreshNow(error);
+}
+
+void TPluginCatalog::RefreshInBackground() {
+    if (running_) return;
+    if (thread_.joinable()) thread_.join();
+    running_ = true;
+    thread_ = std::thread([this] {
+        std::string error;
+        RefreshNow(error);
+        running_ = false;
+    });
+}
+
+bool TPluginCatalog::Stale() const {
+    const std::string now = PluginDirectoriesFingerprint();
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return now != fingerprint_;
+}
+
+bool TPluginCatalog::RefreshNow(std::string& error) {
+    const std::string fingerprint = PluginDirectoriesFingerprint();
+    std::vector<TPluginInfo> plugins;
+    std::ifstream in(cacheFile_, std::ios::binary);
+    const std::string cached{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string expected = kFingerprintKey + fingerprint + '\n';
+    bool fresh = cached.compare(0, expected.size(), expected) == 0 &&
+                 ReadPluginList(cached.substr(expected.size()), plugins);
+    if (!fresh) {
+        std::string text;
+        if (!RunPluginScan(text, error, &scan_) || !ReadPluginList(text, plugins)) {
+            if (error.empty()) error = "the plug-in scan gave no list";
+            const std::lock_guard<std::mutex> lock(mutex_);
+            plugins_.clear();
+            fingerprint_.clear();
+            error_ = error;
+            return false;
+        }
+        // A cache that cannot be written only costs a scan at the next start.
+        ReplaceFile(cacheFile_, expected + text);
+    }
+    std::sort(plugins.begin(), plugins.end(), [](const TPluginInfo& a, const TPluginInfo& b) {
+        return a.name != b.name ? a.name < b.name : a.id < b.id;
+    });
+    const std::lock_guard<std::mutex> lock(mutex_);
+    plugins_ = std::move(plugins);
+    fingerprint_ = fingerprint;
+    error_.clear();
+    return true;
+}
+
+std::vector<TPluginInfo> TPluginCatalog::Plugins() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return plugins_;
+}
+
+std::optional<TPluginInfo> TPluginCatalog::Find(const std::string& id) const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (const TPluginInfo& info : plugins_)
+        if (info.id == id) return info;
+    return std::nullopt;
+}
+
+std::string TPluginCatalog::Error() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return error_;
+}

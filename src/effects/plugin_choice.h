@@ -1,0 +1,10 @@
+#pragma once
+#include <vector>
+
+#include "effects/link/plugin_info.h"
+
+// A plug-in and the values chosen for its controls, in port order.
+struct TPluginChoice {
+    TPluginInfo plugin;
+    std::vector<float> values;
+};

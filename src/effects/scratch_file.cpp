@@ -1,0 +1,59 @@
+#include "scratch_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "core/app_context.h"
+
+namespace {
+
+bool Failed() {
+    Context().ErrorBox("Cannot write to temporary file.", "");
+    return false;
+}
+
+}  // namespace
+
+TScratchFile::~TScratchFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool TScratchFile::Open(const std::filesystem::path& directory) {
+    fd_ = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+        // A file system without unnamed files: a named one, removed at once.
+        std::string pattern = (directory / ".tamsora-effect-XXXXXX").string();
+        fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd_ >= 0) ::unlink(pattern.c_str());
+    }
+    return fd_ >= 0 || Failed();
+}
+
+bool TScratchFile::Write(uint64_t offset, const void* bytes, size_t count) {
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    while (count > 0) {
+        const ssize_t n = ::pwrite(fd_, p, count, off_t(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return Failed();
+        p += n;
+        offset += uint64_t(n);
+        count -= size_t(n);
+    }
+    return true;
+}
+
+bool TScratchFile::Read(uint64_t offset, void* bytes, size_t count) {
+    auto* p = static_cast<uint8_t*>(bytes);
+    while (count > 0) {
+        const ssize_t n = ::pread(fd_, p, count, off_t(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return Failed();
+        p += n;
+        offset += uint64_t(n);
+        count -= size_t(n);
+    }
+    return true;
+}

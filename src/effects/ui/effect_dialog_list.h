@@ -1,0 +1,34 @@
+#pragma once
+#include <QDialog>
+
+#include <utility>
+
+#include "effects/effect_descriptor.h"
+
+class QWidget;
+class TSample;
+struct TSettings;
+
+// How an effect command asks for its parameters: its dialog over parent for
+// the take, the values going into parameters on OK; the program directory
+// (reverb algorithms in "reverb", external effects in "EFFECTS") and the
+// frames per second of the time texts from settings. False when cancelled.
+struct TEffectDialogEntry {
+    TCommand command;
+    bool (*ask)(QWidget* parent, TEffectParameters& parameters, const TSample& take, const TSettings& settings);
+};
+
+// Runs a dialog modally: true when it ended with OK.
+template <class TDialog, class... TArguments>
+bool Confirmed(TArguments&&... arguments) {
+    TDialog dialog(std::forward<TArguments>(arguments)...);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+// Each dialog file defines the entries of its dialogs beside them.
+extern const TEffectDialogEntry kVolumeDialogEntry, kCompressorDialogEntry, kFadeDialogEntry, kEchoDialogEntry,
+    kFlangerDialogEntry, kChorusDialogEntry, kStereoEnhanceDialogEntry, kReverbDialogEntry, kTransposeDialogEntry,
+    kTimeStretchDialogEntry, kEqualizerDialogEntry, kExternalEffectDialogEntry, kPluginDialogEntry;
+
+// Null for the commands that ask nothing (Reverse, Remove DC Offset).
+const TEffectDialogEntry* FindEffectDialog(TCommand command);

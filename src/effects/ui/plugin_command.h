@@ -1,0 +1,15 @@
+#pragma once
+#include <filesystem>
+
+class QWidget;
+class TPluginCatalog;
+class TSample;
+struct TPluginChoice;
+
+// Effects > Plug-ins…: the catalog's plug-in list, then the chosen plug-in's
+// dialog with its values of the last use (or its defaults) at the take's
+// rate. On OK of both the choice is in out and the plug-in is noted in
+// tamso.ini (settingsFile) as recently used, with its values; false when
+// either dialog was cancelled. The dialog entry of TCommand::Plugins runs it.
+bool ChoosePluginAndValues(QWidget* parent, TPluginCatalog& catalog, const std::filesystem::path& settingsFile,
+                           const TSample& take, TPluginChoice& out);

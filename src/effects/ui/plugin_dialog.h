@@ -1,0 +1,44 @@
+#pragma once
+#include <QStringList>
+
+#include <vector>
+
+#include "effect_dialog.h"
+#include "effects/plugin_controls.h"
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QSlider;
+
+// What the plug-in dialogs say of the plug-ins' own windows.
+extern const char kPluginWindowsNote[];
+
+// "PLUGINDIALOG", captioned with the plug-in's name: a row per control of
+// the plug-in, built from its ports — a slider and a spin box (with the
+// port's unit) for a range, a check box for a toggle, a list for an
+// enumeration — at the take's sampling rate; "Defaults" puts every control
+// back to the plug-in's default. Values() is what the controls show now.
+class TPluginDialog : public TEffectDialog {
+    Q_OBJECT
+public:
+    TPluginDialog(const TPluginInfo& plugin, double rate, const std::vector<float>& values, QWidget* parent);
+
+    std::vector<float> Values() const;
+    void ResetToDefaults();
+
+private:
+    // The widgets of one control; those its kind does not use are null.
+    struct TControlRow {
+        TControlSpec spec;
+        QSlider* slider = nullptr;
+        QDoubleSpinBox* spin = nullptr;
+        QCheckBox* toggle = nullptr;
+        QComboBox* choice = nullptr;
+    };
+    QWidget* BuildRows(const TPluginInfo& plugin, double rate);
+    void Show(TControlRow& row, double value);
+
+    std::vector<TControlRow> rows_;
+    std::vector<double> values_;
+};

@@ -1,0 +1,67 @@
+// tamsora-cli plugins and apply … plugin, run as a program.
+#include "effect_test_support.h"
+#include "plugin_dirs.h"
+
+namespace {
+
+class TPluginCliTest : public TEffectTest {
+protected:
+    TPluginCliTest() : dirs(dir / "plugins") {}
+    TProgramRun Cli(std::vector<std::string> args) {
+        args.insert(args.begin(), CliPath());
+        return RunProgram(args, dir.Path());
+    }
+    TPluginDirs dirs;
+};
+
+TEST_F(TPluginCliTest, ListsEachPluginWithItsControls) {
+    const TProgramRun run = Cli({"plugins"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("amp_stereo\tStereo Amplifier\tLADSPA\tRichard Furse (LADSPA example plugins)\t\n"
+                           "  Gain: 0 or more, default 1, logarithmic\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("http://plugin.org.uk/swh-plugins/amp\tSimple amplifier\tLV2\tSteve Harris\tAmplifier\n"
+                           "  gain: -70 to 70, default 0\n"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("urn:tamsora:test:needs-feature\tTamsora test needs a feature\tLV2\t\tUtility\t"
+                           "unavailable: needs unsupported-feature\n"),
+              std::string::npos);
+    EXPECT_EQ(run.out.find("tamsora_test_spread"), std::string::npos);
+}
+
+TEST_F(TPluginCliTest, AppliesAPluginWithItsValues) {
+    const auto in = dir / "in.wav", out = dir / "out.wav";
+    WriteFileBytes(in, MakeWaveImage(TPcmFormat::Make(44100, 16, 1), {1000, -1000, 4000, 0, 3}));
+    const TProgramRun run =
+        Cli({"apply", in.string(), out.string(), "plugin", "--id", "amp_mono", "--set", "Gain=0.5", "--from", "1"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(out), MakeWaveImage(TPcmFormat::Make(44100, 16, 1), {1000, -500, 2000, 0, 1}));
+}
+
+TEST_F(TPluginCliTest, RefusesWhatDoesNotFitAndFailsWhenThePluginStops) {
+    const auto in = dir / "in.wav", out = dir / "out.wav";
+    WriteFileBytes(in, MakeWaveImage(TPcmFormat::Make(44100, 16, 1), RampSamples(1000, 1)));
+    // Missing options are usage errors; what the plug-in refuses fails the command.
+    const std::pair<std::vector<std::string>, int> cases[] = {
+        {{"--id", "no_such_plugin"}, 1},
+        {{"--id", "amp_mono", "--set", "Gain=-1"}, 1},
+        {{"--id", "amp_mono", "--set", "Volume=1"}, 1},
+        {{"--set", "Gain=1"}, 2},
+        {{"--id", "tamsora_test_crash"}, 1},
+        {{"--id", "urn:tamsora:test:needs-feature"}, 1},
+    };
+    for (const auto& [options, code] : cases) {
+        std::vector<std::string> args{"apply", in.string(), out.string(), "plugin"};
+        args.insert(args.end(), options.begin(), options.end());
+        const TProgramRun run = Cli(args);
+        EXPECT_EQ(run.exitCode, code) << options[1] << ": " << run.err;
+        EXPECT_FALSE(std::filesystem::exists(out)) << options[1];
+    }
+    const TProgramRun crash = Cli({"apply", in.string(), out.string(), "plugin", "--id", "tamsora_test_crash"});
+    EXPECT_EQ(crash.err, "The plug-in Tamsora test crash stopped: crashed (signal 11)\n");
+    const TProgramRun unknown = Cli({"apply", in.string(), out.string(), "plugin", "--id", "no_such_plugin"});
+    EXPECT_EQ(unknown.err, "tamsora-cli: no plug-in has the id \"no_such_plugin\" (tamsora-cli plugins lists them)\n");
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// Takes written in every type, read back by sox (and opusdec for Opus).
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/file_transfer.h"
+#include "formats/sound_writer.h"
+#include "formats_test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kRate = 44100;
+constexpr uint32_t kFrames = 22050;
+
+// 1 kHz on the left, 1.5 kHz on the right, half scale.
+std::vector<int16_t> Tones(uint32_t frames, uint32_t rate, double left = 1000, double right = 1500) {
+    std::vector<int16_t> samples;
+    for (uint32_t f = 0; f < frames; ++f)
+        for (const double hz : {left, right})
+            samples.push_back(int16_t(std::lround(16000 * std::sin(2 * M_PI * hz * f / rate))));
+    return samples;
+}
+
+// Of the middle half, away from where the tone starts and stops.
+double Rms(const std::vector<int16_t>& samples) {
+    double sum = 0;
+    const size_t from = samples.size() / 4, to = samples.size() * 3 / 4;
+    for (size_t i = from; i < to; ++i) sum += double(samples[i]) * samples[i];
+    return std::sqrt(sum / double(std::max<size_t>(to - from, 1)));
+}
+
+class WriterTest : public ::testing::Test {
+protected:
+    void SetUp() override { take_ = MakeTake(dir_.Path(), TPcmFormat::Make(kRate, 16, 2), Tones(kFrames, kRate)); }
+    bool Write(TSoundFileType type, const TPcmFormat& format, const fs::path& target, std::string* note = nullptr,
+               TRateConversion conversion = TRateConversion::Linear) {
+        return WriteSoundFile(*take_, {type, format, 0.5, conversion}, target, "Exporting", nullptr, note);
+    }
+    TTempDir dir_;
+    std::unique_ptr<TSample> take_;
+};
+
+struct TLosslessCase {
+    TSoundFileType type;
+    const char* extension;
+    const char* soxType;
+    uint16_t bits;
+};
+
+void PrintTo(const TLosslessCase& c, std::ostream* out) { *out << c.extension << " " << c.bits; }
+
+class LosslessTest : public WriterTest, public ::testing::WithParamInterface<TLosslessCase> {};
+
+TEST_P(LosslessTest, SoxReadsTheSameSamples) {
+    const TLosslessCase& c = GetParam();
+    const fs::path file = dir_ / (std::string("out.") + c.extension);
+    ASSERT_TRUE(Write(c.type, TPcmFormat::Make(kRate, c.bits, 2), file));
+    EXPECT_EQ(Soxi("t", file, dir_.Path()), c.soxType);
+    EXPECT_EQ(Soxi("s", file, dir_.Path()), std::to_string(kFrames));
+    EXPECT_EQ(Soxi("b", file, dir_.Path()), std::to_string(c.bits));
+    std::vector<int16_t> expected = TakeSamples(*take_);
+    // 8 bits keep each sample's high byte.
+    if (c.bits == 8)
+        for (int16_t& v : expected) v = int16_t(uint16_t(v) & 0xFF00);
+    EXPECT_EQ(SoxSamples16(file, dir_.Path()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, LosslessTest,
+                         ::testing::Values(TLosslessCase{TSoundFileType::Flac, "flac", "flac", 16},
+                                           TLosslessCase{TSoundFileType::Flac, "flac", "flac", 8},
+                                           TLosslessCase{TSoundFileType::Aiff, "aiff", "aiff", 16},
+                                           TLosslessCase{TSoundFileType::Aiff, "aiff", "aiff", 8},
+                                           TLosslessCase{TSoundFileType::W64, "w64", "w64", 16},
+                                           TLosslessCase{TSoundFileType::Wave, "wav", "wav", 16},
+                                           TLosslessCase{TSoundFileType::Wave, "wav", "wav", 8}));
+
+TEST_F(WriterTest, LossyFilesKeepTheLengthAndTheTones) {
+    struct TCase {
+        TSoundFileType type;
+        const char* extension;
+        uint32_t rate;     // that the file holds
+        uint32_t padding;  // frames the codec may add or drop
+    };
+    for (const TCase& c : {TCase{TSoundFileType::OggVorbis, "ogg", 44100, 0},
+                           TCase{TSoundFileType::Mp3, "mp3", 44100, 2 * 1152 + 576},
+                           TCase{TSoundFileType::Opus, "opus", 48000, 960}}) {
+        SCOPED_TRACE(c.extension);
+        const fs::path file = dir_ / (std::string("out.") + c.extension);
+        std::string note;
+        ASSERT_TRUE(Write(c.type, TPcmFormat::Make(kRate, 16, 2), file, &note));
+        fs::path decoded = file;
+        if (c.type == TSoundFileType::Opus) {
+            EXPECT_EQ(note, "Opus files hold 8000, 12000, 16000, 24000 or 48000 Hz: written at 48000 Hz.");
+            decoded = dir_ / "opus.wav";
+            RunTool({"/usr/bin/opusdec", "--quiet", file.string(), decoded.string()}, dir_.Path());
+        } else {
+            EXPECT_EQ(note, "");
+        }
+        EXPECT_EQ(Soxi("r", decoded, dir_.Path()), std::to_string(c.rate));
+        const std::vector<int16_t> samples = SoxSamples16(decoded, dir_.Path());
+        const double expectedFrames = double(kFrames) * c.rate / kRate;
+        EXPECT_NEAR(double(samples.size() / 2), expectedFrames, c.padding + 1.0);
+        EXPECT_NEAR(PeakFrequency(samples, 2, 0, c.rate), 1000, 10);
+        EXPECT_NEAR(PeakFrequency(samples, 2, 1, c.rate), 1500, 10);
+    }
+}
+
+TEST_F(WriterTest, TodaysConversionGivesEveryTypeTheSamplesOfTheWaveExport) {
+    const TPcmFormat format = TPcmFormat::Make(22050, 16, 1);
+    ASSERT_TRUE(take_->Export(format, dir_ / "export.wav", nullptr));
+    ASSERT_TRUE(Write(TSoundFileType::Flac, format, dir_ / "export.flac"));
+    EXPECT_EQ(SoxSamples16(dir_ / "export.flac", dir_.Path()), SoxSamples16(dir_ / "export.wav", dir_.Path()));
+    // A WAVE file with today's conversion is the Export itself, byte for byte.
+    ASSERT_TRUE(Write(TSoundFileType::Wave, format, dir_ / "again.wav"));
+    EXPECT_EQ(ReadFileBytes(dir_ / "again.wav"), ReadFileBytes(dir_ / "export.wav"));
+}
+
+TEST_F(WriterTest, HighQualityConversionKeepsToneAndLengthAndStopsAliases) {
+    ASSERT_TRUE(Write(TSoundFileType::Wave, TPcmFormat::Make(48000, 16, 2), dir_ / "up.wav", nullptr,
+                      TRateConversion::HighQuality));
+    const std::vector<int16_t> up = SoxSamples16(dir_ / "up.wav", dir_.Path());
+    EXPECT_NEAR(double(up.size() / 2), kFrames * 48000.0 / kRate, 2);
+    EXPECT_NEAR(PeakFrequency(up, 2, 0, 48000), 1000, 10);
+    EXPECT_EQ(ReadFileBytes(dir_ / "up.wav").size(), 44 + up.size() * 2);
+
+    // 15 kHz cannot be held at 22050 Hz: linear interpolation folds it back
+    // to 7050 Hz at full strength, libsoxr filters it out.
+    take_ = MakeTake(dir_.Path(), TPcmFormat::Make(kRate, 16, 2), Tones(kFrames, kRate, 15000, 15000));
+    const TPcmFormat down = TPcmFormat::Make(22050, 16, 2);
+    ASSERT_TRUE(Write(TSoundFileType::Wave, down, dir_ / "linear.wav"));
+    ASSERT_TRUE(Write(TSoundFileType::Wave, down, dir_ / "high.wav", nullptr, TRateConversion::HighQuality));
+    EXPECT_GT(Rms(SoxSamples16(dir_ / "linear.wav", dir_.Path())), 5000);
+    EXPECT_LT(Rms(SoxSamples16(dir_ / "high.wav", dir_.Path())), 20);
+}
+
+TEST_F(WriterTest, AFailedOrCancelledWriteLeavesTheTargetAsItWas) {
+    const fs::path target = dir_ / "kept.flac";
+    WriteFileBytes(target, {'o', 'l', 'd'});
+    // FLAC holds no rate this high.
+    EXPECT_FALSE(Write(TSoundFileType::Flac, TPcmFormat::Make(999999999, 16, 2), target));
+    ASSERT_EQ(TestContext().errors.size(), 1u);
+    EXPECT_EQ(TestContext().errors[0].rfind("Cannot write to file " + target.string(), 0), 0u) << TestContext().errors[0];
+    TestContext().errors.clear();
+    TestContext().escapeAfterKeys = 0;
+    EXPECT_FALSE(Write(TSoundFileType::Flac, take_->Format(), target));
+    EXPECT_TRUE(TestContext().errors.empty());
+    EXPECT_EQ(ReadFileBytes(target), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    // The take, its two summary files and the target.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), fs::directory_iterator()), 4);
+}
+
+TEST_F(WriterTest, AWaveFilePastFourGigabytesIsRefused) {
+    // 1.1 s at 999999999 Hz, 4 bytes a frame.
+    take_ = MakeTake(dir_.Path(), TPcmFormat::Make(kRate, 16, 2), Tones(50000, kRate));
+    EXPECT_FALSE(Write(TSoundFileType::Wave, TPcmFormat::Make(999999999, 16, 2), dir_ / "huge.wav", nullptr,
+                       TRateConversion::HighQuality));
+    EXPECT_EQ(TestContext().errors, std::vector<std::string>{"The take would pass 4 GB, more than a WAVE file can hold."});
+    EXPECT_FALSE(fs::exists(dir_ / "huge.wav"));
+}
+
+TEST_F(WriterTest, SavingInAnotherTypeLeavesTheTakeUnmodifiedAndWaveGoesThroughTheTakesOwnSave) {
+    take_->SetModified(true);
+    ASSERT_TRUE(SaveSoundFile(*take_, TSoundFileType::Flac, 0.5, dir_ / "saved.flac", nullptr, nullptr));
+    EXPECT_FALSE(take_->IsModified());
+    EXPECT_EQ(SoxSamples16(dir_ / "saved.flac", dir_.Path()), TakeSamples(*take_));
+    ASSERT_TRUE(SaveSoundFile(*take_, TSoundFileType::Wave, 0.5, dir_ / "saved.wav", nullptr, nullptr));
+    EXPECT_EQ(ReadFileBytes(dir_ / "saved.wav"), MakeWaveImage(take_->Format(), Tones(kFrames, kRate)));
+}
+
+}  // namespace
