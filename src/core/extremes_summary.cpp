@@ -24,6 +24,7 @@ constexpr uint32_t kMaxEntryBytes = 8;                         // two channels
 // so lane l always holds channel l % channels, that is l & (channels − 1).
 typedef int16_t TSampleLanes __attribute__((vector_size(16)));
 typedef uint8_t TByteLanes __attribute__((vector_size(16)));
+typedef uint16_t TWordLanes __attribute__((vector_size(16)));
 
 template <class TLanes, class TValue>
 TLanes Splat(TValue v) {
@@ -88,6 +89,34 @@ void Scan8(const uint8_t* data, uint32_t samples, int channels, TFrameExtremes& 
             Take(e, int(l & mask), ByteSample(hi[l]));
         }
     for (; i < samples; ++i) Take(e, int(i & mask), ByteSample(data[i]));
+}
+
+// Entries store per channel 32767 − minimum and maximum + 32768, so the
+// largest of each stored word over a run of known entries gives the run's
+// extremes; an unknown entry is all zero.
+bool AllKnown(const uint8_t* entries, uint32_t count, uint32_t entryBytes) {
+    for (uint32_t k = 0; k < count; ++k, entries += entryBytes)
+        if ((GetLe16(entries) | GetLe16(entries + 2)) == 0) return false;
+    return true;
+}
+
+TFrameExtremes CombineKnown(const uint8_t* entries, uint32_t count, uint32_t entryBytes) {
+    const uint32_t words = count * entryBytes / 2, perEntry = entryBytes / 2;
+    uint16_t largest[4] = {0, 0, 0, 0};
+    uint32_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        TWordLanes lo, hi;
+        i = ScanLanes<TWordLanes, uint16_t>(entries, words, lo, hi);
+        if (i > 0)
+            for (uint32_t l = 0; l < 8; ++l) largest[l % perEntry] = std::max(largest[l % perEntry], hi[l]);
+    }
+    for (; i < words; ++i) largest[i % perEntry] = std::max(largest[i % perEntry], GetLe16(entries + 2 * size_t(i)));
+    TFrameExtremes e;
+    for (uint32_t c = 0; c < perEntry / 2; ++c) {
+        e.min[c] = int16_t(32767 - int32_t(largest[2 * c]));
+        e.max[c] = int16_t(int32_t(largest[2 * c + 1]) - 32768);
+    }
+    return e;
 }
 
 uint64_t RoundUp(uint64_t v, uint64_t unit) { return (v + unit - 1) / unit * unit; }
@@ -404,6 +433,11 @@ void TExtremesSummary::Entries(int level, uint64_t first, uint64_t end, TFrameEx
             if (usable_) Unusable();
             ScanFile(uint32_t(first * unit), uint32_t(std::min<uint64_t>(end * unit, frames_)), out);
             return;
+        }
+        if (AllKnown(buffer.data(), count, EntryBytes())) {
+            out.Add(CombineKnown(buffer.data(), count, EntryBytes()));
+            first += count;
+            continue;
         }
         uint64_t unknownFrom = kNone;
         for (uint32_t k = 0; k < count; ++k) {

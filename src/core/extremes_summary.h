@@ -83,7 +83,7 @@ private:
         bool Truncate(uint64_t entries);
 
     private:
-        static constexpr uint32_t kPage = 4096;
+        static constexpr uint32_t kPage = 2048;
         int fd_ = -1;
         std::filesystem::path path_;
         uint32_t entryBytes_ = 0;
