@@ -2,7 +2,9 @@
 # Pictures of the effect dialogs, the spectral windows (spectrogram,
 # spectrum, analyzer), the playlist window with its segment dialog and the
 # waveform (clicks in View All, a recording in progress), taken by their
-# picture programs under a virtual X server, into docs/screenshots/.
+# picture programs under a virtual X server, into docs/screenshots/: all in
+# the default look with a light desktop theme, and a few again with a dark
+# theme (dark-*.png) and in the classic look (classic-*.png).
 # Usage: scripts/screenshots-windows.sh [build directory]   (default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,10 +16,12 @@ for program in "${programs[@]}" effects_ui/effects_ui_screenshots; do
 done
 out=$(realpath docs/screenshots)
 mkdir -p "$out"
+# The pictures shown again in the dark theme and the classic look.
+again=(spectrum-analyzer spectrogram-stereo playlist-window dialog-effect-equalizer dialog-effect-echo)
 
 work=$(mktemp -d)
-export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run TMPDIR=$work QT_QPA_PLATFORM=xcb
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+export XDG_RUNTIME_DIR=$work/run TMPDIR=$work QT_QPA_PLATFORM=xcb
+mkdir -p "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
 # A free display number.
@@ -33,11 +37,30 @@ cleanup() {
 trap cleanup EXIT
 until xdpyinfo >/dev/null 2>&1; do sleep 0.1; done
 
-for program in "${programs[@]}"; do
-  takes=$work/takes-$(basename "$program")
-  mkdir -p "$takes"
-  "$(realpath "$build/tests/$program")" "$takes" "$out"
+# pictures LOOK DIRECTORY: every picture program in one look (light, dark or classic).
+pictures() {
+  local look=$1 dir=$2
+  mkdir -p "$dir" "$work/config-$look"
+  (
+    export XDG_CONFIG_HOME=$work/config-$look TAMSORA_LOOK=$look
+    if [ "$look" = dark ]; then
+      # A dark desktop theme, as the KDE platform theme reads it.
+      scripts/dark-theme.sh "$XDG_CONFIG_HOME"
+      export QT_QPA_PLATFORMTHEME=kde KDE_SESSION_VERSION=5
+    fi
+    for program in "${programs[@]}"; do
+      takes=$work/takes-$look-$(basename "$program")
+      mkdir -p "$takes"
+      "$(realpath "$build/tests/$program")" "$takes" "$dir"
+    done
+    "$(realpath "$build/tests/effects_ui/effects_ui_screenshots")" "$dir"
+  )
+}
+
+pictures light "$out"
+for look in dark classic; do
+  pictures "$look" "$work/$look"
+  for name in "${again[@]}"; do cp "$work/$look/$name.png" "$out/$look-$name.png"; done
 done
-"$(realpath "$build/tests/effects_ui/effects_ui_screenshots")" "$out"
-ls "$out"/dialog-effect-*.png "$out"/spectrogram-*.png "$out"/spectrum-*.png "$out"/playlist-*.png \
+ls "$out"/dialog-effect-*.png "$out"/spectrogram-*.png "$out"/spectrum-*.png "$out"/playlist-*.png "$out"/dark-*.png "$out"/classic-*.png \
   "$out"/sample-clicks-view-all.png "$out"/sample-recording.png

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs the desktop program under a virtual X server and captures the frame,
-# every menu opened and each dialog into docs/screenshots/.
+# every menu opened and each dialog into docs/screenshots/: in the default
+# look with a light desktop theme, and a few of them again with a dark theme
+# (dark-*.png) and in the classic look (classic-*.png).
 # Usage: scripts/screenshots.sh [program]   (default build/src/app/tamsora)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,10 +12,31 @@ program=${1:-build/src/app/tamsora}
 out=docs/screenshots
 mkdir -p "$out"
 
+# One run per look: LOOK light (all pictures, into docs/screenshots), dark
+# or classic (into a folder of its own, OUT).
+if [ -z "${LOOK:-}" ]; then
+  again=(frame-two-takes menu-2-e dialog-preferences sample-stereo-mark sample-after-echo)
+  LOOK=light "$0" "$program"
+  for look in dark classic; do
+    pictures=$(mktemp -d)
+    LOOK=$look OUT=$pictures "$0" "$program"
+    for name in "${again[@]}"; do cp "$pictures/$name.png" "$out/$look-$name.png"; done
+    rm -rf "$pictures"
+  done
+  exit 0
+fi
+out=${OUT:-$out}
+
 work=$(mktemp -d)
 export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run TMPDIR=$work
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+mkdir -p "$XDG_CONFIG_HOME/tamsora" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
+case $LOOK in
+  dark)
+    scripts/dark-theme.sh "$XDG_CONFIG_HOME"
+    export QT_QPA_PLATFORMTHEME=kde KDE_SESSION_VERSION=5 ;;
+  classic) printf '[TAMSO]\nClassicLook=1\n' >"$XDG_CONFIG_HOME/tamsora/tamso.ini" ;;
+esac
 
 # A free display number.
 display=70
@@ -42,7 +65,7 @@ fi
 app_pid=$!
 frame=
 for _ in $(seq 100); do
-  frame=$(xdotool search --onlyvisible --name '^Tamsora$' 2>/dev/null | head -1) && [ -n "$frame" ] && break
+  frame=$(xdotool search --onlyvisible --name 'Tamsora$' 2>/dev/null | head -1) && [ -n "$frame" ] && break
   sleep 0.1
 done
 [ -n "$frame" ] || { echo "the program did not show its frame" >&2; cat "$work/program.log" >&2; exit 1; }
@@ -50,10 +73,13 @@ xdotool windowmove "$frame" 0 0
 xdotool windowfocus "$frame"
 sleep 0.5
 
-# shot name: the frame's area of the screen (dialogs open above it).
+# The frame's area of the screen (dialogs open above it).
+eval "$(xdotool getwindowgeometry --shell "$frame")"
+crop=${WIDTH}x${HEIGHT}+0+0
+# shot name: that area.
 shot() {
   sleep 0.4
-  import -window root -crop 800x600+0+0 +repage "$out/$1.png"
+  import -window root -crop "$crop" +repage "$out/$1.png"
 }
 # dialog name: as shot, with the caption bar that a window manager would
 # draw above the focused dialog (the bare X server draws none).
@@ -62,7 +88,7 @@ dialog() {
   local title X Y WIDTH HEIGHT WINDOW SCREEN
   title=$(xdotool getwindowfocus getwindowname)
   eval "$(xdotool getwindowfocus getwindowgeometry --shell)"
-  import -window root -crop 800x600+0+0 +repage "$out/$1.png"
+  import -window root -crop "$crop" +repage "$out/$1.png"
   convert "$out/$1.png" -fill '#000080' -draw "rectangle $((X - 1)),$((Y - 20)) $((X + WIDTH)),$((Y - 1))" \
     -fill white -font DejaVu-Sans-Bold -pointsize 12 -annotate "+$((X + 6))+$((Y - 6))" "$title" "$out/$1.png"
 }
@@ -126,7 +152,7 @@ if command -v sox >/dev/null; then
   sox -n -r 44100 -c 2 -b 16 "$work/Sounds/Stereo.wav" synth 8 sine 220 sine 330 tremolo 1.5 90 fade 0.5 8 2 2>/dev/null
   sox -n -r 22050 -c 1 -b 16 "$work/Sounds/Hour.wav" synth 3600 sine 100 tremolo 0.005 95 2>/dev/null
 fi
-close_all() { keys alt+w Down Down Down Return; sleep 0.5; }
+close_all() { keys alt+w Down Down Return; sleep 0.5; }
 # open name: File Open of a file in the program's folder, the window tiled.
 open_take() {
   keys ctrl+o
@@ -171,7 +197,7 @@ more Return
 sleep 2
 shot sample-after-echo
 # The changed take is closed without saving.
-keys alt+w Down Down Down Return
+keys alt+w Down Down Return
 sleep 0.5
 more n
 sleep 0.5

@@ -9,7 +9,7 @@ packages=(
   sox libsox-fmt-all opus-tools parallel
   libsndfile1-dev libsoxr-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-  xvfb xauth xdotool imagemagick x11-utils
+  xvfb xauth xdotool xclip imagemagick x11-utils
   portaudio19-dev pulseaudio pulseaudio-utils libasound2-plugins
   liblilv-dev lv2-dev ladspa-sdk swh-plugins swh-lv2 caps x42-plugins
 )

@@ -6,6 +6,9 @@ light-grey face (id + 1000, normal or up), on a sunken face one pixel lower
 right (id + 3000, pressed or down) and, for the toggles, on a darker sunken
 face (id + 7000, while being pressed). The save dialog's buttons 800 and 801
 are 64 x 40 and also have a focused variant (id + 5000).
+The default look draws the button face with the desktop's style and only the
+glyph from a picture of its own (id + 9000), whose dark strokes are written
+as "currentColor" for the program to fill in with the palette's button text.
 Run it again after changing a glyph: python3 make_pictures.py
 """
 import os
@@ -89,6 +92,16 @@ def picture(width, height, glyph, sunken=False, shade='#c0c0c0', focused=False):
             f'viewBox="0 0 {width} {height}">{face(width, height, sunken, shade)}<g{shift}>{glyph}</g>{focus}</svg>\n')
 
 
+INKS = ('"#000"', '"#000080"')
+
+
+def glyph_picture(width, height, glyph):
+    for ink in INKS:
+        glyph = glyph.replace(ink, '"currentColor"')
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
+            f'viewBox="0 0 {width} {height}">{glyph}</svg>\n')
+
+
 def write(number, text):
     with open(os.path.join(HERE, f'{number}.svg'), 'w') as f:
         f.write(text)
@@ -99,6 +112,8 @@ for button, glyph in GLYPHS.items():
     write(3000 + button, picture(32, 20, glyph, sunken=True, shade='#b4b4b4' if button in TOGGLES else '#c0c0c0'))
     if button in TOGGLES:
         write(7000 + button, picture(32, 20, glyph, sunken=True, shade='#909090'))
+    if button < 400:
+        write(9000 + button, glyph_picture(32, 20, glyph))
 
 for button, glyph in DIALOG_GLYPHS.items():
     write(1000 + button, picture(64, 40, glyph))

@@ -7,7 +7,7 @@ TAboutDialog::TAboutDialog(QWidget* parent) : QDialog(parent), ui_(std::make_uni
     ui_->setupUi(this);
     setObjectName(QStringLiteral("ABOUTDIALOG"));
     connect(ui_->id1, &QPushButton::clicked, this, &QDialog::accept);
-    ui_->id300->setPixmap(LoadPicture(kAboutPicture, QSize(358, 133)));
+    ui_->id300->setPixmap(LoadPicture(kAboutPicture, QSize(358, 133), ui_->id300->devicePixelRatioF()));
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 

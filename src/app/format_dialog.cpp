@@ -91,7 +91,7 @@ void TFormatDialog::accept() {
     const uint32_t rate = ChosenRate();
     // At most 9 digits are read, so only a rate of 0 is out of a WAVE file's range.
     if (rate == 0) {
-        Context().ErrorBox("Please specify a sampling rate between 1 and 999999999 Hz.", "");
+        Context().ErrorBox(kSamplingRateMessage, "");
         return;
     }
     format_.samplesPerSec = rate;

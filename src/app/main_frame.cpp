@@ -2,15 +2,19 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QScreen>
 #include <QStatusTipEvent>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -19,12 +23,16 @@
 
 #include "about_dialog.h"
 #include "view/settings.h"
+#include "core/file_transfer.h"
 #include "core/take_recovery.h"
 #include "core/temp_dir.h"
 #include "device_dialog.h"
 #include "directories_dialog.h"
 #include "format_dialog.h"
 #include "widgets/frame_child.h"
+#include "widgets/look.h"
+#include "widgets/mdi_placement.h"
+#include "widgets/screen_fit.h"
 #include "help_window.h"
 #include "preferences_dialog.h"
 #include "widgets/qt_app_context.h"
@@ -38,10 +46,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool SameFile(const fs::path& a, const fs::path& b) {
-    std::error_code error;
-    return fs::equivalent(a, b, error);
-}
+const QString kProgramName = QStringLiteral("Tamsora");
+// A first start takes this share of the screen's available width and height.
+constexpr double kFirstStartShare = 0.8;
 
 }  // namespace
 
@@ -57,6 +64,8 @@ TMainFrame::TMainFrame(TQtAppContext& context, const TProgramParts& parts) : con
     layout->setSpacing(0);
     mdi_ = new QMdiArea(client);
     mdi_->setObjectName(QStringLiteral("mdiClient"));
+    mdi_->setAccessibleName(QStringLiteral("Windows"));
+    mdi_->setAccessibleDescription(QStringLiteral("The open sample, analysis and playlist windows"));
     strip_ = new TStatusStrip(client);
     layout->addWidget(mdi_, 1);
     layout->addWidget(strip_);
@@ -71,9 +80,15 @@ TMainFrame::TMainFrame(TQtAppContext& context, const TProgramParts& parts) : con
     windowMenu_ = actions_.popups[kChildMenuPosition];
     connect(windowMenu_, &QMenu::aboutToShow, this, &TMainFrame::FillWindowMenu);
     connect(mdi_, &QMdiArea::subWindowActivated, this, &TMainFrame::SubWindowActivated);
+    recentMenu_ = new QMenu(QStringLiteral("&Recent Files"), this);
+    recentMenu_->setObjectName(QStringLiteral("recentFiles"));
+    actions_.popups.front()->insertMenu(Action(TCommand::Close), recentMenu_);
+    connect(recentMenu_, &QMenu::aboutToShow, this, &TMainFrame::FillRecentMenu);
+    connect(recentMenu_, &QMenu::aboutToHide, this, [this] { ShowIdleText(); });
 
     setAcceptDrops(true);
-    resize(800, 600);
+    ApplyWindowMode();
+    PlaceOnScreen();
     context_.SetStateSink([this] { UpdateMenus(); });
     context_.SetPaintsHeld([this] {
         TSampleWindow* window = ActiveSampleWindow();
@@ -81,9 +96,11 @@ TMainFrame::TMainFrame(TQtAppContext& context, const TProgramParts& parts) : con
     });
     ShowIdleText();
     UpdateMenus();
+    qApp->installEventFilter(this);
 }
 
 TMainFrame::~TMainFrame() {
+    qApp->removeEventFilter(this);
     context_.SetStateSink(nullptr);
     context_.SetPaintsHeld(nullptr);
     if (context_.Frame() == this) context_.SetFrame(nullptr);
@@ -113,6 +130,50 @@ TSampleWindow* TMainFrame::ActiveSampleWindow() const {
 void TMainFrame::UpdateMenus() {
     const TFrameChild* child = ActiveChild();
     ApplyMenuState(ComputeMenuState(child ? child->MenuInputs() : TMenuInputs{}));
+    recentMenu_->setEnabled(!parts_.settings.recentFiles.empty());
+    UpdateTitle();
+}
+
+QString TMainFrame::FrameTitle() const {
+    const QMdiSubWindow* active = mdi_->activeSubWindow();
+    if (!active || !active->widget()) return kProgramName;
+    const TFrameChild* child = ActiveChild();
+    const QString unsaved = child && child->HasUnsavedChanges() ? QStringLiteral("*") : QString();
+    return active->widget()->windowTitle() + unsaved + QStringLiteral(" \u2014 ") + kProgramName;
+}
+
+void TMainFrame::UpdateTitle() {
+    if (!mdi_) return;
+    const QString title = FrameTitle();
+    if (windowTitle() != title) setWindowTitle(title);
+}
+
+void TMainFrame::PlaceOnScreen() {
+    const QScreen* screen = this->screen();
+    if (!screen) return;
+    const QRect available = screen->availableGeometry();
+    const std::optional<TWindowPlace>& place = parts_.settings.framePlace;
+    if (place) {
+        setGeometry(FitInto(QRect(place->left, place->top, place->width, place->height), available));
+        return;
+    }
+    const QSize size(int(available.width() * kFirstStartShare), int(available.height() * kFirstStartShare));
+    QRect first(QPoint(0, 0), size);
+    first.moveCenter(available.center());
+    setGeometry(first);
+}
+
+void TMainFrame::ShowAtPlace() {
+    if (parts_.settings.framePlace && parts_.settings.framePlace->maximized) showMaximized();
+    else show();
+}
+
+void TMainFrame::ApplyWindowMode() {
+    const bool tabs = parts_.settings.tabbedWindows;
+    mdi_->setViewMode(tabs ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
+    mdi_->setDocumentMode(tabs);
+    mdi_->setTabsClosable(tabs);
+    mdi_->setTabsMovable(tabs);
 }
 
 void TMainFrame::ApplyMenuState(const TMenuState& state) {
@@ -137,7 +198,9 @@ void TMainFrame::RunCommand(TCommand command) {
         case TCommand::SpectrogramOptions: TSpectDialog(parts_.settings, this).exec(); return;
         case TCommand::HelpIndex: ShowHelp(QStringLiteral("index.html")); return;
         case TCommand::HelpOnHelp: ShowHelp(QStringLiteral("using_help.html")); return;
-        case TCommand::ArrangeIcons: ArrangeIcons(); return;
+        case TCommand::Close:
+            if (QMdiSubWindow* active = mdi_->activeSubWindow()) active->close();
+            return;
         case TCommand::Tile: mdi_->tileSubWindows(); return;
         case TCommand::Cascade: mdi_->cascadeSubWindows(); return;
         case TCommand::CloseAll: mdi_->closeAllSubWindows(); return;
@@ -188,6 +251,7 @@ bool TMainFrame::OpenFile(const fs::path& path) {
         return false;
     }
     const TSampleWindow* window = CreateSampleWindow(TPcmFormat{}, path, QString::fromStdString(title));
+    if (window && window->Valid()) RememberFile(path);
     ShowOpenedText(window);
     return window != nullptr;
 }
@@ -199,39 +263,115 @@ void TMainFrame::ShowOpenedText(const TSampleWindow* window) {
         ShowIdleText();
 }
 
+bool TMainFrame::OpenRecentFile(const fs::path& path) {
+    std::error_code error;
+    const bool gone = !fs::exists(path, error);
+    const bool opened = OpenFile(path);
+    if (gone) {
+        DropRecentFile(parts_.settings, path);
+        SaveSettings(parts_.settings);
+        UpdateMenus();
+    }
+    return opened;
+}
+
+void TMainFrame::RememberFile(const fs::path& path) {
+    AddRecentFile(parts_.settings, path);
+    SaveSettings(parts_.settings);
+    UpdateMenus();
+}
+
+void TMainFrame::FillRecentMenu() {
+    recentMenu_->clear();
+    const std::vector<std::string> files = parts_.settings.recentFiles;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const fs::path path = files[i];
+        QAction* action = recentMenu_->addAction(
+            QStringLiteral("&%1 %2").arg(i + 1).arg(QString::fromStdString(path.filename().string())));
+        action->setStatusTip(QString::fromStdString(path.string()));
+        action->setData(QString::fromStdString(path.string()));
+        connect(action, &QAction::triggered, this, [this, path] { OpenRecentFile(path); });
+    }
+}
+
 void TMainFrame::OpenCommandLineFile(const QString& file) {
     if (file.isEmpty()) return;
     const fs::path path = file.toStdString();
     std::error_code error;
-    if (fs::exists(path, error))
-        ShowOpenedText(CreateSampleWindow(TPcmFormat{}, path, QString::fromStdString(path.filename().string())));
-    else Context().ErrorBox("Cannot open the file specified in the command line.", "");
+    if (!fs::exists(path, error)) {
+        Context().ErrorBox("Cannot open the file specified in the command line.", "");
+        return;
+    }
+    const TSampleWindow* window = CreateSampleWindow(TPcmFormat{}, path, QString::fromStdString(path.filename().string()));
+    if (window && window->Valid()) RememberFile(path);
+    ShowOpenedText(window);
 }
 
 void TMainFrame::OfferRecoveredTakes() {
     const fs::path directory = PrivateTempDir(parts_.settings.temporaryDir);
     if (directory.empty()) return;
     for (const TOrphanTake& orphan : FindOrphanTakes(directory)) {
-        const std::string what = orphan.path.filename().string() + " (" + orphan.format.Describe() + ", " +
-                                 TSample::FormatSmpte(orphan.frames, orphan.format.samplesPerSec, parts_.settings.framesPerSecond) +
+        if (!orphan.HoldsUnsavedChanges()) {
+            DiscardOrphanTake(orphan);
+            continue;
+        }
+        const std::string& operation = orphan.InterruptedOperation();
+        const std::string what = orphan.Label() + " (" + orphan.format.Describe() + ", " +
+                                 TSample::FormatSmpte(orphan.frames, orphan.format.samplesPerSec,
+                                                      parts_.settings.framesPerSecond) +
                                  ")";
-        const bool reopen = Context().Ask("Tamsora stopped before this take was saved: " + what + ". Open it again?",
+        const std::string stopped =
+            operation.empty() ? "Tamsora stopped before they were saved." : "Tamsora stopped while " + operation + " ran.";
+        if (Context().Ask(what + ". " + stopped + " Open the take again?", false) != TAnswer::Yes) {
+            if (Context().Ask("Delete " + orphan.Label() + "? It cannot be recovered afterwards.", false) == TAnswer::Yes)
+                DiscardOrphanTake(orphan);
+            continue;
+        }
+        const bool before = orphan.UndoBeforeInterruption() &&
+                            Context().Ask("Open it as it was before " + operation + "? No opens it as " + operation +
+                                              " left it.",
                                           false) == TAnswer::Yes;
-        TSampleWindow* window = nullptr;
-        if (reopen && RepairOrphanTake(orphan)) {
-            // The recovered sound goes into a take of its own; the leftover file then goes.
-            const bool directEdit = parts_.settings.directEdit;
-            parts_.settings.directEdit = false;
-            window = CreateSampleWindow(TPcmFormat{}, orphan.path,
-                                        QString::fromStdString(orphan.path.stem().string() + " (recovered)"));
-            parts_.settings.directEdit = directEdit;
-        }
-        if (window && window->Valid()) {
-            window->Take().SetModified(true);
-            window->ForgetFileName();
-        }
-        if (!reopen || (window && window->Valid())) DiscardOrphanTake(orphan);
+        if (!RepairOrphanTake(orphan)) continue;
+        // The recovered sound goes into a take of its own; the leftover files then go.
+        const bool directEdit = parts_.settings.directEdit;
+        parts_.settings.directEdit = false;
+        TSampleWindow* window =
+            CreateSampleWindow(TPcmFormat{}, orphan.path, QString::fromStdString(orphan.Name() + " (recovered)"));
+        parts_.settings.directEdit = directEdit;
+        if (!window || !window->Valid()) continue;
+        if (before && RestoreStateBeforeInterruption(window->Take(), orphan, &window->InfoLine()))
+            window->Apply(window->View().Setup());
+        window->Take().SetModified(true);
+        window->ForgetFileName();
+        DiscardOrphanTake(orphan);
     }
+}
+
+void TMainFrame::SettleTakesAtExit() {
+    for (TSampleWindow* window : SampleWindows()) SettleTakeAtExit(window->Take(), window->UndoStore());
+}
+
+TSampleWindow* TMainFrame::WindowToHalt(QObject* receiver) const {
+    const auto busy = [](TSampleWindow* window) { return window && window->View().EscapeAsksHalt(); };
+    for (QObject* o = receiver; o; o = o->parent())
+        if (auto* window = qobject_cast<TSampleWindow*>(o); busy(window)) return window;
+    if (TSampleWindow* active = ActiveSampleWindow(); busy(active)) return active;
+    for (TSampleWindow* window : SampleWindows())
+        if (busy(window)) return window;
+    return nullptr;
+}
+
+bool TMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+        return QMainWindow::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this) return QMainWindow::eventFilter(watched, event);
+    TSampleWindow* window = WindowToHalt(watched);
+    if (!window) return QMainWindow::eventFilter(watched, event);
+    if (Context().Ask("Halt all active tasks processing this take ?", false) == TAnswer::Yes &&
+        window->View().EscapeAsksHalt())
+        window->Apply(window->View().Halt());
+    return true;
 }
 
 void TMainFrame::OpenHandedOverFile(const QString& file) {
@@ -248,9 +388,12 @@ TSampleWindow* TMainFrame::CreateSampleWindow(const TPcmFormat& format, const fs
     const int16_t number = ClaimTakeNumber(directory);
     if (number == 0) return nullptr;
     auto* window = new TSampleWindow(parts_, format, file, title, number, directory, &StatusLine());
+    // The load's progress texts end here, whoever opened the take.
+    ShowIdleText();
     QMdiSubWindow* sub = mdi_->addSubWindow(window);
     sub->setWindowIcon(QIcon(QStringLiteral(":/icons/sample_window.svg")));
-    sub->resize(440, 260);
+    // The whole width, and the height that shows every channel, the toolbar and the status row.
+    PlaceNewChild(*mdi_, *sub, QSize(mdi_->viewport()->width(), window->PreferredHeight()));
     sub->show();
     mdi_->setActiveSubWindow(sub);
     return window;
@@ -259,9 +402,12 @@ TSampleWindow* TMainFrame::CreateSampleWindow(const TPcmFormat& format, const fs
 void TMainFrame::RunPreferences() {
     TSettings& settings = parts_.settings;
     const bool timeRuler = settings.timeRuler, undo = settings.undo;
+    const bool classicLook = settings.classicLook, tabbedWindows = settings.tabbedWindows;
     const int16_t fps = settings.framesPerSecond;
     if (TPreferencesDialog(settings, this).exec() == QDialog::Accepted) {
         SaveSettings(parts_.settings);
+        if (settings.classicLook != classicLook) ApplyLook(settings.classicLook);
+        if (settings.tabbedWindows != tabbedWindows) ApplyWindowMode();
         if (settings.timeRuler != timeRuler || settings.framesPerSecond != fps || settings.undo != undo) {
             for (QMdiSubWindow* sub : mdi_->subWindowList()) {
                 if (auto* window = qobject_cast<TSampleWindow*>(sub->widget()))
@@ -276,22 +422,6 @@ void TMainFrame::RunPreferences() {
 void TMainFrame::ShowHelp(const QString& page) {
     if (!help_) help_ = new THelpWindow(this);
     help_->ShowPage(page);
-}
-
-void TMainFrame::ArrangeIcons() {
-    // Minimised children in a row along the bottom of the client, wrapping upwards.
-    int x = 0, y = mdi_->viewport()->height();
-    for (QMdiSubWindow* sub : mdi_->subWindowList()) {
-        if (!sub->isMinimized()) continue;
-        const QSize size = sub->size();
-        if (x > 0 && x + size.width() > mdi_->viewport()->width()) {
-            x = 0;
-            y -= size.height();
-        }
-        if (x == 0 && y == mdi_->viewport()->height()) y -= size.height();
-        sub->move(x, y);
-        x += size.width();
-    }
 }
 
 void TMainFrame::FillWindowMenu() {
@@ -318,6 +448,12 @@ void TMainFrame::SubWindowActivated(QMdiSubWindow* window) {
 }
 
 bool TMainFrame::event(QEvent* event) {
+    // A maximized MDI child writes its title into the frame's; the frame keeps its own.
+    if (event->type() == QEvent::WindowTitleChange) {
+        const bool handled = QMainWindow::event(event);
+        UpdateTitle();
+        return handled;
+    }
     // Help texts of the selected menu item; items without one show the idle text.
     if (event->type() == QEvent::StatusTip) {
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
@@ -335,7 +471,23 @@ void TMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     if (help_) help_->close();
+    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    parts_.settings.framePlace = TWindowPlace{normal.x(), normal.y(), normal.width(), normal.height(), isMaximized()};
+    SaveSettings(parts_.settings);
     event->accept();
+}
+
+void TMainFrame::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    // The active window's take first, else the first take that is busy.
+    QList<TSampleWindow*> windows = SampleWindows();
+    if (TSampleWindow* active = ActiveSampleWindow()) windows.prepend(active);
+    for (TSampleWindow* window : windows) {
+        if (window->AskHalt()) return;
+    }
 }
 
 void TMainFrame::dragEnterEvent(QDragEnterEvent* event) {

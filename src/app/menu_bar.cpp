@@ -7,14 +7,14 @@
 using C = TCommand;
 
 const std::array<TPopupMenu, 9> kFullMenu = {{
-    {"&File", {C::New, C::Open, C::Save, C::SaveAs, kMenuSeparator, C::Export, kMenuSeparator, C::Exit}},
+    {"&File", {C::New, C::Open, C::Close, C::Save, C::SaveAs, kMenuSeparator, C::Export, kMenuSeparator, C::Exit}},
     {"&Edit", {C::Undo, kMenuSeparator, C::Cut, C::Copy, C::Paste, C::Mix, C::Mute, C::Delete, kMenuSeparator, C::CopyToFile, C::PasteFromFile, kMenuSeparator, C::Volume, C::DcOffset, kMenuSeparator, C::MarkAll, C::MarkView, C::MarkPrevious}},
     {"&View", {C::ViewAll, C::ViewMarked, C::ViewPrevious, kMenuSeparator, C::Zoom}},
     {"&Sound", {C::Record, C::Play, kMenuSeparator, C::Stop, kMenuSeparator, C::NewPlaylist, C::OpenPlaylist}},
     {"Effe&cts", {C::Compressor, C::Echo, C::Reverb, C::Flanger, C::Chorus, C::Reverse, C::ExternalEffect, C::Plugins, kMenuSeparator, C::Transpose, C::TimeStretch, kMenuSeparator, C::StereoEnhance, C::Fade}},
     {"S&pectral", {C::Spectrogram, C::Spectrum, kMenuSeparator, C::Equalizer}},
     {"&Options", {C::DeviceSettings, C::Preferences, C::Directories, kMenuSeparator, C::SpectrogramOptions}},
-    {"&Window", {C::Cascade, C::Tile, C::ArrangeIcons, C::CloseAll}},
+    {"&Window", {C::Cascade, C::Tile, C::CloseAll}},
     {"&Help", {C::HelpIndex, C::HelpOnHelp, kMenuSeparator, C::About}},
 }};
 
@@ -23,19 +23,20 @@ QList<QKeySequence> CommandShortcuts(TCommand command) {
         case C::Open: return {QKeySequence(Qt::CTRL | Qt::Key_O)};
         case C::New: return {QKeySequence(Qt::CTRL | Qt::Key_N)};
         case C::Save: return {QKeySequence(Qt::CTRL | Qt::Key_S)};
-        case C::Cut: return {QKeySequence(Qt::SHIFT | Qt::Key_Delete), QKeySequence(Qt::CTRL | Qt::Key_X)};
-        case C::Copy: return {QKeySequence(Qt::CTRL | Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_C)};
-        case C::Paste: return {QKeySequence(Qt::SHIFT | Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_V)};
+        case C::Close: return {QKeySequence(Qt::CTRL | Qt::Key_W)};
+        case C::Cut: return {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)};
+        case C::Copy: return {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)};
+        case C::Paste: return {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)};
         case C::Mute: return {QKeySequence(Qt::CTRL | Qt::Key_M)};
-        case C::Delete: return {QKeySequence(Qt::CTRL | Qt::Key_Delete)};
+        case C::Delete: return {QKeySequence(Qt::Key_Delete), QKeySequence(Qt::CTRL | Qt::Key_Delete)};
         case C::MarkAll: return {QKeySequence(Qt::CTRL | Qt::Key_A)};
         case C::MarkPrevious: return {QKeySequence(Qt::CTRL | Qt::Key_Backspace)};
         case C::Zoom: return {QKeySequence(Qt::SHIFT | Qt::Key_Z)};
         case C::Record: return {QKeySequence(Qt::CTRL | Qt::Key_R)};
-        case C::Undo: return {QKeySequence(Qt::ALT | Qt::Key_Backspace), QKeySequence(Qt::CTRL | Qt::Key_Z)};
+        case C::Undo: return {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)};
         case C::ViewAll: return {QKeySequence(Qt::SHIFT | Qt::Key_A)};
         case C::HelpIndex: return {QKeySequence(Qt::Key_F1)};
-        case C::Exit: return {QKeySequence(Qt::ALT | Qt::Key_F4)};
+        case C::Exit: return {QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::ALT | Qt::Key_F4)};
         default: return {};
     }
 }

@@ -25,8 +25,11 @@ extern const std::array<TPopupMenu, 9> kFullMenu;
 // Position of "&Window", below which the open MDI children are listed.
 constexpr int kChildMenuPosition = 7;
 
-// Accelerator table 100, plus the shortcuts of today's desktops that do not
-// collide with it; the first key of each command is its own.
+// The keys of the commands: the ones today's desktops use first (the key
+// the menu shows), then those of the classic accelerator table 100, which
+// still work. Space (play or stop) and the keys that move the mark or view
+// belong to the windows themselves. Ctrl+Shift+Z and Ctrl+Y are left free
+// for a redo command.
 QList<QKeySequence> CommandShortcuts(TCommand command);
 
 // The menu bar's actions by command; each carries its command number as data().

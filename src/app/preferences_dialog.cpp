@@ -16,6 +16,8 @@ TPreferencesDialog::TPreferencesDialog(TSettings& settings, QWidget* parent)
     ui_->id109->setChecked(settings.timeRuler);
     ui_->id110->setChecked(settings.undo);
     ui_->id111->setChecked(settings.ditherOnImport);
+    ui_->id112->setChecked(settings.classicLook);
+    ui_->id113->setChecked(settings.tabbedWindows);
     ui_->id101->setChecked(settings.framesPerSecond == 24);
     ui_->id102->setChecked(settings.framesPerSecond == 25);
     ui_->id103->setChecked(settings.framesPerSecond == 30);
@@ -33,5 +35,7 @@ void TPreferencesDialog::accept() {
     settings_.undo = Checked(this, 110);
     settings_.ditherOnImport = Checked(this, 111);
     settings_.directEdit = Checked(this, 108);
+    settings_.classicLook = Checked(this, 112);
+    settings_.tabbedWindows = Checked(this, 113);
     QDialog::accept();
 }

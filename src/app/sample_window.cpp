@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "widgets/bevels.h"
 #include "core/app_context.h"
@@ -19,6 +20,20 @@
 #include "widgets/tool_button.h"
 
 namespace {
+
+// The keys that move the mark or the view; none with Ctrl or Alt, which belong to the menus.
+std::optional<TViewKey> ViewKey(const QKeyEvent& event) {
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return std::nullopt;
+    switch (event.key()) {
+        case Qt::Key_Left: return TViewKey::Left;
+        case Qt::Key_Right: return TViewKey::Right;
+        case Qt::Key_PageUp: return TViewKey::PageUp;
+        case Qt::Key_PageDown: return TViewKey::PageDown;
+        case Qt::Key_Home: return TViewKey::Home;
+        case Qt::Key_End: return TViewKey::End;
+        default: return std::nullopt;
+    }
+}
 
 int ScrollBarHeight(const QWidget& widget) { return widget.style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
 
@@ -44,12 +59,10 @@ TSampleWindow::TSampleWindow(const TProgramParts& parts, const TPcmFormat& forma
       status_{TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this),
               TQtStatusLine(this)} {
     setWindowTitle(title);
+    setAccessibleName(title);
     setMinimumSize(300, 200);
     setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(QRgb(kLightGrey)));
-    setPalette(palette);
 
     if (!file.empty()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -82,11 +95,15 @@ void TSampleWindow::CreateControls() {
         } else {
             button = new TToolButton(this, int(slot.id), slot.x, TToolSlot::kY, TToolSlot::kWidth, TToolSlot::kHeight);
         }
+        button->setAccessibleName(QString::fromLatin1(ToolName(slot.id)));
+        button->setAccessibleDescription(QString::fromLatin1(ToolDescription(slot.id)));
         connect(button, &QAbstractButton::clicked, this, [this, id = slot.id] { ToolbarClicked(id); });
         buttons_.push_back(button);
     }
     scrollBar_ = new TKeyScrollBar(this);
     scrollBar_->setObjectName(QStringLiteral("400"));
+    scrollBar_->setAccessibleName(QStringLiteral("View position"));
+    scrollBar_->setAccessibleDescription(QStringLiteral("Moves the view through the take"));
     scrollBar_->setSingleStep(1);
     scrollBar_->setPageStep(TSampleView::kPageSteps);
     connect(scrollBar_, &QScrollBar::valueChanged, this, &TSampleWindow::ScrollBarMoved);
@@ -100,6 +117,16 @@ TMenuInputs TSampleWindow::MenuInputs() const {
 }
 
 void TSampleWindow::Activated() { RefreshClipboardFlag(TQtClipboard::HasWave()); }
+
+bool TSampleWindow::HasUnsavedChanges() const { return take_->IsModified() && !take_->Store().DirectEdit(); }
+
+bool TSampleWindow::AskHalt() {
+    if (!view_.EscapeAsksHalt()) return false;
+    if (Context().Ask("Halt all active tasks processing this take ?", false) == TAnswer::Yes) Apply(view_.Halt());
+    return true;
+}
+
+int TSampleWindow::PreferredHeight() const { return view_.PreferredClientHeight(ScrollBarHeight(*this)); }
 
 void TSampleWindow::RefreshClipboardFlag(bool hasWave) {
     take_->SetClipboardFlag(hasWave);
@@ -161,6 +188,17 @@ void TSampleWindow::ShowStatusTexts() {
     status_[kMarkText].SetText(texts.mark);
     status_[kViewText].SetText(texts.view);
     if (texts.hasInfo) status_[kInfo].SetText(texts.info);
+    DescribeForAssistiveTechnology();
+}
+
+void TSampleWindow::DescribeForAssistiveTechnology() {
+    // What the status row shows, for those who do not see it: mark, view, and
+    // the format, the activity or the play position.
+    const QString text = QStringLiteral("Markers %1, View %2, %3")
+                             .arg(QString::fromStdString(status_[kMarkText].Text()),
+                                  QString::fromStdString(status_[kViewText].Text()),
+                                  QString::fromStdString(status_[kInfo].Text()));
+    if (accessibleDescription() != text) setAccessibleDescription(text);
 }
 
 void TSampleWindow::resizeEvent(QResizeEvent* event) {
@@ -238,13 +276,33 @@ void TSampleWindow::keyPressEvent(QKeyEvent* event) {
             RunCommand(view_.SpaceAction() == TSpaceAction::Play ? TCommand::Play : TCommand::Stop);
             return;
         case Qt::Key_Escape:
-            if (view_.EscapeAsksHalt() &&
-                Context().Ask("Halt all active tasks processing this take ?", false) == TAnswer::Yes)
-                Apply(view_.Halt());
+            // Nothing to halt: the frame may know a take that is busy.
+            if (!AskHalt()) event->ignore();
             return;
-        case Qt::Key_Home: Apply(view_.MarkStartAt(take_->Transport().PlayPosition(true))); return;
-        case Qt::Key_End: Apply(view_.MarkEndAt(take_->Transport().PlayPosition(true))); return;
-        default: QWidget::keyPressEvent(event);
+        default: break;
+    }
+    const bool playing = take_->Transport().State() == kTransportPlaying;
+    if (playing && event->key() == Qt::Key_Home) return Apply(view_.MarkStartAt(take_->Transport().PlayPosition(true)));
+    if (playing && event->key() == Qt::Key_End) return Apply(view_.MarkEndAt(take_->Transport().PlayPosition(true)));
+    if (const std::optional<TViewKey> key = ViewKey(*event)) {
+        // The focused scroll bar has moved the view with these already.
+        if (!scrollBar_->hasFocus()) Apply(view_.PressKey(*key, event->modifiers() & Qt::ShiftModifier));
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TSampleWindow::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    Apply(view_.Wheel(event->angleDelta().x(), event->angleDelta().y(), event->modifiers() & Qt::ControlModifier,
+                      int(event->position().x())));
+}
+
+void TSampleWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        MarkLayerDirty(0, width());
+        update();
     }
 }
 

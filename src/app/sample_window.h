@@ -60,6 +60,15 @@ public:
     TMenuInputs MenuInputs() const override;
     void Activated() override;
     bool HandleCommand(TCommand command) override;
+    // The take was changed and is not saved (edits made directly in the file are).
+    bool HasUnsavedChanges() const override;
+    // Escape: while the take is busy and not recording or playing, asks
+    // whether to halt it and halts it on Yes; false when there was nothing
+    // to ask.
+    bool AskHalt();
+    // The client height that shows every channel in full with the toolbar,
+    // the ruler, the scroll bar and the status row.
+    int PreferredHeight() const;
 
     // The settings, devices and the other parts of the program this window works with.
     const TProgramParts& Parts() const { return parts_; }
@@ -96,6 +105,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    // A new palette or style (the desktop's theme changed, or the look) redraws the layer.
+    void changeEvent(QEvent* event) override;
 
 private:
     enum TLine { kMarkLabel, kMarkText, kViewLabel, kViewText, kInfo, kLineCount };
@@ -109,10 +121,14 @@ private:
     void SyncToggles();
     void SyncScrollBar();
     void ShowStatusTexts();
+    // The status row's texts as the window's accessible description.
+    void DescribeForAssistiveTechnology();
 
     // ---- Paint (sample_window_paint.cpp) ----
     void MarkLayerDirty(int left, int right);
     void ScheduleWaveform();
+    void PaintMarkBehindLayer(QPainter& painter);
+    void PaintMarkOverLayer(QPainter& painter);
     void PaintOverlay(QPainter& painter);
     void RedrawLayerFromCache();
     void InvertLine(QPainter& painter, int x, bool allChannels);

@@ -162,9 +162,12 @@ bool TSampleWindow::SaveIn(TSoundFileType type, double quality) {
     }
     title_ = QString::fromStdString(fileName_.filename().string());
     setWindowTitle(title_);
+    setAccessibleName(title_);
     ShowStatusTexts();
     if (saved) source_ = TSoundSource::Written(type, take_->Format());
     if (!note.empty()) status_[kInfo].SetText(note);
+    // The frame's title loses its "*".
+    Context().TakeStateChanged();
     return saved;
 }
 
@@ -193,6 +196,7 @@ bool TSampleWindow::SaveAs() {
     }
     // Edits in place go on in the new file from now on.
     if (wasDirect) take_->Store().SetPath(fileName_);
+    AddRecentFile(parts_.settings, fileName_);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "widgets/bevels.h"
+#include "widgets/look.h"
 #include "core/app_context.h"
 #include "core/sample.h"
 #include "view/settings.h"
@@ -35,7 +36,7 @@ void TSampleWindow::ScheduleWaveform() {
 void TSampleWindow::ComputeWaveformNow() {
     if (!layerDirty_ || view_.Display().computing || closePending_) return;
     TOperation operation(*this);
-    if (!view_.ShowsSound() || layer_.size() != size()) {
+    if (!view_.ShowsSound() || layer_.deviceIndependentSize() != QSizeF(size())) {
         layerDirty_.reset();
         return;
     }
@@ -49,7 +50,7 @@ void TSampleWindow::ComputeWaveformNow() {
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(left, 0, right - left, view_.WaveformBottom(), Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    TQtDrawSink sink(painter);
+    TQtDrawSink sink(painter, palette());
     sink.repaintRequested = [this, &sink] {
         const TQtDrawSink::TColumns drawn = sink.TakeDrawn();
         if (drawn.left < drawn.right) update(drawn.left, 0, drawn.right - drawn.left, view_.WaveformBottom());
@@ -76,7 +77,7 @@ void TSampleWindow::RedrawLayerFromCache() {
     layerDirty_.reset();
     layer_.fill(Qt::transparent);
     QPainter painter(&layer_);
-    TQtDrawSink sink(painter);
+    TQtDrawSink sink(painter, palette());
     if (!view_.PaintWaveform(sink, 0, width())) {
         closeConfirmed_ = true;
         QTimer::singleShot(0, this, [this] { CloseWhenIdle(); });
@@ -96,12 +97,15 @@ void TSampleWindow::paintEvent(QPaintEvent*) {
     const int channels = std::max<int>(take_->Format().channels, 1);
     for (int c = 0; c < channels; ++c) {
         const TRect frame = view_.ChannelFrame(c);
-        DrawChannelFrame(painter, frame.left, frame.top, frame.right, frame.bottom);
+        DrawChannelFrame(painter, palette(), frame.left, frame.top, frame.right, frame.bottom);
     }
     if (view_.ShowsSound()) {
-        // The computation draws into the layer until it has given up.
-        if (layer_.size() != size() && !view_.Display().computing) {
-            layer_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        // The computation draws into the layer until it has given up. The
+        // layer has the screen's pixels, so lines stay sharp when scaled.
+        if (layer_.deviceIndependentSize() != QSizeF(size()) && !view_.Display().computing) {
+            const qreal ratio = devicePixelRatioF();
+            layer_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            layer_.setDevicePixelRatio(ratio);
             layer_.fill(Qt::transparent);
             MarkLayerDirty(0, width());
         }
@@ -109,7 +113,9 @@ void TSampleWindow::paintEvent(QPaintEvent*) {
             if (view_.WaveformStale()) ScheduleWaveform();
             else RedrawLayerFromCache();
         }
+        if (!ClassicLook()) PaintMarkBehindLayer(painter);
         painter.drawImage(0, 0, layer_);
+        if (!ClassicLook()) PaintMarkOverLayer(painter);
         PaintOverlay(painter);
     }
     const QFontMetrics metrics(TQtStatusLine::MakeFont());
@@ -127,12 +133,39 @@ void TSampleWindow::InvertLine(QPainter& painter, int x, bool allChannels) {
         if (allChannels || view_.ChannelSelected(c)) painter.fillRect(x, view_.ChannelTop(c), 1, view_.ChannelHeight(), Qt::black);
 }
 
+// In the default look the mark is the palette's Highlight behind the
+// waveform, which shows in HighlightedText there.
+void TSampleWindow::PaintMarkBehindLayer(QPainter& painter) {
+    if (!view_.MarkersVisible()) return;
+    for (int c = 0; c < std::max<int>(take_->Format().channels, 1); ++c) {
+        const TRect r = view_.HighlightRect(c);
+        if (r.right > r.left) painter.fillRect(r.left, r.top, r.right - r.left, r.bottom - r.top, palette().highlight());
+    }
+}
+
+void TSampleWindow::PaintMarkOverLayer(QPainter& painter) {
+    if (!view_.MarkersVisible()) return;
+    for (int c = 0; c < std::max<int>(take_->Format().channels, 1); ++c) {
+        const TRect r = view_.HighlightRect(c);
+        if (r.right <= r.left) continue;
+        const QRect area(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        const qreal ratio = layer_.devicePixelRatio();
+        QImage part = layer_.copy(QRect(area.topLeft() * ratio, area.size() * ratio));
+        part.setDevicePixelRatio(ratio);
+        QPainter tint(&part);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(QRect(QPoint(0, 0), area.size()), palette().highlightedText());
+        tint.end();
+        painter.drawImage(area.topLeft(), part);
+    }
+}
+
 void TSampleWindow::PaintOverlay(QPainter& painter) {
     painter.save();
-    // The highlight is the light-grey brush in exclusive-or: white turns
-    // dark grey and black light grey.
+    // The classic highlight is the light-grey brush in exclusive-or: white
+    // turns dark grey and black light grey.
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    if (view_.MarkersVisible()) {
+    if (ClassicLook() && view_.MarkersVisible()) {
         for (int c = 0; c < std::max<int>(take_->Format().channels, 1); ++c) {
             const TRect r = view_.HighlightRect(c);
             if (r.right > r.left) painter.fillRect(r.left, r.top, r.right - r.left, r.bottom - r.top, QColor(QRgb(kLightGrey)));

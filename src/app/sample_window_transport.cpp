@@ -94,11 +94,13 @@ void TSampleWindow::TransportTick() {
         if (analyzer_.update) analyzer_.update();
         const uint32_t p = take.Transport().PlayPosition(true);
         status_[kInfo].SetText(view_.PlayingText(p));
+        DescribeForAssistiveTechnology();
         Apply(view_.AdvancePlayCursor(p));
     } else if (take.Transport().State() == kTransportRecording) {
         status_[kInfo].SetText(view_.RecordingText(take.Transport().RecordPosition()));
         // The waveform grows as the buffers arrive.
         Apply(view_.AdvanceRecording(take.Transport().RecordedEnd()));
+        DescribeForAssistiveTechnology();
     }
 }
 

@@ -3,14 +3,12 @@
 
 // The application object "SIApp": the single-instance start, the frame and
 // the file named on the command line; for the run it owns the sound devices
-// and the program's parts (TProgram).
+// and the program's parts (TProgram). The look (look.h) follows the
+// "ClassicLook" setting; windows and dialogs are kept on their screen.
 class SIApp : public QApplication {
     Q_OBJECT
 public:
     SIApp(int& argc, char** argv);
     // Runs the program; the exit code.
     int Run();
-
-    // The Fusion style with the light-grey palette of the program's windows.
-    static void ApplyLook();
 };

@@ -3,13 +3,14 @@
 
 #include "widgets/qt_status_line.h"
 
-// The frame's 24-pixel strip below the MDI client: a black line on top, a
-// raised light-grey band and the frame's status line.
+// The frame's 24-pixel strip below the MDI client: a line of the palette's
+// Shadow colour on top, a raised band of the Window colour and the frame's
+// status line.
 class TStatusStrip : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kHeight = 24;
-    static constexpr const char* kIdleText = "Tamsora for Windows";
+    static constexpr const char* kIdleText = "Tamsora";
 
     explicit TStatusStrip(QWidget* parent);
     TQtStatusLine& StatusLine() { return line_; }

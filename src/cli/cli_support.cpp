@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "core/file_transfer.h"
+#include "core/take_commands.h"
 #include "core/temp_dir.h"
 #include "formats/sound_writer.h"
 
@@ -281,6 +282,13 @@ bool ApplyRangeOptions(const TCliArgs& args, TSample& take, std::string& error) 
     // A mono take always works on its only channel.
     take.SetChannelSelection(take.Format().channels == 1 ? 3 : int16_t(channels));
     return true;
+}
+
+bool UndoAsAsked(TSample& take, TUndoStore& undo, bool changedFrames) {
+    const TCommandResult result = UndoCommand(take, undo);
+    if (result == TCommandResult::Done || (result == TCommandResult::Refused && !changedFrames)) return true;
+    if (result == TCommandResult::Refused) Context().ErrorBox("Cannot undo: the undo data was not kept.", "");
+    return false;
 }
 
 namespace {

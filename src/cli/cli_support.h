@@ -126,6 +126,11 @@ bool ApplyRangeOptions(const TCliArgs& args, TSample& take, std::string& error);
 bool WritePgm(const std::filesystem::path& target, int width, int height, int maxValue,
               const std::vector<uint8_t>& pixels);
 
+// --then-undo: undoes the operation just run. False (after a message) when
+// it changed frames (changedFrames) but its undo data was not kept, or the
+// undo failed: the take is then not as it was.
+bool UndoAsAsked(TSample& take, TUndoStore& undo, bool changedFrames);
+
 // Text from a file, safe to print on a terminal: control characters (C0,
 // DEL, C1) and bytes that are not UTF-8 become \xHH.
 std::string EscapeControlCharacters(const std::string& text);

@@ -124,8 +124,9 @@ int RunApply(const std::vector<std::string>& argv) {
         if (!error.empty()) std::fprintf(stderr, "tamsora-cli: %s\n", error.c_str());
         return kExitError;
     }
+    const bool changesFrames = take.Mark().Length() > 0;
     if (RunPreparedEffect(*effect, prepared, take, undo, &status) != TCommandResult::Done) return kExitError;
-    if (args.Has("then-undo")) UndoCommand(take, undo);
+    if (args.Has("then-undo") && !UndoAsAsked(take, undo, changesFrames)) return kExitError;
     return SaveCliTake(take, out, args, &status) ? kExitOk : kExitError;
 }
 

@@ -67,6 +67,7 @@ int RunEdit(const std::vector<std::string>& argv) {
         }
         take.SetClipboardFlag(true);
     }
+    const bool changesFrames = take.Mark().Length() > 0 || op == "paste-file" || op == "paste-clip";
     TCommandResult result = TCommandResult::Done;
     if (op == "delete") result = DeleteCommand(take, undo, &status);
     else if (op == "mute") result = MuteCommand(take, undo, &status);
@@ -84,7 +85,7 @@ int RunEdit(const std::vector<std::string>& argv) {
         return kExitError;
     }
     if (result == TCommandResult::Failed) return kExitError;
-    if (args.Has("then-undo")) UndoCommand(take, undo);
+    if (args.Has("then-undo") && op != "none" && !UndoAsAsked(take, undo, changesFrames)) return kExitError;
     return SaveCliTake(take, pos[1], args, &status) ? kExitOk : kExitError;
 }
 

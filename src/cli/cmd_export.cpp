@@ -17,8 +17,8 @@ int RunExport(const std::vector<std::string>& argv) {
     if (!args.GetUnsigned("rate", rate, error) || !args.GetUnsigned("bits", bits, error) ||
         !args.GetUnsigned("channels", channels, error))
         return UsageError(error);
-    if (rate == 0 || (bits != 8 && bits != 16) || (channels != 1 && channels != 2))
-        return UsageError("export needs a rate above 0, --bits 8 or 16 and --channels 1 or 2");
+    if (rate == 0 || rate > kMaxSamplingRate || (bits != 8 && bits != 16) || (channels != 1 && channels != 2))
+        return UsageError("export needs a rate from 1 to 999999999 Hz, --bits 8 or 16 and --channels 1 or 2");
     const std::string quality = args.Get("quality", "linear");
     if (quality != "linear" && quality != "high") return UsageError("--quality takes linear or high");
     TWriteChoice choice;

@@ -1,6 +1,7 @@
 // tamsora-cli record OUT --seconds S [--rate R --bits B --channels C] [--device N]
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include "audio/audio_devices.h"
@@ -31,7 +32,13 @@ int RunRecord(const std::vector<std::string>& argv) {
     const TPcmFormat format = TPcmFormat::Make(rate, uint16_t(bits), uint16_t(channels));
     if (seconds <= 0 || !IsUsableTakeFormat(format) || (bits != 8 && bits != 16))
         return UsageError("record needs --seconds above 0, --bits 8 or 16, --channels 1 or 2 and a rate above 0");
-    const uint32_t frames = uint32_t(seconds * rate);
+    // Counted wide: a long recording must be refused, not wrap to a short one.
+    const double wanted = std::trunc(seconds * rate);
+    if (!(wanted * format.blockAlign <= double(kMaxWaveDataBytes))) {
+        Context().ErrorBox(kTakeTooLongMessage, "");
+        return kExitError;
+    }
+    const uint32_t frames = uint32_t(wanted);
 
     const std::filesystem::path dir = PrivateTempDir("");
     if (dir.empty()) return kExitError;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli_support.h"
+#include "core/termination_cleanup.h"
 
 namespace {
 
@@ -30,6 +31,10 @@ void PrintHelp() {
 int main(int argc, char** argv) {
     TCliContext context;
     SetContext(&context);
+    // A full disk or a file-size limit fails the write it stops; TERM, HUP and
+    // INT take the temporary files and unfinished outputs with the program.
+    IgnoreFileSizeSignal();
+    RemoveFilesOnTermination();
     if (argc < 2) {
         PrintHelp();
         return UsageError("a command is needed");

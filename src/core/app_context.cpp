@@ -22,6 +22,7 @@ TAnswer TAppContext::Ask(const std::string&, bool) { return TAnswer::No; }
 bool TAppContext::PumpOne(int16_t takeNumber) {
     if (haltRequest_ != 0 && haltRequest_ == takeNumber) {
         haltRequest_ = 0;
+        ++haltsReported_;
         return true;
     }
     // A coarse clock: this runs every few frames of every long loop.

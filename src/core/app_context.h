@@ -26,6 +26,9 @@ public:
     bool EscapePressed();
     void RequestHalt(int16_t takeNumber) { haltRequest_ = takeNumber; }
     int16_t HaltRequest() const { return haltRequest_; }
+    // How many halts PumpOne has reported: an operation that stopped tells a
+    // halt from a failure by comparing the count before and after itself.
+    uint32_t HaltsReported() const { return haltsReported_; }
 
     // A take became busy or idle, empty or not, or its undo data changed: the
     // host brings what depends on that (its menus) up to date.
@@ -50,6 +53,7 @@ protected:
 
 private:
     int16_t haltRequest_ = 0;
+    uint32_t haltsReported_ = 0;
     int16_t lastProgressPercent_ = 0;
     std::chrono::nanoseconds pumpInterval_ = std::chrono::milliseconds(15);
     std::chrono::steady_clock::time_point lastDispatch_{};

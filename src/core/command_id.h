@@ -54,9 +54,9 @@ enum class TCommand : uint16_t {
     Open = 24332,
     Save = 24333,
     SaveAs = 24334,
-    ArrangeIcons = 24335,
     Tile = 24336,
     Cascade = 24337,
     CloseAll = 24338,
+    Close = 24339,
     Exit = 24340,
 };

@@ -43,7 +43,23 @@ TDataStore::TDataStore(const std::filesystem::path& directory, int16_t takeNumbe
     : directEdit_(directEdit) {
     if (directEdit) return;
     path_ = TemporaryPath(directory, takeNumber);
+    UpdateRemoval();
     LockTemporaryFile();
+}
+
+void TDataStore::SetPath(const std::filesystem::path& path) {
+    path_ = path;
+    UpdateRemoval();
+}
+
+void TDataStore::SetDirectEdit(bool directEdit) {
+    directEdit_ = directEdit;
+    UpdateRemoval();
+}
+
+void TDataStore::UpdateRemoval() {
+    if (directEdit_ || readOnly_) removal_.Clear();
+    else removal_.Set(path_);
 }
 
 void TDataStore::ReadInPlace(const std::filesystem::path& path, uint64_t shift) {
@@ -52,6 +68,7 @@ void TDataStore::ReadInPlace(const std::filesystem::path& path, uint64_t shift) 
     path_ = path;
     readOnly_ = true;
     shift_ = shift;
+    UpdateRemoval();
 }
 
 void TDataStore::LockTemporaryFile() {
@@ -62,7 +79,7 @@ void TDataStore::LockTemporaryFile() {
 
 TDataStore::~TDataStore() {
     while (openCount_ > 0) Close();
-    if (!directEdit_ && !readOnly_ && !path_.empty()) {
+    if (!directEdit_ && !readOnly_ && !kept_ && !path_.empty()) {
         std::error_code ignored;
         std::filesystem::remove(path_, ignored);
     }
@@ -86,6 +103,7 @@ bool TDataStore::Open() {
         }
         read_.start = read_.end = write_.start = write_.end = 0;
         read_.dirty = write_.dirty = false;
+        failureReported_ = false;
     }
     ++openCount_;
     return true;
@@ -94,10 +112,7 @@ bool TDataStore::Open() {
 void TDataStore::Close() {
     if (openCount_ == 0) return;
     if (openCount_ == 1) {
-        // A full disk must not lose the last changes without a word.
-        const bool written = (!write_.dirty || WriteBack(write_)) & (!read_.dirty || WriteBack(read_));
-        if (!written) Context().ErrorBox("Cannot write to temporary file.", "");
-        read_.dirty = write_.dirty = false;
+        WriteBackDirty();
         ::close(fd_);
         fd_ = -1;
         read_.block.Allocate(0);
@@ -120,19 +135,30 @@ void TDataStore::Notify(uint32_t offset, const void* data, uint32_t count, bool 
     if (watcher_ && count > 0) watcher_->Written(offset, written ? static_cast<const uint8_t*>(data) : nullptr, count);
 }
 
-void TDataStore::Flush() {
-    if (fd_ < 0) return;
-    if (write_.dirty && WriteBack(write_)) write_.dirty = false;
-    if (read_.dirty && WriteBack(read_)) read_.dirty = false;
+void TDataStore::NoteFailedWrite(bool report) {
+    ++writeFailures_;
+    if (!report || failureReported_) return;
+    failureReported_ = true;
+    Context().ErrorBox("Cannot write to temporary file.", "");
 }
 
-void TDataStore::Refill(uint32_t offset, TWindow& window) {
-    if (read_.dirty || write_.dirty) {
-        const bool wroteWrite = WriteBack(write_);
-        const bool wroteRead = WriteBack(read_);
-        if (!wroteWrite && !wroteRead) Context().ErrorBox("Cannot write to temporary file.", "");
-        read_.dirty = write_.dirty = false;
+bool TDataStore::WriteBackDirty() {
+    // The write window first: where both hold a byte, the read window's copy is the same.
+    bool written = true;
+    for (TWindow* window : {&write_, &read_}) {
+        if (!window->dirty) continue;
+        window->dirty = false;
+        if (WriteBack(*window)) continue;
+        written = false;
+        NoteFailedWrite(true);
     }
+    return written;
+}
+
+bool TDataStore::Flush() { return openCount_ == 0 || WriteBackDirty(); }
+
+void TDataStore::Refill(uint32_t offset, TWindow& window) {
+    WriteBackDirty();
     constexpr uint32_t half = kWindowBytes / 2;
     if (size_ < kWindowBytes) {
         window.start = 0;
@@ -171,6 +197,7 @@ bool TDataStore::WriteBlock(uint32_t offset, const void* buffer, uint32_t count)
     if (fd_ < 0) return false;
     const uint32_t written = PositionedWrite(fd_, FileOffset(offset), buffer, count);
     size_ = std::max(size_, offset + written);
+    if (written != count) NoteFailedWrite(false);
     Notify(offset, buffer, count, written == count);
     return written == count;
 }
@@ -196,18 +223,20 @@ bool TDataStore::MoveBlock(uint32_t source, uint32_t destination, uint32_t count
     }
     Context().PumpPaints();
     const bool forwards = source > destination;
-    bool ok = true;
+    // The first chunk that fails ends the move: a chunk moved after it would
+    // overwrite bytes that the failed one still had to carry.
+    const auto move = [&](uint32_t at, uint32_t n) {
+        if (ReadBlock(source + at, buffer, n) && WriteBlock(destination + at, buffer, n)) return true;
+        Context().ErrorBox("Cannot write to temporary file.", "");
+        return false;
+    };
     uint32_t k = 0;
     for (; uint64_t(k + 1) * kMoveChunk < count; ++k) {
-        const uint32_t at = forwards ? k * kMoveChunk : count - (k + 1) * kMoveChunk;
-        ok = ReadBlock(source + at, buffer, kMoveChunk) && WriteBlock(destination + at, buffer, kMoveChunk) && ok;
+        if (!move(forwards ? k * kMoveChunk : count - (k + 1) * kMoveChunk, kMoveChunk)) return false;
         if (status)
             status->SetTextF("%s - %d%% done", text.c_str(),
                              int(uint64_t(k + 1) * kMoveChunk * 100 / count));
     }
     const uint32_t rest = count - k * kMoveChunk;
-    const uint32_t at = forwards ? k * kMoveChunk : 0;
-    if (rest) ok = ReadBlock(source + at, buffer, rest) && WriteBlock(destination + at, buffer, rest) && ok;
-    if (!ok) Context().ErrorBox("Cannot write to temporary file.", "");
-    return ok;
+    return rest == 0 || move(forwards ? k * kMoveChunk : 0, rest);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "memory_block.h"
+#include "termination_cleanup.h"
 
 class TStatusLine;
 
@@ -35,6 +36,12 @@ public:
     bool Open();
     void Close();
     int16_t OpenCount() const { return openCount_; }
+    // Writes the dirty windows back now, keeping them; false when a write failed.
+    bool Flush();
+    // Failed writes to the file so far: an operation compares the count
+    // before and after itself. A failed write-back of a window is reported
+    // ("Cannot write to temporary file.") once while the store stays open.
+    uint32_t WriteFailures() const { return writeFailures_; }
 
     uint8_t ReadByte(uint32_t offset) {
         if (offset - read_.start < read_.end - read_.start) return read_.data[offset - read_.start];
@@ -77,9 +84,6 @@ public:
 
     bool ReadBlock(uint32_t offset, void* buffer, uint32_t count);
     bool WriteBlock(uint32_t offset, const void* buffer, uint32_t count);
-    // Writes the dirty windows back now and keeps them, so that the file
-    // holds every change made so far.
-    void Flush();
     // Copies count bytes of another file (from sourceOffset) into this
     // store's file at offset, by name, with progress and Escape
     // (CopyFileRange); the store need not be open.
@@ -89,14 +93,16 @@ public:
                    TStatusLine* status);
 
     const std::filesystem::path& Path() const { return path_; }
-    void SetPath(const std::filesystem::path& path) { path_ = path; }
+    void SetPath(const std::filesystem::path& path);
     // Makes the store read a file that is not its own, whose byte 44 lies
     // shift bytes further on, and never write or remove it.
     void ReadInPlace(const std::filesystem::path& path, uint64_t shift);
     // Where the store's byte offset lies in its file.
     uint64_t FileOffset(uint32_t offset) const { return offset + shift_; }
     bool DirectEdit() const { return directEdit_; }
-    void SetDirectEdit(bool directEdit) { directEdit_ = directEdit; }
+    void SetDirectEdit(bool directEdit);
+    // Leaves a temporary file on disk when the store goes: kept for recovery.
+    void KeepFile() { kept_ = true; }
     uint32_t StoreSize() const { return size_; }
     void SetStoreSize(uint32_t size) {
         size_ = size;
@@ -138,6 +144,9 @@ private:
     void Refill(uint32_t offset, TWindow& window);
     bool WriteBack(const TWindow& window);
     void Notify(uint32_t offset, const void* data, uint32_t count, bool written);
+    // Writes back every dirty window and clears its flag.
+    bool WriteBackDirty();
+    void NoteFailedWrite(bool report);
 
     TWindow read_;
     TWindow write_;
@@ -145,11 +154,18 @@ private:
     // Held on a temporary file for the take's whole life: a temporary take
     // that nobody holds is one left by a crash (take_recovery.h).
     int lockFd_ = -1;
+    // A temporary file goes with the program, whatever ends it.
+    void UpdateRemoval();
+
     bool directEdit_;
+    bool kept_ = false;
     bool readOnly_ = false;
     uint64_t shift_ = 0;
     std::filesystem::path path_;
+    TRemovedOnTermination removal_;
     int16_t openCount_ = 0;
     uint32_t size_ = 0;
     TStoreWatcher* watcher_ = nullptr;
+    uint32_t writeFailures_ = 0;
+    bool failureReported_ = false;
 };

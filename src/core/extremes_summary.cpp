@@ -137,6 +137,7 @@ TFrameExtremes ScanFrames(const TPcmFormat& format, const uint8_t* data, uint32_
 bool TExtremesSummary::TLevelFile::Open(const fs::path& path) {
     path_ = path;
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd_ >= 0) removal_.Set(path);
     return fd_ >= 0;
 }
 
@@ -146,6 +147,7 @@ void TExtremesSummary::TLevelFile::Remove() {
     fd_ = -1;
     std::error_code ignored;
     fs::remove(path_, ignored);
+    removal_.Clear();
 }
 
 bool TExtremesSummary::TLevelFile::Read(uint64_t first, uint32_t count, uint8_t* out) {
@@ -249,6 +251,7 @@ bool TExtremesSummary::Ready() {
 
 void TExtremesSummary::Unusable() {
     usable_ = false;
+    opened_ = true;  // not made again
     for (TLevelFile& level : levels_) level.Remove();
 }
 

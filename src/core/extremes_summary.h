@@ -6,6 +6,7 @@
 
 #include "data_store.h"
 #include "pcm_format.h"
+#include "termination_cleanup.h"
 
 // The smallest and largest sample of each channel over some frames; empty
 // (minimum above maximum) over none.
@@ -52,6 +53,10 @@ public:
     // The files of take number n's summary in the temporary directory.
     static std::vector<std::filesystem::path> Paths(const std::filesystem::path& directory, int16_t takeNumber);
 
+    // Removes the files for good (the program ends); from then on every
+    // frame asked for is read.
+    void RemoveFiles() { Unusable(); }
+
     // The file now holds other sound in format: nothing is known of it.
     void Reset(const TPcmFormat& format);
     const TPcmFormat& Format() const { return format_; }
@@ -86,6 +91,7 @@ private:
         static constexpr uint32_t kPage = 2048;
         int fd_ = -1;
         std::filesystem::path path_;
+        TRemovedOnTermination removal_;  // a signal that ends the program takes the file along
         uint32_t entryBytes_ = 0;
         std::array<uint8_t, kPage> page_{};
         uint64_t pageStart_ = UINT64_MAX;  // byte offset of the kept page

@@ -28,7 +28,21 @@ uint32_t FileSizeOf(const fs::path& path) {
     return ec ? 0 : uint32_t(std::min<uintmax_t>(size, UINT32_MAX));
 }
 
-bool ChangeFileSize(const fs::path& path, uint64_t bytes) { return ::truncate(path.c_str(), off_t(bytes)) == 0; }
+bool ChangeFileSize(const fs::path& path, uint64_t bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool changed = ::fstat(fd, &st) == 0;
+    if (changed && bytes > uint64_t(st.st_size)) {
+        // Growth takes its room on the disk now: a file merely extended would
+        // take it only when written, and on a full disk those writes fail.
+        changed = ::posix_fallocate(fd, 0, off_t(bytes)) == 0;
+        if (!changed) (void)::ftruncate(fd, st.st_size);
+    } else if (changed) {
+        changed = ::ftruncate(fd, off_t(bytes)) == 0;
+    }
+    return ::close(fd) == 0 && changed;
+}
 
 std::string FileNamePart(const fs::path& path) { return path.filename().string(); }
 
@@ -367,6 +381,8 @@ bool TReplacementFile::Create() {
     }
     // Tells a later save to this name that the partial file's writer lives.
     ::flock(fd_, LOCK_EX | LOCK_NB);
+    // A partial file with a name goes with the program, whatever ends it.
+    if (!unnamed_) removal_.Set(temporary_);
     return true;
 }
 
@@ -378,6 +394,7 @@ bool TReplacementFile::LinkUnderHiddenName() {
         if (::linkat(AT_FDCWD, temporary_.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             temporary_ = name;
             unnamed_ = false;
+            removal_.Set(temporary_);
             return true;
         }
         if (errno != EEXIST) return false;
@@ -402,5 +419,6 @@ bool TReplacementFile::Commit() {
         return false;
     }
     committed_ = true;
+    removal_.Clear();
     return true;
 }

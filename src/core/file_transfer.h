@@ -4,12 +4,16 @@
 #include <functional>
 #include <string>
 
+#include "termination_cleanup.h"
+
 class TStatusLine;
 
 constexpr uint32_t kCopyChunk = 131000;
 
 bool FileExists(const std::filesystem::path& path);
 uint32_t FileSizeOf(const std::filesystem::path& path);
+// Truncates or extends the file; an extension is reserved on the disk, so
+// that a full disk refuses it here rather than failing later writes.
 bool ChangeFileSize(const std::filesystem::path& path, uint64_t bytes);
 // The name and extension of a path (titles, messages).
 std::string FileNamePart(const std::filesystem::path& path);
@@ -101,5 +105,6 @@ private:
     std::filesystem::path temporary_;
     int fd_ = -1;
     bool unnamed_ = false;
+    TRemovedOnTermination removal_;
     bool committed_ = false;
 };

@@ -9,6 +9,22 @@
 // lock count of the movable blocks they stand for; the memory never moves.
 void ReportBlockAllocationFailure();
 
+// While one lives, a failed block allocation is counted instead of reported:
+// an operation that needs several blocks reports its failure once.
+class TAllocationCheck {
+public:
+    TAllocationCheck();
+    ~TAllocationCheck();
+    TAllocationCheck(const TAllocationCheck&) = delete;
+    TAllocationCheck& operator=(const TAllocationCheck&) = delete;
+
+    // Whether an allocation failed since this was made.
+    bool Failed() const;
+
+private:
+    uint32_t failuresBefore_;
+};
+
 template <class TElement>
 class TBlock {
 public:

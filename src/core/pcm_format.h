@@ -27,6 +27,10 @@ struct TPcmFormat {
     std::string Describe() const;
 };
 
+// The sampling rates that a take or an export may have, as the format dialog offers them.
+constexpr uint32_t kMaxSamplingRate = 999999999;
+constexpr const char* kSamplingRateMessage = "Please specify a sampling rate between 1 and 999999999 Hz.";
+
 // Little-endian helpers for headers and records.
 inline uint16_t GetLe16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 inline uint32_t GetLe32(const uint8_t* p) {

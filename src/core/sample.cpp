@@ -1,5 +1,6 @@
 #include "sample.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -16,6 +17,7 @@ TSample::TSample(const TPcmFormat* format, int16_t takeNumber, const std::filesy
     if (!directEdit) {
         WriteWaveHeader(store_.Path(), format_, 0);
         store_.LockTemporaryFile();
+        state_.Attach(TTakeState::PathFor(directory, takeNumber));
     }
     store_.SetStoreSize(kWaveHeaderBytes);
 }
@@ -50,14 +52,30 @@ void TSample::WriteImageSample(const TPcmFormat& format, uint8_t* data, uint32_t
     else PutLe16(data + 2 * index, uint16_t(value));
 }
 
-void TSample::SetLength(uint32_t frames) {
+bool TSample::CanHoldFrames(uint64_t frames) const { return CheckWaveDataBytes(frames * format_.blockAlign); }
+
+bool TSample::SetLength(uint32_t frames) {
+    if (!CanHoldFrames(frames)) return false;
+    const uint32_t bytes = frames * format_.blockAlign;
+    if (!ChangeFileSize(store_.Path(), uint64_t(bytes) + kWaveHeaderBytes)) {
+        Context().ErrorBox("Cannot change file size", "");
+        return false;
+    }
     length_ = frames;
-    dataBytes_ = frames * format_.blockAlign;
+    dataBytes_ = bytes;
     store_.SetStoreSize(dataBytes_ + kWaveHeaderBytes);
     WriteWaveHeader(store_.Path(), format_, dataBytes_);
-    if (!ChangeFileSize(store_.Path(), uint64_t(dataBytes_) + kWaveHeaderBytes))
-        Context().ErrorBox("Cannot change file size", "");
-    modified_ = true;
+    SetModified(true);
+    return true;
+}
+
+void TSample::KeepForRecovery() {
+    store_.Flush();
+    store_.KeepFile();
+    state_.Keep();
+    const uint64_t held = std::max<uint64_t>(FileSizeOf(store_.Path()), kWaveHeaderBytes) - kWaveHeaderBytes;
+    const uint32_t bytes = uint32_t(std::min<uint64_t>(held, store_.StoreSize() - kWaveHeaderBytes));
+    WriteWaveHeader(store_.Path(), format_, bytes - bytes % format_.blockAlign);
 }
 
 bool TSample::IsCompatibleFormat(uint16_t formatTag, uint32_t samplesPerSec, uint16_t bitsPerSample) const {

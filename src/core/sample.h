@@ -9,6 +9,7 @@
 #include "pcm_format.h"
 #include "range_history.h"
 #include "sample_transport.h"
+#include "take_state.h"
 #include "wave_header.h"
 
 class TClipboard;
@@ -40,6 +41,10 @@ public:
     // The extremes of every block of the take's file, kept up to date by
     // every change to it.
     TExtremesSummary& Extremes() { return extremes_; }
+    // The state file beside a temporary take's file (none while the take
+    // edits a file in place).
+    TTakeState& State() { return state_; }
+    const TTakeState& State() const { return state_; }
 
     // Sample access through the store's cache; the store must be open.
     int16_t ReadSample(uint32_t frame, int channel) {
@@ -73,8 +78,12 @@ public:
     static void WriteImageSample(const TPcmFormat& format, uint8_t* data, uint32_t frame, int channel,
                                  int16_t value);
 
-    // Length and format.
-    void SetLength(uint32_t frames);
+    // Length and format. False, with the take as it was, when the file
+    // cannot take the length (the disk is full, or it would pass 4 GB).
+    bool SetLength(uint32_t frames);
+    // Whether the take can be frames long: false after kTakeTooLongMessage
+    // when its data would pass what a WAVE file can hold.
+    bool CanHoldFrames(uint64_t frames) const;
     // The length of the frames the store's file holds now (after a recording
     // wrote past the end), without touching the file.
     void AdoptStoreLength();
@@ -130,16 +139,18 @@ public:
     bool FinishDecodedLoad(const TPcmFormat& format, uint32_t dataBytes, const std::filesystem::path& source);
 
     // The most sound bytes a take's file can describe: its sizes are 32-bit.
-    static constexpr uint64_t kMaxDataBytes = UINT32_MAX - kWaveHeaderBytes - 1;
+    static constexpr uint64_t kMaxDataBytes = kMaxWaveDataBytes;
 
     // Edit operations on the marked range and the channel selection.
     bool CopyToClipboard(TClipboard& clipboard, bool cut, TStatusLine* status);
-    void DeleteFrames(uint32_t a, uint32_t b, TStatusLine* status);
+    // Every edit operation returns false when it could not do all it set out
+    // to (after its message): a paste then takes out the gap it opened.
+    bool DeleteFrames(uint32_t a, uint32_t b, TStatusLine* status);
     bool InsertFrames(uint32_t at, uint32_t count, TStatusLine* status);
     bool PasteFromClipboard(TClipboard& clipboard, TStatusLine* status);
     // Volumes are amplitude factors (0 … 1).
     bool MixFromClipboard(TClipboard& clipboard, double takeVolume, double clipboardVolume, TStatusLine* status);
-    void MuteRange(TStatusLine* status);
+    bool MuteRange(TStatusLine* status);
     bool CopyRangeToFile(const std::filesystem::path& target, TStatusLine* status);
     bool PasteFromFile(const std::filesystem::path& path, TStatusLine* status);
 
@@ -153,7 +164,14 @@ public:
     bool IsEmpty() const { return empty_; }
     void SetEmpty(bool empty) { empty_ = empty; }
     bool IsModified() const { return modified_; }
-    void SetModified(bool modified) { modified_ = modified; }
+    void SetModified(bool modified) {
+        modified_ = modified;
+        state_.SetChanged(modified);
+    }
+    // Makes the take's file whole for recovery (the windows written back,
+    // the header giving the data it holds) and leaves it, its state file and
+    // its undo data on disk when the take goes.
+    void KeepForRecovery();
     bool ClipboardFlag() const { return clipboardFlag_; }
     void SetClipboardFlag(bool flag) { clipboardFlag_ = flag; }
     int16_t TakeNumber() const { return takeNumber_; }
@@ -166,6 +184,9 @@ private:
     bool PrepareTemporaryFile(const TPcmFormat& format, uint32_t dataBytes);
     void HoldLoadedData(const TPcmFormat& format, uint32_t dataBytes, const std::filesystem::path& source);
     bool LoadIntoTemporary(const std::filesystem::path& path, const TWaveInfo& info, TStatusLine* status);
+    // Takes out a gap that a paste opened and could not fill, so that the
+    // take is as it was before the paste.
+    void TakeOutGap(uint32_t at, uint32_t count, uint32_t oldLength, bool wasModified, TStatusLine* status);
     // Fills frames [from, from + n) from PCM data, honouring the selection.
     void FillFromImage(const TPcmFormat& imageFormat, const uint8_t* data, uint32_t from, uint32_t n,
                        TStatusLine* status);
@@ -188,6 +209,7 @@ private:
     bool playlistWindow_ = false;
     int16_t channelSelection_ = 3;
     TRangeHistory mark_;
+    TTakeState state_;
     uint32_t length_ = 0;
     uint32_t dataBytes_ = 0;
     TSampleTransport transport_{*this};

@@ -12,6 +12,7 @@
 #include "riff_file.h"
 #include "sample.h"
 #include "status_line.h"
+#include "termination_cleanup.h"
 
 namespace fs = std::filesystem;
 
@@ -71,7 +72,11 @@ bool TSample::CopyToClipboard(TClipboard& clipboard, bool cut, TStatusLine* stat
     WriteWaveHeader(file, clipFormat, dataSize);
     uint8_t* data = block->data() + kWaveHeaderBytes;
     if (clipFormat.channels == format_.channels) {
-        store_.ReadBlock(FrameOffset(from), data, frames * format_.blockAlign);
+        if (!store_.ReadBlock(FrameOffset(from), data, frames * format_.blockAlign)) {
+            Context().ErrorBox("Cannot read from temporary file.", "");
+            store_.Close();
+            return false;
+        }
     } else {
         for (uint32_t i = 0; i < frames; ++i) {
             WriteImageSample(clipFormat, data, i, 0, ReadSample(from + i, sourceChannel));
@@ -80,28 +85,27 @@ bool TSample::CopyToClipboard(TClipboard& clipboard, bool cut, TStatusLine* stat
     }
     clipboard.Publish();
     store_.Close();
-    if (cut) {
-        DeleteFrames(mark_.From(), mark_.To(), status);
-        modified_ = true;
-    }
+    const bool deleted = !cut || DeleteFrames(mark_.From(), mark_.To(), status);
     Context().TakeStateChanged();
-    return true;
+    return deleted;
 }
 
-void TSample::DeleteFrames(uint32_t a, uint32_t b, TStatusLine* status) {
+bool TSample::DeleteFrames(uint32_t a, uint32_t b, TStatusLine* status) {
     if (a > b) std::swap(a, b);
     a = std::min(a, length_);
     b = std::min(b, length_);
     const uint32_t n = b - a;
     if (n >= length_ && !SingleChannelMode()) {
         // An empty take keeps one frame in its file.
-        SetLength(1);
+        if (!SetLength(1)) return false;
         empty_ = true;
         Context().TakeStateChanged();
-        return;
+        return true;
     }
-    modified_ = true;
-    if (!store_.Open()) return;
+    SetModified(true);
+    if (!store_.Open()) return false;
+    const uint32_t failures = store_.WriteFailures();
+    bool moved = true;
     if (SingleChannelMode()) {
         for (uint32_t q = b; q < length_; ++q) {
             for (int c = 0; c < 2; ++c)
@@ -115,22 +119,27 @@ void TSample::DeleteFrames(uint32_t a, uint32_t b, TStatusLine* status) {
         }
         store_.Close();
     } else {
-        if (b < length_) store_.MoveBlock(FrameOffset(b), FrameOffset(a), (length_ - b) * format_.blockAlign, "Deleting", status);
+        if (b < length_)
+            moved = store_.MoveBlock(FrameOffset(b), FrameOffset(a), (length_ - b) * format_.blockAlign, "Deleting", status);
         store_.Close();
-        SetLength(length_ - n);
+        moved = moved && store_.WriteFailures() == failures && SetLength(length_ - n);
     }
     Context().TakeStateChanged();
+    return moved && store_.WriteFailures() == failures;
 }
 
 bool TSample::InsertFrames(uint32_t at, uint32_t count, TStatusLine* status) {
+    if (!CanHoldFrames(uint64_t(length_) + count)) return false;
     const uint32_t newLength = length_ + count;
-    SetLength(newLength);
+    if (!SetLength(newLength)) return false;
     if (at > newLength - count) return true;
     if (!store_.Open()) {
         SetLength(newLength - count);
         Context().ErrorBox("Cannot change filesize.", "");
         return false;
     }
+    const uint32_t failures = store_.WriteFailures();
+    bool moved = true;
     if (SingleChannelMode()) {
         const uint32_t total = newLength - at - count;
         for (uint32_t q = newLength; q-- > at + count;) {
@@ -141,13 +150,20 @@ bool TSample::InsertFrames(uint32_t at, uint32_t count, TStatusLine* status) {
         const int other = 2 - channelSelection_;
         for (uint32_t q = newLength - count; q < newLength; ++q) WriteSample(q, other, 0);
     } else {
-        store_.MoveBlock(FrameOffset(at), FrameOffset(at + count), (newLength - at - count) * format_.blockAlign, "Inserting",
-                  status);
+        moved = store_.MoveBlock(FrameOffset(at), FrameOffset(at + count), (newLength - at - count) * format_.blockAlign,
+                                 "Inserting", status);
     }
     store_.Close();
-    modified_ = true;
+    SetModified(true);
     Context().TakeStateChanged();
-    return true;
+    return moved && store_.WriteFailures() == failures;
+}
+
+void TSample::TakeOutGap(uint32_t at, uint32_t count, uint32_t oldLength, bool wasModified, TStatusLine* status) {
+    // A gap in one channel leaves the take longer, with silence at the end of both.
+    if (DeleteFrames(at, at + count, status) && length_ != oldLength) SetLength(oldLength);
+    SetModified(wasModified);
+    Context().TakeStateChanged();
 }
 
 bool TSample::PasteFromClipboard(TClipboard& clipboard, TStatusLine* status) {
@@ -159,17 +175,30 @@ bool TSample::PasteFromClipboard(TClipboard& clipboard, TStatusLine* status) {
         Context().ErrorBox("The format available from the clipboard is not compatible.", "");
         return false;
     }
-    const uint32_t n = ImageFrames(info), from = mark_.From();
-    if (!InsertFrames(from, n, status) || !store_.Open()) return false;
+    const uint32_t n = ImageFrames(info), from = mark_.From(), oldLength = length_;
+    const bool wasModified = modified_;
+    if (!InsertFrames(from, n, status)) return false;
+    if (!store_.Open()) {
+        TakeOutGap(from, n, oldLength, wasModified, status);
+        return false;
+    }
+    const uint32_t failures = store_.WriteFailures();
     const uint8_t* data = image->data() + info.dataOffset;
-    if (clip.channels == format_.channels && (format_.channels == 1 || channelSelection_ == 3))
-        store_.WriteBlock(FrameOffset(from), data, n * format_.blockAlign);
-    else
+    bool written = true;
+    if (clip.channels == format_.channels && (format_.channels == 1 || channelSelection_ == 3)) {
+        written = store_.WriteBlock(FrameOffset(from), data, n * format_.blockAlign);
+        if (!written) Context().ErrorBox("Cannot write to temporary file.", "");
+    } else {
         FillFromImage(clip, data, from, n, status);
+    }
     store_.Close();
+    if (!written || store_.WriteFailures() != failures) {
+        TakeOutGap(from, n, oldLength, wasModified, status);
+        return false;
+    }
     mark_.Set(from, from + n);
     mark_.ClampTo(length_);
-    modified_ = true;
+    SetModified(true);
     Context().TakeStateChanged();
     return true;
 }
@@ -189,12 +218,14 @@ bool TSample::MixFromClipboard(TClipboard& clipboard, double takeVolume, double 
     const uint32_t from = mark_.From(), m = std::min(ImageFrames(info), mark_.Length());
     if (!store_.Open()) return false;
     PushActivity(kActivityProcessing);
+    const uint32_t failures = store_.WriteFailures();
     const uint8_t* data = image->data() + info.dataOffset;
     const int last = clip.channels - 1;
     for (uint32_t r = from; r < from + m; ++r) {
         Progress(status, "Mixing", r - from, m);
+        if (r % kPumpFrames == 0 && store_.WriteFailures() != failures) break;
         if (r % kPumpFrames == 0 && Context().PumpOne(takeNumber_)) {
-            modified_ = true;
+            SetModified(true);
             store_.Close();
             return false;
         }
@@ -207,26 +238,28 @@ bool TSample::MixFromClipboard(TClipboard& clipboard, double takeVolume, double 
     }
     PopActivity();
     store_.Close();
-    modified_ = true;
+    SetModified(true);
     Context().TakeStateChanged();
-    return true;
+    return store_.WriteFailures() == failures;
 }
 
-void TSample::MuteRange(TStatusLine* status) {
+bool TSample::MuteRange(TStatusLine* status) {
     PushActivity(kActivityProcessing);
     Context().TakeStateChanged();
-    modified_ = true;
+    SetModified(true);
     if (status) status->ShowProgress("Muting", 0, 1, 0, 1, 1, true);
     if (!store_.Open()) {
         PopActivity();
-        return;
+        return false;
     }
+    const uint32_t failures = store_.WriteFailures();
     const uint32_t from = mark_.From(), to = std::min(mark_.To(), length_);
     for (uint32_t p = from; p < to; ++p) {
         Progress(status, "Muting", p - from, to - from);
+        if (p % kPumpFrames == 0 && store_.WriteFailures() != failures) break;
         if (p % kPumpFrames == 0 && Context().PumpOne(takeNumber_)) {
             store_.Close();
-            return;
+            return false;
         }
         for (int j = 0; j < format_.channels; ++j)
             if (channelSelection_ & ChannelBit(j)) WriteSample(p, j, 0);
@@ -234,6 +267,7 @@ void TSample::MuteRange(TStatusLine* status) {
     PopActivity();
     Context().TakeStateChanged();
     store_.Close();
+    return store_.WriteFailures() == failures;
 }
 
 bool TSample::CopyRangeToFile(const fs::path& target, TStatusLine* status) {
@@ -254,16 +288,20 @@ bool TSample::PasteFromFile(const fs::path& path, TStatusLine* status) {
         Context().ErrorBox("Recording format not compatible.", "");
         return false;
     }
-    const uint32_t n = ImageFrames(info), from = mark_.From();
+    const uint32_t n = ImageFrames(info), from = mark_.From(), oldLength = length_;
+    const bool wasModified = modified_;
     const uint32_t bytes = n * format_.blockAlign;
     const std::string text = "Pasting from disk (press escape to cancel) ";
     fs::path source = path;
     uint64_t dataOffset = info.dataOffset;
     // The take's own file changes when the gap opens: paste from a copy of its sound.
     fs::path aside;
+    TRemovedOnTermination asideRemoval;
     if (SameFile(path, store_.Path())) {
+        if (!CanHoldFrames(uint64_t(length_) + n)) return false;
         aside = CreateScratchFile(directory_, "paste-");
         if (aside.empty()) return false;
+        asideRemoval.Set(aside);
         if (!CopyFileRange(aside, path, 0, int64_t(dataOffset), bytes, status, text)) {
             std::error_code ignored;
             fs::remove(aside, ignored);
@@ -272,11 +310,12 @@ bool TSample::PasteFromFile(const fs::path& path, TStatusLine* status) {
         source = aside;
         dataOffset = 0;
     }
-    const bool inserted = InsertFrames(from, n, status);
-    bool ok = inserted;
+    bool ok = InsertFrames(from, n, status);
+    const bool inserted = ok;
     if (ok && !SingleChannelMode()) {
         ok = store_.CopyIn(FrameOffset(from), source, dataOffset, bytes, status, text);
     } else if (ok && (ok = store_.Open())) {
+        const uint32_t failures = store_.WriteFailures();
         const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
             Context().ErrorBox("Cannot open file ", source.string());
@@ -296,19 +335,23 @@ bool TSample::PasteFromFile(const fs::path& path, TStatusLine* status) {
             }
             FillFromImage(format_, buffer.data(), from + done, frames, status);
             done += frames;
-            if (done < n && Context().EscapePressed()) ok = false;
+            ok = store_.WriteFailures() == failures;
+            if (ok && done < n && Context().EscapePressed()) ok = false;
         }
         if (fd >= 0) ::close(fd);
         store_.Close();
+        ok = ok && store_.WriteFailures() == failures;
     }
     if (!aside.empty()) {
         std::error_code ignored;
         fs::remove(aside, ignored);
     }
-    // Even a paste that stopped early leaves the gap, marked, for undo.
-    if (inserted) {
-        mark_.Set(from, from + n);
-        mark_.ClampTo(length_);
+    // A paste that stopped early, failed or was cancelled, takes its gap out again.
+    if (!ok) {
+        if (inserted) TakeOutGap(from, n, oldLength, wasModified, status);
+        return false;
     }
-    return ok;
+    mark_.Set(from, from + n);
+    mark_.ClampTo(length_);
+    return true;
 }

@@ -39,6 +39,7 @@ bool TSample::PrepareTemporaryFile(const TPcmFormat& format, uint32_t dataBytes)
     store_.SetDirectEdit(false);
     store_.SetPath(TDataStore::TemporaryPath(directory_, takeNumber_));
     store_.LockTemporaryFile();
+    state_.Attach(TTakeState::PathFor(directory_, takeNumber_));
     // A fresh 44-byte header, then the data: every take's file has its data at byte 44.
     if (!ChangeFileSize(store_.Path(), 0) && FileExists(store_.Path())) {
         Context().ErrorBox("Cannot write to ", store_.Path().string());
@@ -54,7 +55,7 @@ void TSample::HoldLoadedData(const TPcmFormat& format, uint32_t dataBytes, const
     length_ = dataBytes_ / format_.blockAlign;
     store_.SetStoreSize(dataBytes_ + kWaveHeaderBytes);
     empty_ = false;
-    modified_ = false;
+    SetModified(false);
 }
 
 bool TSample::LoadIntoTemporary(const fs::path& path, const TWaveInfo& info, TStatusLine* status) {
@@ -97,10 +98,12 @@ bool TSample::Load(const fs::path& path, TStatusLine* status) {
         fs::remove(TDataStore::TemporaryPath(directory_, takeNumber_), ignored);
         if (editInPlace) store_.SetPath(path);
         else store_.ReadInPlace(path, info.dataOffset - kWaveHeaderBytes);
+        state_.Detach();
         // Nothing of the file has been read: the summary is made as it is asked for.
         extremes_.Reset(info.format);
     } else if (!LoadIntoTemporary(path, info, status)) return false;
     HoldLoadedData(info.format, WholeFrameBytes(info), path);
+    state_.SetSource(path, "WAVE");
     return true;
 }
 
@@ -128,6 +131,7 @@ bool TSample::Save(const fs::path& target, TStatusLine* status) {
             store_.SetPath(target);
             moveOnSave_ = false;
             store_.SetDirectEdit(true);
+            state_.Detach();
         }
     } else if (SameFile(store_.Path(), target)) {
         saved = true;
@@ -135,8 +139,9 @@ bool TSample::Save(const fs::path& target, TStatusLine* status) {
         saved = ReplaceWithCopy(target, store_.Path(), status, "Saving");
     }
     if (saved) {
-        modified_ = false;
+        SetModified(false);
         sourcePath_ = target;
+        state_.SetSource(target, "WAVE");
     }
     return saved;
 }
@@ -162,7 +167,13 @@ bool TSample::Export(const TPcmFormat& target, const fs::path& path, TStatusLine
         Context().ErrorBox("Cannot export to this format: ", target.Describe());
         return false;
     }
+    if (target.samplesPerSec > kMaxSamplingRate) {
+        Context().ErrorBox(kSamplingRateMessage, "");
+        return false;
+    }
     if (OverwritesSource(path, {store_.Path(), sourcePath_})) return false;
+    const uint64_t totalFrames = ExportFrameCount(target);
+    if (!CheckWaveDataBytes(totalFrames * target.blockAlign)) return false;
     TGlobalBlock block;
     uint8_t* buffer = block.Allocate(kExportBuffer) ? block.Lock() : nullptr;
     if (!buffer || !store_.Open()) return false;
@@ -177,7 +188,6 @@ bool TSample::Export(const TPcmFormat& target, const fs::path& path, TStatusLine
     if (status) status->ShowProgress(text, 0, length_, 0, 1, 1, true);
 
     const uint64_t sourceRate = format_.samplesPerSec, targetRate = target.samplesPerSec;
-    const uint64_t totalFrames = ExportFrameCount(target);
     const uint32_t perBuffer = kExportBuffer / target.blockAlign;
     bool ok = true, cancelled = false;
     for (uint64_t first = 0; first < totalFrames && ok; first += perBuffer) {

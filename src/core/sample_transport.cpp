@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <new>
 
 #include "app_context.h"
@@ -123,6 +122,8 @@ bool TSampleTransport::StartRecording(TWaveDeviceServices& devices, TWaveNotifyS
     inputOpen_ = true;
     take_.PushActivity(kActivityRecording);
     state_ = kTransportRecording;
+    // What a crash leaves of a recording is worth keeping, as unsaved changes.
+    take_.State().SetRunning("Recording");
     return true;
 }
 
@@ -137,10 +138,10 @@ bool TSampleTransport::OnRecordBufferDone(uint32_t transfer) {
     TParts& parts = *parts_;
     TRecordBuffer& buffer = *parts.recordBuffers[size_t(recordBufferIndex_)];
     const uint64_t offset = uint64_t(recordFrom_) * take_.BlockAlign() + recordedBytes_ + kWaveHeaderBytes;
-    const bool fits = offset + kRecordBufferBytes <= std::numeric_limits<uint32_t>::max();
+    const bool fits = offset + kRecordBufferBytes - kWaveHeaderBytes <= kMaxWaveDataBytes;
     if (!fits || !take_.Store().WriteBlock(uint32_t(offset), buffer.data.get(), kRecordBufferBytes)) {
         parts.input->Reset();
-        recordingError_ = "Cannot write to disk.  Disk is probably full.";
+        recordingError_ = fits ? "Cannot write to disk.  Disk is probably full." : kTakeTooLongMessage;
         recordStop_ = true;
         return false;
     }
@@ -164,9 +165,9 @@ void TSampleTransport::StopRecording() {
     const uint32_t bytes = buffer.header.bytesRecorded;
     const uint64_t offset = uint64_t(recordFrom_) * take_.BlockAlign() + recordedBytes_ + kWaveHeaderBytes;
     if (bytes > 0) {
-        const bool fits = offset + bytes <= std::numeric_limits<uint32_t>::max();
+        const bool fits = offset + bytes - kWaveHeaderBytes <= kMaxWaveDataBytes;
         if (fits && take_.Store().WriteBlock(uint32_t(offset), buffer.data.get(), bytes)) recordedBytes_ += bytes;
-        else recordingError_ = "Cannot write to disk.  Disk is probably full.";
+        else recordingError_ = fits ? "Cannot write to disk.  Disk is probably full." : kTakeTooLongMessage;
     }
     recordStop_ = true;
 }
@@ -182,6 +183,7 @@ void TSampleTransport::CloseRecording() {
     take_.Store().Close();
     take_.PopActivity();
     take_.SetModified(true);
+    take_.State().SetRunning("");
 }
 
 uint32_t TSampleTransport::RecordedEnd() const {

@@ -19,6 +19,21 @@ void FinishPaste(TSample& take, TUndoStore& undo, bool wasEmpty, const char* nam
 
 }  // namespace
 
+TCommandResult RunUndoable(TSample& take, TUndoStore& undo, const std::string& name, bool recordedBefore,
+                           const std::function<bool()>& operation) {
+    const uint32_t halts = Context().HaltsReported();
+    const bool given = recordedBefore && undo.Available();
+    const bool modifiedBefore = take.IsModified();
+    TRunningOperation running(take.State(), name);
+    if (operation()) return TCommandResult::Done;
+    if (given && Context().HaltsReported() == halts) {
+        // Nothing is kept of a failed operation, not even the modified flag it set.
+        if (undo.Undo()) take.SetModified(modifiedBefore);
+        Context().TakeStateChanged();
+    }
+    return TCommandResult::Failed;
+}
+
 TCommandResult CutCommand(TSample& take, TUndoStore& undo, TClipboard& clipboard, TStatusLine* status) {
     if (take.IsBusy() || take.IsEmpty()) return TCommandResult::Refused;
     if (take.Mark().Length() == 0) {
@@ -26,9 +41,10 @@ TCommandResult CutCommand(TSample& take, TUndoStore& undo, TClipboard& clipboard
         return TCommandResult::Refused;
     }
     undo.Record("Cut", take.Mark().From(), take.Mark().Length(), TUndoStore::kRemoved);
-    const bool ok = take.CopyToClipboard(clipboard, true, status);
+    const TCommandResult result =
+        RunUndoable(take, undo, "Cut", true, [&] { return take.CopyToClipboard(clipboard, true, status); });
     take.Mark().ClampTo(take.Length());
-    return Result(ok);
+    return result;
 }
 
 TCommandResult CopyCommand(TSample& take, TClipboard& clipboard, TStatusLine* status) {
@@ -39,16 +55,20 @@ TCommandResult CopyCommand(TSample& take, TClipboard& clipboard, TStatusLine* st
 TCommandResult DeleteCommand(TSample& take, TUndoStore& undo, TStatusLine* status) {
     if (take.IsBusy() || take.Mark().Length() == 0) return TCommandResult::Refused;
     undo.Record("Delete", take.Mark().From(), take.Mark().Length(), TUndoStore::kRemoved);
-    take.DeleteFrames(take.Mark().From(), take.Mark().To(), status);
+    const TCommandResult result = RunUndoable(
+        take, undo, "Delete", true, [&] { return take.DeleteFrames(take.Mark().From(), take.Mark().To(), status); });
     Context().TakeStateChanged();
     take.Mark().ClampTo(take.Length());
-    return TCommandResult::Done;
+    return result;
 }
 
 TCommandResult PasteCommand(TSample& take, TUndoStore& undo, TClipboard& clipboard, TStatusLine* status) {
     if (take.IsBusy() || !take.ClipboardFlag()) return TCommandResult::Refused;
     const bool wasEmpty = take.IsEmpty();
-    if (!take.PasteFromClipboard(clipboard, status)) return TCommandResult::Failed;
+    // A paste that fails takes its own gap out again.
+    if (RunUndoable(take, undo, "Paste", false, [&] { return take.PasteFromClipboard(clipboard, status); }) !=
+        TCommandResult::Done)
+        return TCommandResult::Failed;
     FinishPaste(take, undo, wasEmpty, "Paste");
     return TCommandResult::Done;
 }
@@ -57,14 +77,14 @@ TCommandResult MixCommand(TSample& take, TUndoStore& undo, TClipboard& clipboard
                           double clipboardVolume, TStatusLine* status) {
     if (take.IsBusy() || !take.ClipboardFlag()) return TCommandResult::Refused;
     undo.Record("Mix", take.Mark().From(), take.Mark().Length(), TUndoStore::kInPlace);
-    return Result(take.MixFromClipboard(clipboard, takeVolume, clipboardVolume, status));
+    return RunUndoable(take, undo, "Mix", true,
+                       [&] { return take.MixFromClipboard(clipboard, takeVolume, clipboardVolume, status); });
 }
 
 TCommandResult MuteCommand(TSample& take, TUndoStore& undo, TStatusLine* status) {
     if (take.IsBusy()) return TCommandResult::Refused;
     undo.Record("Mute", take.Mark().From(), take.Mark().Length(), TUndoStore::kInPlace);
-    take.MuteRange(status);
-    return TCommandResult::Done;
+    return RunUndoable(take, undo, "Mute", true, [&] { return take.MuteRange(status); });
 }
 
 TCommandResult CopyToFileCommand(TSample& take, const std::filesystem::path& target, TStatusLine* status) {
@@ -75,17 +95,18 @@ TCommandResult PasteFromFileCommand(TSample& take, TUndoStore& undo, const std::
                                     TStatusLine* status) {
     if (take.IsBusy() || !FileExists(path)) return TCommandResult::Refused;
     const bool wasEmpty = take.IsEmpty();
-    const uint32_t lengthBefore = take.Length();
-    const bool pasted = take.PasteFromFile(path, status);
-    // A paste that stopped after opening its gap can still be taken back.
-    if (pasted || take.Length() != lengthBefore) FinishPaste(take, undo, wasEmpty, "Paste from File");
-    return Result(pasted);
+    if (RunUndoable(take, undo, "Paste from File", false, [&] { return take.PasteFromFile(path, status); }) !=
+        TCommandResult::Done)
+        return TCommandResult::Failed;
+    FinishPaste(take, undo, wasEmpty, "Paste from File");
+    return TCommandResult::Done;
 }
 
 TCommandResult UndoCommand(TSample& take, TUndoStore& undo) {
     if (take.IsBusy() || !undo.Available()) return TCommandResult::Refused;
-    undo.Undo();
+    TRunningOperation running(take.State(), "Undo");
+    const bool done = undo.Undo();
     take.Mark().ClampTo(take.Length());
     Context().TakeStateChanged();
-    return TCommandResult::Done;
+    return Result(done);
 }

@@ -1,5 +1,7 @@
 #pragma once
 #include <filesystem>
+#include <functional>
+#include <string>
 
 class TClipboard;
 class TSample;
@@ -11,6 +13,13 @@ class TUndoStore;
 // the command always does, runs the operation and brings the mark up to date.
 // The desktop's sample window adds the cursor, the view and the repaint.
 enum class TCommandResult { Refused, Failed, Done };
+
+// Runs an operation of the take under its name (the take's state file says
+// that it runs). When it fails, other than by a halt, after undo data was
+// recorded for it (recordedBefore), the take is given back from that data, so
+// that a failed operation leaves the take as it was.
+TCommandResult RunUndoable(TSample& take, TUndoStore& undo, const std::string& name, bool recordedBefore,
+                           const std::function<bool()>& operation);
 
 TCommandResult CutCommand(TSample& take, TUndoStore& undo, TClipboard& clipboard, TStatusLine* status);
 TCommandResult CopyCommand(TSample& take, TClipboard& clipboard, TStatusLine* status);

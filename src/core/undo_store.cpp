@@ -9,10 +9,14 @@
 TUndoStore::TUndoStore(const std::filesystem::path& directory, int16_t takeNumber, TSample& take, TStatusLine* status,
                        bool enabled)
     : take_(take), status_(status), path_(directory / ("undo" + std::to_string(takeNumber) + ".tmp")),
-      enabled_(enabled) {}
+      removal_(path_), enabled_(enabled) {}
 
+// The take may be gone already: only the file goes.
 TUndoStore::~TUndoStore() {
-    if (enabled_) Reset();
+    if (enabled_ && !kept_) {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
 }
 
 void TUndoStore::Reset() {
@@ -21,6 +25,7 @@ void TUndoStore::Reset() {
         std::filesystem::remove(path_, ignored);
     }
     available_ = false;
+    take_.State().SetUndo({});
 }
 
 void TUndoStore::SetEnabled(bool enabled) {
@@ -28,65 +33,90 @@ void TUndoStore::SetEnabled(bool enabled) {
     std::filesystem::remove(path_, ignored);
     available_ = false;
     enabled_ = enabled;
+    take_.State().SetUndo({});
+}
+
+void TUndoStore::ListRecord(bool complete) {
+    take_.State().SetUndo({{record_, path_.filename().string(), complete}});
 }
 
 void TUndoStore::Record(const std::string& name, uint32_t from, uint32_t length, float factor) {
     if (length == 0) return;
-    name_ = name.substr(0, kNameCharacters);
-    savedFrom_ = from;
-    savedLength_ = length;
-    factor_ = factor;
-    savedSelection_ = take_.ChannelSelection();
-    hasResultLength_ = false;
+    record_ = TUndoRecord{};
+    record_.name = name.substr(0, kNameCharacters);
+    record_.from = from;
+    record_.length = length;
+    record_.factor = factor;
+    record_.selection = take_.ChannelSelection();
     if (!enabled_) return;
     const uint64_t blockAlign = take_.BlockAlign();
     if (DiskFree(path_.parent_path()) < uint64_t(length) * blockAlign + 44) {
         Context().ErrorBox("Not enough space to store undo data", "");
         available_ = false;
+        take_.State().SetUndo({});
         return;
     }
     Reset();
     if (factor == kInserted) {
-        wholeTail_ = false;
         available_ = true;
+        ListRecord(true);
         return;
     }
-    wholeTail_ = take_.Format().channels == 2 && savedSelection_ != 3 && factor != kInPlace;
-    if (wholeTail_) {
-        savedLength_ = take_.Length() - from;
-        factor_ = kInPlace;
+    // An operation that changes lengths keeps everything from the range on
+    // when only one channel moves, or when the range runs to the end anyway:
+    // undo then sets the length and copies the bytes back, which also gives
+    // back a take whose operation was cut short.
+    const bool oneChannel = take_.Format().channels == 2 && record_.selection != 3;
+    record_.wholeTail = factor != kInPlace && (oneChannel || uint64_t(from) + length >= take_.Length());
+    if (record_.wholeTail) {
+        record_.length = take_.Length() - from;
+        record_.factor = kInPlace;
     }
-    available_ = CopyFileRange(path_, take_.Store().Path(), 0, take_.FrameOffset(from), int64_t(savedLength_) * blockAlign,
-                               status_, "Storing undo data (press escape to cancel) ");
+    ListRecord(false);
+    available_ = CopyFileRange(path_, take_.Store().Path(), 0, take_.FrameOffset(from),
+                               int64_t(record_.length) * blockAlign, status_, "Storing undo data (press escape to cancel) ");
+    if (available_) ListRecord(true);
+    else take_.State().SetUndo({});
 }
 
 void TUndoStore::NoteResultLength(uint32_t frames) {
-    hasResultLength_ = true;
-    resultLength_ = frames;
+    record_.hasResultLength = true;
+    record_.resultLength = frames;
+    if (available_) ListRecord(true);
 }
 
-void TUndoStore::Undo() {
-    if (!enabled_) return;
-    const uint32_t from = savedFrom_, length = savedLength_;
-    if (wholeTail_) {
-        take_.SetLength(from + length);
-    } else if (hasResultLength_ && factor_ != kInserted) {
-        if (resultLength_ > length) take_.DeleteFrames(from + length, from + resultLength_, status_);
-        else if (resultLength_ < length) take_.InsertFrames(from, length - resultLength_, status_);
-    } else if (factor_ > 1) {
-        take_.DeleteFrames(from + length, uint32_t(std::trunc(from + length * double(factor_))), status_);
-    } else if (factor_ < 1 && factor_ != kInserted) {
-        take_.InsertFrames(from, uint32_t(std::trunc(length - length * double(factor_))), status_);
-    }
-    if (factor_ != kInserted) {
-        take_.Store().CopyIn(take_.FrameOffset(from), path_, 0, length * take_.BlockAlign(), status_, "Undoing");
-        take_.Mark().Set(from, from + length);
-    } else {
-        take_.SetChannelSelection(savedSelection_);
-        take_.DeleteFrames(from, from + length, status_);
-        take_.Mark().Set(from, from);
-    }
-    take_.Mark().ClampTo(take_.Length());
+bool TUndoStore::Undo() {
+    if (!enabled_) return false;
+    const bool done = ApplyUndoRecord(take_, record_, path_, status_);
     available_ = false;
-    take_.SetEmpty(false);
+    take_.State().SetUndo({});
+    return done;
+}
+
+bool ApplyUndoRecord(TSample& take, const TUndoRecord& record, const std::filesystem::path& file,
+                     TStatusLine* status) {
+    const uint32_t from = record.from, length = record.length;
+    const float factor = record.factor;
+    bool done = true;
+    if (record.wholeTail) {
+        done = take.SetLength(from + length);
+    } else if (record.hasResultLength && factor != TUndoRecord::kInserted) {
+        if (record.resultLength > length) done = take.DeleteFrames(from + length, from + record.resultLength, status);
+        else if (record.resultLength < length) done = take.InsertFrames(from, length - record.resultLength, status);
+    } else if (factor > 1) {
+        done = take.DeleteFrames(from + length, uint32_t(std::trunc(from + length * double(factor))), status);
+    } else if (factor < 1 && factor != TUndoRecord::kInserted) {
+        done = take.InsertFrames(from, uint32_t(std::trunc(length - length * double(factor))), status);
+    }
+    if (factor != TUndoRecord::kInserted) {
+        done = done && take.Store().CopyIn(take.FrameOffset(from), file, 0, length * take.BlockAlign(), status, "Undoing");
+        take.Mark().Set(from, from + length);
+    } else {
+        take.SetChannelSelection(record.selection);
+        done = take.DeleteFrames(from, from + length, status) && done;
+        take.Mark().Set(from, from);
+    }
+    take.Mark().ClampTo(take.Length());
+    take.SetEmpty(false);
+    return done;
 }

@@ -3,17 +3,21 @@
 #include <filesystem>
 #include <string>
 
+#include "termination_cleanup.h"
+#include "undo_record.h"
+
 class TSample;
 class TStatusLine;
 
 // One level of undo for a take: the raw frame bytes an operation is about to
-// overwrite are kept in undo<n>.tmp and copied back by Undo.
+// overwrite are kept in undo<n>.tmp and copied back by Undo. The take's state
+// file lists the record, so that a take a crash left behind can be put back
+// as it was before an interrupted operation.
 class TUndoStore {
 public:
-    // Length factors with a meaning of their own.
-    static constexpr float kInserted = -1.0f;
-    static constexpr float kRemoved = 0.0f;
-    static constexpr float kInPlace = 1.0f;
+    static constexpr float kInserted = TUndoRecord::kInserted;
+    static constexpr float kRemoved = TUndoRecord::kRemoved;
+    static constexpr float kInPlace = TUndoRecord::kInPlace;
     static constexpr size_t kNameCharacters = 39;
 
     TUndoStore(const std::filesystem::path& directory, int16_t takeNumber, TSample& take, TStatusLine* status,
@@ -26,28 +30,36 @@ public:
     // Notes the exact length, in frames, of the range after the operation
     // recorded last, for operations whose factor cannot give it back exactly.
     void NoteResultLength(uint32_t frames);
-    void Undo();
+    // False when the take could not be given back whole (after the message).
+    bool Undo();
     void Reset();
     void SetEnabled(bool enabled);
+    // Leaves the undo file on disk when the store goes: kept for recovery.
+    void Keep() { kept_ = true; }
 
     bool Available() const { return available_; }
     bool Enabled() const { return enabled_; }
-    const std::string& OperationName() const { return name_; }
+    const std::string& OperationName() const { return record_.name; }
+    const TUndoRecord& LastRecord() const { return record_; }
     const std::filesystem::path& Path() const { return path_; }
     void SetStatusLine(TStatusLine* status) { status_ = status; }
 
 private:
+    // The record in the take's state file: complete once its bytes are saved.
+    void ListRecord(bool complete);
+
     TSample& take_;
     TStatusLine* status_;
     std::filesystem::path path_;
-    uint32_t savedFrom_ = 0;
-    uint32_t savedLength_ = 0;
-    float factor_ = 1.0f;
+    TRemovedOnTermination removal_;
+    TUndoRecord record_;
     bool enabled_;
-    bool wholeTail_ = false;
-    int16_t savedSelection_ = 3;
-    std::string name_;
     bool available_ = false;
-    bool hasResultLength_ = false;
-    uint32_t resultLength_ = 0;
+    bool kept_ = false;
 };
+
+// Gives the take back the state a record was made before, from the record's
+// saved bytes in file: the length first, then the data; the mark becomes the
+// range given back. False when a step failed (after its message).
+bool ApplyUndoRecord(TSample& take, const TUndoRecord& record, const std::filesystem::path& file,
+                     TStatusLine* status);

@@ -134,6 +134,12 @@ bool WriteWaveHeader(TRiffFile& memoryFile, const TPcmFormat& format, uint32_t d
     return WriteHeader(memoryFile, "", format, dataSize);
 }
 
+bool CheckWaveDataBytes(uint64_t dataBytes) {
+    if (dataBytes <= kMaxWaveDataBytes) return true;
+    Context().ErrorBox(kTakeTooLongMessage, "");
+    return false;
+}
+
 bool IsUsableTakeFormat(const TPcmFormat& f) {
     return f.formatTag == TPcmFormat::kPcmTag && (f.channels == 1 || f.channels == 2) && f.bitsPerSample >= 1 &&
            f.bitsPerSample <= 16 && f.samplesPerSec > 0 && f.blockAlign == f.channels * f.BytesPerSample();

@@ -9,6 +9,14 @@ class TRiffFile;
 
 constexpr uint32_t kWaveHeaderBytes = 44;
 
+// The most sound bytes a WAVE file can hold: its sizes, and the byte offsets
+// of a take's file, are 32-bit (the odd-size pad byte included).
+constexpr uint64_t kMaxWaveDataBytes = UINT32_MAX - kWaveHeaderBytes - 1;
+constexpr const char* kTakeTooLongMessage = "The take would pass 4 GB, more than a WAVE file can hold.";
+// Whether sound of this many bytes fits a WAVE file; reports
+// kTakeTooLongMessage when it does not.
+bool CheckWaveDataBytes(uint64_t dataBytes);
+
 // What the chunk search found in a WAVE file or image.
 struct TWaveInfo {
     TPcmFormat format;

@@ -132,6 +132,7 @@ bool EnhanceStereo(TSample& take, uint16_t leftMs, uint16_t rightMs, float gain,
     const int32_t g = int32_t(gain * 1024);
     TScaledDelay lineL(LineLength(leftMs * rate / 1000, end - start), g);
     TScaledDelay lineR(LineLength(rightMs * rate / 1000, end - start), g);
+    if (!frame.MemoryReady()) return false;
     const bool left = take.ChannelSelection() & ChannelBit(0);
     const bool right = take.ChannelSelection() & ChannelBit(1);
     TFrameReader source(take);

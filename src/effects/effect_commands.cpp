@@ -17,15 +17,18 @@ TCommandResult RunPreparedEffect(const TEffectDescriptor& effect, const TPrepare
                                  TUndoStore& undo, TStatusLine* status) {
     const uint32_t from = take.Mark().From(), length = take.Mark().Length();
     const uint32_t takeLength = take.Length();
-    undo.Record(prepared.undoName.empty() ? effect.undoName : prepared.undoName, from, length,
-                LengthFactor(effect.factor, prepared.ratio, prepared.keepLength));
-    const bool ran = prepared.run(take, status);
-    // Everything outside the range stays, so the range grew or shrank by as
-    // much as the take did. Noted after a halt as well: the frames a halted
-    // transpose inserted go again on Undo.
-    if (effect.factor != TLengthFactor::InPlace && length > 0)
-        undo.NoteResultLength(uint32_t(int64_t(length) + int64_t(take.Length()) - int64_t(takeLength)));
-    return ran ? TCommandResult::Done : TCommandResult::Failed;
+    const std::string name = prepared.undoName.empty() ? effect.undoName : prepared.undoName;
+    undo.Record(name, from, length, LengthFactor(effect.factor, prepared.ratio, prepared.keepLength));
+    const uint32_t failures = take.Store().WriteFailures();
+    return RunUndoable(take, undo, name, true, [&] {
+        const bool ran = prepared.run(take, status);
+        // Everything outside the range stays, so the range grew or shrank by
+        // as much as the take did. Noted after a halt or a failure as well:
+        // the frames a stopped transpose inserted go again on Undo.
+        if (effect.factor != TLengthFactor::InPlace && length > 0)
+            undo.NoteResultLength(uint32_t(int64_t(length) + int64_t(take.Length()) - int64_t(takeLength)));
+        return ran && take.Store().WriteFailures() == failures;
+    });
 }
 
 TCommandResult RunEffectCommand(TCommand command, TSample& take, TUndoStore& undo, const TEffectParameters& parameters,

@@ -17,8 +17,10 @@ float LengthFactor(TLengthFactor kind, float ratio, bool keepLength);
 // factor, then the operation. For operations that change the take's length
 // the exact new length of the range is noted with the undo data, so that Undo
 // gives the take back exactly (a float factor cannot). Done when the
-// operation ran to its end, Failed when it stopped early (the store could not
-// be opened, a halt); the take may have changed in both cases.
+// operation ran to its end and every write to the take's file held; Failed
+// when it stopped early: after a halt the take keeps what was done, after a
+// failure (the store could not be opened, memory, a full disk) it is given
+// back from the undo data.
 TCommandResult RunPreparedEffect(const TEffectDescriptor& effect, const TPreparedEffect& prepared, TSample& take,
                                  TUndoStore& undo, TStatusLine* status);
 

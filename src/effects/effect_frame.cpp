@@ -4,7 +4,7 @@
 #include <utility>
 
 TEffectFrame::TEffectFrame(TSample& take, TStatusLine* status, std::string text)
-    : take_(take), status_(status), text_(std::move(text)) {}
+    : take_(take), status_(status), text_(std::move(text)), failures_(take.Store().WriteFailures()) {}
 
 TEffectFrame::~TEffectFrame() { CloseStore(); }
 
@@ -27,14 +27,28 @@ void TEffectFrame::CloseStore() {
 }
 
 void TEffectFrame::PushProcessing() {
+    pushed_ = true;
     take_.PushActivity(kActivityProcessing);
     Context().TakeStateChanged();
     if (status_) status_->ShowProgress(text_, 0, 1, 0, 1, 1, true);
 }
 
 void TEffectFrame::PopProcessing() {
+    pushed_ = false;
     take_.PopActivity();
     Context().TakeStateChanged();
+}
+
+void TEffectFrame::Abandon() {
+    CloseStore();
+    if (pushed_) PopProcessing();
+}
+
+bool TEffectFrame::MemoryReady() {
+    if (!allocations_.Failed()) return true;
+    Context().ErrorBox("Cannot allocate memory.", "");
+    Abandon();
+    return false;
 }
 
 void TEffectFrame::Finish() {

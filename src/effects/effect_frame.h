@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/app_context.h"
+#include "core/memory_block.h"
 #include "core/pump_interval.h"
 #include "core/sample.h"
 #include "core/status_line.h"
@@ -12,7 +13,10 @@
 // at each progress point, and at the end the modified flag set, the activity
 // popped, the menus updated and the store closed. A halt (or any return
 // before Finish) only closes the store: the halt command pops the activity,
-// and the modified flag stays as it was.
+// and the modified flag stays as it was. A write to the take's file that
+// fails ends the loop too, at its next progress point; the frame then closes
+// the store and pops its activity itself. Blocks allocated while the frame
+// lives report a failure once, through MemoryReady.
 class TEffectFrame {
 public:
     TEffectFrame(TSample& take, TStatusLine* status, std::string text);
@@ -37,13 +41,22 @@ public:
                       int16_t channelMask = 1) {
         if (status_) status_->ShowProgress(text_, done, total, channel, channelCount, channelMask);
     }
-    // One pump; true when a halt was requested for the take. The store is
-    // then closed and the caller returns at once.
+    // One pump; true when a halt was requested for the take, or a write to
+    // its file failed. The store is then closed and the caller returns at once.
     bool HaltRequested() {
+        if (take_.Store().WriteFailures() != failures_) {
+            Abandon();
+            return true;
+        }
         if (!Context().PumpOne(take_.TakeNumber())) return false;
         CloseStore();
         return true;
     }
+    // False, after one "Cannot allocate memory.", when a block allocated
+    // since the frame began could not be had; the store is then closed and
+    // the activity popped. Called before the first sample is written, so a
+    // failed effect changes nothing.
+    bool MemoryReady();
     // A progress point: the progress, then one pump.
     bool Halted(uint32_t done, uint32_t total, int16_t channel = 0, int16_t channelCount = 1,
                 int16_t channelMask = 1) {
@@ -58,10 +71,16 @@ public:
     TStatusLine* Status() { return status_; }
 
 private:
+    // Ends the effect on a failure of its own: the store closed, the activity popped.
+    void Abandon();
+
     TSample& take_;
     TStatusLine* status_;
     std::string text_;
     bool open_ = false;
+    bool pushed_ = false;
+    uint32_t failures_;
+    TAllocationCheck allocations_;
 };
 
 // The channels an effect touches, in ascending order.
@@ -101,6 +120,7 @@ bool ProcessSelectedSamples(TEffectFrame& frame, TBeginFrame&& beginFrame, TSamp
     const uint32_t start = take.Mark().From();
     const uint32_t end = take.Mark().To();
     const uint32_t length = end - start;
+    if (!frame.MemoryReady()) return false;
     TFrameReader source(take);
     for (uint32_t i = start; i < end; ++i) {
         beginFrame(i);

@@ -169,6 +169,7 @@ bool Compress(TSample& take, float threshold, float ratio, TStatusLine* status) 
     const TChannelList channels(take);
     TLongRing rings[2];
     for (int c = 0; c < take.Format().channels; ++c) rings[c].Allocate(kWindow);
+    if (!frame.MemoryReady()) return false;
     const uint32_t start = take.Mark().From();
     const uint32_t end = take.Mark().To();
     int32_t sum = 0;  // |x| over the last 500 frames of every selected channel together

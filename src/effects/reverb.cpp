@@ -32,9 +32,9 @@ uint32_t LoopFrames(uint32_t rate, float seconds, uint32_t rangeLength) {
 bool Reverb(TSample& take, float level, const float combCycles[], const float combTimes[],
             const float allPassCycles[], const float allPassTimes[], float preDelay, int darkness, int combCount,
             int allPassCount, TStatusLine* status) {
-    TDcBlocker dcBlocker;
     TEffectFrame frame(take, status, "Calculating reverb");
     if (!frame.Begin()) return false;
+    TDcBlocker dcBlocker;
     const int32_t q = int16_t(int32_t(level * 1024));
     const uint32_t rate = take.Format().samplesPerSec;
     const uint32_t start = take.Mark().From();
@@ -52,6 +52,7 @@ bool Reverb(TSample& take, float level, const float combCycles[], const float co
     std::deque<TAllPass> allPasses;
     for (int j = 0; j < allPassCount; ++j)
         allPasses.emplace_back(LoopFrames(rate, allPassCycles[j], len), DecayGain(allPassCycles[j], allPassTimes[j]));
+    if (!frame.MemoryReady()) return false;
 
     const int channelCount = take.Format().channels;
     const int32_t mixFactor = 4 / channelCount;

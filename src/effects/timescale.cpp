@@ -22,8 +22,8 @@ namespace {
 bool InsertGap(TSample& take, uint32_t at, uint32_t count, TStatusLine* status) {
     return count == 0 || take.InsertFrames(at, count, status);
 }
-void DeleteSpan(TSample& take, uint32_t a, uint32_t b, TStatusLine* status) {
-    if (a != b) take.DeleteFrames(a, b, status);
+bool DeleteSpan(TSample& take, uint32_t a, uint32_t b, TStatusLine* status) {
+    return a == b || take.DeleteFrames(a, b, status);
 }
 
 // The sample at start × 16 + p × ratio × 16 sixteenths.
@@ -38,7 +38,7 @@ bool Resample(TSample& take, float ratio, bool lowPass, bool keepLength, TStatus
     const uint32_t start = take.Mark().From();
     const uint32_t len = take.Mark().Length();
     const double newLength = std::trunc(len / double(ratio));
-    if (!(ratio > 0) || newLength > double(UINT32_MAX - take.Length())) return false;
+    if (!(ratio > 0) || !take.CanHoldFrames(uint64_t(std::min(newLength, 0x1p40)) + take.Length() - len)) return false;
     const uint32_t s = uint32_t(newLength);
     const uint32_t rate = take.Format().samplesPerSec;
     TEffectFrame frame(take, status, text);
@@ -65,7 +65,10 @@ bool Resample(TSample& take, float ratio, bool lowPass, bool keepLength, TStatus
             if (p % kPumpFrames == 0 && frame.Halted(p, s)) return false;
         }
         frame.CloseStore();
-        if (!keepLength) DeleteSpan(take, start + s, start + len, status);
+        if (!keepLength && !DeleteSpan(take, start + s, start + len, status)) {
+            frame.PopProcessing();
+            return false;
+        }
         take.Mark().Set(start, start + s);
     } else {
         if (!InsertGap(take, start + len, s - len, status) || !frame.OpenStore()) {
@@ -117,7 +120,8 @@ bool TimeStretch(TSample& take, float factor, bool keepLength, TStatusLine* stat
     const double g = factor;
     if (n < 4 || len < 2 * n || g == 1 || !(g > 0)) return true;
     const double outBlocks = std::trunc(g * len / n);
-    if (outBlocks * n > double(UINT32_MAX - take.Length())) return false;
+    if (g > 1 && !keepLength && !take.CanHoldFrames(uint64_t(std::min(outBlocks * n, 0x1p40)) + take.Length() - len))
+        return false;
 
     const std::vector<uint16_t> window = StretchWindow(n);
     const uint32_t nIn = len / n;
@@ -177,7 +181,10 @@ bool TimeStretch(TSample& take, float factor, bool keepLength, TStatusLine* stat
         frame.ShowProgress(g < 1 ? uint32_t(done * 0.7 + nOut * 0.3) : done, uint32_t(nOut));
     }
     frame.CloseStore();
-    if (g < 1) DeleteSpan(take, start, end - uint32_t(nOut) * n, status);
+    if (g < 1 && !DeleteSpan(take, start, end - uint32_t(nOut) * n, status)) {
+        frame.PopProcessing();
+        return false;
+    }
 
     frame.OpenStore();
     const uint32_t newLength = uint32_t(std::trunc(len * g));

@@ -280,6 +280,7 @@ bool Decode(TSample& take, const fs::path& path, SNDFILE* file, const SF_INFO& i
     source.cutShort = (lengthKnown && frames < expected) ||
                       ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG && MpegEndsInsideAFrame(path));
     if (!take.FinishDecodedLoad(format, uint32_t(bytes), path)) return false;
+    take.State().SetSource(path, source.typeName);
     if (source.cutShort)
         Context().ErrorBox(path.string(), " was cut short: the sound before the cut is opened.");
     return true;

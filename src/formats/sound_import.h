@@ -62,6 +62,3 @@ struct TSoundSource {
 // message saying so. Escape cancels without a message.
 bool LoadSoundFile(TSample& take, const std::filesystem::path& path, const TImportOptions& options,
                    TStatusLine* status, TSoundSource& source);
-
-// The message of a take that would not fit its 32-bit WAVE sizes.
-constexpr const char* kTakeTooLongMessage = "The take would pass 4 GB, more than a WAVE file can hold.";

@@ -202,5 +202,6 @@ bool SaveSoundFile(TSample& take, TSoundFileType type, double quality, const fs:
     if (!WriteTypedFile(take, choice, target, "Saving", status, note)) return false;
     take.SetModified(false);
     take.SetSourcePath(target);
+    take.State().SetSource(target, TypeInfo(type).name);
     return true;
 }

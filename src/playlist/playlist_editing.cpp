@@ -26,7 +26,7 @@ int64_t LeadingDecimal(std::string_view text) {
 int InsertElement(TPlayList& list, int selected, std::unique_ptr<TPlayListElement> element) {
     const int at = std::clamp(selected, 0, int(list.Count()));
     if (!list.InsertAt(std::move(element), at)) return selected;
-    return at + 1;
+    return at;
 }
 
 int DeleteElement(TPlayList& list, int selected) {

@@ -11,7 +11,7 @@ class TPlayListElement;
 // (line Count()), so a selection runs from 0 to Count().
 
 // Inserts element before the selected line (the empty last line appends);
-// returns the line to select afterwards, the one after the new element.
+// returns the line to select afterwards, the new element's.
 // A full list keeps its elements and selection.
 int InsertElement(TPlayList& list, int selected, std::unique_ptr<TPlayListElement> element);
 

@@ -10,6 +10,7 @@
 
 #include "core/app_context.h"
 #include "core/file_checks.h"
+#include "core/file_transfer.h"
 #include "core/pcm_format.h"
 #include "playlist.h"
 
@@ -68,9 +69,16 @@ bool SavePlayList(const TPlayList& list, const std::filesystem::path& path) {
         PutLe16(&bytes[bytes.size() - 2], length);
         bytes.insert(bytes.end(), data.begin(), data.begin() + length);
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (file && std::fclose(file) != 0) written = false;
+    // Through a replacement file: a failed save leaves the old list as it was.
+    TReplacementFile file(path);
+    if (!file.Create()) return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(file.File().fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    const bool written = done == bytes.size() && file.Commit();
     if (!written) Context().ErrorBox("Could write to file ", path.string());
     return written;
 }

@@ -22,9 +22,6 @@ struct TRenderPiece {
     int32_t repeats = 0;
 };
 
-// Data bytes a WAVE file can hold while its sizes and frame offsets stay 32-bit.
-constexpr uint64_t kMaxDataBytes = UINT32_MAX - kWaveHeaderBytes;
-
 TRenderPiece PieceOf(const TPlayListElement& element, const TSample& take) {
     const uint32_t frameBytes = take.BlockAlign();
     if (const auto* segment = dynamic_cast<const TSegment*>(&element)) {
@@ -67,12 +64,8 @@ bool Render(const TPlayList& list, TSample& take, const std::filesystem::path& p
     uint64_t dataBytes = 0;
     for (int i = 0; i < list.Count(); ++i) {
         pieces.push_back(PieceOf(*list.ElementAt(i), take));
-        const uint64_t pieceBytes = pieces.back().bytes * uint64_t(pieces.back().repeats);
-        if (pieceBytes > kMaxDataBytes - dataBytes) {
-            Context().ErrorBox("The playlist is too long for one WAVE file: ", path.string());
-            return false;
-        }
-        dataBytes += pieceBytes;
+        dataBytes += pieces.back().bytes * uint64_t(pieces.back().repeats);
+        if (!CheckWaveDataBytes(dataBytes)) return false;
     }
 
     TReplacementFile out(path);

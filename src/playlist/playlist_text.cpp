@@ -14,27 +14,49 @@ std::string ElementCountText(int count) {
     return "Playlist contains " + std::to_string(count) + (count == 1 ? " element" : " elements");
 }
 
-std::string ElementLine(const TPlayListElement& element, const TPlayTime& total) {
+const char* const kPlayListHeadings[6] = {"From (SMPTE)", "To (SMPTE)", "Duration (SMPTE)",
+                                           "Total (SMPTE)", "Loops",      "Comments"};
+
+std::vector<std::string> ElementFields(const TPlayListElement& element, const TPlayTime& total) {
     if (const auto* segment = dynamic_cast<const TSegment*>(&element)) {
         char loops[16];
         std::snprintf(loops, sizeof loops, "%.3d", segment->Loops());
         const TPlayTime start = segment->StartTime();
         const TPlayTime end = segment->EndTime();
-        return start.Text() + kFieldGap + end.Text() + kFieldGap + (end - start).Text() + kFieldGap + total.Text() +
-               kFieldGap + loops + kFieldGap + segment->Comment();
+        return {start.Text(), end.Text(), (end - start).Text(), total.Text(), loops, segment->Comment()};
     }
     if (const auto* pause = dynamic_cast<const TPause*>(&element))
-        return "Pause for " + std::to_string(pause->Delay()) + " ms";
-    return "Wait for keypress";
+        return {"Pause for " + std::to_string(pause->Delay()) + " ms"};
+    return {"Wait for keypress"};
 }
 
-std::vector<std::string> PlayListLines(const TPlayList& list) {
-    std::vector<std::string> lines;
+namespace {
+
+std::string JoinFields(const std::vector<std::string>& fields) {
+    std::string line;
+    for (size_t i = 0; i < fields.size(); ++i) line += (i ? kFieldGap : "") + fields[i];
+    return line;
+}
+
+}  // namespace
+
+std::string ElementLine(const TPlayListElement& element, const TPlayTime& total) {
+    return JoinFields(ElementFields(element, total));
+}
+
+std::vector<std::vector<std::string>> PlayListFields(const TPlayList& list) {
+    std::vector<std::vector<std::string>> rows;
     TPlayTime total;
     for (int i = 0; i < list.Count(); ++i) {
         const TPlayListElement& element = *list.ElementAt(i);
         total = total + element.Duration();
-        lines.push_back(ElementLine(element, total));
+        rows.push_back(ElementFields(element, total));
     }
+    return rows;
+}
+
+std::vector<std::string> PlayListLines(const TPlayList& list) {
+    std::vector<std::string> lines;
+    for (const std::vector<std::string>& fields : PlayListFields(list)) lines.push_back(JoinFields(fields));
     return lines;
 }

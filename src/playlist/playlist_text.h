@@ -10,11 +10,18 @@ class TPlayListElement;
 // "Playlist contains <n> element" (n = 1) or "... elements".
 std::string ElementCountText(int count);
 
-// The playlist window's line of one element; total is the playing time up
-// to and including it. A segment shows From, To, one pass, the total, the
-// loops (three digits) and the comment, ten blanks apart.
+// The playlist window's columns of one element; total is the playing time
+// up to and including it. A segment fills all six: From, To, one pass, the
+// total, the loops (three digits) and the comment; a pause or a key wait has
+// one text only.
+std::vector<std::string> ElementFields(const TPlayListElement& element, const TPlayTime& total);
+// The element's fields as one line, ten blanks apart.
 std::string ElementLine(const TPlayListElement& element, const TPlayTime& total);
+// The headings of the six columns.
+extern const char* const kPlayListHeadings[6];
 
 // One line per element, in order, with the running total (the window adds
 // its empty last line).
 std::vector<std::string> PlayListLines(const TPlayList& list);
+// The fields of every element, in order, with the running total.
+std::vector<std::vector<std::string>> PlayListFields(const TPlayList& list);

@@ -18,28 +18,28 @@ const std::array<TMenuCommand, kMenuTableRows> kMenuTable = {{
     {MC_NEEDS_WINDOW | MC_NOT_BUSY | MC_NOT_SPECTRAL | MC_NEEDS_CONTENT, TCommand::Save, "&Save\tCtrl+S", "Save this recording"},
     {kChangesTake, TCommand::SaveAs, "Save &As...", "Save this recording with a different name"},
     {MC_NEEDS_WINDOW | MC_NOT_BUSY | MC_NOT_SPECTRAL | MC_NEEDS_CONTENT, TCommand::Export, "&Export...", "Export recording to another file with a another recording format"},
-    {kChangesTake, TCommand::Cut, "Cu&t\tShift+Del", "Remove marked section after copying it to the clipboard"},
-    {kReadsTake, TCommand::Copy, "C&opy\tCtrl+Ins", "Copy marked section  to the clipboard"},
-    {kSampleIdle | MC_NEEDS_CLIP_WAVE, TCommand::Paste, "&Paste\tShift+Ins", "Paste section from clipboard into the current recording"},
-    {kChangesTake, TCommand::Delete, "&Delete\tCtrl+Del", "Remove the marked section"},
+    {kChangesTake, TCommand::Cut, "Cu&t\tCtrl+X", "Remove marked section after copying it to the clipboard"},
+    {kReadsTake, TCommand::Copy, "C&opy\tCtrl+C", "Copy marked section  to the clipboard"},
+    {kSampleIdle | MC_NEEDS_CLIP_WAVE, TCommand::Paste, "&Paste\tCtrl+V", "Paste section from clipboard into the current recording"},
+    {kChangesTake, TCommand::Delete, "&Delete\tDel", "Remove the marked section"},
     {kChangesTake | MC_NEEDS_CLIP_WAVE, TCommand::Mix, "&Mix with Clipboard Content", "Retrieve section from clipboard and mix with the current recording"},
     {kChangesTake, TCommand::Mute, "M&ute\tCtrl+M", "Mute the marked section"},
-    {kSampleIdle, TCommand::Undo, "&Undo\tAlt+BkSp", "Undo the last operation if possible"},
+    {kSampleIdle, TCommand::Undo, "&Undo\tCtrl+Z", "Undo the last operation if possible"},
     {kChangesTake, TCommand::CopyToFile, "Copy to File...", "Copy the marked section to a specified file"},
     {kChangesTake, TCommand::PasteFromFile, "Paste from File...", "Paste section from a specified file"},
     {kChangesTake, TCommand::Transpose, "&Transpose...", "Transpose the section to another key"},
     {kChangesTake, TCommand::Volume, "Adjust V&olume...", "Adjust the playback volume"},
     {kChangesTake, TCommand::TimeStretch, "Time &Stretch...", "Adjust the duration of a section without altering pitch"},
     {kChangesTake, TCommand::DcOffset, "Remove DC Offset", "Automatically remove the DC offset"},
-    {kChangesTake, TCommand::MarkAll, "Mark &All \tCtrl+A", "Mark the entire recording"},
+    {kChangesTake, TCommand::MarkAll, "Mark &All\tCtrl+A", "Mark the entire recording"},
     {kChangesTake, TCommand::MarkView, "Mark &View", "Mark the viewed section"},
-    {kChangesTake, TCommand::MarkPrevious, "Mark P&revious\tCtrl+BkSp", "Mark the previously marked section"},
+    {kChangesTake, TCommand::MarkPrevious, "Mark P&revious\tCtrl+Backspace", "Mark the previously marked section"},
     {kReadsTake, TCommand::ViewAll, "View &All\tShift+A", "View the entire recording"},
     {kReadsTake, TCommand::ViewMarked, "View &Marked Section", "View the marked section"},
     {kReadsTake, TCommand::ViewPrevious, "View &Previous", "View the previously viewed section"},
     {kReadsTake, TCommand::Zoom, "&Zoom\tShift+Z", "Toggle zoom mode"},
     {kSampleIdle, TCommand::Record, "Start &Recording\tCtrl+R", "Start recording"},
-    {MC_NEEDS_WINDOW | MC_NOT_CHANGING | MC_NOT_SPECTRAL | MC_NEEDS_CONTENT, TCommand::Play, "Start &Playing", "Start playing"},
+    {MC_NEEDS_WINDOW | MC_NOT_CHANGING | MC_NOT_SPECTRAL | MC_NEEDS_CONTENT, TCommand::Play, "Start &Playing\tSpace", "Start playing"},
     {MC_NEEDS_WINDOW | MC_NOT_SPECTRAL, TCommand::Stop, "&Stop", "Stop recording or playback process"},
     {MC_NEEDS_WINDOW | MC_NOT_PLAYLIST, TCommand::NewPlaylist, "New Play&list", "Create a new playlist"},
     {MC_NEEDS_WINDOW | MC_NOT_PLAYLIST, TCommand::OpenPlaylist, "Open Play&list...", "Open a previously stored playlist"},
@@ -56,7 +56,7 @@ const std::array<TMenuCommand, kMenuTableRows> kMenuTable = {{
     {kChangesTake, TCommand::Equalizer, "&Equalizer...", "Set intensity on separate frequency areas"},
     {kReadsTake, TCommand::Spectrogram, "&Spectrogram", "Convert to time/frequency domain using FFT for spectral analysis"},
     {kReadsTake, TCommand::Spectrum, "Spectrum &Analyzer", "Convert to frequency domain using FFT for spectral analysis"},
-    {MC_NEEDS_WINDOW, TCommand::ArrangeIcons, "Arrange &Icons", "Arrange iconized windows"},
+    {MC_NEEDS_WINDOW, TCommand::Close, "&Close\tCtrl+W", "Close the active window"},
     {MC_NEEDS_WINDOW, TCommand::Tile, "&Tile", "Tile child windows"},
     {MC_NEEDS_WINDOW, TCommand::Cascade, "&Cascade", "Cascade child windows"},
     {MC_NEEDS_WINDOW, TCommand::CloseAll, "C&lose All", "Close child windows"},
@@ -65,13 +65,13 @@ const std::array<TMenuCommand, kMenuTableRows> kMenuTable = {{
 const std::array<TMenuCommand, 10> kFreeCommands = {{
     {0, TCommand::New, "&New...\tCtrl+N", "Create a new recording with specified quality"},
     {0, TCommand::Open, "&Open...\tCtrl+O", "Locate and open a previously recorded recording"},
-    {0, TCommand::Exit, "E&xit\tAlt+F4", "Exit Tamsora"},
+    {0, TCommand::Exit, "E&xit\tCtrl+Q", "Exit Tamsora"},
     {0, TCommand::DeviceSettings, "&Device Settings...", "Specify what input or output device to use"},
     {0, TCommand::Preferences, "&Preferences...", "Set personal preferences"},
     {0, TCommand::Directories, "&Directories...", "Specify temporary file and default directory"},
     {0, TCommand::SpectrogramOptions, "&Spectrogram Options...", "Specify parameters concerning the spectrogram"},
     {0, TCommand::HelpIndex, "&Index \tF1", "Show Tamsora Help System index"},
-    {0, TCommand::HelpOnHelp, "Using Windows &Help", "How to use Windows' Help application"},
+    {0, TCommand::HelpOnHelp, "Using &Help", "How to use the help pages"},
     {0, TCommand::About, "&About Tamsora...", "Show version and copyright information"},
 }};
 
@@ -110,9 +110,9 @@ bool TMenuState::IsEnabled(TCommand command) const {
 }
 
 std::string UndoItemText(bool available, const std::string& name) {
-    if (!available) return "Undo\tAlt + BkSp";
+    if (!available) return "Undo\tCtrl+Z";
     // The item text has room for 33 characters of the name.
-    return "Undo " + name.substr(0, 33) + "\tAlt + BkSp";
+    return "Undo " + name.substr(0, 33) + "\tCtrl+Z";
 }
 
 TMenuState ComputeMenuState(const TMenuInputs& in) {

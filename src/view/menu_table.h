@@ -26,7 +26,7 @@ enum TMenuFlag : uint16_t {
 struct TMenuCommand {
     uint16_t flags;
     TCommand command;
-    const char* text;  // menu text with its accelerator after a tab
+    const char* text;  // menu text with its primary key after a tab
     const char* help;  // shown in the status line while the item is selected
 };
 
@@ -63,5 +63,5 @@ struct TMenuState {
 TMenuInputs SampleMenuInputs(const TSample& take, const TUndoStore* undo, bool hasPlaylistWindow);
 
 TMenuState ComputeMenuState(const TMenuInputs& inputs);
-// "Undo\tAlt + BkSp", or "Undo " + name + "\tAlt + BkSp" when undo data is held.
+// "Undo\tCtrl+Z", or "Undo " + name + "\tCtrl+Z" when undo data is held.
 std::string UndoItemText(bool available, const std::string& name);

@@ -40,6 +40,40 @@ std::vector<TToolSlot> ToolbarSlots(int channels) {
     return buttons;
 }
 
+const char* ToolName(TToolId id) {
+    switch (id) {
+        case TToolId::Record: return "Record";
+        case TToolId::Play: return "Play";
+        case TToolId::Stop: return "Stop";
+        case TToolId::Cut: return "Cut";
+        case TToolId::Copy: return "Copy";
+        case TToolId::Paste: return "Paste";
+        case TToolId::Zoom: return "Zoom";
+        case TToolId::All: return "All";
+        case TToolId::Previous: return "Previous";
+        case TToolId::FirstChannel: return "First channel";
+        case TToolId::SecondChannel: return "Second channel";
+    }
+    return "";
+}
+
+const char* ToolDescription(TToolId id) {
+    switch (id) {
+        case TToolId::Record: return "Start recording at the mark";
+        case TToolId::Play: return "Play the marked section, or from the mark to the end";
+        case TToolId::Stop: return "Stop recording or playback";
+        case TToolId::Cut: return "Remove marked section after copying it to the clipboard";
+        case TToolId::Copy: return "Copy marked section to the clipboard";
+        case TToolId::Paste: return "Paste section from clipboard at the mark";
+        case TToolId::Zoom: return "Zoom mode: dragging chooses the section to view";
+        case TToolId::All: return "Mark the entire recording; in zoom mode view it";
+        case TToolId::Previous: return "Mark the previously marked section; in zoom mode view the previous section";
+        case TToolId::FirstChannel: return "Edit the first channel";
+        case TToolId::SecondChannel: return "Edit the second channel";
+    }
+    return "";
+}
+
 TSampleView::TSampleView(TSample& take, int framesPerSecond, bool timeRuler, int screenWidth)
     : take_(take), framesPerSecond_(framesPerSecond), timeRuler_(timeRuler), screenWidth_(screenWidth) {}
 
@@ -100,6 +134,12 @@ TRect TSampleView::ChannelFrame(int channel) const {
 TRect TSampleView::ScrollBarRect() const {
     const int y = ChannelTop(Channels() - 1) + ChannelHeight();
     return {9, y, 9 + WaveWidth() + 2, y + scrollBarHeight_};
+}
+
+int TSampleView::PreferredClientHeight(int scrollBarHeight) const {
+    // From h = H / n − 10 and H = b − (c + R + 52).
+    const int waveHeight = Channels() * (kPreferredChannelHeight + 10);
+    return waveHeight + scrollBarHeight + (timeRuler_ ? kRulerHeight : 0) + 52;
 }
 
 TStatusRow TSampleView::StatusRow(int markersWidth, int smpteWidth) const {
@@ -302,6 +342,88 @@ TViewUpdate TSampleView::MarkEndAt(uint32_t p) {
     take_.Mark().Set(std::min(take_.Mark().From(), p), p);
     take_.Mark().ClampTo(take_.Length());
     return {.statusTexts = true, .overlay = true};
+}
+
+TViewUpdate TSampleView::ShowFrame(uint32_t f) {
+    const uint32_t len = view_.Length(), n = take_.Length();
+    if (f >= view_.From() && f <= view_.To()) return {};
+    const uint32_t from = f < view_.From() ? f : uint32_t(std::min<uint64_t>(uint64_t(f) - len, n - len));
+    TViewUpdate u = MoveView(from, from + len);
+    return u |= UpdateScrollBar();
+}
+
+TViewUpdate TSampleView::KeyMark(uint32_t anchor, uint32_t caret) {
+    TRangeHistory& mark = take_.Mark();
+    const uint32_t from = std::min(anchor, caret), to = std::max(anchor, caret);
+    // A run of key presses is one history entry.
+    const bool running = keyMarkValid_ && mark.From() == std::min(keyAnchor_, keyCaret_) &&
+                         mark.To() == std::max(keyAnchor_, keyCaret_);
+    if (running) mark.Set(from, to);
+    else mark.Push(from, to);
+    mark.ClampTo(take_.Length());
+    keyMarkValid_ = true;
+    keyAnchor_ = anchor;
+    keyCaret_ = caret;
+    TViewUpdate u{.statusTexts = true, .overlay = true};
+    return u |= ShowFrame(caret);
+}
+
+TViewUpdate TSampleView::PressKey(TViewKey key, bool shift) {
+    if (take_.IsEmpty() || take_.IsChanging() || dragging_ || take_.Transport().State() != kTransportIdle) return {};
+    const TRangeHistory& mark = take_.Mark();
+    const uint32_t n = take_.Length(), len = view_.Length();
+    const uint32_t step = std::max<uint32_t>(1, len / kKeySteps);
+    const bool forward = key == TViewKey::Right || key == TViewKey::End || key == TViewKey::PageDown;
+    auto moved = [&](uint32_t from, uint32_t by) {
+        return forward ? uint32_t(std::min<uint64_t>(uint64_t(from) + by, n)) : (from > by ? from - by : 0);
+    };
+    if (!shift && (key == TViewKey::PageUp || key == TViewKey::PageDown)) {
+        const uint32_t from = moved(view_.From(), len);
+        if (from == view_.From()) return {};
+        TViewUpdate u = MoveView(std::min(from, n - len), std::min(from, n - len) + len);
+        return u |= UpdateScrollBar();
+    }
+    const uint32_t by = key == TViewKey::PageUp || key == TViewKey::PageDown ? len : step;
+    if (!shift) {
+        uint32_t caret = 0;
+        if (key == TViewKey::Home) caret = 0;
+        else if (key == TViewKey::End) caret = n;
+        else if (mark.Length() > 0) caret = forward ? mark.To() : mark.From();
+        else caret = moved(mark.From(), by);
+        return KeyMark(caret, caret);
+    }
+    // Shift: the end the keys moved last, else the one in the key's direction.
+    const bool running = keyMarkValid_ && mark.From() == std::min(keyAnchor_, keyCaret_) &&
+                         mark.To() == std::max(keyAnchor_, keyCaret_);
+    const uint32_t anchor = running ? keyAnchor_ : forward ? mark.From() : mark.To();
+    const uint32_t caret = running ? keyCaret_ : forward ? mark.To() : mark.From();
+    if (key == TViewKey::Home) return KeyMark(anchor, 0);
+    if (key == TViewKey::End) return KeyMark(anchor, n);
+    return KeyMark(anchor, moved(caret, by));
+}
+
+TViewUpdate TSampleView::Wheel(int angleX, int angleY, bool zoom, int x) {
+    if (take_.IsEmpty() || dragging_) return {};
+    const int angle = angleY != 0 ? angleY : angleX;
+    if (angle == 0) return {};
+    const double notches = angle / 120.0;
+    const uint32_t n = take_.Length(), len = view_.Length(), from = view_.From();
+    if (!zoom) {
+        const int64_t by = int64_t(std::llround(double(len) * notches / 10));
+        const int64_t moved = std::clamp<int64_t>(int64_t(from) - (by == 0 ? (angle > 0 ? 1 : -1) : by), 0, n - len);
+        if (moved == from) return {};
+        TViewUpdate u = MoveView(uint32_t(moved), uint32_t(moved) + len);
+        return u |= UpdateScrollBar();
+    }
+    const double wanted = std::round(double(len) * std::pow(kZoomStep, -notches));
+    const uint32_t newLength = uint32_t(std::clamp(wanted, double(std::min(kMinZoomFrames, n)), double(n)));
+    if (newLength == len) return {};
+    // The frame under the pointer stays where it is.
+    const uint32_t f = std::clamp(ScreenToFrame(x), from, view_.To());
+    const double share = len == 0 ? 0 : double(f - from) / len;
+    const int64_t newFrom = std::clamp<int64_t>(int64_t(f) - int64_t(std::llround(share * newLength)), 0, n - newLength);
+    TViewUpdate u = MoveView(uint32_t(newFrom), uint32_t(newFrom) + newLength);
+    return u |= UpdateScrollBar();
 }
 
 // ---- Toggles ----

@@ -58,6 +58,9 @@ struct TStatusTexts {
 
 enum class TSpaceAction { Play, Stop };
 
+// The keys that move the mark or the view (TSampleView::PressKey).
+enum class TViewKey { Left, Right, PageUp, PageDown, Home, End };
+
 // One button of the toolbar row: slot k lies at x 7 + 34·k, y 3, 34 × 22
 // pixels. Record, Play, Stop, gap, Cut, Copy, Paste, gap, Zoom, All,
 // Previous, gap, first and second channel; one-channel takes stop after the
@@ -82,6 +85,9 @@ struct TToolSlot {
     static constexpr int kY = 3, kWidth = 34, kHeight = 22;
 };
 std::vector<TToolSlot> ToolbarSlots(int channels);
+// What a toolbar button is called and what it does, for assistive technology.
+const char* ToolName(TToolId id);
+const char* ToolDescription(TToolId id);
 
 // Everything a sample window computes about its take, without the window:
 // the view and its history, the layout, the mapping between client x and
@@ -126,6 +132,11 @@ public:
     int WaveformBottom() const { return RulerHeight() + WaveHeight() + 20; }
     // markersWidth, smpteWidth: widths of "Markers" and "00:00:00:00 - 00:00:00:00" in the status font.
     TStatusRow StatusRow(int markersWidth, int smpteWidth) const;
+    // The client height at which every channel is kPreferredChannelHeight
+    // high under the toolbar and the ruler (when the setting is on), with the
+    // scroll bar and the status row below.
+    int PreferredClientHeight(int scrollBarHeight) const;
+    static constexpr int kPreferredChannelHeight = 100;
 
     // ---- Mapping between client x and frames, both rounding to the nearest ----
     uint32_t ScreenToFrame(int x) const;
@@ -172,6 +183,27 @@ public:
     // Home and End while playing, p the playback position.
     TViewUpdate MarkStartAt(uint32_t p);
     TViewUpdate MarkEndAt(uint32_t p);
+    // The keys of a sound editor, while the take is not playing. Left and
+    // Right move the cursor (a mark of length 0) by kKeySteps-th of the view,
+    // or to the start or end of a marked range; Home and End to the take's
+    // start and end; PageUp and PageDown move the view by its length. With
+    // Shift they extend the mark instead: the end that keys moved last, or
+    // for a mark made otherwise its end (Right, End, PageDown) or start. The
+    // view follows the cursor. The first change of a run of key presses adds
+    // one mark history entry. Refused while the take is empty or changing or
+    // a drag runs.
+    TViewUpdate PressKey(TViewKey key, bool shift);
+    static constexpr uint32_t kKeySteps = 50;
+
+    // ---- Wheel: angles in eighths of a degree, 120 a notch ----
+    // Scrolls the view a tenth of its length per notch, towards the start for
+    // positive angles (horizontal ones from touchpads and Shift+wheel too);
+    // with zoom, zooms in (positive) or out by kZoomStep per notch around the
+    // frame under client x. Neither adds a view history entry.
+    TViewUpdate Wheel(int angleX, int angleY, bool zoom, int x);
+    static constexpr double kZoomStep = 1.25;
+    // The shortest view zooming reaches.
+    static constexpr uint32_t kMinZoomFrames = 16;
 
     // ---- Toggles ----
     bool ZoomDown() const { return zoomDown_; }
@@ -293,6 +325,13 @@ private:
     uint32_t playPosition_ = 0;
     bool followTransport_ = false;  // the view follows playback or recording
     uint32_t recordedEnd_ = 0;      // the end of the recording as last drawn
+
+    // The mark as the keys last left it, with its fixed end and the end they move.
+    TViewUpdate KeyMark(uint32_t anchor, uint32_t caret);
+    // Scrolls the view so that frame f shows.
+    TViewUpdate ShowFrame(uint32_t f);
+    bool keyMarkValid_ = false;
+    uint32_t keyAnchor_ = 0, keyCaret_ = 0;
 
     uint32_t scrollUnit_ = 1;
     int scrollRange_ = 0;

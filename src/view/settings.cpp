@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <system_error>
 
@@ -11,6 +12,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const char kSection[] = "TAMSO";
+const char kRecentSection[] = "Recent Files";
+// Stands for a key that is not in the file.
+constexpr int kMissing = INT32_MIN;
 
 // The system's integer reader: an unsigned 16-bit result.
 int16_t ReadWord(const TProfile& profile, const char* key, int fallback) {
@@ -64,6 +68,22 @@ void TSettings::Load(const TProfile& p) {
     temporaryDir = p.GetString(kSection, "TemporaryDir", "");
     defDir = p.GetString(kSection, "DefDir", "");
     ditherOnImport = ReadWord(p, "DitherOnImport", 1) != 0;
+    classicLook = ReadWord(p, "ClassicLook", 0) != 0;
+    tabbedWindows = ReadWord(p, "TabbedWindows", 0) != 0;
+    const TWindowPlace place{p.GetSignedInt(kSection, "FrameLeft", kMissing), p.GetSignedInt(kSection, "FrameTop", kMissing),
+                             p.GetInt(kSection, "FrameWidth", 0), p.GetInt(kSection, "FrameHeight", 0),
+                             ReadWord(p, "FrameMaximized", 0) != 0};
+    framePlace.reset();
+    if (place.left != kMissing && place.top != kMissing && place.width > 0 && place.height > 0) framePlace = place;
+    const int analyzerLeft = p.GetSignedInt(kSection, "AnalyzerLeft", kMissing);
+    const int analyzerTop = p.GetSignedInt(kSection, "AnalyzerTop", kMissing);
+    analyzerPosition.reset();
+    if (analyzerLeft != kMissing && analyzerTop != kMissing) analyzerPosition = std::pair{analyzerLeft, analyzerTop};
+    recentFiles.clear();
+    for (size_t i = 1; i <= kRecentFiles; ++i) {
+        const std::string file = p.GetString(kRecentSection, "File" + std::to_string(i), "");
+        if (!file.empty()) recentFiles.push_back(file);
+    }
 }
 
 void TSettings::Save(TProfile& p) const {
@@ -85,6 +105,48 @@ void TSettings::Save(TProfile& p) const {
     p.SetInt(kSection, "Stereo", stereo);
     p.SetString(kSection, "DefDir", defDir);
     p.SetInt(kSection, "DitherOnImport", ditherOnImport);
+    p.SetInt(kSection, "ClassicLook", classicLook);
+    p.SetInt(kSection, "TabbedWindows", tabbedWindows);
+    if (framePlace) {
+        p.SetInt(kSection, "FrameLeft", framePlace->left);
+        p.SetInt(kSection, "FrameTop", framePlace->top);
+        p.SetInt(kSection, "FrameWidth", framePlace->width);
+        p.SetInt(kSection, "FrameHeight", framePlace->height);
+        p.SetInt(kSection, "FrameMaximized", framePlace->maximized);
+    }
+    if (analyzerPosition) {
+        p.SetInt(kSection, "AnalyzerLeft", analyzerPosition->first);
+        p.SetInt(kSection, "AnalyzerTop", analyzerPosition->second);
+    }
+    // Every slot is written, so a list that got shorter leaves no old entries.
+    for (size_t i = 0; i < kRecentFiles; ++i)
+        p.SetString(kRecentSection, "File" + std::to_string(i + 1), i < recentFiles.size() ? recentFiles[i] : "");
+}
+
+namespace {
+
+fs::path NormalPath(const fs::path& path) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    return (error ? path : absolute).lexically_normal();
+}
+
+}  // namespace
+
+void AddRecentFile(TSettings& settings, const fs::path& path) {
+    DropRecentFile(settings, path);
+    std::vector<std::string>& files = settings.recentFiles;
+    files.insert(files.begin(), NormalPath(path).string());
+    if (files.size() > TSettings::kRecentFiles) files.resize(TSettings::kRecentFiles);
+}
+
+void DropRecentFile(TSettings& settings, const fs::path& path) {
+    const fs::path wanted = NormalPath(path);
+    std::vector<std::string>& files = settings.recentFiles;
+    std::erase_if(files, [&](const std::string& file) {
+        std::error_code error;
+        return fs::path(file) == wanted || fs::equivalent(file, wanted, error);
+    });
 }
 
 fs::path TSettings::ProgramDirectory() const { return defDir.empty() ? DataDirectory() : fs::path(defDir); }

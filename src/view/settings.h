@@ -1,14 +1,24 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "effects/equalizer.h"
 
 class TProfile;
 
-// The program's persistent settings: sections "TAMSO" and "Equalizer" of
-// tamso.ini. Loaded once when the frame is built and written as a whole.
+// A window's place on the desktop, in logical screen pixels.
+struct TWindowPlace {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool maximized = false;
+    bool operator==(const TWindowPlace&) const = default;
+};
+
+// The program's persistent settings: sections "TAMSO", "Equalizer" and
+// "Recent Files" of tamso.ini. Loaded once when the frame is built and
+// written as a whole.
 struct TSettings {
     TEqualizerSettings equalizer;
 
@@ -33,6 +43,19 @@ struct TSettings {
     // Sound of more than 16 bits opens as 16-bit with TPDF dither, else rounded.
     bool ditherOnImport = true;
 
+    // The classic bevelled look (Fusion with a fixed light-grey palette)
+    // instead of the desktop's style and palette.
+    bool classicLook = false;
+    // MDI children shown as tabs.
+    bool tabbedWindows = false;
+    // Where the frame was when the program last ended; none at first start.
+    std::optional<TWindowPlace> framePlace;
+    // Where the realtime analyzer was last moved to (its top-left corner).
+    std::optional<std::pair<int, int>> analyzerPosition;
+    // File > Recent: the most recently opened or saved sound files first.
+    std::vector<std::string> recentFiles;
+    static constexpr size_t kRecentFiles = 8;
+
     // Missing keys and a missing file give the defaults.
     void Load(const TProfile& profile);
     // Every key, one call each, in the file's fixed order.
@@ -41,6 +64,12 @@ struct TSettings {
     // "DefDir" when set, else the data directory the program runs with.
     std::filesystem::path ProgramDirectory() const;
 };
+
+// Puts path first among the recent files (an earlier entry of the same
+// file goes), keeping at most kRecentFiles.
+void AddRecentFile(TSettings& settings, const std::filesystem::path& path);
+// Removes path from the recent files.
+void DropRecentFile(TSettings& settings, const std::filesystem::path& path);
 
 // The SMPTE frame rates the program can show.
 bool IsSmpteRate(int framesPerSecond);

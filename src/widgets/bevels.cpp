@@ -1,6 +1,7 @@
 #include "bevels.h"
 
 #include <QPainter>
+#include <QPalette>
 #include <QPoint>
 
 #include <algorithm>
@@ -32,25 +33,23 @@ void FillRect(QPainter& painter, int l, int t, int r, int b, const QColor& colou
 
 }  // namespace
 
-void DrawChannelFrame(QPainter& painter, int l, int t, int r, int b) {
-    const QColor shadow{QRgb(kFrameShadow)};
+void DrawChannelFrame(QPainter& painter, const QPalette& palette, int l, int t, int r, int b) {
+    const QColor shadow = palette.color(QPalette::Mid);
     Polyline(painter, shadow, {{r + 2, t - 2}, {l - 2, t - 2}, {l - 2, b + 2}});
     Polyline(painter, shadow, {{r + 3, t - 3}, {l - 3, t - 3}, {l - 3, b + 3}});
-    Polyline(painter, Qt::white, {{l - 2, b + 2}, {r + 2, b + 2}, {r + 2, t - 2}});
-    // The white box with the default black outline: (l − 1, t − 1) to (r, b) inclusive.
-    FillRect(painter, l - 1, t - 1, r + 1, b + 1, Qt::black);
-    FillRect(painter, l, t, r, b, Qt::white);
+    Polyline(painter, palette.color(QPalette::Light), {{l - 2, b + 2}, {r + 2, b + 2}, {r + 2, t - 2}});
+    // The box with its outline: (l − 1, t − 1) to (r, b) inclusive.
+    FillRect(painter, l - 1, t - 1, r + 1, b + 1, palette.color(QPalette::Shadow));
+    FillRect(painter, l, t, r, b, palette.color(QPalette::Base));
 }
 
-void DrawSunkenField(QPainter& painter, int l, int t, int r, int b) {
-    FillRect(painter, l, t, r + 1, b + 1, QColor(QRgb(kLightGrey)));
-    const QColor shadow{QRgb(kBevelShadow)};
-    Polyline(painter, shadow, {{r - 1, t}, {l, t}, {l, b - 1}});
-    Polyline(painter, Qt::white, {{l, b - 1}, {r - 1, b - 1}, {r - 1, t}});
+void DrawSunkenField(QPainter& painter, const QPalette& palette, int l, int t, int r, int b) {
+    FillRect(painter, l, t, r + 1, b + 1, palette.color(QPalette::Window));
+    Polyline(painter, palette.color(QPalette::Dark), {{r - 1, t}, {l, t}, {l, b - 1}});
+    Polyline(painter, palette.color(QPalette::Light), {{l, b - 1}, {r - 1, b - 1}, {r - 1, t}});
 }
 
-void DrawRaisedFrame(QPainter& painter, int l, int t, int r, int b) {
-    const QColor shadow{QRgb(kBevelShadow)};
-    Polyline(painter, shadow, {{l, b - 1}, {r - 1, b - 1}, {r - 1, t}});
-    Polyline(painter, Qt::white, {{r - 1, t}, {l, t}, {l, b - 1}});
+void DrawRaisedFrame(QPainter& painter, const QPalette& palette, int l, int t, int r, int b) {
+    Polyline(painter, palette.color(QPalette::Dark), {{l, b - 1}, {r - 1, b - 1}, {r - 1, t}});
+    Polyline(painter, palette.color(QPalette::Light), {{r - 1, t}, {l, t}, {l, b - 1}});
 }

@@ -10,6 +10,8 @@ public:
     virtual TMenuInputs MenuInputs() const = 0;
     // The child became the active one.
     virtual void Activated() {}
+    // What it shows has changes not yet saved (the frame's title gets a "*").
+    virtual bool HasUnsavedChanges() const { return false; }
     // A menu command the frame does not handle itself; false when ignored.
     virtual bool HandleCommand(TCommand command) = 0;
 };

@@ -9,22 +9,18 @@
 #include "bevels.h"
 #include "qt_status_line.h"
 
-namespace {
+TQtDrawSink::TQtDrawSink(QPainter& painter, const QPalette& palette)
+    : painter_(painter), palette_(palette), font_(Font()), drawnLeft_(INT_MAX), drawnRight_(INT_MIN) {}
 
-QColor PenColour(TPen pen) {
+QColor TQtDrawSink::PenColour(TPen pen) const {
     switch (pen) {
-        case TPen::Grey: return QColor(QRgb(kBevelShadow));
-        case TPen::White: return Qt::white;
+        case TPen::Grey: return palette_.color(QPalette::Dark);
+        case TPen::White: return palette_.color(QPalette::Light);
         case TPen::Clip: return QColor(QRgb(kClipRed));
         case TPen::Black: break;
     }
-    return Qt::black;
+    return palette_.color(QPalette::WindowText);
 }
-
-}  // namespace
-
-TQtDrawSink::TQtDrawSink(QPainter& painter)
-    : painter_(painter), font_(Font()), drawnLeft_(INT_MAX), drawnRight_(INT_MIN) {}
 
 QFont TQtDrawSink::Font() { return TQtStatusLine::MakeFont(); }
 
@@ -66,7 +62,7 @@ void TQtDrawSink::Line(int x0, int y0, int x1, int y1, TPen pen) {
 void TQtDrawSink::FillRect(int left, int top, int right, int bottom) {
     if (right <= left || bottom <= top) return;
     Touch(left, right - 1);
-    painter_.fillRect(left, top, right - left, bottom - top, QColor(QRgb(kLightGrey)));
+    painter_.fillRect(left, top, right - left, bottom - top, palette_.color(QPalette::Window));
 }
 
 void TQtDrawSink::Text(int x, int y, const std::string& text, TTextAlign align, bool rotated) {
@@ -76,7 +72,7 @@ void TQtDrawSink::Text(int x, int y, const std::string& text, TTextAlign align, 
     const int offset = align == TTextAlign::CentreTop ? width / 2 : align == TTextAlign::RightTop ? width : 0;
     painter_.save();
     painter_.setFont(font_);
-    painter_.setPen(Qt::black);
+    painter_.setPen(palette_.color(QPalette::WindowText));
     if (rotated) {
         // Upward text: its top faces left, its start lies at (x, y).
         painter_.translate(x, y);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QFont>
+#include <QPalette>
 
 #include <functional>
 
@@ -7,13 +8,15 @@
 
 class QPainter;
 
-// The waveform, ruler and axis drawings on a QPainter: lines as the classic
-// line drawing makes them (end point left out), the light-grey brush, the
-// 14-pixel "Arial" of the status lines. The columns drawn are remembered so
-// that the owner can repaint just them.
+// The waveform, ruler and axis drawings on a QPainter in the colours of a
+// palette: lines as the classic line drawing makes them (end point left
+// out), the black pen in WindowText, the grey one in Dark, the white one in
+// Light, fills in Window, text in WindowText with the 14-pixel "Arial" of the
+// status lines. The columns drawn are remembered so that the owner can
+// repaint just them.
 class TQtDrawSink : public TWaveformSink {
 public:
-    explicit TQtDrawSink(QPainter& painter);
+    TQtDrawSink(QPainter& painter, const QPalette& palette);
 
     void Line(int x0, int y0, int x1, int y1, TPen pen) override;
     void FillRect(int left, int top, int right, int bottom) override;
@@ -39,7 +42,10 @@ public:
 private:
     void Touch(int x0, int x1);
 
+    QColor PenColour(TPen pen) const;
+
     QPainter& painter_;
+    QPalette palette_;
     QFont font_;
     int drawnLeft_;
     int drawnRight_;

@@ -19,10 +19,12 @@ QFont TQtStatusLine::MakeFont() {
     return font;
 }
 
+QPalette TQtStatusLine::Palette() const { return owner_ ? owner_->palette() : QPalette(); }
+
 void TQtStatusLine::Paint(QPainter& painter, int l, int t, int r, int b) {
     area_ = QRect(QPoint(l, t), QPoint(r, b));
     if (Suspended()) return;
-    DrawSunkenField(painter, l, t, r, b);
+    DrawSunkenField(painter, Palette(), l, t, r, b);
     DrawTextOnly(painter, Text());
 }
 
@@ -31,7 +33,7 @@ void TQtStatusLine::DrawTextOnly(QPainter& painter, const std::string& text) con
     painter.save();
     painter.setClipRect(QRect(l, t, std::max(0, r - 4 - l), std::max(0, b - t)), Qt::IntersectClip);
     painter.setFont(font_);
-    painter.setPen(Qt::black);
+    painter.setPen(Palette().color(QPalette::WindowText));
     const QFontMetrics metrics(font_);
     painter.drawText(l + 4, t + 1 + metrics.ascent(), QString::fromStdString(text));
     painter.restore();

@@ -29,6 +29,7 @@ protected:
     void DrawText(const std::string& previous, const std::string& current) override;
 
 private:
+    QPalette Palette() const;
     void DrawTextOnly(QPainter& painter, const std::string& text) const;
 
     QPointer<QWidget> owner_;

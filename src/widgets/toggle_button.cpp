@@ -4,7 +4,9 @@
 #include <QPainter>
 
 #include "control_names.h"
+#include "look.h"
 #include "picture.h"
+#include "tool_button.h"
 
 TToggleButton::TToggleButton(QWidget* parent, int id, int x, int y, int width, int height)
     : QAbstractButton(parent), id_(id) {
@@ -13,6 +15,7 @@ TToggleButton::TToggleButton(QWidget* parent, int id, int x, int y, int width, i
     // Drawn over completely: no background erase, no flicker.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
     // Connected first, so the parent's handlers see the new state.
     connect(this, &QAbstractButton::clicked, this, [this] { state_ = state_ == Down ? Up : Down; });
 }
@@ -30,7 +33,11 @@ void TToggleButton::SetState(uint16_t state) {
 void TToggleButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().button());
-    painter.drawPixmap(1, 1, LoadPicture(PictureId(), QSize(width() - 2, height() - 2)));
+    if (!ClassicLook()) {
+        PaintStyledButton(*this, painter, QStringLiteral(":/icons/%1.svg").arg(id_ + kGlyphOffset), state_ == Down);
+        return;
+    }
+    painter.drawPixmap(1, 1, LoadPicture(PictureId(), QSize(width() - 2, height() - 2), devicePixelRatioF()));
 }
 
 void TToggleButton::mouseReleaseEvent(QMouseEvent* event) {

@@ -1,9 +1,11 @@
 #pragma once
 #include <QAbstractButton>
 
-// A two-state toolbar button without text, drawn from its pictures: id +
-// 1000 up, id + 3000 down, id + 7000 while being pressed. A click flips the
-// state; the keyboard focus then goes back to the parent window.
+// A two-state toolbar button without text, drawn in the classic look from
+// its pictures: id + 1000 up, id + 3000 down, id + 7000 while being pressed;
+// in the default look as a tool button of the style, on while down, with its
+// glyph (id + 9000). A click flips the state; the keyboard focus then goes
+// back to the parent window.
 class TToggleButton : public QAbstractButton {
     Q_OBJECT
 public:

@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <string>
 
+#include "widgets/accessible_texts.h"
 #include "widgets/picture.h"
-#include "app/si_app.h"
+#include "widgets/screen_fit.h"
+#include "widgets/look.h"
 #include "app_test_support.h"
 
 int main(int argc, char** argv) {
@@ -28,10 +30,14 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     InitResources();
-    SIApp::ApplyLook();
+    // The classic look, whose fixed colours the drawing tests read; the
+    // default look's tests apply it themselves.
+    ApplyLook(true);
     ::testing::InitGoogleTest(&argc, argv);
     int result = 0;
     {
+        TScreenFit screenFit;
+        TAccessibleTexts accessibleTexts;
         TRecordingQtContext context;
         SetContext(&context);
         SetAppTestContext(&context);

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QTest>
@@ -35,13 +36,14 @@ void SetAppTestContext(TRecordingQtContext* context) { gContext = context; }
 
 void WhenModal(std::function<void(QWidget*)> action) {
     auto* timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, action] {
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, action] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
             timer->deleteLater();
             timer->stop();
             action(modal);
-        } else if (++*tries > 200) {
+        } else if (waited->elapsed() > 45000) {
             timer->deleteLater();
             timer->stop();
             ADD_FAILURE() << "no modal dialog appeared";

@@ -34,7 +34,8 @@ TRecordingQtContext& AppTestContext();
 void SetAppTestContext(TRecordingQtContext* context);
 
 // Runs action on the next modal dialog as soon as it is shown (from inside
-// its exec()); fails the test when none comes within two seconds.
+// its exec()); fails the test when none comes within a generous bound (the
+// 60 s of the test's own timeout would otherwise end it with nothing said).
 void WhenModal(std::function<void(QWidget*)> action);
 // Clicks the push button with this control number of the dialog.
 void ClickControl(QWidget* dialog, int id);

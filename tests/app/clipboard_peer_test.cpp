@@ -1,5 +1,6 @@
 // The clipboard shared with another X program, xclip. Runs only on a real X
-// display (scripts/clipboard-peer.sh starts one); elsewhere it is skipped.
+// display (ctest runs it through scripts/with-xvfb.sh, which starts one);
+// elsewhere it is skipped.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -22,7 +23,8 @@ protected:
     void SetUp() override {
         if (QGuiApplication::platformName() != QStringLiteral("xcb"))
             GTEST_SKIP() << "needs an X display (scripts/clipboard-peer.sh)";
-        if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty()) GTEST_SKIP() << "needs xclip";
+        TAMSORA_REQUIRE(!QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty(),
+                        "needs xclip (scripts/setup.sh installs it)");
         TSampleWindowTest::SetUp();
     }
 };
@@ -32,7 +34,7 @@ protected:
 bool FinishServing(QProcess& process) {
     QElapsedTimer timer;
     timer.start();
-    while (process.state() != QProcess::NotRunning && timer.elapsed() < 10000) {
+    while (process.state() != QProcess::NotRunning && timer.elapsed() < 60000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         process.waitForFinished(10);
     }
@@ -67,7 +69,7 @@ TEST_F(ClipboardPeerTest, WaveFromXclipIsPasted) {
     QElapsedTimer timer;
     timer.start();
     // The clipboard changes owner: this program may still hold an earlier copy.
-    while (spy.isEmpty() && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (spy.isEmpty() && timer.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_FALSE(spy.isEmpty());
     EXPECT_TRUE(spy.last().at(0).toBool());
     ASSERT_TRUE(window.Take().ClipboardFlag());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "widgets/bevels.h"
+#include "widgets/look.h"
 #include "widgets/qt_status_line.h"
 #include "app/status_strip.h"
 #include "app_test_support.h"
@@ -56,7 +57,7 @@ std::vector<std::string> Rows(const QImage& image, int y0, int y1, int x0, int x
 }
 
 TEST(BevelTest, SunkenFieldFillsOnePixelPastRightAndBottom) {
-    const QImage image = Draw([](QPainter& p) { DrawSunkenField(p, 2, 2, 8, 6); });
+    const QImage image = Draw([](QPainter& p) { DrawSunkenField(p, ClassicPalette(), 2, 2, 8, 6); });
     EXPECT_EQ(Rows(image, 1, 7, 1, 9), (std::vector<std::string>{
                                            "BBBBBBBBB",
                                            "BDDDDDDGB",
@@ -69,7 +70,7 @@ TEST(BevelTest, SunkenFieldFillsOnePixelPastRightAndBottom) {
 }
 
 TEST(BevelTest, RaisedFrameIsWhiteTopLeftAndDarkBottomRight) {
-    const QImage image = Draw([](QPainter& p) { DrawRaisedFrame(p, 2, 2, 8, 6); });
+    const QImage image = Draw([](QPainter& p) { DrawRaisedFrame(p, ClassicPalette(), 2, 2, 8, 6); });
     EXPECT_EQ(Rows(image, 1, 6, 1, 8), (std::vector<std::string>{
                                            "BBBBBBBB",
                                            "BWWWWWWB",
@@ -81,7 +82,7 @@ TEST(BevelTest, RaisedFrameIsWhiteTopLeftAndDarkBottomRight) {
 }
 
 TEST(BevelTest, ChannelFrameSitsTwoPixelsOutsideAWhiteBox) {
-    const QImage image = Draw([](QPainter& p) { DrawChannelFrame(p, 6, 6, 10, 9); });
+    const QImage image = Draw([](QPainter& p) { DrawChannelFrame(p, ClassicPalette(), 6, 6, 10, 9); });
     EXPECT_EQ(Rows(image, 2, 12, 2, 14), (std::vector<std::string>{
                                              "BBBBBBBBBBBBB",
                                              "BSSSSSSSSSSSB",

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -12,6 +13,9 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "widgets/control_names.h"
@@ -21,6 +25,8 @@
 #include "app_test_support.h"
 #include "core/profile.h"
 #include "core/sample.h"
+#include "core/take_recovery.h"
+#include "core/temp_dir.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -43,7 +49,7 @@ QStringList Titles(TMainFrame& frame) {
 
 TEST_F(TFrameCommandTest, FrameStartsWithCaptionAndIdleText) {
     EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Tamsora"));
-    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora for Windows");
+    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora");
     EXPECT_EQ(ActiveKind(Frame()), TWindowKind::None);
 }
 
@@ -54,7 +60,7 @@ TEST_F(TFrameCommandTest, CancelledNewStillCountsTitles) {
             ClickControl(dialog, 2);
         });
         EXPECT_FALSE(Frame().NewFile());
-        EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora for Windows");
+        EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora");
     }
     EXPECT_TRUE(Frame().SampleWindows().isEmpty());
     NewTake();
@@ -126,7 +132,7 @@ TEST_F(TFrameCommandTest, OpenStartsInTheDefaultSoundDirectoryOrSaysWhyNot) {
     Frame().RunCommand(TCommand::Open);
     EXPECT_EQ(shown, QString::fromStdString(dir.Path().string()));
     EXPECT_TRUE(AppTestContext().errors.empty());
-    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora for Windows");
+    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora");
 
     Settings().defSoundDir = (dir / "no such folder").string();
     WhenModal([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
@@ -141,7 +147,7 @@ TEST_F(TFrameCommandTest, OpeningAMissingFileNamesIt) {
     EXPECT_FALSE(Frame().OpenFile(dir / "gone.wav"));
     EXPECT_EQ(AppTestContext().errors, std::vector<std::string>{"gone.wav does not exist."});
     EXPECT_TRUE(Frame().SampleWindows().isEmpty());
-    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora for Windows");
+    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora");
 }
 
 TEST_F(TFrameCommandTest, CommandLineFileOpensOrGivesItsMessageOnce) {
@@ -175,7 +181,7 @@ TEST_F(TFrameCommandTest, MenuHelpTextsFollowTheSelectedItem) {
     EXPECT_EQ(Frame().StatusLine().Text(), "Copy marked section  to the clipboard");
     QStatusTipEvent none{QString()};
     QCoreApplication::sendEvent(&Frame(), &none);
-    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora for Windows");
+    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora");
     // Hovering an item sends its help text.
     QAction* open = Frame().Action(TCommand::Open);
     open->showStatusText(&Frame());
@@ -184,7 +190,7 @@ TEST_F(TFrameCommandTest, MenuHelpTextsFollowTheSelectedItem) {
     QMenu* file = Frame().Popups().front();
     file->popup(QPoint(0, 0));
     file->hide();
-    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora for Windows");
+    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora");
 }
 
 TEST_F(TFrameCommandTest, WindowMenuListsTheChildrenAndCloseAllAsksEach) {
@@ -194,7 +200,7 @@ TEST_F(TFrameCommandTest, WindowMenuListsTheChildrenAndCloseAllAsksEach) {
     emit window->aboutToShow();
     QStringList texts;
     for (QAction* action : window->actions()) texts << (action->isSeparator() ? "sep" : action->text());
-    EXPECT_EQ(texts, QStringList({"&Cascade", "&Tile", "Arrange &Icons", "C&lose All", "sep", "&1 TAKE1", "&2 TAKE2"}));
+    EXPECT_EQ(texts, QStringList({"&Cascade", "&Tile", "C&lose All", "sep", "&1 TAKE1", "&2 TAKE2"}));
     Frame().RunCommand(TCommand::CloseAll);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(Frame().SampleWindows().isEmpty());
@@ -216,6 +222,96 @@ TEST_F(TFrameCommandTest, HelpShowsOurPages) {
     EXPECT_TRUE(help->toPlainText().contains(QStringLiteral("Tamsora Help Index")));
     Frame().RunCommand(TCommand::HelpOnHelp);
     EXPECT_TRUE(help->toPlainText().contains(QStringLiteral("Using Tamsora Help")));
+}
+
+// A file big enough to load in several chunks, each showing its progress.
+fs::path WriteLongWave(const fs::path& path, uint32_t frames) {
+    WriteFileBytes(path, MakeWaveImage(TPcmFormat::Make(44100, 16, 2), RampSamples(frames, 2)));
+    return path;
+}
+
+TEST_F(TFrameCommandTest, TheStatusStripDoesNotKeepTheLoadsProgress) {
+    TTempDir dir;
+    Frame().OpenCommandLineFile(QString::fromStdString(WriteLongWave(dir / "long.wav", 100000).string()));
+    ASSERT_EQ(Frame().SampleWindows().size(), 1);
+    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora");
+}
+
+// Escape while an effect runs asks to halt it, whichever window of the frame
+// has the keyboard: here another sample window, then the frame itself.
+TEST_F(TFrameCommandTest, EscapeInAnyWindowOfTheFrameHaltsTheRunningEffect) {
+    TTempDir dir;
+    Settings().undo = false;  // storing undo data would take the Escape as its cancel
+    AppTestContext().SetPumpInterval(std::chrono::nanoseconds(0));
+    ASSERT_TRUE(Frame().OpenFile(WriteLongWave(dir / "long.wav", 2000000)));
+    ASSERT_TRUE(Frame().OpenFile(WriteWave(dir / "short.wav")));
+    TSampleWindow* busy = Frame().SampleWindows()[0];
+    TSampleWindow* other = Frame().SampleWindows()[1];
+    ASSERT_EQ(Frame().ActiveSampleWindow(), other);
+    for (QWidget* receiver : {static_cast<QWidget*>(other), static_cast<QWidget*>(&Frame())}) {
+        AppTestContext().questions.clear();
+        AppTestContext().answers = {TAnswer::Yes};
+        QCoreApplication::postEvent(receiver, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        busy->HandleCommand(TCommand::Reverse);
+        EXPECT_EQ(AppTestContext().questions, std::vector<std::string>{"Halt all active tasks processing this take ?"});
+        EXPECT_EQ(busy->Take().Activity(), kActivityIdle);
+        // Halted at its first progress point: the end of the take is not at its start yet.
+        EXPECT_NE(TakeSamples(busy->Take())[0], RampSamples(2000000, 2)[2 * 1999999]);
+    }
+    AppTestContext().SetPumpInterval(std::chrono::milliseconds(15));
+}
+
+// A signal that ends the program keeps the take with unsaved changes for
+// recovery, header made right, and removes the other take's files.
+TEST_F(TFrameCommandTest, ASignalKeepsOnlyTakesWithUnsavedChanges) {
+    TTempDir dir;
+    const fs::path temporary = PrivateTempDir(Settings().temporaryDir);
+    ASSERT_TRUE(Frame().OpenFile(WriteWave(dir / "changed.wav")));
+    ASSERT_TRUE(Frame().OpenFile(WriteWave(dir / "same.wav")));
+    TSampleWindow* changed = Frame().SampleWindows()[0];
+    changed->Take().Mark().Set(0, 50);
+    changed->HandleCommand(TCommand::Mute);
+    const fs::path same = Frame().SampleWindows()[1]->Take().Store().Path();
+    Frame().SettleTakesAtExit();
+    EXPECT_FALSE(fs::exists(same));
+    AppTestContext().answers = {TAnswer::No};  // do not save it
+    Frame().MdiArea().closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto orphans = FindOrphanTakes(temporary);
+    ASSERT_EQ(orphans.size(), 1u);
+    EXPECT_EQ(orphans[0].Label(), "changed.wav \u2014 unsaved changes");
+    EXPECT_EQ(orphans[0].frames, 100u);
+    for (const TOrphanTake& orphan : orphans) DiscardOrphanTake(orphan);
+}
+
+// The program itself, sent TERM while it shows a take it has not changed:
+// it ends with 128 + 15 and leaves no copy to be offered as a crashed take.
+TEST(DesktopProgram, TerminatedWithAnUnchangedTakeLeavesNothingBehind) {
+    const std::string program = TAMSORA_PROGRAM;
+    TTempDir home, scratch, files;
+    const fs::path file = WriteLongWave(files / "f.wav", 100000);
+    const fs::path temporary = home / "tmp";
+    fs::create_directories(temporary);
+    fs::create_directories(home / "run");
+    fs::permissions(home / "run", fs::perms::owner_all);
+    const TScopedEnvironment environment({{"TMPDIR", temporary},
+                                          {"XDG_CONFIG_HOME", home / "config"},
+                                          {"XDG_RUNTIME_DIR", home / "run"}});
+    {
+        TBackgroundProgram desktop({program, file.string()}, scratch.Path());
+        const fs::path take = temporary / ("tamsora-" + std::to_string(::getuid())) / "DATA1.TMP";
+        const auto loaded = [&] {
+            TTakeStateData state;
+            std::error_code ec;
+            return ReadTakeState(TTakeState::PathFor(take.parent_path(), 1), state) && state.source == file &&
+                   fs::file_size(take, ec) == fs::file_size(file);
+        };
+        ASSERT_TRUE(WaitUntil([&] { return loaded() || !desktop.Running(); }));
+        desktop.Signal(SIGTERM);
+        const TProgramRun run = desktop.Wait();
+        EXPECT_EQ(run.exitCode, 128 + SIGTERM) << run.err;
+        EXPECT_TRUE(fs::is_empty(take.parent_path()));
+    }
 }
 
 }  // namespace

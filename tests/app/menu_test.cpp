@@ -31,11 +31,23 @@ TEST_F(TMenuTest, BarHasThePopupsAndItemsInOrder) {
     for (int i = 0; i < 9; ++i) EXPECT_EQ(popups[i]->text(), QString::fromLatin1(titles[i]));
     QStringList file;
     for (QAction* action : popups[0]->menu()->actions()) file << (action->isSeparator() ? "sep" : action->text());
-    EXPECT_EQ(file, QStringList({"&New...\tCtrl+N", "&Open...\tCtrl+O", "&Save\tCtrl+S", "Save &As...", "sep",
-                                 "&Export...", "sep", "E&xit\tAlt+F4"}));
+    EXPECT_EQ(file, QStringList({"&New...\tCtrl+N", "&Open...\tCtrl+O", "&Recent Files", "&Close\tCtrl+W",
+                                 "&Save\tCtrl+S", "Save &As...", "sep", "&Export...", "sep", "E&xit\tCtrl+Q"}));
     QStringList help;
     for (QAction* action : popups[8]->menu()->actions()) help << (action->isSeparator() ? "sep" : action->text());
-    EXPECT_EQ(help, QStringList({"&Index \tF1", "Using Windows &Help", "sep", "&About Tamsora..."}));
+    EXPECT_EQ(help, QStringList({"&Index \tF1", "Using &Help", "sep", "&About Tamsora..."}));
+    // Without icons there is nothing to arrange: the Window menu has three commands.
+    QStringList window;
+    for (QAction* action : popups[7]->menu()->actions()) window << action->text();
+    EXPECT_EQ(window, QStringList({"&Cascade", "&Tile", "C&lose All"}));
+    // The menus show today's keys.
+    QStringList edit;
+    for (QAction* action : popups[1]->menu()->actions()) edit << action->text();
+    for (const char* text : {"Cu&t\tCtrl+X", "C&opy\tCtrl+C", "&Paste\tCtrl+V", "&Delete\tDel", "Mark &All\tCtrl+A"})
+        EXPECT_TRUE(edit.contains(QString::fromLatin1(text))) << text;
+    QStringList sound;
+    for (QAction* action : popups[3]->menu()->actions()) sound << action->text();
+    EXPECT_TRUE(sound.contains(QStringLiteral("Start &Playing\tSpace")));
     // Every command of the table and every free command is on the bar once.
     size_t items = 0;
     for (const TPopupMenu& popup : kFullMenu)
@@ -43,24 +55,40 @@ TEST_F(TMenuTest, BarHasThePopupsAndItemsInOrder) {
     EXPECT_EQ(items, kMenuTable.size() + kFreeCommands.size());
 }
 
-TEST_F(TMenuTest, AcceleratorsOfTheTableAndTodaysShortcuts) {
+TEST_F(TMenuTest, TodaysKeysComeFirstAndTheClassicOnesStillWork) {
     struct TKey {
         uint16_t command;
-        QKeySequence key;
+        QKeySequence primary;
+        QKeySequence classic;  // empty: the command has one key
     };
     const TKey keys[] = {
-        {24332, QKeySequence("Ctrl+O")},     {24329, QKeySequence("Ctrl+N")},    {24333, QKeySequence("Ctrl+S")},
-        {24320, QKeySequence("Shift+Del")},  {24321, QKeySequence("Ctrl+Ins")},  {24322, QKeySequence("Shift+Ins")},
-        {24324, QKeySequence("Ctrl+M")},     {24323, QKeySequence("Ctrl+Del")},  {208, QKeySequence("Ctrl+A")},
-        {210, QKeySequence("Ctrl+Backspace")}, {304, QKeySequence("Shift+Z")},   {401, QKeySequence("Ctrl+R")},
-        {24325, QKeySequence("Alt+Backspace")}, {301, QKeySequence("Shift+A")},  {801, QKeySequence("F1")},
-        {24320, QKeySequence("Ctrl+X")},     {24321, QKeySequence("Ctrl+C")},    {24322, QKeySequence("Ctrl+V")},
-        {24325, QKeySequence("Ctrl+Z")},
+        {24332, QKeySequence("Ctrl+O"), {}},  {24329, QKeySequence("Ctrl+N"), {}},
+        {24333, QKeySequence("Ctrl+S"), {}},  {24339, QKeySequence("Ctrl+W"), {}},
+        {24320, QKeySequence("Ctrl+X"), QKeySequence("Shift+Del")},
+        {24321, QKeySequence("Ctrl+C"), QKeySequence("Ctrl+Ins")},
+        {24322, QKeySequence("Ctrl+V"), QKeySequence("Shift+Ins")},
+        {24323, QKeySequence("Del"), QKeySequence("Ctrl+Del")},
+        {24325, QKeySequence("Ctrl+Z"), QKeySequence("Alt+Backspace")},
+        {24340, QKeySequence("Ctrl+Q"), QKeySequence("Alt+F4")},
+        {24324, QKeySequence("Ctrl+M"), {}},  {208, QKeySequence("Ctrl+A"), {}},
+        {210, QKeySequence("Ctrl+Backspace"), {}}, {304, QKeySequence("Shift+Z"), {}},
+        {401, QKeySequence("Ctrl+R"), {}},    {301, QKeySequence("Shift+A"), {}},
+        {801, QKeySequence("F1"), {}},
     };
     std::set<QString> seen;
     for (const TKey& k : keys) {
-        EXPECT_TRUE(Frame().Action(TCommand(k.command))->shortcuts().contains(k.key)) << k.command << " " << k.key.toString().toStdString();
+        const QList<QKeySequence> shortcuts = Frame().Action(TCommand(k.command))->shortcuts();
+        ASSERT_FALSE(shortcuts.isEmpty()) << k.command;
+        EXPECT_EQ(shortcuts.front(), k.primary) << k.command;
+        if (!k.classic.isEmpty()) {
+            EXPECT_TRUE(shortcuts.contains(k.classic)) << k.command;
+        }
+        // The menu shows the primary key.
+        EXPECT_TRUE(Frame().Action(TCommand(k.command))->text().endsWith(k.primary.toString())) << k.command;
     }
+    // Redo's keys are free.
+    for (const QAction* action : Frame().findChildren<QAction*>())
+        for (const char* redo : {"Ctrl+Shift+Z", "Ctrl+Y"}) EXPECT_FALSE(action->shortcuts().contains(QKeySequence(redo)));
     // No key sequence serves two commands.
     for (const TMenuCommand& row : kMenuTable)
         for (const QKeySequence& key : Frame().Action(row.command)->shortcuts())
@@ -76,7 +104,7 @@ TEST_F(TMenuTest, PlaylistWindowEnablesOnlySaveExportPlayStopAndWindowCommands) 
     TMenuInputs in;
     in.kind = TWindowKind::Playlist;
     Frame().ApplyMenuState(ComputeMenuState(in));
-    EXPECT_EQ(EnabledTableCommands(Frame()), (std::set<uint16_t>{24333, 101, 402, 403, 24335, 24336, 24337, 24338}));
+    EXPECT_EQ(EnabledTableCommands(Frame()), (std::set<uint16_t>{24333, 101, 402, 403, 24339, 24336, 24337, 24338}));
 }
 
 TEST_F(TMenuTest, SpectralWindowGreysTheCommandsThatNeedATake) {
@@ -94,7 +122,7 @@ TEST_F(TMenuTest, NewTakeShowsGreyUndoWithItsTextAndGreysWhatNeedsContent) {
     NewTake();
     EXPECT_EQ(ActiveKind(Frame()), TWindowKind::Sample);
     QAction* undo = Frame().Action(TCommand::Undo);
-    EXPECT_EQ(undo->text(), QStringLiteral("Undo\tAlt + BkSp"));
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo\tCtrl+Z"));
     EXPECT_FALSE(undo->isEnabled());
     EXPECT_FALSE(Frame().Action(TCommand::Cut)->isEnabled());  // Cut needs content
     EXPECT_FALSE(Frame().Action(TCommand::Paste)->isEnabled());  // Paste needs wave data on the clipboard

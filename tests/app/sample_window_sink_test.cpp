@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <numbers>
 
 #include "audio/audio_devices.h"
@@ -23,32 +24,36 @@ namespace {
 constexpr uint32_t kRate = 44100;
 constexpr int16_t kAmplitude = 16384;
 
-void ServeFor(int ms) {
+// Serves events until done holds, at most a generous while.
+bool ServeUntil(const std::function<bool()>& done) {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-bool ServeUntil(TSample& take, int16_t transport, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (take.Transport().State() != transport) {
-        if (clock.elapsed() > ms) return false;
+    while (!done()) {
+        if (clock.elapsed() > 30000) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
+}
+
+bool ServeUntil(TSample& take, int16_t transport) {
+    return ServeUntil([&] { return take.Transport().State() == transport; });
+}
+
+// Serves events until the recording's device has given frame on.
+bool ServeUntilRecorded(TSample& take, uint32_t frame) {
+    return ServeUntil([&] { return take.Transport().RecordPosition() >= frame; });
 }
 
 class SampleWindowSinkTest : public TSampleWindowTest {
 protected:
     void SetUp() override {
         TSampleWindowTest::SetUp();
-        if (!std::getenv("PULSE_SERVER")) GTEST_SKIP() << "no PulseAudio server (see scripts/pulse-null-sink.sh)";
+        TAMSORA_REQUIRE(std::getenv("PULSE_SERVER"), "no PulseAudio server (see scripts/pulse-null-sink.sh)");
         devices_ = std::make_unique<TAudioDevices>(TVirtualDeviceSet{}, true);
         Settings().inputDevice = int16_t(devices_->FindRealDevice(true, "pulse"));
         Settings().outputDevice = int16_t(devices_->FindRealDevice(false, "pulse"));
-        if (Settings().inputDevice < 0 || Settings().outputDevice < 0)
-            GTEST_SKIP() << "PortAudio sees no \"pulse\" device";
+        TAMSORA_REQUIRE(Settings().inputDevice >= 0 && Settings().outputDevice >= 0,
+                        "PortAudio sees no \"pulse\" device");
         program_.devices.use = devices_.get();
     }
     void TearDown() override {
@@ -77,13 +82,14 @@ TEST_F(SampleWindowSinkTest, ToneThatOneWindowPlaysIsRecordedByAnother) {
 
     recorder_->HandleCommand(TCommand::Record);
     ASSERT_EQ(recorded.Transport().State(), kTransportRecording);
-    ServeFor(300);
+    // The monitor delivers before the tone plays, and goes on for 0.4 s after it ended.
+    ASSERT_TRUE(ServeUntilRecorded(recorded, kRate * 3 / 10));
     player.HandleCommand(TCommand::Play);
     ASSERT_EQ(player.Take().Transport().State(), kTransportPlaying);
-    ASSERT_TRUE(ServeUntil(player.Take(), kTransportIdle, 10000));
-    ServeFor(400);
+    ASSERT_TRUE(ServeUntil(player.Take(), kTransportIdle));
+    ASSERT_TRUE(ServeUntilRecorded(recorded, recorded.Transport().RecordPosition() + kRate * 4 / 10));
     recorder_->HandleCommand(TCommand::Stop);
-    ASSERT_TRUE(ServeUntil(recorded, kTransportIdle, 5000));
+    ASSERT_TRUE(ServeUntil(recorded, kTransportIdle));
     EXPECT_TRUE(AppTestContext().errors.empty());
 
     // The recording is shown marked whole.

@@ -19,6 +19,7 @@
 #include "view/settings.h"
 #include "core/temp_dir.h"
 #include "spectral/analyzer_bars.h"
+#include "spectral/ui/spectrum_analyzer.h"
 #include "sample_window_fixture.h"
 
 namespace {
@@ -444,8 +445,11 @@ TEST_F(TransportTest, WhileRecordingTheWaveformGrowsAsTheBuffersArrive) {
     }));
     for (uint32_t k = 0; k < columns; ++k) {
         const TFrameExtremes column = view.Display().Column(k, 1);
-        if (k < filled) ASSERT_GT(column.max[0], kVirtualToneAmplitude * 9 / 10) << k;
-        if (k > filled) ASSERT_TRUE(column.Empty(0)) << k;
+        if (k < filled) {
+            ASSERT_GT(column.max[0], kVirtualToneAmplitude * 9 / 10) << k;
+        } else if (k > filled) {
+            ASSERT_TRUE(column.Empty(0)) << k;
+        }
     }
     EXPECT_EQ(Take().Transport().State(), kTransportRecording);
     EXPECT_TRUE(Take().IsEmpty());  // the take's length is fixed when the recording closes
@@ -493,7 +497,8 @@ TEST_F(TransportTest, AnalyzerFedOnTheTimerPeaksInTheThirdBarForAOneKilohertzTon
     const uint16_t bands = 64;
     std::vector<int> heights(bands);
     for (uint16_t band = 0; band < bands; ++band) {
-        const TBarSpan span = AnalyzerBarSpan(0, 1, band, bands, image.width() - 40, 20);
+        const int room = TSpectrumAnalyzer::LevelAxisRoom();
+        const TBarSpan span = AnalyzerBarSpan(0, 1, band, bands, image.width() - room - 40, room + 20);
         for (int y = 20; y < image.height() - 40; ++y) heights[band] += image.pixel(span.left, y) == 0xFF000000u;
     }
     const auto peak = std::max_element(heights.begin(), heights.end()) - heights.begin();

@@ -91,7 +91,8 @@ TEST_F(TSettingsTest, FreshFileIsWrittenInTheFixedKeyOrder) {
         "\n[TAMSO]\nSMPTE-FramesPerSecond=25\nInputDevice=-1\nOutputDevice=0\n"
         "DefSoundDir=/home/user/Sound Files\nTemporaryDir=\nSpectrogramAccuracy=1\nSpectrogramColorSet=0\n"
         "SpectrogramBandWidth=1\nUndo=1\nDirectEdit=0\nTimeRuler=1\nRealtimeSpectrum=0\nResolution=16\n"
-        "SamplingRate=44100\nStereo=1\nDefDir=\nDitherOnImport=1\n";
+        "SamplingRate=44100\nStereo=1\nDefDir=\nDitherOnImport=1\nClassicLook=0\nTabbedWindows=0\n"
+        "\n[Recent Files]\nFile1=\nFile2=\nFile3=\nFile4=\nFile5=\nFile6=\nFile7=\nFile8=\n";
     EXPECT_EQ(ReadFileText(dir / "tamso.ini"), expected);
 }
 
@@ -116,6 +117,11 @@ TEST_F(TSettingsTest, EveryValueSurvivesARoundTrip) {
     s.defDir = "/opt/Tamsora";
     s.ditherOnImport = 0;
     s.equalizer.bands[5] = {-12, 12000, 2.25f};
+    s.classicLook = true;
+    s.tabbedWindows = true;
+    s.framePlace = TWindowPlace{-20, 35, 1000, 700, true};
+    s.analyzerPosition = std::pair{-3, 480};
+    s.recentFiles = {"/music/b.wav", "/music/a b.wav"};
     TProfile profile(dir / "tamso.ini");
     profile.Load();
     s.Save(profile);
@@ -143,6 +149,44 @@ TEST_F(TSettingsTest, EveryValueSurvivesARoundTrip) {
     EXPECT_EQ(r.equalizer.bands[5].position, -12);
     EXPECT_EQ(r.equalizer.bands[5].centre, 12000);
     EXPECT_FLOAT_EQ(r.equalizer.bands[5].bandwidth, 2.25f);
+    EXPECT_TRUE(r.classicLook);
+    EXPECT_TRUE(r.tabbedWindows);
+    EXPECT_EQ(r.framePlace, (TWindowPlace{-20, 35, 1000, 700, true}));
+    EXPECT_EQ(r.analyzerPosition, (std::pair{-3, 480}));
+    EXPECT_EQ(r.recentFiles, (std::vector<std::string>{"/music/b.wav", "/music/a b.wav"}));
+}
+
+TEST_F(TSettingsTest, RecentFilesKeepTheLastEightOnceEachNewestFirst) {
+    TTempDir dir;
+    TSettings s;
+    for (int i = 0; i < 10; ++i) AddRecentFile(s, dir / ("take" + std::to_string(i) + ".wav"));
+    ASSERT_EQ(s.recentFiles.size(), 8u);
+    EXPECT_EQ(s.recentFiles.front(), (dir / "take9.wav").string());
+    EXPECT_EQ(s.recentFiles.back(), (dir / "take2.wav").string());
+    // The same file again, by another spelling of its path, moves to the front.
+    AddRecentFile(s, dir / "sub" / ".." / "take5.wav");
+    ASSERT_EQ(s.recentFiles.size(), 8u);
+    EXPECT_EQ(s.recentFiles.front(), (dir / "take5.wav").string());
+    EXPECT_EQ(std::count(s.recentFiles.begin(), s.recentFiles.end(), (dir / "take5.wav").string()), 1);
+    DropRecentFile(s, dir / "take9.wav");
+    EXPECT_EQ(s.recentFiles.size(), 7u);
+    // A list that got shorter leaves no old entries in the file.
+    TProfile profile(dir / "tamso.ini");
+    profile.Load();
+    s.Save(profile);
+    s.recentFiles.resize(2);
+    s.Save(profile);
+    ASSERT_TRUE(profile.Save());
+    EXPECT_EQ(LoadFrom(dir / "tamso.ini").recentFiles.size(), 2u);
+}
+
+TEST_F(TSettingsTest, AFramePlaceNeedsAllItsKeys) {
+    TTempDir dir;
+    WriteText(dir / "tamso.ini", "[TAMSO]\nFrameLeft=10\nFrameTop=20\nFrameWidth=0\nFrameHeight=300\n");
+    EXPECT_FALSE(LoadFrom(dir / "tamso.ini").framePlace);
+    WriteText(dir / "tamso.ini", "[TAMSO]\nFrameLeft=-10\nFrameTop=20\nFrameWidth=640\nFrameHeight=300\n");
+    EXPECT_EQ(LoadFrom(dir / "tamso.ini").framePlace, (TWindowPlace{-10, 20, 640, 300, false}));
+    EXPECT_FALSE(LoadFrom(dir / "tamso.ini").analyzerPosition);
 }
 
 struct TStoredValue {

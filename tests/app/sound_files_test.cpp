@@ -213,7 +213,7 @@ TEST_F(SoundFileFrameTest, OpenListsEverySoundFileAndEveryNamedFileOpens) {
         Frame().OpenCommandLineFile(QString::fromStdString((dir / name).string()));
     EXPECT_EQ(Frame().SampleWindows().size(), 3);
     // The status line says what the file opened last came from; a plain WAVE file needs no word.
-    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora for Windows");
+    EXPECT_EQ(Frame().StatusLine().Text(), "Tamsora");
     EXPECT_TRUE(Frame().OpenFile(dir / "four.flac"));
     EXPECT_EQ(Frame().StatusLine().Text(), "four.flac \u2014 FLAC 16-bit 8000 Hz");
     EXPECT_TRUE(AppTestContext().errors.empty());

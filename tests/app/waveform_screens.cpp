@@ -22,11 +22,11 @@
 #include "app/main_frame.h"
 #include "app/program.h"
 #include "app/sample_window.h"
-#include "app/si_app.h"
 #include "audio/audio_devices.h"
 #include "audio/virtual_devices.h"
 #include "core/sample.h"
 #include "core/wave_header.h"
+#include "widgets/look.h"
 #include "widgets/picture.h"
 #include "widgets/qt_app_context.h"
 #include "picture_frame.h"
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     const QString out = QString::fromLocal8Bit(argv[2]);
     QApplication app(argc, argv);
     InitResources();
-    SIApp::ApplyLook();
+    ApplyLook(qgetenv("TAMSORA_LOOK") == "classic");
     TQtAppContext context;
     SetContext(&context);
     {

@@ -15,7 +15,7 @@ class AudioCli : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* cli = std::getenv("TAMSORA_CLI");
-        if (!cli) GTEST_SKIP() << "TAMSORA_CLI is not set";
+        TAMSORA_REQUIRE(cli, "TAMSORA_CLI is not set");
         cli_ = cli;
     }
     // Exit code; the standard output in out.

@@ -45,11 +45,11 @@ struct TLoopbackCase {
 class LoopbackTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("PULSE_SERVER")) GTEST_SKIP() << "no PulseAudio server (see scripts/pulse-null-sink.sh)";
+        TAMSORA_REQUIRE(std::getenv("PULSE_SERVER"), "no PulseAudio server (see scripts/pulse-null-sink.sh)");
         devices = std::make_unique<TAudioDevices>(TVirtualDeviceSet{}, true);
         input = devices->FindRealDevice(true, "pulse");
         output = devices->FindRealDevice(false, "pulse");
-        if (input < 0 || output < 0) GTEST_SKIP() << "PortAudio sees no \"pulse\" device";
+        TAMSORA_REQUIRE(input >= 0 && output >= 0, "PortAudio sees no \"pulse\" device");
     }
 
     void PlayAndRecord(const TLoopbackCase& c);
@@ -72,16 +72,18 @@ void LoopbackTest::PlayAndRecord(const TLoopbackCase& c) {
     TTransfer play{{}, played.get()}, record{{}, recorded.get()};
 
     ASSERT_TRUE(recorded->Transport().StartRecording(*devices, record.queue, input));
-    Serve(play, record, 300ms, [] { return false; });
+    // The monitor delivers before the tone plays, and goes on for 0.4 s after it ended.
+    const auto recordedUpTo = [&](uint32_t frame) { return [&, frame] { return recorded->Transport().RecordPosition() >= frame; }; };
+    Serve(play, record, 30s, recordedUpTo(kRate * 3 / 10));
     const uint32_t recordAtStart = recorded->Transport().RecordPosition();
     const std::vector<int16_t> repeats(c.starts.size(), 1);
     ASSERT_TRUE(played->Transport().StartPlayback(*devices, play.queue, output, c.starts.data(), c.ends.data(), repeats.data(),
                                       int16_t(c.starts.size())));
-    Serve(play, record, 10s, [&] { return played->Transport().State() == kTransportIdle; });
+    Serve(play, record, 30s, [&] { return played->Transport().State() == kTransportIdle; });
     ASSERT_EQ(played->Transport().State(), kTransportIdle);
-    Serve(play, record, 400ms, [] { return false; });
+    Serve(play, record, 30s, recordedUpTo(recorded->Transport().RecordPosition() + kRate * 4 / 10));
     recorded->Transport().StopRecording();
-    Serve(play, record, 5s, [&] { return recorded->Transport().State() == kTransportIdle; });
+    Serve(play, record, 30s, [&] { return recorded->Transport().State() == kTransportIdle; });
     ASSERT_EQ(recorded->Transport().State(), kTransportIdle);
 
     const std::vector<int16_t> samples = TakeSamples(*recorded);

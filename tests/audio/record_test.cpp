@@ -231,4 +231,20 @@ TEST_F(RecordTest, FullDiskEndsTheRecordingKeepingWhatWasWritten) {
     EXPECT_EQ(TakeSamples(*take), std::vector<int16_t>(ramp.begin(), ramp.begin() + kept));
 }
 
+// A recording at the end of a take of almost 4 GB (a sparse file edited in
+// place) stops before the buffer that would pass what a WAVE file can hold.
+TEST_F(RecordTest, ARecordingStopsBeforeTheTakePassesFourGigabytes) {
+    const TPcmFormat format = TPcmFormat::Make(44100, 16, 2);
+    InstallRampInput(format, 100000);
+    const uint32_t frames = LongestTakeFrames(format) - 1000;  // room for 4000 bytes, not a buffer
+    auto take = MakeSparseTake(dir.Path(), format, frames);
+    take->Mark().Set(frames, frames);
+    ASSERT_TRUE(take->Transport().StartRecording(*devices, queue, 0));
+    EXPECT_GT(DeliverUntilFinished(queue, *take), 0);
+    EXPECT_EQ(take->Transport().RecordingError(), "The take would pass 4 GB, more than a WAVE file can hold.");
+    EXPECT_EQ(take->Length(), frames);
+    EXPECT_EQ(std::filesystem::file_size(take->Store().Path()), uint64_t(frames) * 4 + kWaveHeaderBytes);
+    EXPECT_EQ(take->Transport().State(), kTransportIdle);
+}
+
 }  // namespace

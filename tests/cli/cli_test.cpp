@@ -90,7 +90,7 @@ protected:
         TCliTest::SetUp();
         if (HasFatalFailure()) return;
         sox_ = SoxPath();
-        if (sox_.empty()) GTEST_SKIP() << "sox is not installed (scripts/setup.sh installs it): no peer to check against";
+        TAMSORA_REQUIRE(!sox_.empty(), "sox is not installed (scripts/setup.sh installs it): no peer to check against");
     }
 
     TRun Sox(std::vector<std::string> args) {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "core/temp_dir.h"
+#include <functional>
+
 #include "core/file_transfer.h"
+#include "core/take_commands.h"
 #include "core/take_recovery.h"
+#include "core/temp_dir.h"
+#include "core/undo_store.h"
 #include "core/wave_header.h"
 #include "test_support.h"
 
@@ -79,6 +83,219 @@ TEST(TakeRecovery, AFallBackToATemporaryCopyIsHeldToo) {
     ASSERT_TRUE(take.Load(dir / "user.wav", nullptr));
     ASSERT_FALSE(take.Store().DirectEdit());
     EXPECT_TRUE(FindOrphanTakes(dir.Path()).empty());
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(TakeState, WhatTheStateFileSaysReadsBackAsItWasWritten) {
+    TTempDir dir;
+    const fs::path path = TTakeState::PathFor(dir.Path(), 4);
+    EXPECT_EQ(path, dir / "state4.txt");
+    {
+        TTakeState state;
+        state.Attach(path);
+        state.SetSource("/home/u/a\\b\nc d.wav", "WAVE");
+        state.SetChanged(true);
+        state.SetRunning("My Effect: 50% wet");
+        TUndoRecord record;
+        record.name = "My Effect: 50% wet";
+        record.from = 12;
+        record.length = 3456;
+        record.factor = 0.6674f;
+        record.wholeTail = true;
+        record.selection = 2;
+        record.hasResultLength = true;
+        record.resultLength = 2306;
+        TUndoRecord inserted;
+        inserted.name = "Paste";
+        inserted.factor = TUndoRecord::kInserted;
+        state.SetUndo({{record, "undo4.tmp", true}, {inserted, "undo4b.tmp", false}});
+        state.Keep();
+    }
+    TTakeStateData data;
+    ASSERT_TRUE(ReadTakeState(path, data));
+    EXPECT_EQ(data.source, "/home/u/a\\b\nc d.wav");
+    EXPECT_EQ(data.format, "WAVE");
+    EXPECT_TRUE(data.changed);
+    EXPECT_EQ(data.running, "My Effect: 50% wet");
+    ASSERT_EQ(data.undo.size(), 2u);
+    const TUndoRecord& r = data.undo[0].record;
+    EXPECT_EQ(r.name, "My Effect: 50% wet");
+    EXPECT_EQ(r.from, 12u);
+    EXPECT_EQ(r.length, 3456u);
+    EXPECT_EQ(r.factor, 0.6674f);
+    EXPECT_TRUE(r.wholeTail);
+    EXPECT_EQ(r.selection, 2);
+    EXPECT_TRUE(r.hasResultLength);
+    EXPECT_EQ(r.resultLength, 2306u);
+    EXPECT_EQ(data.undo[0].file, "undo4.tmp");
+    EXPECT_TRUE(data.undo[0].complete);
+    EXPECT_EQ(data.undo[1].record.factor, TUndoRecord::kInserted);
+    EXPECT_FALSE(data.undo[1].record.hasResultLength);
+    EXPECT_FALSE(data.undo[1].complete);
+    // Not a state file, or a hostile one: no crash, nothing taken from it.
+    WriteFileBytes(dir / "other.txt", {'x', '\n'});
+    EXPECT_FALSE(ReadTakeState(dir / "other.txt", data));
+    const std::string hostile = "tamsora-take-state 1\nundo 1 2 3 x\nundo 1 2 3 1 0 3 99999999999 f n\nchanged 1\n";
+    WriteFileBytes(dir / "hostile.txt", std::vector<uint8_t>(hostile.begin(), hostile.end()));
+    ASSERT_TRUE(ReadTakeState(dir / "hostile.txt", data));
+    EXPECT_TRUE(data.undo.empty());
+    EXPECT_TRUE(data.changed);
+}
+
+// A take's state file follows what happens to it: the source it was loaded
+// from or saved as, its changes, the operation under way and its undo record.
+TEST(TakeState, ATakeKeepsItsStateFileUpToDate) {
+    TTempDir dir, user;
+    const fs::path source = user / "f.wav";
+    WriteFileBytes(source, MakeWaveImage(kStereo16, RampSamples(100, 2)));
+    TSample take(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
+    const fs::path path = TTakeState::PathFor(dir.Path(), take.TakeNumber());
+    const auto state = [&] {
+        TTakeStateData data;
+        EXPECT_TRUE(ReadTakeState(path, data));
+        return data;
+    };
+    ASSERT_TRUE(take.Load(source, nullptr));
+    EXPECT_EQ(state().source, source);
+    EXPECT_FALSE(state().changed);
+    TUndoStore undo(dir.Path(), take.TakeNumber(), take, nullptr, true);
+    take.Mark().Set(10, 20);
+    {
+        ASSERT_EQ(MuteCommand(take, undo, nullptr), TCommandResult::Done);
+        EXPECT_TRUE(state().changed);
+        EXPECT_EQ(state().running, "");
+        ASSERT_EQ(state().undo.size(), 1u);
+        EXPECT_EQ(state().undo[0].record.name, "Mute");
+        EXPECT_EQ(state().undo[0].file, "undo" + std::to_string(take.TakeNumber()) + ".tmp");
+        EXPECT_TRUE(state().undo[0].complete);
+        TRunningOperation running(take.State(), "Echo");
+        EXPECT_EQ(state().running, "Echo");
+    }
+    EXPECT_EQ(state().running, "");
+    ASSERT_EQ(UndoCommand(take, undo), TCommandResult::Done);
+    EXPECT_TRUE(state().undo.empty());
+    ASSERT_TRUE(take.Save(user / "g.wav", nullptr));
+    EXPECT_EQ(state().source, user / "g.wav");
+    EXPECT_FALSE(state().changed);
+}
+
+TEST(TakeRecovery, TheStateBeforeAnInterruptionIsOfferedOnlyWhenItsUndoDataGivesItBack) {
+    TTempDir dir;
+    // A take of 300 frames whose "Echo" over [100, 200) was under way.
+    const auto orphanWith = [&](auto change) {
+        WriteCrashedTake(dir / "DATA5.TMP", 0, 300);
+        WriteFileBytes(dir / "undo5.tmp", std::vector<uint8_t>(100 * 4, 0));
+        TTakeState state;
+        state.Attach(TTakeState::PathFor(dir.Path(), 5));
+        TTakeStateData::TUndo undo;
+        undo.record.name = "Echo";
+        undo.record.from = 100;
+        undo.record.length = 100;
+        undo.file = "undo5.tmp";
+        undo.complete = true;
+        std::string running = "Echo";
+        change(undo, running);
+        state.SetChanged(true);
+        state.SetRunning(running);
+        state.SetUndo({undo});
+        state.Keep();
+        const auto orphans = FindOrphanTakes(dir.Path());
+        EXPECT_EQ(orphans.size(), 1u);
+        return orphans.empty() ? TOrphanTake{} : orphans[0];
+    };
+    using TUndo = TTakeStateData::TUndo;
+    struct {
+        const char* what;
+        std::function<void(TUndo&, std::string&)> change;
+        bool offered;
+    } cases[] = {
+        {"complete, in place", [](TUndo&, std::string&) {}, true},
+        {"a whole tail whose file is short",
+         [](TUndo& u, std::string&) { u.record.factor = 1.5f, u.record.wholeTail = true, u.record.length = 200; }, false},
+        {"a whole tail, all of it saved",
+         [&](TUndo& u, std::string&) {
+             u.record.factor = 1.5f, u.record.wholeTail = true;
+         },
+         true},
+        {"still being saved", [](TUndo& u, std::string&) { u.complete = false; }, false},
+        {"a length change inside the take", [](TUndo& u, std::string&) { u.record.factor = 2; }, false},
+        {"made for another operation", [](TUndo&, std::string& running) { running = "Undo"; }, false},
+        {"nothing under way", [](TUndo&, std::string& running) { running = ""; }, false},
+        {"its file elsewhere", [](TUndo& u, std::string&) { u.file = "../undo5.tmp"; }, false},
+        {"its file short", [](TUndo& u, std::string&) { u.record.length = 101; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TOrphanTake orphan = orphanWith(c.change);
+        EXPECT_EQ(orphan.UndoBeforeInterruption() != nullptr, c.offered);
+        EXPECT_TRUE(orphan.HoldsUnsavedChanges());
+        EXPECT_EQ(orphan.Label(), "New take \u2014 unsaved changes");
+        DiscardOrphanTake(orphan);
+        EXPECT_TRUE(fs::is_empty(dir.Path()));
+    }
+}
+
+TEST(TakeRecovery, RestoringGivesBackTheTakeAsItWasBeforeTheInterruptedEffect) {
+    TTempDir dir;
+    const std::vector<int16_t> before = RampSamples(300, 2);
+    {
+        auto take = MakeTake(dir.Path(), kStereo16, before);
+        TUndoStore undo(dir.Path(), take->TakeNumber(), *take, nullptr, true);
+        take->Mark().Set(100, 200);
+        undo.Record("Echo", 100, 100, TUndoStore::kInPlace);
+        take->State().SetRunning("Echo");
+        // Half the effect got done when the program stopped.
+        ASSERT_TRUE(take->MuteRange(nullptr));
+        take->KeepForRecovery();
+        undo.Keep();
+    }
+    const auto orphans = FindOrphanTakes(dir.Path());
+    ASSERT_EQ(orphans.size(), 1u);
+    ASSERT_NE(orphans[0].UndoBeforeInterruption(), nullptr);
+    TSample take(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
+    ASSERT_TRUE(RepairOrphanTake(orphans[0]));
+    ASSERT_TRUE(take.Load(orphans[0].path, nullptr));
+    EXPECT_NE(TakeSamples(take), before);
+    ASSERT_TRUE(RestoreStateBeforeInterruption(take, orphans[0], nullptr));
+    EXPECT_EQ(TakeSamples(take), before);
+}
+
+// When a signal ends the desktop program, a take with unsaved changes stays
+// for recovery, its header made right; any other take's files go.
+TEST(TakeRecovery, AtExitOnlyTakesWithUnsavedChangesAreKept) {
+    TTempDir dir;
+    auto changed = MakeTake(dir.Path(), kStereo16, RampSamples(300, 2));
+    auto unchanged = MakeTake(dir.Path(), kStereo16, RampSamples(10, 2));
+    TUndoStore changedUndo(dir.Path(), changed->TakeNumber(), *changed, nullptr, true);
+    TUndoStore unchangedUndo(dir.Path(), unchanged->TakeNumber(), *unchanged, nullptr, true);
+    changed->Mark().Set(0, 100);
+    ASSERT_EQ(MuteCommand(*changed, changedUndo, nullptr), TCommandResult::Done);
+    // Its last change still sits in the store's cache.
+    ASSERT_TRUE(changed->Store().Open());
+    changed->WriteSample(200, 0, 1234);
+    SettleTakeAtExit(*changed, changedUndo);
+    SettleTakeAtExit(*unchanged, unchangedUndo);
+    const fs::path unchangedFile = unchanged->Store().Path();
+    EXPECT_FALSE(fs::exists(unchangedFile));
+    EXPECT_FALSE(fs::exists(TTakeState::PathFor(dir.Path(), unchanged->TakeNumber())));
+    changed.reset();
+    unchanged.reset();
+    const auto orphans = FindOrphanTakes(dir.Path());
+    ASSERT_EQ(orphans.size(), 1u);
+    EXPECT_TRUE(orphans[0].HoldsUnsavedChanges());
+    TPcmFormat format;
+    uint32_t dataSize = 0;
+    ASSERT_TRUE(ReadWaveHeader(orphans[0].path, format, dataSize));
+    EXPECT_EQ(dataSize, 300u * 4);
+    TSample take(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
+    ASSERT_TRUE(take.Load(orphans[0].path, nullptr));
+    EXPECT_EQ(TakeSamples(take)[400], 1234);
+    EXPECT_TRUE(fs::exists(dir / ("undo" + std::to_string(orphans[0].number) + ".tmp")));
 }
 
 }  // namespace

@@ -33,6 +33,9 @@ TEST(Undo, CommandsAreTakenBackExactly) {
     } cases[] = {
         {"Cut", 3, 100, 200, [](TUndoFixture& f) { TMemoryClipboard c; return CutCommand(*f.take, *f.undo, c, nullptr); }},
         {"Delete", 3, 0, 300, [](TUndoFixture& f) { return DeleteCommand(*f.take, *f.undo, nullptr); }},
+        // The empty take keeps one frame in its file: undo must not add it to the take.
+        {"Delete", 3, 0, 1000, [](TUndoFixture& f) { return DeleteCommand(*f.take, *f.undo, nullptr); }},
+        {"Cut", 3, 600, 1000, [](TUndoFixture& f) { TMemoryClipboard c; return CutCommand(*f.take, *f.undo, c, nullptr); }},
         {"Delete", 1, 300, 400, [](TUndoFixture& f) { return DeleteCommand(*f.take, *f.undo, nullptr); }},
         {"Mute", 1, 10, 900, [](TUndoFixture& f) { return MuteCommand(*f.take, *f.undo, nullptr); }},
         {"Mix", 2, 0, 1000,
@@ -126,7 +129,7 @@ TEST(Undo, NamesAreCutToFitTheMenu) {
     TUndoFixture f(100);
     f.undo->Record(std::string(60, 'x'), 0, 10, TUndoStore::kInPlace);
     EXPECT_EQ(f.undo->OperationName().size(), TUndoStore::kNameCharacters);
-    EXPECT_EQ(UndoItemText(true, f.undo->OperationName()), "Undo " + std::string(33, 'x') + "\tAlt + BkSp");
+    EXPECT_EQ(UndoItemText(true, f.undo->OperationName()), "Undo " + std::string(33, 'x') + "\tCtrl+Z");
 }
 
 TEST(Undo, DisabledStoreNeverOffersUndo) {
@@ -137,7 +140,7 @@ TEST(Undo, DisabledStoreNeverOffersUndo) {
     EXPECT_FALSE(f.undo->Available());
     EXPECT_FALSE(FileExists(f.undo->Path()));
     const TMenuState menu = ComputeMenuState(SampleMenuInputs(*f.take, f.undo.get(), false));
-    EXPECT_EQ(menu.undoText, "Undo\tAlt + BkSp");
+    EXPECT_EQ(menu.undoText, "Undo\tCtrl+Z");
     EXPECT_FALSE(menu.IsEnabled(TCommand::Undo));
 }
 

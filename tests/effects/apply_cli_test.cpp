@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <sstream>
 
 #include "effect_test_support.h"
 #include "effects/effect_list.h"
@@ -96,6 +97,48 @@ TEST_F(TApplyCliTest, StereoEnhancementOfAMonoFileFails) {
     std::string line;
     std::getline(error, line);
     EXPECT_EQ(line, "This is no stereo take.  Export to stereo and reload before trying again.");
+}
+
+// What a program wrote to stderr, less the warnings AddressSanitizer adds
+// there when an allocation it refuses returns null.
+std::string WithoutSanitizerWarnings(const std::string& err) {
+    std::istringstream lines(err);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("WARNING: AddressSanitizer failed to allocate") == std::string::npos) kept += line + "\n";
+    return kept;
+}
+
+// A delay line or reverb loop that cannot get its memory: one message, exit
+// 1, nothing written. The program runs with 64 MB of address space (or, under
+// AddressSanitizer, which needs far more, with allocations above 64 MB
+// refused); each line here needs 80 MB.
+TEST_F(TApplyCliTest, AnEffectWithoutItsMemoryFailsOnceAndWritesNothing) {
+    TAMSORA_REQUIRE(!CliPath().empty(), "TAMSORA_CLI is not set");
+    const auto in = dir / "long.wav";
+    WriteFileBytes(in, MakeWaveImage(TPcmFormat::Make(44100, 8, 1), std::vector<int16_t>(20000000, 256)));
+    std::ofstream(dir / "huge.rev") << "[REV_Algorithm]\nName=Huge\nCombFilters=4\nAllPassFilters=1\n"
+                                       "CF1_Cycle=1000\nCF2_Cycle=1000\nCF3_Cycle=1000\nCF4_Cycle=1000\n"
+                                       "APF1_Cycle=1000\nAPF1_Time=1\n";
+    TProgramLimits limits;
+    TScopedEnvironment environment;
+#if defined(__SANITIZE_ADDRESS__)
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    environment.Set("ASAN_OPTIONS", std::string(asan ? asan : "") + ":allocator_may_return_null=1:max_allocation_size_mb=64");
+#else
+    limits.addressBytes = 64u << 20;
+#endif
+    for (const std::vector<std::string>& effect :
+         {std::vector<std::string>{"echo", "--delay", "30000000", "--feedback", "50"},
+          std::vector<std::string>{"reverb", "--algorithm", (dir / "huge.rev").string(), "--time", "2", "--level", "0.5"}}) {
+        SCOPED_TRACE(effect[0]);
+        std::vector<std::string> args = {CliPath(), "apply", in.string(), Out()};
+        args.insert(args.end(), effect.begin(), effect.end());
+        const TProgramRun run = RunProgram(args, dir.Path(), limits);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(WithoutSanitizerWarnings(run.err), "Cannot allocate memory.\n");
+        EXPECT_FALSE(std::filesystem::exists(Out()));
+    }
 }
 
 // The help is made from the effects' descriptors: every effect with its

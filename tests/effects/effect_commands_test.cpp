@@ -244,7 +244,7 @@ TEST_F(TEffectCommandTest, ExternalModuleNamesItsUndoData) {
     ASSERT_EQ(RunEffectCommand(TCommand::ExternalEffect, *take, *undo, p, &status), TCommandResult::Done);
     EXPECT_EQ(undo->OperationName(), "Invert");
     EXPECT_GT(TestContext().stateChanges, stateChanges);
-    EXPECT_EQ(ComputeMenuState(SampleMenuInputs(*take, undo.get(), false)).undoText, "Undo Invert\tAlt + BkSp");
+    EXPECT_EQ(ComputeMenuState(SampleMenuInputs(*take, undo.get(), false)).undoText, "Undo Invert\tCtrl+Z");
     UndoCommand(*take, *undo);
     EXPECT_EQ(TakeSamples(*take), RampSamples(1024, 2));
 }

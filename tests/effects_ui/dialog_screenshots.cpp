@@ -16,7 +16,7 @@
 
 #include "widgets/control_names.h"
 #include "widgets/picture.h"
-#include "app/si_app.h"
+#include "widgets/look.h"
 #include "core/profile.h"
 #include "core/sample.h"
 #include "view/settings.h"
@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     InitResources();
-    SIApp::ApplyLook();
+    // scripts/screenshots-windows.sh asks for the classic look with TAMSORA_LOOK=classic.
+    ApplyLook(qgetenv("TAMSORA_LOOK") == "classic");
     const std::filesystem::path out = argv[1];
     std::filesystem::create_directories(out);
 

@@ -64,7 +64,7 @@ TEST_F(TEffectMenuTest, EchoFromTheMenuLeavesItsUndoItemAndUndoRestoresTheBytes)
     EXPECT_EQ(out.from, 1000u);
     EXPECT_EQ(out.to, 25000u);
     EXPECT_NE(TakeSamples(Take()), samples);
-    EXPECT_EQ(UndoText(), QStringLiteral("Undo Echo\tAlt + BkSp"));
+    EXPECT_EQ(UndoText(), QStringLiteral("Undo Echo\tCtrl+Z"));
     Frame().RunCommand(TCommand::Undo);
     EXPECT_EQ(TakeSamples(Take()), samples);
 }
@@ -96,9 +96,9 @@ TEST_F(TEffectMenuTest, CancelEndsTheCommandWithoutUndoData) {
 TEST_F(TEffectMenuTest, CommandsWithoutDialogRunAtOnce) {
     TEffectUiResult out;
     ASSERT_TRUE(Run(TCommand::Reverse, out));
-    EXPECT_EQ(UndoText(), QStringLiteral("Undo Reverse\tAlt + BkSp"));
+    EXPECT_EQ(UndoText(), QStringLiteral("Undo Reverse\tCtrl+Z"));
     ASSERT_TRUE(Run(TCommand::DcOffset, out));
-    EXPECT_EQ(UndoText(), QStringLiteral("Undo DC Correction\tAlt + BkSp"));
+    EXPECT_EQ(UndoText(), QStringLiteral("Undo DC Correction\tCtrl+Z"));
 }
 
 TEST_F(TEffectMenuTest, TimeStretchRepaintsTheWindowAndUndoGivesTheTakeBack) {
@@ -125,7 +125,7 @@ TEST_F(TEffectMenuTest, TransposeKeepsItsCheckBoxesForTheNextUse) {
     TEffectUiResult out;
     ASSERT_TRUE(Run(TCommand::Transpose, out));
     EXPECT_EQ(out.view, TEffectViewRule::Transpose);
-    EXPECT_EQ(UndoText(), QStringLiteral("Undo Transpose\tAlt + BkSp"));
+    EXPECT_EQ(UndoText(), QStringLiteral("Undo Transpose\tCtrl+Z"));
     WhenModal([](QWidget* dialog) {
         EXPECT_EQ(Checked(dialog, 106), 1);
         ClickControl(dialog, 2);
@@ -148,7 +148,7 @@ TEST_F(TEffectMenuTest, ReverbRunsTheAlgorithmChosenInItsDialog) {
     ASSERT_TRUE(RunConfirmed(TCommand::Reverb, "REVERBDIALOG", out));
     EXPECT_EQ(out.result, TCommandResult::Done);
     EXPECT_GE(program_.effectSettings.reverbAlgorithm, 0);
-    EXPECT_EQ(UndoText(), QStringLiteral("Undo Reverb\tAlt + BkSp"));
+    EXPECT_EQ(UndoText(), QStringLiteral("Undo Reverb\tCtrl+Z"));
 }
 
 TEST_F(TEffectMenuTest, ExternalEffectIsChosenFromTheProgramDirectorysEffects) {
@@ -170,7 +170,7 @@ TEST_F(TEffectMenuTest, ExternalEffectIsChosenFromTheProgramDirectorysEffects) {
     ASSERT_TRUE(Run(TCommand::ExternalEffect, out));
     EXPECT_TRUE(seen);
     EXPECT_EQ(out.result, TCommandResult::Done);
-    EXPECT_EQ(UndoText(), QStringLiteral("Undo Invert\tAlt + BkSp"));
+    EXPECT_EQ(UndoText(), QStringLiteral("Undo Invert\tCtrl+Z"));
     Frame().RunCommand(TCommand::Undo);
     EXPECT_EQ(TakeSamples(Take()), samples);
 }

@@ -210,7 +210,7 @@ TEST_F(TPluginMenuTest, AppliesThePluginAndKeepsItsValues) {
         const bool inside = i / 2 >= 1000 && i / 2 < 15000;
         ASSERT_EQ(out[i], inside ? int16_t(samples[i] / 2) : samples[i]) << i;
     }
-    EXPECT_EQ(Frame().Action(TCommand::Undo)->text(), QStringLiteral("Undo Stereo Amplifier\tAlt + BkSp"));
+    EXPECT_EQ(Frame().Action(TCommand::Undo)->text(), QStringLiteral("Undo Stereo Amplifier\tCtrl+Z"));
     TProfile profile(SettingsPath());
     ASSERT_TRUE(profile.Load());
     EXPECT_EQ(profile.GetString("Plug-ins", "Recent", ""), "amp_stereo");

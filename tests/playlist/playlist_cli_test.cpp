@@ -21,7 +21,7 @@ class PlayListCli : public ::testing::Test {
 protected:
     void SetUp() override {
         cli_ = CliPath();
-        if (cli_.empty()) GTEST_SKIP() << "TAMSORA_CLI is not set";
+        TAMSORA_REQUIRE(!cli_.empty(), "TAMSORA_CLI is not set");
         WriteFileBytes(takePath, MakeWaveImage(format, samples));
         TPlayList list;
         auto segment = std::make_unique<TSegment>(nullptr, nullptr, 2, 6);

@@ -16,13 +16,10 @@ std::vector<int32_t> Delays(const TPlayList& list) {
 
 std::unique_ptr<TPause> Pause(int32_t delay) { return std::make_unique<TPause>(nullptr, delay); }
 
-TEST(PlayListEditing, InsertOnTheEmptyLastLineAppendsAndStaysThere) {
+TEST(PlayListEditing, InsertOnTheEmptyLastLineAppendsAndSelectsTheNewElement) {
     TPlayList list;
-    int line = 0;
-    line = InsertElement(list, line, Pause(1));
-    EXPECT_EQ(line, 1);
-    line = InsertElement(list, line, Pause(2));
-    EXPECT_EQ(line, 2);  // again the empty last line
+    EXPECT_EQ(InsertElement(list, 0, Pause(1)), 0);
+    EXPECT_EQ(InsertElement(list, 1, Pause(2)), 1);
     EXPECT_EQ(Delays(list), (std::vector<int32_t>{1, 2}));
 }
 
@@ -30,8 +27,8 @@ TEST(PlayListEditing, InsertGoesBeforeTheSelectedElement) {
     TPlayList list;
     InsertElement(list, 0, Pause(1));
     InsertElement(list, 1, Pause(3));
-    EXPECT_EQ(InsertElement(list, 1, Pause(2)), 2);
-    EXPECT_EQ(InsertElement(list, 0, Pause(0)), 1);
+    EXPECT_EQ(InsertElement(list, 1, Pause(2)), 1);
+    EXPECT_EQ(InsertElement(list, 0, Pause(0)), 0);
     EXPECT_EQ(Delays(list), (std::vector<int32_t>{0, 1, 2, 3}));
 }
 

@@ -167,7 +167,7 @@ TEST_F(PlayListFile, SaveReportsAFileItCannotCreate) {
     TPlayList list;
     const auto path = File("no-such-dir") / "list.plf";
     EXPECT_FALSE(SavePlayList(list, path));
-    EXPECT_EQ(TestContext().errors, std::vector<std::string>{"Could write to file " + path.string()});
+    EXPECT_EQ(TestContext().errors, std::vector<std::string>{"Cannot write to " + path.string()});
 }
 
 struct TMalformedCase {

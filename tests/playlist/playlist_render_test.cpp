@@ -203,7 +203,7 @@ TEST_F(FailedRender, ListTooLongForAWaveFileIsRefusedBeforeWriting) {
     AddPause(list, 3000000);                  // 529200000 more: past 4 GB
     EXPECT_FALSE(Render(list, *take, out));
     EXPECT_EQ(TestContext().errors,
-              std::vector<std::string>{"The playlist is too long for one WAVE file: " + out.string()});
+              std::vector<std::string>{"The take would pass 4 GB, more than a WAVE file can hold."});
     ExpectOutUntouched();
 }
 

@@ -47,16 +47,27 @@ void RunEvents(int ms) {
     loop.exec();
 }
 
+// Serves events until the recording's device has given frame on, at most a generous while.
+bool RecordUntil(TSample& recorded, uint32_t frame) {
+    QElapsedTimer waited;
+    waited.start();
+    while (recorded.Transport().RecordPosition() < frame) {
+        if (waited.elapsed() > 30000) return false;
+        RunEvents(5);
+    }
+    return true;
+}
+
 // One test for all cases: two of them at once would share the sink.
 class PlayListLoopbackTest : public TAppTest {
 protected:
     void SetUp() override {
         TAppTest::SetUp();
-        if (!std::getenv("PULSE_SERVER")) GTEST_SKIP() << "no PulseAudio server (see scripts/pulse-null-sink.sh)";
+        TAMSORA_REQUIRE(std::getenv("PULSE_SERVER"), "no PulseAudio server (see scripts/pulse-null-sink.sh)");
         devices = std::make_unique<TAudioDevices>(TVirtualDeviceSet{}, true);
         input = devices->FindRealDevice(true, "pulse");
         output = devices->FindRealDevice(false, "pulse");
-        if (input < 0 || output < 0) GTEST_SKIP() << "PortAudio sees no \"pulse\" device";
+        TAMSORA_REQUIRE(input >= 0 && output >= 0, "PortAudio sees no \"pulse\" device");
         const TPcmFormat format = TPcmFormat::Make(kRate, 16, 2);
         std::vector<int16_t> tone;
         for (uint32_t f = 0; f < kRate; ++f) {
@@ -74,13 +85,14 @@ protected:
         TSample recorded(&format, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
         TRecorder recorder(recorded);
         EXPECT_TRUE(recorded.Transport().StartRecording(*devices, recorder.Sink(), input));
-        RunEvents(300);
+        // The monitor delivers before the list plays, and goes on for 0.4 s after it ended.
+        EXPECT_TRUE(RecordUntil(recorded, kRate * 3 / 10));
         window.Play();
-        RunEvents(400);
+        EXPECT_TRUE(RecordUntil(recorded, recorded.Transport().RecordPosition() + kRate * 4 / 10));
         recorded.Transport().StopRecording();
         QElapsedTimer waited;
         waited.start();
-        while (recorded.Transport().State() != kTransportIdle && waited.elapsed() < 5000) RunEvents(5);
+        while (recorded.Transport().State() != kTransportIdle && waited.elapsed() < 30000) RunEvents(5);
         EXPECT_EQ(recorded.Transport().State(), kTransportIdle);
         const std::vector<int16_t> samples = TakeSamples(recorded);
         std::vector<int16_t> left;

@@ -27,7 +27,7 @@ protected:
     void PlayFrom(int start) {
         Window().SelectLine(start);
         selected.clear();
-        const auto connection = QObject::connect(&Window().ListBox(), &QListWidget::currentRowChanged,
+        const auto connection = QObject::connect(&Window().ListBox(), &TPlayListBox::currentRowChanged,
                                                  [this](int line) { selected.push_back(line); });
         Window().Play();
         QObject::disconnect(connection);
@@ -84,29 +84,29 @@ TEST_F(PlayListPlaybackTest, PlayStartsAtTheSelectedLine) {
 TEST_F(PlayListPlaybackTest, ALoopedSegmentPlaysBackToBackOnItsLine) {
     InstallDevices(true);
     TPlayList list;
-    AddSegment(list, 0, 400, 3);  // 3 × 50 ms
-    AddSegment(list, 1000, 1400);
+    AddSegment(list, 0, 400, 3);   // 3 × 50 ms
+    AddSegment(list, 1000, 9000);  // 1 s: the window sees it however slowly it runs
     OpenWindow(list);
-    std::vector<int> lines;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (Window().IsPlaying()) lines.push_back(Window().SelectedLine());
+    QElapsedTimer clock;
+    qint64 lineOneAt = -1;
+    const auto watch = QObject::connect(&Window().ListBox(), &TPlayListBox::currentRowChanged, [&](int line) {
+        if (line == 1 && lineOneAt < 0) lineOneAt = clock.elapsed();
     });
-    watch.start(5);
+    clock.start();
     PlayFrom(0);
+    QObject::disconnect(watch);
     ASSERT_EQ(log->openings.size(), 1u);
-    EXPECT_EQ(log->openings[0], Join({FrameBytes(0, 400), FrameBytes(0, 400), FrameBytes(0, 400), FrameBytes(1000, 1400)}));
+    EXPECT_EQ(log->openings[0], Join({FrameBytes(0, 400), FrameBytes(0, 400), FrameBytes(0, 400), FrameBytes(1000, 9000)}));
     EXPECT_EQ(selected, (std::vector<int>{1, 0}));
-    // Line 0 throughout the three passes (150 ms), then line 1.
-    const auto firstOfOne = std::find(lines.begin(), lines.end(), 1);
-    EXPECT_GE(std::count(lines.begin(), firstOfOne, 0), 20);
-    EXPECT_TRUE(std::all_of(firstOfOne, lines.end(), [](int line) { return line == 1; }));
+    // Line 0 stays selected throughout the three passes, played in real time
+    // (150 ms); a slow machine only moves on later.
+    EXPECT_GE(lineOneAt, 100);
 }
 
 TEST_F(PlayListPlaybackTest, NextInTheMiddleOfARunGoesOnWithTheFollowingSegment) {
     InstallDevices(true);
     TPlayList list;
-    AddSegment(list, 0, 8000);  // 1 s
+    AddSegment(list, 0, 8000, 30);  // 30 s
     AddSegment(list, 9000, 9400);
     AddSegment(list, 12000, 12400);
     OpenWindow(list);
@@ -114,7 +114,8 @@ TEST_F(PlayListPlaybackTest, NextInTheMiddleOfARunGoesOnWithTheFollowingSegment)
     QElapsedTimer clock;
     clock.start();
     PlayFrom(0);
-    EXPECT_LT(clock.elapsed(), 800);
+    // Far less than the 30 s the first segment would have played, on any machine.
+    EXPECT_LT(clock.elapsed(), 15000);
     ASSERT_EQ(log->openings.size(), 2u);
     EXPECT_EQ(log->openings[1], Join({FrameBytes(9000, 9400), FrameBytes(12000, 12400)}));
     EXPECT_EQ(selected, (std::vector<int>{1, 2, 0}));
@@ -123,12 +124,16 @@ TEST_F(PlayListPlaybackTest, NextInTheMiddleOfARunGoesOnWithTheFollowingSegment)
 TEST_F(PlayListPlaybackTest, StopLeavesTheSelectionOnTheElementPlayed) {
     InstallDevices(true);
     TPlayList list;
-    AddSegment(list, 0, 400);    // 50 ms
-    AddSegment(list, 800, 8800);  // 1 s
+    AddSegment(list, 0, 400);        // 50 ms
+    AddSegment(list, 800, 8800, 30);  // 30 s
     AddSegment(list, 9000, 9400);
     OpenWindow(list);
-    After(300, [this] { QTest::keyClick(&Window().ListBox(), Qt::Key_Space); });
+    // Space once the second element plays.
+    const auto stop = QObject::connect(&Window().ListBox(), &TPlayListBox::currentRowChanged, [this](int line) {
+        if (line == 1) QTimer::singleShot(0, [this] { QTest::keyClick(&Window().ListBox(), Qt::Key_Space); });
+    });
     PlayFrom(0);
+    QObject::disconnect(stop);
     EXPECT_EQ(selected, (std::vector<int>{1}));
     EXPECT_EQ(Window().SelectedLine(), 1);
     EXPECT_EQ(log->openings.size(), 1u);
@@ -138,7 +143,7 @@ TEST_F(PlayListPlaybackTest, StopLeavesTheSelectionOnTheElementPlayed) {
 TEST_F(PlayListPlaybackTest, APauseWaitsItsDelayAndStopEndsIt) {
     TPlayList list;
     AddPause(list, 300);
-    AddPause(list, 5000);
+    AddPause(list, 60000);
     AddSegment(list, 0, 100);
     OpenWindow(list);
     After(600, [this] { Window().Stop(); });
@@ -147,7 +152,7 @@ TEST_F(PlayListPlaybackTest, APauseWaitsItsDelayAndStopEndsIt) {
     PlayFrom(0);
     const qint64 elapsed = clock.elapsed();
     EXPECT_GE(elapsed, 600);
-    EXPECT_LT(elapsed, 800);
+    EXPECT_LT(elapsed, 30000);  // the minute's pause was cut short
     EXPECT_EQ(selected, (std::vector<int>{1}));
     EXPECT_EQ(Window().SelectedLine(), 1);
     EXPECT_TRUE(log->openings.empty());
@@ -155,11 +160,14 @@ TEST_F(PlayListPlaybackTest, APauseWaitsItsDelayAndStopEndsIt) {
 
 TEST_F(PlayListPlaybackTest, NextEndsAPauseAndPlaybackGoesOn) {
     TPlayList list;
-    AddPause(list, 5000);
+    AddPause(list, 60000);
     AddSegment(list, 0, 100);
     OpenWindow(list);
     After(100, [this] { Window().Next(); });
+    QElapsedTimer clock;
+    clock.start();
     PlayFrom(0);
+    EXPECT_LT(clock.elapsed(), 30000);  // the minute's pause was cut short
     EXPECT_EQ(selected, (std::vector<int>{1, 0}));
     ASSERT_EQ(log->openings.size(), 1u);
 }

@@ -25,7 +25,7 @@
 #include "widgets/picture.h"
 #include "widgets/qt_app_context.h"
 #include "app/sample_window.h"
-#include "app/si_app.h"
+#include "widgets/look.h"
 #include "core/sample.h"
 #include "core/wave_header.h"
 #include "playlist/playlist.h"
@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     InitResources();
-    SIApp::ApplyLook();
+    // scripts/screenshots-windows.sh asks for the classic look with TAMSORA_LOOK=classic.
+    ApplyLook(qgetenv("TAMSORA_LOOK") == "classic");
     TQtAppContext context;
     SetContext(&context);
     const fs::path work = argv[1];

@@ -81,7 +81,7 @@ std::vector<uint8_t> TPlayListWindowTest::FrameBytes(uint32_t from, uint32_t to)
 
 std::vector<std::string> TPlayListWindowTest::Lines() {
     std::vector<std::string> lines;
-    for (int i = 0; i < window_->ListBox().count(); ++i) lines.push_back(window_->ListBox().item(i)->text().toStdString());
+    for (int i = 0; i < window_->ListBox().count(); ++i) lines.push_back(window_->ListBox().LineText(i).toStdString());
     return lines;
 }
 

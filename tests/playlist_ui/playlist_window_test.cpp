@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QAction>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -64,15 +65,16 @@ TEST_F(PlayListWindowTest, ANewPlaylistShowsOnlyTheEmptyLine) {
     EXPECT_TRUE(Window().IsModified());
 }
 
-TEST_F(PlayListWindowTest, InsertCommandsAddTheirElementsBeforeTheSelectedLine) {
+TEST_F(PlayListWindowTest, InsertCommandsAddTheirElementsBeforeTheSelectedLineAndSelectThem) {
     OpenWindow({});
     Take().Mark().Set(8000, 16000);
     Window().InsertSegment();
-    EXPECT_EQ(Window().SelectedLine(), 1);  // still the empty last line
-    Window().InsertKeyWait();
+    EXPECT_EQ(Window().SelectedLine(), 0);  // the new element
     Window().SelectLine(1);
+    Window().InsertKeyWait();
+    EXPECT_EQ(Window().SelectedLine(), 1);
     Window().InsertPause();
-    EXPECT_EQ(Window().SelectedLine(), 2);
+    EXPECT_EQ(Window().SelectedLine(), 1);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"00:00:01:00" + kBlanks + "00:00:02:00" + kBlanks + "00:00:01:00" +
                                                      kBlanks + "00:00:01:00" + kBlanks + "001" + kBlanks,
                                                  "Pause for 1000 ms", "Wait for keypress", ""}));
@@ -82,10 +84,11 @@ TEST_F(PlayListWindowTest, InsertCommandsAddTheirElementsBeforeTheSelectedLine) 
     Take().Mark().Set(4000, 4000);
     QTest::keyClick(&Window().ListBox(), Qt::Key_Insert);
     const std::string emptySegment = "00:00:00:50" + kBlanks + "00:00:00:50" + kBlanks + "00:00:00:00";
-    EXPECT_EQ(Lines()[2].substr(0, emptySegment.size()), emptySegment);
-    Window().SelectLine(1);
-    QTest::keyClick(&Window().ListBox(), Qt::Key_Delete);
     EXPECT_EQ(Lines()[1].substr(0, emptySegment.size()), emptySegment);
+    EXPECT_EQ(Window().SelectedLine(), 1);
+    // Delete (the key, which also is the menu's Delete) takes the selected one away again.
+    QTest::keyClick(&Window().ListBox(), Qt::Key_Delete);
+    EXPECT_EQ(Lines()[1], "Pause for 1000 ms");
     EXPECT_EQ(Lines()[2], "Wait for keypress");
     EXPECT_EQ(Window().SelectedLine(), 1);
     EXPECT_EQ(Window().StatusLine().Text(), "Playlist contains 3 elements");
@@ -269,13 +272,33 @@ TEST_F(PlayListWindowTest, ButtonsSitInTheirRowWithTheirPictures) {
     EXPECT_NE(LoadPlayListPicture(1401).toImage(), LoadPlayListPicture(3401).toImage());
 }
 
-TEST_F(PlayListWindowTest, TheListBoxFillsTheWindowBelowTheHeadings) {
-    OpenWindow({});
+TEST_F(PlayListWindowTest, TheListFillsTheWindowBelowTheButtonsWithColumnsAsWideAsTheirTexts) {
+    TPlayList list;
+    AddSegment(list, 0, 8000, 12);
+    dynamic_cast<TSegment*>(list.ElementAt(0))->SetComment("A comment wider than its heading");
+    AddPause(list, 250);
+    OpenWindow(list);
     Window().resize(500, 300);
-    const int row = Window().RowHeight();
-    EXPECT_EQ(Window().ListBox().geometry(), QRect(9, row + 29, 500 - 18, 300 - row - 60));
+    EXPECT_EQ(Window().ListBox().geometry(), QRect(9, 27, 500 - 18, 300 - 27 - 30));
     EXPECT_EQ(Window().minimumSize(), QSize(300, 200));
-    EXPECT_GT(Window().ColumnWidth(), Window().LoopsWidth());
+    const QHeaderView& header = *Window().ListBox().header();
+    QStringList headings;
+    for (int column = 0; column < 6; ++column) headings << Window().ListBox().headerItem()->text(column);
+    EXPECT_EQ(headings, QStringList({"From (SMPTE)", "To (SMPTE)", "Duration (SMPTE)", "Total (SMPTE)", "Loops", "Comments"}));
+    for (int column = 0; column < 5; ++column) {
+        EXPECT_GE(header.sectionSize(column), Window().ListBox().ColumnContentWidth(column)) << column;
+        EXPECT_GE(header.sectionSize(column), header.sectionSizeHint(column)) << column;
+    }
+    // The window made by Open is wide enough for every column where the area has room.
+    QMdiArea area;
+    area.resize(780, 500);
+    area.show();
+    TPlayListWindow* opened = TPlayListWindow::Open(area, Take(), QStringLiteral("take.wav"), program_.devices, 0,
+                                                    program_.playlistEvents, Dir() / "list.plf");
+    EXPECT_GE(opened->width(), opened->ContentWidth());
+    EXPECT_TRUE(QRect(QPoint(0, 0), area.viewport()->size()).contains(opened->parentWidget()->geometry()));
+    area.closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

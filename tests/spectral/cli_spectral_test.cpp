@@ -26,7 +26,7 @@ class SpectralCli : public ::testing::Test {
 protected:
     void SetUp() override {
         cli_ = CliPath();
-        if (cli_.empty()) GTEST_SKIP() << "TAMSORA_CLI is not set";
+        TAMSORA_REQUIRE(!cli_.empty(), "TAMSORA_CLI is not set");
     }
 
     std::string Wave(const std::string& name, const TPcmFormat& format, const std::vector<int16_t>& samples) {

@@ -26,7 +26,7 @@
 #include "widgets/picture.h"
 #include "widgets/qt_app_context.h"
 #include "app/sample_window.h"
-#include "app/si_app.h"
+#include "widgets/look.h"
 #include "core/sample.h"
 #include "view/settings.h"
 #include "core/wave_header.h"
@@ -196,7 +196,9 @@ void Analyzer(TScreens& screens) {
     };
     TSampleWindow* sample = screens.OpenTake("playing.wav", 2, kRate, signal);
     PlaceAt(sample, QRect(20, 20, 440, 260));
-    TSpectrumAnalyzer* analyzer = TSpectrumAnalyzer::Open(&screens.Frame(), sample->Take());
+    const QWidget& shown = *sample->parentWidget();
+    TSpectrumAnalyzer* analyzer = TSpectrumAnalyzer::Open(
+        &screens.Frame(), sample->Take(), QRect(shown.mapToGlobal(QPoint(0, 0)), shown.size()), std::nullopt);
     const TPcmFormat& format = sample->Take().Format();
     const std::vector<int16_t> buffer = Samples(TSampleTransport::kPlayBufferBytes / format.blockAlign, 2, signal);
     QTest::qWait(200);
@@ -214,7 +216,8 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     InitResources();
-    SIApp::ApplyLook();
+    // scripts/screenshots-windows.sh asks for the classic look with TAMSORA_LOOK=classic.
+    ApplyLook(qgetenv("TAMSORA_LOOK") == "classic");
     TQtAppContext context;
     SetContext(&context);
     {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -27,16 +28,17 @@ class SpectrumAnalyzer : public TSpectralWindowTest {
 protected:
     TSpectrumAnalyzer* Open(int channels) {
         take_ = Silence(channels, 2000);
-        return TSpectrumAnalyzer::Open(&Frame(), *take_);
+        return TSpectrumAnalyzer::Open(&Frame(), *take_, QRect(0, 0, 300, 200), std::nullopt);
     }
     // The black height of every bar of a channel, above the panel's outline row.
     std::vector<int> Bars(TSpectrumAnalyzer* analyzer, int channel) {
         const QImage shown = Grab(analyzer);
         const int height = analyzer->height() - 28 - 39;
+        const int room = TSpectrumAnalyzer::LevelAxisRoom();
         std::vector<int> bars;
         for (uint16_t i = 0; i < analyzer->Bands(); ++i) {
-            const TBarSpan span =
-                AnalyzerBarSpan(channel, analyzer->Channels(), i, analyzer->Bands(), analyzer->width() - 40, 20);
+            const TBarSpan span = AnalyzerBarSpan(channel, analyzer->Channels(), i, analyzer->Bands(),
+                                                  analyzer->width() - room - 40, room + 20);
             bars.push_back(BlackRun(shown, (span.left + span.right - 1) / 2, 20, 20 + height - 2));
         }
         return bars;
@@ -50,10 +52,35 @@ TEST_F(SpectrumAnalyzer, IsASmallToolWindowAboveTheFrame) {
     EXPECT_TRUE(mono->isWindow());
     EXPECT_EQ(mono->windowType(), Qt::Tool);
     EXPECT_FALSE(mono->windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_EQ(mono->size(), QSize(210, 190));
+    const int room = TSpectrumAnalyzer::LevelAxisRoom();
+    EXPECT_GT(room, 20);
+    EXPECT_EQ(mono->size(), QSize(210 + room, 190));
     EXPECT_EQ(mono->Bands(), 64);
     TSpectrumAnalyzer* stereo = Open(2);
-    EXPECT_EQ(stereo->size(), QSize(410, 190));
+    EXPECT_EQ(stereo->size(), QSize(410 + room, 190));
+}
+
+TEST_F(SpectrumAnalyzer, OpensBesideTheSampleWindowOrWhereTheUserLeftIt) {
+    take_ = Silence(2, 2000);
+    const QRect available = Frame().screen()->availableGeometry();
+    const QRect sample(available.left() + 10, available.top() + 10, 300, 200);
+    TSpectrumAnalyzer* beside = TSpectrumAnalyzer::Open(&Frame(), *take_, sample, std::nullopt);
+    EXPECT_FALSE(beside->frameGeometry().intersects(sample));
+    EXPECT_TRUE(available.contains(beside->frameGeometry()));
+    EXPECT_EQ(beside->pos(), QPoint(sample.right() + 1, sample.top()));
+    beside->close();
+    // Where a sample window fills the screen's width, the analyzer goes below it.
+    const QRect wide(available.left(), available.top(), available.width(), 200);
+    TSpectrumAnalyzer* below = TSpectrumAnalyzer::Open(&Frame(), *take_, wide, std::nullopt);
+    EXPECT_EQ(below->pos().y(), wide.bottom() + 1);
+    below->close();
+    // A remembered place is kept, held to the screen.
+    TSpectrumAnalyzer* kept = TSpectrumAnalyzer::Open(&Frame(), *take_, sample, QPoint(available.left() + 5, available.top() + 7));
+    EXPECT_EQ(kept->pos(), QPoint(available.left() + 5, available.top() + 7));
+    kept->close();
+    TSpectrumAnalyzer* off = TSpectrumAnalyzer::Open(&Frame(), *take_, sample, QPoint(-5000, 99999));
+    EXPECT_TRUE(available.contains(off->frameGeometry()));
+    off->close();
 }
 
 TEST_F(SpectrumAnalyzer, NoBarsBeforeTheFirstUpdate) {

@@ -2,14 +2,19 @@
 #include "test_support.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 #include "core/wave_header.h"
@@ -119,6 +124,22 @@ std::unique_ptr<TSample> MakeTake(const std::filesystem::path& dir, const TPcmFo
     return take;
 }
 
+std::unique_ptr<TSample> MakeSparseTake(const std::filesystem::path& dir, const TPcmFormat& format, uint32_t frames) {
+    const auto file = dir / ("sparse-" + std::to_string(frames) + ".wav");
+    const uint32_t bytes = frames * format.blockAlign;
+    uint8_t header[kWaveHeaderBytes];
+    BuildWaveHeader(header, format, bytes);
+    WriteFileBytes(file, std::vector<uint8_t>(header, header + kWaveHeaderBytes));
+    std::filesystem::resize_file(file, uint64_t(bytes) + kWaveHeaderBytes);
+    auto take = std::make_unique<TSample>(nullptr, ClaimTakeNumber(dir), dir, true, false);
+    if (!take->Load(file, nullptr) || take->Store().Path() != file)
+        throw std::runtime_error("MakeSparseTake: not edited in place");
+    take->Mark().Push(0, take->Length());
+    return take;
+}
+
+uint32_t LongestTakeFrames(const TPcmFormat& format) { return uint32_t(kMaxWaveDataBytes / format.blockAlign); }
+
 std::vector<int16_t> TakeSamples(TSample& take) {
     std::vector<int16_t> samples;
     if (!take.Store().Open()) return samples;
@@ -128,30 +149,72 @@ std::vector<int16_t> TakeSamples(TSample& take) {
     return samples;
 }
 
-TProgramRun RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& scratch) {
-    const std::filesystem::path outPath = scratch / "run.stdout", errPath = scratch / "run.stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+TBackgroundProgram::TBackgroundProgram(const std::vector<std::string>& argv, const std::filesystem::path& scratch,
+                                       const TProgramLimits& limits)
+    : outPath_(scratch / "run.stdout"), errPath_(scratch / "run.stderr") {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    // Everything the child needs is made before the fork: after it, only
+    // calls that are safe in a child of a threaded process.
+    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int out = ::open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        if (limits.fileBytes) {
+            const rlimit limit{limits.fileBytes, limits.fileBytes};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (limits.addressBytes) {
+            const rlimit limit{limits.addressBytes, limits.addressBytes};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
+        ::execve(args[0], args.data(), environ);
+        ::_exit(127);
+    }
+    for (const int fd : {in, out, err})
+        if (fd >= 0) ::close(fd);
+}
+
+TBackgroundProgram::~TBackgroundProgram() {
+    if (pid_ <= 0 || reaped_) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, &status_, 0);
+}
+
+bool TBackgroundProgram::Running() {
+    if (pid_ <= 0 || reaped_) return false;
+    if (::waitpid(pid_, &status_, WNOHANG) != pid_) return true;
+    reaped_ = true;
+    return false;
+}
+
+void TBackgroundProgram::Signal(int signal) {
+    if (pid_ > 0 && !reaped_) ::kill(pid_, signal);
+}
+
+TProgramRun TBackgroundProgram::Wait() {
     TProgramRun run;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        run.err = "cannot start " + argv[0];
+    if (pid_ <= 0) {
+        run.err = "cannot start the program";
         return run;
     }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    const auto out = ReadFileBytes(outPath), err = ReadFileBytes(errPath);
+    if (!reaped_ && ::waitpid(pid_, &status_, 0) == pid_) reaped_ = true;
+    if (reaped_ && WIFEXITED(status_)) run.exitCode = WEXITSTATUS(status_);
+    if (reaped_ && WIFSIGNALED(status_)) run.signal = WTERMSIG(status_);
+    const auto out = ReadFileBytes(outPath_), err = ReadFileBytes(errPath_);
     run.out.assign(out.begin(), out.end());
     run.err.assign(err.begin(), err.end());
     return run;
+}
+
+TProgramRun RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& scratch,
+                       const TProgramLimits& limits) {
+    return TBackgroundProgram(argv, scratch, limits).Wait();
 }
 
 std::string CliPath() {
@@ -183,4 +246,61 @@ std::string SummaryMismatch(TSample& take, const std::filesystem::path& dir) {
     take.Store().Close();
     fresh->Store().Close();
     return mismatch;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+bool InTestCommand() {
+    const char* flag = std::getenv("TAMSORA_TEST_COMMAND");
+    return flag && *flag && std::string(flag) != "0";
+}
+
+std::string CliDeviceNumber(const std::string& section, const std::string& name, const std::filesystem::path& scratch) {
+    std::istringstream lines(RunProgram({CliPath(), "devices"}, scratch).out);
+    bool inSection = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(section, 0) == 0) inSection = true;
+        else if (!line.empty() && line[0] != ' ') inSection = false;
+        else if (inSection && line.find(name) != std::string::npos) return line.substr(2, line.find(':') - 2);
+    }
+    return "";
+}
+
+TScopedEnvironment::TScopedEnvironment(const std::vector<std::pair<std::string, std::string>>& values) {
+    for (const auto& [name, value] : values) Set(name, value);
+}
+
+TScopedEnvironment::~TScopedEnvironment() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+        if (it->was) setenv(it->name.c_str(), it->value.c_str(), 1);
+        else unsetenv(it->name.c_str());
+    }
+}
+
+void TScopedEnvironment::Set(const std::string& name, const std::string& value) {
+    const char* old = std::getenv(name.c_str());
+    saved_.push_back({name, old != nullptr, old ? old : ""});
+    setenv(name.c_str(), value.c_str(), 1);
+}
+
+TSmallDisk::TSmallDisk() {
+    mounted_ = ::geteuid() == 0 && ::mount("tmpfs", dir_.Path().c_str(), "tmpfs", 0, "size=3000k,mode=0700") == 0;
+}
+
+TSmallDisk::~TSmallDisk() {
+    if (mounted_) ::umount2(dir_.Path().c_str(), MNT_DETACH);
+}
+
+void TSmallDisk::LeaveFree(uint64_t bytes) {
+    struct statvfs st;
+    if (::statvfs(dir_.Path().c_str(), &st) != 0) return;
+    const uint64_t free = uint64_t(st.f_bavail) * st.f_frsize;
+    if (free > bytes) WriteFileBytes(dir_ / "filler", std::vector<uint8_t>(size_t(free - bytes), 1));
 }

@@ -1,8 +1,15 @@
 #pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/app_context.h"
@@ -73,17 +80,114 @@ std::vector<int16_t> NoiseSamples(uint32_t frames, int channels, uint32_t seed, 
 // A take over a temporary file in dir holding the samples, store closed.
 std::unique_ptr<TSample> MakeTake(const std::filesystem::path& dir, const TPcmFormat& format,
                                   const std::vector<int16_t>& samples);
+// A take that edits, in place, a sparse WAVE file of the given frames of
+// silence in dir: a take of gigabytes that costs no disk.
+std::unique_ptr<TSample> MakeSparseTake(const std::filesystem::path& dir, const TPcmFormat& format, uint32_t frames);
+// The frames of the longest take a WAVE file holds in this format.
+uint32_t LongestTakeFrames(const TPcmFormat& format);
+
+// Environment variables set for as long as this lives, then put back as they were.
+class TScopedEnvironment {
+public:
+    TScopedEnvironment() = default;
+    explicit TScopedEnvironment(const std::vector<std::pair<std::string, std::string>>& values);
+    ~TScopedEnvironment();
+    TScopedEnvironment(const TScopedEnvironment&) = delete;
+    TScopedEnvironment& operator=(const TScopedEnvironment&) = delete;
+    void Set(const std::string& name, const std::string& value);
+
+private:
+    struct TSaved {
+        std::string name;
+        bool was;
+        std::string value;
+    };
+    std::vector<TSaved> saved_;
+};
+
+// A 3000 KB tmpfs on a fresh directory, when the test may mount one (as
+// root): a disk that is really full. Not mounted elsewhere.
+class TSmallDisk {
+public:
+    TSmallDisk();
+    ~TSmallDisk();
+    TSmallDisk(const TSmallDisk&) = delete;
+    TSmallDisk& operator=(const TSmallDisk&) = delete;
+    bool Mounted() const { return mounted_; }
+    const std::filesystem::path& Path() const { return dir_.Path(); }
+    // Fills the disk until only the given bytes are free.
+    void LeaveFree(uint64_t bytes);
+
+private:
+    TTempDir dir_;
+    bool mounted_ = false;
+};
+// Skips the test, or in the test command as root fails it, when no small disk could be mounted.
+#define TAMSORA_REQUIRE_SMALL_DISK(disk) \
+    TAMSORA_REQUIRE((disk).Mounted() || ::geteuid() != 0, "a tmpfs could not be mounted"); \
+    if (!(disk).Mounted()) GTEST_SKIP() << "only root may mount a tmpfs"
+
 // A program's exit code and what it wrote.
 struct TProgramRun {
     int exitCode = -1;  // -1 when it did not start or did not exit normally
+    int signal = 0;     // the signal that ended it, 0 when none did
     std::string out;
     std::string err;
 };
-// Runs argv (argv[0] a path) with stdin from /dev/null; stdout and stderr go
-// through files in scratch.
-TProgramRun RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& scratch);
+// Limits a program runs under (setrlimit in the child): a file-size limit
+// stands for a full disk, an address-space limit for memory running out.
+struct TProgramLimits {
+    uint64_t fileBytes = 0;     // 0: none
+    uint64_t addressBytes = 0;  // 0: none
+};
+// A program started in the background with stdin from /dev/null; stdout and
+// stderr go through files in scratch. Killed and reaped when it goes, if it
+// still runs.
+class TBackgroundProgram {
+public:
+    TBackgroundProgram(const std::vector<std::string>& argv, const std::filesystem::path& scratch,
+                       const TProgramLimits& limits = {});
+    ~TBackgroundProgram();
+    TBackgroundProgram(const TBackgroundProgram&) = delete;
+    TBackgroundProgram& operator=(const TBackgroundProgram&) = delete;
+
+    bool Started() const { return pid_ > 0; }
+    // Whether it has not ended yet.
+    bool Running();
+    void Signal(int signal);
+    // Waits for its end.
+    TProgramRun Wait();
+
+private:
+    int pid_ = -1;
+    bool reaped_ = false;
+    int status_ = 0;
+    std::filesystem::path outPath_, errPath_;
+};
+// Runs argv (argv[0] a path) to its end.
+TProgramRun RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& scratch,
+                       const TProgramLimits& limits = {});
 // The tamsora-cli under test (TAMSORA_CLI, set by the test build), or empty.
 std::string CliPath();
+
+// The number of the device whose name holds name, in the section ("Input
+// devices" or "Output devices") of `tamsora-cli devices`; empty when none.
+std::string CliDeviceNumber(const std::string& section, const std::string& name, const std::filesystem::path& scratch);
+
+// Polls condition until it holds or the bound passes; whether it held.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds bound = std::chrono::seconds(60));
+
+// Whether the suite runs from the test command (scripts/test.sh sets
+// TAMSORA_TEST_COMMAND): there, everything a test needs is installed, so a
+// missing prerequisite is a failure rather than a reason to skip.
+bool InTestCommand();
+#define TAMSORA_REQUIRE(condition, why)              \
+    do {                                             \
+        if (!(condition)) {                          \
+            if (InTestCommand()) GTEST_FAIL() << why; \
+            else GTEST_SKIP() << why;                \
+        }                                            \
+    } while (false)
 
 // All samples of a take, interleaved.
 std::vector<int16_t> TakeSamples(TSample& take);

@@ -19,7 +19,7 @@ TEST(MenuTable, WindowKindsGreyTheirCommands) {
     EXPECT_TRUE(EnabledCommands(ComputeMenuState(in)).empty());
     in.kind = TWindowKind::Playlist;
     EXPECT_EQ(EnabledCommands(ComputeMenuState(in)),
-              (std::vector<uint16_t>{24333, 101, 402, 403, 24335, 24336, 24337, 24338}));
+              (std::vector<uint16_t>{24333, 101, 402, 403, 24339, 24336, 24337, 24338}));
     in.kind = TWindowKind::Spectral;
     for (uint16_t command : EnabledCommands(ComputeMenuState(in)))
         EXPECT_FALSE(kMenuTable[std::find_if(kMenuTable.begin(), kMenuTable.end(),
@@ -38,7 +38,7 @@ TEST(MenuTable, SampleWindowRules) {
     EXPECT_FALSE(state.IsEnabled(TCommand::Copy));  // Copy needs content
     EXPECT_TRUE(state.IsEnabled(TCommand::Record));     // Record does not
     EXPECT_FALSE(state.IsEnabled(TCommand::Paste));  // Paste needs wave data on the clipboard
-    EXPECT_EQ(state.undoText, "Undo\tAlt + BkSp");
+    EXPECT_EQ(state.undoText, "Undo\tCtrl+Z");
     EXPECT_FALSE(state.IsEnabled(TCommand::Undo));
     EXPECT_TRUE(state.IsEnabled(TCommand::New));  // New: outside the table
 
@@ -50,7 +50,7 @@ TEST(MenuTable, SampleWindowRules) {
     state = ComputeMenuState(in);
     EXPECT_TRUE(state.IsEnabled(TCommand::Copy));
     EXPECT_FALSE(state.IsEnabled(TCommand::Cut));
-    EXPECT_EQ(state.undoText, "Undo Cut\tAlt + BkSp");
+    EXPECT_EQ(state.undoText, "Undo Cut\tCtrl+Z");
     EXPECT_FALSE(state.IsEnabled(TCommand::Undo));  // not while the take is busy
     in.activity = 3;
     EXPECT_FALSE(ComputeMenuState(in).IsEnabled(TCommand::Copy));
@@ -71,7 +71,7 @@ TEST(MenuTable, InputsComeFromTheTakeAndItsUndoStore) {
     auto take = MakeTake(dir.Path(), TPcmFormat::Make(8000, 16, 1), {1, 2});
     TUndoStore undo(dir.Path(), take->TakeNumber(), *take, nullptr, true);
     const TMenuState state = ComputeMenuState(SampleMenuInputs(*take, &undo, false));
-    EXPECT_EQ(state.undoText, "Undo\tAlt + BkSp");
+    EXPECT_EQ(state.undoText, "Undo\tCtrl+Z");
     EXPECT_FALSE(state.IsEnabled(TCommand::Undo));
     EXPECT_TRUE(state.IsEnabled(TCommand::Copy));
 }

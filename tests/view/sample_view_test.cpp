@@ -458,6 +458,119 @@ TEST_F(SampleViewTest, HomeAndEndWhilePlayingMoveTheMarkInPlace) {
     EXPECT_EQ(take_->Mark().Depth(), 1);
 }
 
+TEST_F(SampleViewTest, ArrowsMoveTheCursorAndShiftExtendsTheMarkFromItsFixedEnd) {
+    LongTake(100000);
+    view_->View().Set(10000, 20000);  // steps of 10000 / 50 = 200 frames
+    take_->Mark().Set(12000, 13000);
+    // Without Shift a marked range collapses to the end in the key's direction, then moves.
+    view_->PressKey(TViewKey::Left, false);
+    ExpectMark(12000, 12000);
+    view_->PressKey(TViewKey::Left, false);
+    ExpectMark(11800, 11800);
+    view_->PressKey(TViewKey::Right, false);
+    ExpectMark(12000, 12000);
+    // Shift extends from the cursor; turning back shrinks over the fixed end.
+    const TViewUpdate u = view_->PressKey(TViewKey::Right, true);
+    EXPECT_TRUE(u.statusTexts && u.overlay);
+    ExpectMark(12000, 12200);
+    view_->PressKey(TViewKey::Right, true);
+    ExpectMark(12000, 12400);
+    for (int i = 0; i < 3; ++i) view_->PressKey(TViewKey::Left, true);
+    ExpectMark(11800, 12000);
+    // A mark made with the mouse: Shift+Left moves its start, Shift+Right its end.
+    take_->Mark().Push(14000, 15000);
+    view_->PressKey(TViewKey::Left, true);
+    ExpectMark(13800, 15000);
+    take_->Mark().Push(14000, 15000);
+    view_->PressKey(TViewKey::Right, true);
+    ExpectMark(14000, 15200);
+    // Shift+Home and Shift+End reach the take's ends from the fixed end.
+    view_->PressKey(TViewKey::End, true);
+    ExpectMark(14000, 100000);
+    view_->PressKey(TViewKey::Home, true);
+    ExpectMark(0, 14000);
+}
+
+TEST_F(SampleViewTest, KeyPressesAddOneMarkHistoryEntryAndTheViewFollowsTheCursor) {
+    LongTake(100000);
+    view_->View().Set(10000, 20000);
+    take_->Mark().Push(12000, 13000);
+    for (int i = 0; i < 5; ++i) view_->PressKey(TViewKey::Right, true);
+    ExpectMark(12000, 14000);
+    view_->MarkPrevious();
+    ExpectMark(12000, 13000);
+    // End shows the take's end, Home its start; the view keeps its length.
+    view_->PressKey(TViewKey::End, false);
+    ExpectMark(100000, 100000);
+    ExpectView(90000, 100000);
+    view_->PressKey(TViewKey::Home, false);
+    ExpectView(0, 10000);
+    EXPECT_EQ(view_->View().Depth(), 1);
+    // Page keys move the view by its length and leave the mark; Shift extends the mark a page.
+    ExpectMark(0, 0);
+    const TViewUpdate page = view_->PressKey(TViewKey::PageDown, false);
+    EXPECT_TRUE(page.redrawAll && page.scrollBar);
+    ExpectView(10000, 20000);
+    ExpectMark(0, 0);
+    view_->PressKey(TViewKey::PageUp, false);
+    view_->PressKey(TViewKey::PageUp, false);
+    ExpectView(0, 10000);
+    view_->PressKey(TViewKey::PageDown, true);
+    ExpectMark(0, 10000);
+}
+
+TEST_F(SampleViewTest, KeysAreRefusedWhileTheTakeIsChangingOrPlaying) {
+    LongTake(100000);
+    take_->Mark().Set(500, 500);
+    take_->PushActivity(kActivityProcessing);
+    EXPECT_FALSE(view_->PressKey(TViewKey::Right, false).Any());
+    take_->PopActivity();
+    take_->SetEmpty(true);
+    EXPECT_FALSE(view_->PressKey(TViewKey::Right, false).Any());
+    ExpectMark(500, 500);
+}
+
+TEST_F(SampleViewTest, WheelScrollsAndCtrlWheelZoomsAroundThePointer) {
+    LongTake(100000);
+    view_->View().Set(40000, 50000);
+    // One notch down: a tenth of the view later; up, and horizontal angles, earlier.
+    const TViewUpdate down = view_->Wheel(0, -120, false, 300);
+    EXPECT_TRUE(down.redrawAll && down.scrollBar && down.statusTexts);
+    ExpectView(41000, 51000);
+    view_->Wheel(0, 240, false, 300);
+    ExpectView(39000, 49000);
+    view_->Wheel(120, 0, false, 300);
+    ExpectView(38000, 48000);
+    // Zooming in keeps the frame under the pointer where it is.
+    const int x = 160;
+    const uint32_t under = view_->ScreenToFrame(x);
+    view_->Wheel(0, 120, true, x);
+    EXPECT_EQ(view_->View().Length(), 8000u);
+    EXPECT_NEAR(double(view_->ScreenToFrame(x)), double(under), 20.0);
+    view_->Wheel(0, -120, true, x);
+    EXPECT_EQ(view_->View().Length(), 10000u);
+    EXPECT_NEAR(double(view_->ScreenToFrame(x)), double(under), 20.0);
+    // The scroll ends at the take's ends; zooming stops at 16 frames and at the whole take.
+    for (int i = 0; i < 60; ++i) view_->Wheel(0, 120, false, x);
+    EXPECT_EQ(view_->View().From(), 0u);
+    EXPECT_FALSE(view_->Wheel(0, 120, false, x).Any());
+    for (int i = 0; i < 80; ++i) view_->Wheel(0, 120, true, x);
+    EXPECT_EQ(view_->View().Length(), TSampleView::kMinZoomFrames);
+    for (int i = 0; i < 80; ++i) view_->Wheel(0, -120, true, x);
+    ExpectView(0, 100000);
+    EXPECT_EQ(view_->View().Depth(), 1);
+}
+
+TEST_F(SampleViewTest, PreferredHeightGivesEachChannelItsHeight) {
+    LongTake(1000, kStereo16);
+    const int height = view_->PreferredClientHeight(kScrollBar);
+    view_->SetClientSize(kRight, height, kScrollBar);
+    EXPECT_EQ(view_->ChannelHeight(), TSampleView::kPreferredChannelHeight);
+    LongTake(1000, kMono8);
+    view_->SetClientSize(kRight, view_->PreferredClientHeight(kScrollBar), kScrollBar);
+    EXPECT_EQ(view_->ChannelHeight(), TSampleView::kPreferredChannelHeight);
+}
+
 TEST_F(SampleViewTest, PlayCursorMovesOnlyWhenItsPixelChanges) {
     LongTake(1323000);
     take_->Transport().SetState(kTransportPlaying);

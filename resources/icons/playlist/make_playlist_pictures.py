@@ -4,7 +4,10 @@
 Each button is a 32 x 20 picture: its glyph on a raised light-grey face
 (id + 1000, up), on a sunken face shifted one pixel down and right
 (id + 3000, held down) and on the raised face with a dotted focus frame
-(id + 4000, with the keyboard focus). Run it again after changing a glyph.
+(id + 4000, with the keyboard focus). The default look draws the face with
+the desktop's style and only the glyph (id + 9000), its dark strokes written as
+"currentColor" for the program to fill in with the palette's button text.
+Run it again after changing a glyph.
 """
 import os
 
@@ -60,6 +63,16 @@ def picture(glyph, sunken=False, focused=False):
             f'{face(sunken)}<g{shift}>{glyph}</g>{focus}</svg>\n')
 
 
+INKS = ('"#000"', '"#101010"', '"#202020"', '"#303030"', '"#000060"')
+
+
+def glyph_picture(glyph):
+    for ink in INKS:
+        glyph = glyph.replace(ink, '"currentColor"')
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="32" height="20" viewBox="0 0 32 20">'
+            f'{glyph}</svg>\n')
+
+
 def write(number, text):
     with open(os.path.join(HERE, f'{number}.svg'), 'w') as f:
         f.write(text)
@@ -68,7 +81,7 @@ def write(number, text):
 files = []
 for button, glyph in GLYPHS.items():
     for offset, text in ((1000, picture(glyph)), (3000, picture(glyph, sunken=True)),
-                         (4000, picture(glyph, focused=True))):
+                         (4000, picture(glyph, focused=True)), (9000, glyph_picture(glyph))):
         write(button + offset, text)
         files.append(f'{button + offset}.svg')
 

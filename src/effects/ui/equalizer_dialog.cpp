@@ -88,15 +88,18 @@ QWidget* TEqualizerDialog::BuildBands() {
     for (int i = 0; i < TEqualizerSettings::kBands; ++i) {
         grid->addWidget(NamedLabel(300 + i, bands), 0, i, Qt::AlignHCenter);
         QScrollBar* bar = VerticalSlider(100 + i, r::kBand, bands);
+        bar->setAccessibleName(QStringLiteral("Gain of band %1").arg(i + 1));
         grid->addWidget(bar, 1, i, Qt::AlignHCenter);
         Watch(bar);
         centres_[i] = new QLineEdit(bands);
         centres_[i]->setObjectName(ControlName(200 + i));
+        centres_[i]->setAccessibleName(QStringLiteral("Centre frequency of band %1").arg(i + 1));
         centres_[i]->setMaximumWidth(56);
         grid->addWidget(centres_[i], 2, i);
         Watch(centres_[i]);
         bandwidths_[i] = new QComboBox(bands);
         bandwidths_[i]->setObjectName(ControlName(500 + i));
+        bandwidths_[i]->setAccessibleName(QStringLiteral("Bandwidth of band %1").arg(i + 1));
         for (const char* choice : BandwidthChoices()) bandwidths_[i]->addItem(QString::fromLatin1(choice));
         grid->addWidget(bandwidths_[i], 3, i);
         Watch(bandwidths_[i]);
@@ -104,6 +107,7 @@ QWidget* TEqualizerDialog::BuildBands() {
     const int overall = TEqualizerSettings::kBands;
     grid->addWidget(NamedLabel(601, bands), 0, overall, Qt::AlignHCenter);
     QScrollBar* bar = VerticalSlider(600, r::kOverall, bands);
+    bar->setAccessibleName(QStringLiteral("Overall gain"));
     grid->addWidget(bar, 1, overall, Qt::AlignHCenter);
     Watch(bar);
     return bands;

@@ -23,8 +23,8 @@ TResponsePlot::TResponsePlot(std::function<float(double)> response, QWidget* par
 
 void TResponsePlot::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    DrawSunkenField(painter, 0, 0, width(), height());
-    painter.setPen(QPen(Qt::black, 0));
+    DrawSunkenField(painter, palette(), 0, 0, width(), height());
+    painter.setPen(QPen(palette().color(QPalette::WindowText), 0));
     const auto points = ResponsePolyline(width(), height(), response_);
     for (size_t i = 1; i < points.size(); ++i)
         painter.drawLine(points[i - 1].first, points[i - 1].second, points[i].first, points[i].second);

@@ -1,9 +1,9 @@
 #include "playlist_button.h"
 
-#include <QFile>
 #include <QPainter>
-#include <QPixmapCache>
-#include <QSvgRenderer>
+
+#include "widgets/look.h"
+#include "widgets/picture.h"
 
 // The pictures live in a static library: registered once, outside any
 // namespace as the resource macro requires.
@@ -13,21 +13,14 @@ static void InitPictures() {
     done = true;
 }
 
-QPixmap LoadPlayListPicture(int number) {
+QString PlayListPicturePath(int number) {
     InitPictures();
-    const QString key = QStringLiteral("playlist-picture-%1").arg(number);
-    QPixmap pixmap;
-    if (QPixmapCache::find(key, &pixmap)) return pixmap;
-    const QString path = QStringLiteral(":/playlist/%1.svg").arg(number);
-    if (!QFile::exists(path)) return {};
-    QSvgRenderer renderer(path);
-    pixmap = QPixmap(TPlayListButton::kWidth, TPlayListButton::kHeight);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    renderer.render(&painter);
-    painter.end();
-    QPixmapCache::insert(key, pixmap);
-    return pixmap;
+    return QStringLiteral(":/playlist/%1.svg").arg(number);
+}
+
+QPixmap LoadPlayListPicture(int number, qreal ratio) {
+    return RenderSvgPicture(PlayListPicturePath(number), QSize(TPlayListButton::kWidth, TPlayListButton::kHeight),
+                            ratio);
 }
 
 TPlayListButton::TPlayListButton(QWidget* parent, int id, int x, int y)
@@ -35,6 +28,10 @@ TPlayListButton::TPlayListButton(QWidget* parent, int id, int x, int y)
 
 void TPlayListButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    if (!ClassicLook()) {
+        PaintStyledButton(*this, painter, PlayListPicturePath(Id() + kGlyphOffset), false);
+        return;
+    }
     const int offset = isDown() ? 3000 : hasFocus() ? 4000 : 1000;
-    painter.drawPixmap(0, 0, LoadPlayListPicture(Id() + offset));
+    painter.drawPixmap(0, 0, LoadPlayListPicture(Id() + offset, devicePixelRatioF()));
 }

@@ -12,7 +12,8 @@ void TPlayListWindow::Play() {
     // One performance at a time: a Play during a pause or a key wait of the
     // running one is refused like one while the take plays.
     if (playing_ || take_.Transport().State() != kTransportIdle) return;
-    const int start = SelectedLine();
+    // The empty last line plays the whole list.
+    const int start = SelectedLine() < list_.Count() ? SelectedLine() : 0;
     playing_ = true;
     stopRequested_ = skipRequested_ = false;
     status_.SetText("Playing");

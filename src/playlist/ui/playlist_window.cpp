@@ -7,11 +7,13 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QHeaderView>
 #include <QPainter>
+#include <QScrollBar>
 
 #include <system_error>
 
-#include "widgets/bevels.h"
+#include "widgets/mdi_placement.h"
 #include "core/app_context.h"
 #include "core/sample.h"
 #include "playlist/playlist_editing.h"
@@ -38,6 +40,8 @@ enum : uint16_t {
 
 constexpr std::array<int, 8> kButtonX = {7, 41, 75, 109, 163, 197, 231, 265};
 constexpr int kButtonY = 3;
+// The list lies below the buttons.
+constexpr int kListTop = 27;
 
 // Restores the arrow cursor when it goes out of scope.
 struct TWaitCursor {
@@ -47,32 +51,64 @@ struct TWaitCursor {
 
 }  // namespace
 
-TPlayListBox::TPlayListBox(TPlayListWindow& window) : QListWidget(&window), window_(window) {
+TPlayListBox::TPlayListBox(TPlayListWindow& window) : QTreeWidget(&window), window_(window) {
     setObjectName(QStringLiteral("id100"));
+    setAccessibleName(QStringLiteral("Playlist"));
+    setAccessibleDescription(QStringLiteral("The elements of the playlist, one per line, and an empty last line"));
     setSortingEnabled(false);
-    setUniformItemSizes(true);
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setColumnCount(6);
+    QStringList headings;
+    for (const char* heading : kPlayListHeadings) headings << QString::fromLatin1(heading);
+    setHeaderLabels(headings);
+    header()->setStretchLastSection(true);
+    for (int column = 0; column < 5; ++column) header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    header()->setSectionsMovable(false);
+    connect(this, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item) { emit currentRowChanged(item ? indexOfTopLevelItem(item) : -1); });
+}
+
+int TPlayListBox::currentRow() const { return currentItem() ? indexOfTopLevelItem(currentItem()) : -1; }
+
+void TPlayListBox::setCurrentRow(int row) { setCurrentItem(topLevelItem(row)); }
+
+QString TPlayListBox::LineText(int row) const {
+    const QTreeWidgetItem* item = topLevelItem(row);
+    if (!item) return {};
+    if (item->isFirstColumnSpanned()) return item->text(0);
+    QStringList fields;
+    for (int column = 0; column < columnCount(); ++column) fields << item->text(column);
+    return fields.join(QStringLiteral("          "));
+}
+
+bool TPlayListBox::event(QEvent* event) {
+    // The window's keys win over the menus' shortcuts while the list has the focus.
+    if (event->type() == QEvent::ShortcutOverride && window_.WantsKey(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QTreeWidget::event(event);
 }
 
 void TPlayListBox::keyPressEvent(QKeyEvent* event) {
-    if (!window_.HandleKey(*event)) QListWidget::keyPressEvent(event);
+    if (!window_.HandleKey(*event)) QTreeWidget::keyPressEvent(event);
 }
 
 void TPlayListBox::mouseDoubleClickEvent(QMouseEvent* event) {
-    QListWidget::mouseDoubleClickEvent(event);
+    QTreeWidget::mouseDoubleClickEvent(event);
     if (!window_.IsPlaying()) window_.EditSelected();
 }
 
 TPlayListWindow::TPlayListWindow(TSample& take, const QString& title, TWaveDeviceServices& devices,
                                  int outputDevice, TPlayListEvents& events, const fs::path& playlist)
-    : take_(take), devices_(devices), outputDevice_(outputDevice), events_(events), status_(this),
-      font_(TQtStatusLine::MakeFont()), poster_(*this) {
+    : take_(take), devices_(devices), outputDevice_(outputDevice), events_(events), status_(this), poster_(*this) {
     setWindowTitle(title);
+    setAccessibleName(title);
     setMinimumSize(300, 200);
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(QRgb(kLightGrey)));
-    setPalette(palette);
 
     listBox_ = new TPlayListBox(*this);
     listBox_->setGeometry(10, 10, 20, 20);
@@ -80,15 +116,22 @@ TPlayListWindow::TPlayListWindow(TSample& take, const QString& title, TWaveDevic
         &TPlayListWindow::Save,          &TPlayListWindow::Play,        &TPlayListWindow::Stop,
         &TPlayListWindow::Next,          &TPlayListWindow::InsertSegment, &TPlayListWindow::InsertPause,
         &TPlayListWindow::InsertKeyWait, &TPlayListWindow::DeleteSelected};
+    const std::array<std::pair<const char*, const char*>, 8> texts = {{
+        {"Save", "Save the playlist as a list or as a new audio file"},
+        {"Play", "Play from the selected element"},
+        {"Stop", "Stop playing the playlist"},
+        {"Next", "Skip the element being played"},
+        {"Insert segment", "Insert the marked section of the take before the selected line"},
+        {"Insert pause", "Insert a pause of one second before the selected line"},
+        {"Insert key wait", "Insert a wait for a key press before the selected line"},
+        {"Delete", "Delete the selected element"},
+    }};
     for (size_t b = 0; b < buttons_.size(); ++b) {
         buttons_[b] = new TPlayListButton(this, kSaveButton + int(b), kButtonX[b], kButtonY);
+        buttons_[b]->setAccessibleName(QString::fromLatin1(texts[b].first));
+        buttons_[b]->setAccessibleDescription(QString::fromLatin1(texts[b].second));
         connect(buttons_[b], &QAbstractButton::clicked, this, actions[b]);
     }
-
-    const QFontMetrics listMetrics(listBox_->font());
-    columnWidth_ = listMetrics.horizontalAdvance(QStringLiteral("00:00:00:00          "));
-    loopsWidth_ = listMetrics.horizontalAdvance(QStringLiteral("000          "));
-    rowHeight_ = QFontMetrics(font_).height() + 3;
 
     take_.SetPlaylistWindow(true);
     if (!playlist.empty() && LoadPlayList(list_, this, &take_, playlist)) {
@@ -111,7 +154,7 @@ TPlayListWindow* TPlayListWindow::Open(QMdiArea& area, TSample& take, const QStr
         new TPlayListWindow(take, QStringLiteral("Playlist - ") + sampleTitle, devices, outputDevice, events, playlist);
     QMdiSubWindow* sub = area.addSubWindow(window);
     sub->setWindowIcon(QIcon(QStringLiteral(":/icons/sample_window.svg")));
-    sub->resize(560, 280);
+    PlaceNewChild(area, *sub, QSize(window->ContentWidth(), 300));
     sub->show();
     area.setActiveSubWindow(sub);
     return window;
@@ -144,14 +187,28 @@ bool TPlayListWindow::HandleCommand(TCommand command) {
 
 int TPlayListWindow::SelectedLine() const { return std::max(listBox_->currentRow(), 0); }
 
+int TPlayListWindow::ContentWidth() const {
+    // Every column as wide as its widest text, the comments' at least as its heading.
+    int width = 0;
+    for (int column = 0; column < listBox_->columnCount(); ++column)
+        width += std::max(listBox_->ColumnContentWidth(column), listBox_->header()->sectionSizeHint(column));
+    return width + 2 * listBox_->frameWidth() + 18 + listBox_->verticalScrollBar()->sizeHint().width();
+}
+
 void TPlayListWindow::SelectLine(int line) { listBox_->setCurrentRow(line); }
 
 void TPlayListWindow::Rebuild() {
     status_.SetText(ElementCountText(list_.Count()));
     const int remembered = SelectedLine();
     listBox_->clear();
-    for (const std::string& line : PlayListLines(list_)) listBox_->addItem(QString::fromStdString(line));
-    listBox_->addItem(QString());
+    for (const std::vector<std::string>& fields : PlayListFields(list_)) {
+        auto* item = new QTreeWidgetItem(listBox_);
+        for (size_t column = 0; column < fields.size(); ++column)
+            item->setText(int(column), QString::fromStdString(fields[column]));
+        // A pause or a key wait is one text across the columns.
+        item->setFirstColumnSpanned(fields.size() == 1);
+    }
+    (new QTreeWidgetItem(listBox_))->setFirstColumnSpanned(true);
     SelectLine(LineAfterRebuild(remembered, list_.Count()));
 }
 
@@ -187,6 +244,15 @@ void TPlayListWindow::EditSelected() {
     else if (auto* pause = dynamic_cast<TPause*>(element)) TPauseDialog(*pause, this).exec();
     modified_ = true;
     Rebuild();
+}
+
+bool TPlayListWindow::WantsKey(const QKeyEvent& event) const {
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    switch (event.key()) {
+        case Qt::Key_Space: case Qt::Key_Delete: case Qt::Key_Insert: case Qt::Key_Return: case Qt::Key_Enter:
+            return true;
+        default: return false;
+    }
 }
 
 bool TPlayListWindow::HandleKey(QKeyEvent& event) {
@@ -258,26 +324,10 @@ void TPlayListWindow::closeEvent(QCloseEvent* event) {
 
 void TPlayListWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    listBox_->setGeometry(9, rowHeight_ + 29, width() - 18, height() - rowHeight_ - 60);
+    listBox_->setGeometry(9, kListTop, width() - 18, height() - kListTop - 30);
 }
 
 void TPlayListWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (!status_.RepaintingText()) {
-        painter.setFont(font_);
-        painter.setPen(Qt::black);
-        const int x = 13;
-        const std::array<std::pair<int, const char*>, 6> headings = {{
-            {x, "From (SMPTE)"},
-            {x + columnWidth_, "To (SMPTE)"},
-            {x + 2 * columnWidth_, "Duration (SMPTE)"},
-            {x + 3 * columnWidth_, "Total (SMPTE)"},
-            {x + 4 * columnWidth_, "Loops"},
-            {x + 4 * columnWidth_ + loopsWidth_, "Comments"},
-        }};
-        for (const auto& [left, text] : headings)
-            painter.drawText(QRect(left, 30, width(), rowHeight_), Qt::AlignLeft | Qt::AlignTop, QString::fromLatin1(text));
-        DrawChannelFrame(painter, 10, rowHeight_ + 30, width() - 10, height() - 32);
-    }
     status_.Paint(painter, 7, height() - 24, width() - 7, height() - 7);
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include <QListWidget>
+#include <QTreeWidget>
 #include <QString>
 #include <QWidget>
 
@@ -19,14 +19,28 @@ class TPlayListEvents;
 class TSample;
 class TWaveDeviceServices;
 
-// The list box of the playlist window: its key presses go to the window
-// first, a double click edits the selected element.
-class TPlayListBox : public QListWidget {
+// The list of the playlist window: one row per element and an empty last
+// row, in six columns under their headings, each as wide as its contents.
+// Its key presses go to the window first (also keys the menus use, such as
+// Delete), a double click edits the selected element.
+class TPlayListBox : public QTreeWidget {
     Q_OBJECT
 public:
     explicit TPlayListBox(TPlayListWindow& window);
+    // Rows, the empty last one included.
+    int count() const { return topLevelItemCount(); }
+    int currentRow() const;
+    void setCurrentRow(int row);
+    // A row's texts as one line, ten blanks between the columns.
+    QString LineText(int row) const;
+    // The width of the column's widest text.
+    int ColumnContentWidth(int column) const { return sizeHintForColumn(column); }
+
+signals:
+    void currentRowChanged(int row);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
@@ -37,8 +51,10 @@ private:
 // The MDI child in which a playlist of one take is built, edited, saved and
 // played: eight picture buttons (400 Save, 401 Play, 402 Stop, 403 Next,
 // 404 insert a segment of the marked range, 405 a pause, 406 a key wait,
-// 407 delete), the column headings, one list line per element and an empty
-// last line, and its own status line.
+// 407 delete), the list with its column headings, one line per element and
+// an empty last line, and its own status line. A new element is selected
+// once it is in the list; Play with the empty last line selected plays from
+// the first element.
 //
 // The sample window opens it for commands 404 and 405 with Open (below). A
 // take has at most one: while the window lives the take's playlist-window
@@ -65,6 +81,7 @@ public:
     static std::filesystem::path ChoosePlayListFile(QWidget* parent);
 
     TMenuInputs MenuInputs() const override;
+    bool HasUnsavedChanges() const override { return modified_; }
     // "&Save" (24333) saves, "Start &Playing" (402) plays, "&Stop" (403) stops.
     bool HandleCommand(TCommand command) override;
 
@@ -82,6 +99,8 @@ public:
 
     // The key rules of the window; false when the key is left to the list box.
     bool HandleKey(QKeyEvent& event);
+    // The keys HandleKey acts on.
+    bool WantsKey(const QKeyEvent& event) const;
 
     const TPlayList& List() const { return list_; }
     TSample& Take() const { return take_; }
@@ -91,9 +110,8 @@ public:
     bool IsModified() const { return modified_; }
     TQtStatusLine& StatusLine() { return status_; }
     TPlayListBox& ListBox() { return *listBox_; }
-    int RowHeight() const { return rowHeight_; }
-    int ColumnWidth() const { return columnWidth_; }
-    int LoopsWidth() const { return loopsWidth_; }
+    // The width that shows every column in full.
+    int ContentWidth() const;
 
 protected:
     bool event(QEvent* event) override;
@@ -127,10 +145,6 @@ private:
     TPlayListBox* listBox_;
     std::array<TPlayListButton*, 8> buttons_{};
     TQtStatusLine status_;
-    QFont font_;  // the headings': "Arial", 14 pixels high, 5 wide, as the status lines'
-    int rowHeight_ = 0;
-    int columnWidth_ = 0;
-    int loopsWidth_ = 0;
     TWaveNotifyPoster poster_;
     TPlayListElement* current_ = nullptr;
     bool playing_ = false;

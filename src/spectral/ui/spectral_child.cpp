@@ -4,15 +4,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include "widgets/bevels.h"
 
-TSpectralChild::TSpectralChild(const QString& title) {
+TSpectralChild::TSpectralChild(const QString& title, const QString& description) {
     setWindowTitle(title);
+    setAccessibleName(title);
+    setAccessibleDescription(description);
     setMinimumSize(300, 200);
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(QRgb(kLightGrey)));
-    setPalette(palette);
 }
 
 TMenuInputs TSpectralChild::MenuInputs() const {

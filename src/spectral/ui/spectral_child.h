@@ -19,7 +19,8 @@ public:
     bool HandleCommand(TCommand command) override;
 
 protected:
-    explicit TSpectralChild(const QString& title);
+    // description: what the window shows, for assistive technology.
+    TSpectralChild(const QString& title, const QString& description);
 
     // Adds the window to area as a shown, active MDI child of about size.
     void ShowIn(QMdiArea& area, QSize size);

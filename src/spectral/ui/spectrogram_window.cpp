@@ -25,12 +25,12 @@ TAxisScale FrequencyScale(uint32_t maxFrequency) {
     return TAxisScale(int32_t(maxFrequency), 0, false, "Frequency (Hz)", false);
 }
 
-// The text over its area, filled with the light grey of the window.
-void DrawReadoutText(QPainter& painter, const QRect& area, const std::string& text) {
+// The text over its area, filled with the window's background.
+void DrawReadoutText(QPainter& painter, const QPalette& palette, const QRect& area, const std::string& text) {
     const QFont font = TQtStatusLine::MakeFont();
-    painter.fillRect(area, QColor(QRgb(kLightGrey)));
+    painter.fillRect(area, palette.window());
     painter.setFont(font);
-    painter.setPen(Qt::black);
+    painter.setPen(palette.color(QPalette::WindowText));
     painter.drawText(area.left(), area.bottom() + 1 - QFontMetrics(font).descent(), QString::fromStdString(text));
 }
 
@@ -55,7 +55,7 @@ TSpectrogramWindow* TSpectrogramWindow::Open(QMdiArea& area, TSample& take, cons
 
 TSpectrogramWindow::TSpectrogramWindow(TSample& take, const TSettings& settings, const QString& title,
                                        TStatusLine* status)
-    : TSpectralChild(title),
+    : TSpectralChild(title, QStringLiteral("The level of every frequency over the marked section, as colours")),
       palette_(SpectrogramPalette(settings.spectrogramColorSet)),
       sampleRate_(take.Format().samplesPerSec),
       channels_(take.Format().channels),
@@ -82,7 +82,7 @@ QRect TSpectrogramWindow::ReadoutRect(const std::string& text) const {
 
 void TSpectrogramWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    TQtDrawSink sink(painter);
+    TQtDrawSink sink(painter, palette());
     TAxisScale intensity = IntensityScale();
     TAxisScale frequency = FrequencyScale(maxFrequency_);
     const TSpectrogramLayout layout = Layout();
@@ -91,7 +91,7 @@ void TSpectrogramWindow::paintEvent(QPaintEvent*) {
 
     for (int i = 0; i < channels_; ++i) {
         const int top = layout.PanelTop(i);
-        DrawChannelFrame(painter, left, top, left + p, top + h);
+        DrawChannelFrame(painter, palette(), left, top, left + p, top + h);
         frequency.Draw(sink, layout.freqAxisWidth + 17, top + h, h);
     }
     DrawTimeRuler(sink, markStart_, markStart_ + image_.markLength, left, 37, p, smpteFps_, sampleRate_);
@@ -107,15 +107,15 @@ void TSpectrogramWindow::paintEvent(QPaintEvent*) {
     const int n = layout.legendWidth;
     if (n > 0) {
         const int top = bottom - layout.intensityHeight - 25;
-        DrawChannelFrame(painter, left, top, left + n, top + 8);
+        DrawChannelFrame(painter, palette(), left, top, left + n, top + 8);
         for (int j = 0; j <= n; ++j)
             painter.fillRect(left + j, top, 1, 8, PaletteColor(palette_, j * kPaletteEntries / n));
         intensity.Draw(sink, left, bottom - layout.intensityHeight - 14, n);
         intensity.DrawCaption(sink, left, n);
     }
 
-    DrawReadoutText(painter, ReadoutRect(kReadoutIdleText), kReadoutIdleText);
-    if (!readout_.empty()) DrawReadoutText(painter, ReadoutRect(readout_), readout_);
+    DrawReadoutText(painter, palette(), ReadoutRect(kReadoutIdleText), kReadoutIdleText);
+    if (!readout_.empty()) DrawReadoutText(painter, palette(), ReadoutRect(readout_), readout_);
 }
 
 void TSpectrogramWindow::mousePressEvent(QMouseEvent* event) {

@@ -36,7 +36,7 @@ TSpectrumWindow* TSpectrumWindow::Open(QMdiArea& area, TSample& take, const TSet
 }
 
 TSpectrumWindow::TSpectrumWindow(TSample& take, const QString& title)
-    : TSpectralChild(title), sampleRate_(take.Format().samplesPerSec), channels_(take.Format().channels) {
+    : TSpectralChild(title, QStringLiteral("The level of every frequency at the start of the mark")), sampleRate_(take.Format().samplesPerSec), channels_(take.Format().channels) {
     ComputeSpectrum(take, spectrum_);
 }
 
@@ -47,7 +47,7 @@ TSpectrumLayout TSpectrumWindow::Layout() const {
 
 void TSpectrumWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    TQtDrawSink sink(painter);
+    TQtDrawSink sink(painter, palette());
     TAxisScale frequency = FrequencyScale(sampleRate_);
     TAxisScale intensity = IntensityScale();
     const TSpectrumLayout layout = Layout();
@@ -60,7 +60,7 @@ void TSpectrumWindow::paintEvent(QPaintEvent*) {
 
     for (int i = 0; i < channels_; ++i) {
         const int top = layout.PanelTop(i), bottom = layout.PanelBottom(i);
-        DrawChannelFrame(painter, a + 20, top, a + w + 20, bottom);
+        DrawChannelFrame(painter, palette(), a + 20, top, a + w + 20, bottom);
         if (size_t(i) >= spectrum_.magnitude.size()) continue;
         const std::vector<float>& magnitude = spectrum_.magnitude[size_t(i)];
         // Each column filled from the panel's bottom up to its level.

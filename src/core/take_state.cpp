@@ -1,0 +1,170 @@
+#include "take_state.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFirstLine = "tamsora-take-state 1";
+
+std::string Escape(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\n') out += "\\n";
+        else out += c;
+    }
+    return out;
+}
+
+std::string Unescape(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            ++i;
+            out += text[i] == 'n' ? '\n' : text[i];
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string UndoLine(const TTakeStateData::TUndo& undo) {
+    const TUndoRecord& r = undo.record;
+    char numbers[160];
+    std::snprintf(numbers, sizeof numbers, "%d %u %u %.9g %d %d ", int(undo.complete), r.from, r.length,
+                  double(r.factor), int(r.wholeTail), int(r.selection));
+    const std::string result = r.hasResultLength ? std::to_string(r.resultLength) : "-";
+    // The file name is one word (undo<n>.tmp); the name, last, may hold spaces.
+    return std::string("undo ") + numbers + result + " " + undo.file + " " + Escape(r.name);
+}
+
+bool ParseUndoLine(const std::string& rest, TTakeStateData::TUndo& undo) {
+    std::istringstream in(rest);
+    int complete = 0, wholeTail = 0, selection = 3;
+    double factor = 1;
+    std::string result;
+    TUndoRecord& r = undo.record;
+    if (!(in >> complete >> r.from >> r.length >> factor >> wholeTail >> selection >> result >> undo.file))
+        return false;
+    undo.complete = complete == 1;
+    r.factor = float(factor);
+    r.wholeTail = wholeTail == 1;
+    r.selection = int16_t(selection);
+    r.hasResultLength = result != "-";
+    if (r.hasResultLength) {
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(result.c_str(), &end, 10);
+        if (*end || value > UINT32_MAX) return false;
+        r.resultLength = uint32_t(value);
+    }
+    std::string name;
+    std::getline(in >> std::ws, name);
+    r.name = Unescape(name);
+    return true;
+}
+
+}  // namespace
+
+fs::path TTakeState::PathFor(const fs::path& directory, int16_t takeNumber) {
+    return directory / ("state" + std::to_string(takeNumber) + ".txt");
+}
+
+TTakeState::~TTakeState() {
+    if (!kept_) Detach();
+}
+
+void TTakeState::Attach(const fs::path& path) {
+    if (path != path_) Detach();
+    path_ = path;
+    removal_.Set(path);
+    freshRemoval_.Set(FreshPath());
+    Write();
+}
+
+void TTakeState::Detach() {
+    if (path_.empty()) return;
+    std::error_code ignored;
+    fs::remove(path_, ignored);
+    fs::remove(FreshPath(), ignored);
+    path_.clear();
+    removal_.Clear();
+    freshRemoval_.Clear();
+}
+
+void TTakeState::SetSource(const fs::path& source, const std::string& format) {
+    data_.source = source;
+    data_.format = format;
+    Write();
+}
+
+void TTakeState::SetChanged(bool changed) {
+    if (data_.changed == changed) return;
+    data_.changed = changed;
+    Write();
+}
+
+void TTakeState::SetRunning(const std::string& name) {
+    if (data_.running == name) return;
+    data_.running = name;
+    Write();
+}
+
+void TTakeState::SetUndo(std::vector<TTakeStateData::TUndo> undo) {
+    data_.undo = std::move(undo);
+    Write();
+}
+
+void TTakeState::Write() {
+    if (path_.empty()) return;
+    std::ostringstream text;
+    text << kFirstLine << "\n";
+    text << "source " << Escape(data_.source.string()) << "\n";
+    text << "format " << Escape(data_.format) << "\n";
+    text << "changed " << (data_.changed ? 1 : 0) << "\n";
+    if (!data_.running.empty()) text << "running " << Escape(data_.running) << "\n";
+    for (const TTakeStateData::TUndo& undo : data_.undo) text << UndoLine(undo) << "\n";
+    // A state file that cannot be written leaves the last one: recovery then
+    // offers what it offered before, which errs on the side of keeping.
+    const fs::path fresh = FreshPath();
+    {
+        std::ofstream out(fresh, std::ios::trunc);
+        out << text.str();
+        if (!out.flush()) return;
+    }
+    std::error_code ignored;
+    fs::rename(fresh, path_, ignored);
+}
+
+bool ReadTakeState(const fs::path& path, TTakeStateData& data) {
+    std::ifstream in(path);
+    std::string line;
+    if (!std::getline(in, line) || line != kFirstLine) return false;
+    data = TTakeStateData{};
+    while (std::getline(in, line)) {
+        const size_t space = line.find(' ');
+        const std::string key = line.substr(0, space);
+        const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+        if (key == "source") data.source = Unescape(rest);
+        else if (key == "format") data.format = Unescape(rest);
+        else if (key == "changed") data.changed = rest == "1";
+        else if (key == "running") data.running = Unescape(rest);
+        else if (key == "undo") {
+            TTakeStateData::TUndo undo;
+            if (ParseUndoLine(rest, undo)) data.undo.push_back(std::move(undo));
+        }
+    }
+    return true;
+}
+
+TRunningOperation::TRunningOperation(TTakeState& state, const std::string& name)
+    : state_(state), previous_(state.Data().running) {
+    state_.SetRunning(name);
+}
+
+TRunningOperation::~TRunningOperation() { state_.SetRunning(previous_); }

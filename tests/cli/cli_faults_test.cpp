@@ -1,0 +1,178 @@
+// tamsora-cli when things go wrong around it: a full temporary directory or
+// a file-size limit, signals, and requests for takes past 4 GB. Every
+// failure is an exit code other than 0 with a message, the output stays as it
+// was, and nothing is left in the temporary directory.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/take_state.h"
+#include "core/wave_header.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const TPcmFormat kStereo16 = TPcmFormat::Make(44100, 16, 2);
+const std::string kTooLong = "The take would pass 4 GB, more than a WAVE file can hold.\n";
+
+class CliFaultTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cli_ = CliPath();
+        TAMSORA_REQUIRE(!cli_.empty(), "TAMSORA_CLI is not set");
+        UseTemporaryDirectory(tmp_.Path());
+        WriteFileBytes(out_, MakeWaveImage(kStereo16, {7, 7}));
+        outBefore_ = ReadFileBytes(out_);
+    }
+
+    // The programs' temporary directory.
+    void UseTemporaryDirectory(const fs::path& dir) {
+        tmpdir_ = dir;
+        environment_.Set("TMPDIR", dir);
+    }
+    fs::path PrivateDir() const { return tmpdir_ / ("tamsora-" + std::to_string(::getuid())); }
+    // Whatever the program left in its private temporary directory.
+    std::vector<std::string> LeftOver() const {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(PrivateDir(), ec)) names.push_back(entry.path().filename());
+        return names;
+    }
+    TTakeStateData TakeState() const {
+        TTakeStateData state;
+        ReadTakeState(TTakeState::PathFor(PrivateDir(), 1), state);
+        return state;
+    }
+
+    std::vector<std::string> Args(std::vector<std::string> args) const {
+        args.insert(args.begin(), cli_);
+        return args;
+    }
+    TProgramRun Cli(std::vector<std::string> args, const TProgramLimits& limits = {}) {
+        return RunProgram(Args(std::move(args)), scratch_.Path(), limits);
+    }
+    // The run failed the sound way: exit 1 with a message, OUT as it was, nothing left behind.
+    void ExpectCleanFailure(const TProgramRun& run) {
+        EXPECT_EQ(run.signal, 0);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err, "");
+        EXPECT_EQ(ReadFileBytes(out_), outBefore_);
+        EXPECT_EQ(LeftOver(), std::vector<std::string>{});
+    }
+    std::string Input(const std::string& name, uint32_t frames) {
+        const fs::path path = files_ / name;
+        WriteFileBytes(path, MakeWaveImage(kStereo16, RampSamples(frames, 2)));
+        return path.string();
+    }
+
+    std::string cli_;
+    TScopedEnvironment environment_;
+    TTempDir tmp_, scratch_, files_;
+    fs::path tmpdir_;
+    fs::path out_ = files_ / "out.wav";
+    std::vector<uint8_t> outBefore_;
+};
+
+// Operations that need more room than the temporary directory has: a 2 MB
+// take that would grow by 1.2 MB or more. The file-size limit stands for a
+// full disk everywhere; a 3000 KB tmpfs is the real thing (as root).
+TEST_F(CliFaultTest, AFullTemporaryDirectoryFailsTheOperationAndKeepsTheOutput) {
+    const std::string in = Input("in.wav", 500000), piece = Input("piece.wav", 300000);
+    const std::vector<std::vector<std::string>> operations = {
+        {"apply", in, out_, "stretch", "--factor", "2"},
+        {"apply", in, out_, "transpose", "--ratio", "0.5"},
+        {"edit", in, out_, "paste-file", piece, "--from", "1000", "--to", "1000"},
+        {"edit", in, out_, "paste-clip", piece, "--from", "1000", "--to", "1000"},
+    };
+    TSmallDisk small;
+    for (const bool tmpfs : {false, true}) {
+        if (tmpfs && !small.Mounted()) {
+            ASSERT_NE(::geteuid(), 0u) << "a tmpfs could not be mounted";
+            continue;  // only root may mount one; the file-size limit stands in for it
+        }
+        if (tmpfs) UseTemporaryDirectory(small.Path());
+        for (const auto& operation : operations) {
+            SCOPED_TRACE((tmpfs ? "full tmpfs: " : "file-size limit: ") + operation[0] + " " + operation[3]);
+            ExpectCleanFailure(Cli(operation, {tmpfs ? 0u : 2500000u, 0}));
+        }
+    }
+}
+
+TEST_F(CliFaultTest, UndoAskedForWithoutRoomForItsDataFails) {
+    TSmallDisk small;
+    TAMSORA_REQUIRE_SMALL_DISK(small);
+    UseTemporaryDirectory(small.Path());
+    // The take fills more than half the disk: its undo data has no room.
+    const std::string in = Input("in.wav", 400000);
+    ExpectCleanFailure(Cli({"apply", in, out_, "volume", "--percent", "50", "--then-undo"}));
+    // Without the undo the volume change itself works, with the message about the undo data.
+    const TProgramRun run = Cli({"apply", in, out_, "volume", "--percent", "50"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "Not enough space to store undo data\n");
+    EXPECT_EQ(LeftOver(), std::vector<std::string>{});
+}
+
+TEST_F(CliFaultTest, TheFileSizeLimitFailsAWriteInsteadOfEndingTheProgram) {
+    const std::string in = Input("in.wav", 100000);  // 400 KB
+    const TProgramRun run = Cli({"edit", in, out_, "paste-file", in}, {300000, 0});
+    ExpectCleanFailure(run);
+    EXPECT_EQ(run.err.rfind("Cannot write to file ", 0), 0u) << run.err;
+}
+
+// TERM, HUP and INT while an effect runs: the program takes its temporary
+// take, undo data and state with it and ends with 128 + the signal.
+TEST_F(CliFaultTest, ASignalTakesTheTemporaryFilesWithTheProgram) {
+    const std::string in = Input("in.wav", 44100 * 120);
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        TBackgroundProgram program(Args({"apply", in, out_, "stretch", "--factor", "1.5"}), scratch_.Path());
+        ASSERT_TRUE(WaitUntil([&] { return TakeState().running == "Time Stretch" || !program.Running(); }));
+        program.Signal(signal);
+        const TProgramRun run = program.Wait();
+        EXPECT_EQ(run.exitCode, 128 + signal);
+        EXPECT_EQ(ReadFileBytes(out_), outBefore_);
+        EXPECT_EQ(LeftOver(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(CliFaultTest, ATerminatedPlaybackLeavesNothingBehind) {
+    const std::string in = Input("in.wav", 44100 * 30);
+    const std::string device = CliDeviceNumber("Output devices", "Virtual output", scratch_.Path());
+    ASSERT_FALSE(device.empty());
+    TBackgroundProgram program(Args({"play", in, "--device", device}), scratch_.Path());
+    ASSERT_TRUE(WaitUntil([&] { return TakeState().source == in || !program.Running(); }));
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait().exitCode, 128 + SIGTERM);
+    EXPECT_EQ(LeftOver(), std::vector<std::string>{});
+}
+
+TEST_F(CliFaultTest, TakesPastFourGigabytesAreRefusedAtOnce) {
+    const std::string in = Input("in.wav", 100000);
+    struct {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string err;
+    } cases[] = {
+        // 97392 s of 44100 Hz stereo would wrap the frame count to half a second.
+        {{"record", out_, "--seconds", "97392"}, 1, kTooLong},
+        {{"record", out_, "--seconds", "1e300"}, 1, kTooLong},
+        {{"export", in, out_, "--rate", "999999999", "--bits", "16", "--channels", "2"}, 1, kTooLong},
+        {{"export", in, out_, "--rate", "4294967295", "--bits", "16", "--channels", "2"}, 2,
+         "tamsora-cli: export needs a rate from 1 to 999999999 Hz, --bits 8 or 16 and --channels 1 or 2\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[3]);
+        const TProgramRun run = Cli(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(ReadFileBytes(out_), outBefore_);
+        EXPECT_EQ(LeftOver(), std::vector<std::string>{});
+    }
+}
+
+}  // namespace
