@@ -35,7 +35,8 @@ effects=(
   "stereo --left-ms 30 --right-ms 50 --gain 0.3" "reverb --algorithm $rev --time 1.5 --level 0.3"
   "eq --file $eq" "eq --file $eq --overall-db -3" "lowpass --cutoff 2000"
   "transpose --ratio 1.4983 --keep-duration --lowpass" "transpose --ratio 0.8"
-  "stretch --factor 1.5" "stretch --factor 0.7"
+  "stretch --factor 1.5" "stretch --factor 0.7" "normalize --peak-db -1" "normalize --peak-db 0"
+  "loudness --lufs -23" "loudness --lufs -14"
 )
 ranges=("" "--from 30000 --to 200000" "--from 30000 --to 200000 --channels 2")
 

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Pictures of the effect dialogs, the spectral windows (spectrogram,
 # spectrum, analyzer), the playlist window with its segment dialog and the
-# waveform (clicks in View All, a recording in progress), taken by their
-# picture programs under a virtual X server, into docs/screenshots/: all in
-# the default look with a light desktop theme, and a few again with a dark
-# theme (dark-*.png) and in the classic look (classic-*.png).
+# sample window's waveform (clicks in View All, a recording in progress) and
+# its level meters while recording and monitoring, taken by their picture
+# programs under a virtual X server, into docs/screenshots/: all in the
+# default look with a light desktop theme, and a few again with a dark theme
+# (dark-*.png) and in the classic look (classic-*.png).
 # Usage: scripts/screenshots-windows.sh [build directory]   (default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${1:-build}
-programs=(spectral_ui/spectral_ui_screens playlist_ui/playlist_ui_screens app/app_waveform_screens)
+programs=(spectral_ui/spectral_ui_screens playlist_ui/playlist_ui_screens app/app_screens)
 for program in "${programs[@]}" effects_ui/effects_ui_screenshots; do
   cmake --build "$build" --target "$(basename "$program")" >/dev/null
 done
@@ -62,5 +63,6 @@ for look in dark classic; do
   pictures "$look" "$work/$look"
   for name in "${again[@]}"; do cp "$work/$look/$name.png" "$out/$look-$name.png"; done
 done
-ls "$out"/dialog-effect-*.png "$out"/spectrogram-*.png "$out"/spectrum-*.png "$out"/playlist-*.png "$out"/dark-*.png "$out"/classic-*.png \
+ls "$out"/dialog-effect-*.png "$out"/spectrogram-*.png "$out"/spectrum-*.png "$out"/playlist-*.png "$out"/dark-*.png \
+  "$out"/classic-*.png "$out"/sample-recording-with-meters.png "$out"/sample-monitor-input.png \
   "$out"/sample-clicks-view-all.png "$out"/sample-recording.png

@@ -12,6 +12,7 @@ packages=(
   xvfb xauth xdotool xclip imagemagick x11-utils
   portaudio19-dev pulseaudio pulseaudio-utils libasound2-plugins
   liblilv-dev lv2-dev ladspa-sdk swh-plugins swh-lv2 caps x42-plugins
+  libebur128-dev
 )
 
 missing=()

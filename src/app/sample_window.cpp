@@ -16,6 +16,7 @@
 #include "core/undo_store.h"
 #include "sound_file_dialogs.h"
 #include "widgets/key_scroll_bar.h"
+#include "widgets/level_meter_view.h"
 #include "widgets/toggle_button.h"
 #include "widgets/tool_button.h"
 
@@ -72,6 +73,7 @@ TSampleWindow::TSampleWindow(const TProgramParts& parts, const TPcmFormat& forma
         if (valid_ && !source_.nativeWave)
             setWindowTitle(QString::fromStdString(source_.Caption(title_.toStdString())));
     }
+    take_->Transport().SetMeter(&meter_);
     CreateControls();
     status_[kMarkLabel].SetText("Markers");
     status_[kViewLabel].SetText("View");
@@ -107,6 +109,9 @@ void TSampleWindow::CreateControls() {
     scrollBar_->setSingleStep(1);
     scrollBar_->setPageStep(TSampleView::kPageSteps);
     connect(scrollBar_, &QScrollBar::valueChanged, this, &TSampleWindow::ScrollBarMoved);
+    meterView_ = new TLevelMeterView(meter_, this);
+    meterView_->hide();
+    connect(meterView_, &TLevelMeterView::clipReset, this, &TSampleWindow::UpdateMeters);
     SyncToggles();
 }
 
@@ -183,6 +188,10 @@ void TSampleWindow::ScrollBarMoved(int position) {
     if (scrollBar_->value() != view_.ScrollPosition()) SyncScrollBar();
 }
 
+void TSampleWindow::ShowClipReport(const std::string& text) {
+    if (!text.empty()) status_[kInfo].SetText(text);
+}
+
 void TSampleWindow::ShowStatusTexts() {
     const TStatusTexts texts = view_.StatusTexts();
     status_[kMarkText].SetText(texts.mark);
@@ -215,6 +224,8 @@ void TSampleWindow::Layout() {
     view_.SetClientSize(width(), height(), ScrollBarHeight(*this));
     const TRect bar = view_.ScrollBarRect();
     scrollBar_->setGeometry(bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top);
+    const TRect meter = view_.MeterRect();
+    meterView_->setGeometry(meter.left, meter.top, meter.right - meter.left, meter.bottom - meter.top);
     const QFontMetrics metrics(TQtStatusLine::MakeFont());
     const TStatusRow row = view_.StatusRow(metrics.horizontalAdvance(QStringLiteral("Markers")),
                                            metrics.horizontalAdvance(QStringLiteral("00:00:00:00 - 00:00:00:00")));

@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+#include "core/input_monitor.h"
+#include "core/level_meter.h"
 #include "core/pcm_format.h"
 #include "view/sample_view.h"
 #include "core/wave_device.h"
@@ -23,6 +25,7 @@
 
 class QAbstractButton;
 class TKeyScrollBar;
+class TLevelMeterView;
 class TSample;
 class TStatusLine;
 class TToggleButton;
@@ -79,6 +82,16 @@ public:
     bool WaveformPending() const { return layerDirty_.has_value(); }
     // Runs the pending waveform computation now (it also runs from the event loop).
     void ComputeWaveformNow();
+
+    // The levels of what the take records or plays, or of the input while
+    // the window monitors it (Monitor input), and their meters, shown while
+    // either runs and for as long as a clip indicator is lit.
+    TLevelMeter& Meter() { return meter_; }
+    TLevelMeterView* MeterView() const { return meterView_; }
+    bool Monitoring() const { return monitor_.Running(); }
+    // After an effect or a mix: the text of its clip report (empty when
+    // nothing was clamped) replaces the format in the info line.
+    void ShowClipReport(const std::string& text);
 
     // The realtime analyzer that accompanies playback when the
     // "RealtimeSpectrum" setting is 1: open shows a window for the take,
@@ -137,8 +150,13 @@ private:
     void Record();
     void Play();
     void Stop();
+    void MonitorInput();
+    void StopMonitoring();
+    // Shows or hides the meters as the transfers and the clip indicators ask.
+    void UpdateMeters();
     void TransportTick();
     void WaveNotified(const TWaveNotification& notification);
+    void MonitorNotified(const TWaveNotification& notification);
     void PlaybackEnded();
     void RecordingClosed();
     void CloseAnalyzer();
@@ -178,6 +196,11 @@ private:
     // Before the take, whose devices report to it until they are closed.
     // Hands the devices' notifications to this window on the GUI thread.
     TWaveNotifyPoster poster_{*this};
+    // Before the take and the monitor, which feed it until they are gone.
+    TLevelMeter meter_;
+    // Before the monitor, whose device reports to it until it is closed.
+    TWaveNotifyRelay monitorRelay_{[this](const TWaveNotification& n) { MonitorNotified(n); }};
+    TInputMonitor monitor_;
     std::unique_ptr<TSample> take_;
     std::unique_ptr<TUndoStore> undo_;
     TSampleView view_;
@@ -186,6 +209,7 @@ private:
     std::vector<QAbstractButton*> buttons_;
     std::array<TToggleButton*, 3> toggles_{};  // 206, 209, 210
     TKeyScrollBar* scrollBar_ = nullptr;
+    TLevelMeterView* meterView_ = nullptr;
     bool valid_ = true;
     bool settingScrollBar_ = false;
     // The ruler and frame-rate settings the layout was made with.

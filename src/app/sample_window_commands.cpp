@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "core/app_context.h"
+#include "core/clip_report.h"
 #include "core/sample.h"
 #include "view/settings.h"
 #include "core/undo_store.h"
@@ -78,6 +79,7 @@ bool TSampleWindow::RunCommand(TCommand command) {
         case TCommand::Record: Record(); return true;
         case TCommand::Play: Play(); return true;
         case TCommand::Stop: Stop(); return true;
+        case TCommand::MonitorInput: MonitorInput(); return true;
         case TCommand::Mix: Mix(); return true;
         case TCommand::CopyToFile: CopyToFile(); return true;
         case TCommand::PasteFromFile: PasteFromFile(); return true;
@@ -114,7 +116,9 @@ void TSampleWindow::Mix() {
     double takeVolume = 1.0, clipboardVolume = 1.0;
     if (!parts_.commands.AskMixLevels(*this, takeVolume, clipboardVolume)) return;
     TWaitCursor wait;
-    Apply(view_.Mix(*undo_, clipboard_, takeVolume, clipboardVolume, &status_[kInfo]));
+    TClipReport clips;
+    Apply(view_.Mix(*undo_, clipboard_, takeVolume, clipboardVolume, &status_[kInfo], &clips));
+    ShowClipReport(clips.Text());
 }
 
 fs::path TSampleWindow::AskFileName(const QString& caption, bool save, const QStringList& filters,

@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimerEvent>
@@ -6,7 +7,9 @@
 #include "core/sample.h"
 #include "view/settings.h"
 #include "core/undo_store.h"
+#include "main_frame.h"
 #include "sample_window.h"
+#include "widgets/level_meter_view.h"
 #include "window_commands.h"
 
 // Record, Play and Stop of the sample window over the take's devices: the
@@ -14,7 +17,9 @@
 // each report into an event of this window, and the window hands it to the
 // take on the GUI thread. Timer 1000 (every 100 ms, from a successful start
 // to the end of the transfer) shows the position, moves the play cursor and
-// feeds the realtime analyzer.
+// feeds the realtime analyzer. The level meters get the sound of every
+// buffer the take's transport moves (or the monitor's) and show while one
+// of them runs.
 
 bool TSampleWindow::event(QEvent* event) {
     if (event->type() != TWaveNotifyEvent::EventType()) return QWidget::event(event);
@@ -37,11 +42,14 @@ void TSampleWindow::Record() {
         if (take.Activity() != kActivityIdle) {
             Context().ErrorBox("Cannot record while processing sample", "");
         } else {
+            // The input goes to the recording now.
+            StopMonitoring();
             if (take.Transport().StartRecording(parts_.devices, poster_, parts_.settings.inputDevice)) {
                 transportTimer_.start(kTransportTimerMs, this);
                 Apply(view_.StartRecordingView());
             }
             undo_->Reset();
+            UpdateMeters();
             Context().TakeStateChanged();
         }
     }
@@ -59,6 +67,8 @@ void TSampleWindow::Play() {
     const uint32_t start = mark.From();
     const uint32_t end = mark.Length() == 0 ? take.Length() : mark.To();
     const int16_t repeats = 1;
+    // The meters show the playback instead.
+    if (take.Transport().State() == kTransportIdle) StopMonitoring();
     // A second Play while the take plays is refused by the take.
     if (take.Transport().StartPlayback(parts_.devices, poster_, parts_.settings.outputDevice, &start, &end, &repeats, 1)) {
         status_[kInfo].SetText("Playing");
@@ -71,6 +81,7 @@ void TSampleWindow::Play() {
         transportTimer_.start(kTransportTimerMs, this);
         view_.StartPlayCursor(start);
         Apply({.overlay = true});
+        UpdateMeters();
     }
     Context().TakeStateChanged();
 }
@@ -83,15 +94,64 @@ void TSampleWindow::Stop() {
         case kTransportRecording: take.Transport().StopRecording(); return;
         default: break;
     }
+    if (monitor_.Running()) {
+        StopMonitoring();
+        return;
+    }
     if (!view_.Display().computing && take.Activity() != kActivityIdle &&
         Context().Ask("Halt all active tasks processing this take ?", false) == TAnswer::Yes)
         Apply(view_.Halt());
 }
 
+void TSampleWindow::MonitorInput() {
+    if (monitor_.Running()) {
+        StopMonitoring();
+        return;
+    }
+    if (take_->Transport().State() != kTransportIdle || take_->IsBusy()) return;
+    if (monitor_.Start(parts_.devices, monitorRelay_, parts_.settings.inputDevice, take_->Format(), meter_))
+        status_[kInfo].SetText("Monitoring input");
+    UpdateMeters();
+}
+
+void TSampleWindow::StopMonitoring() {
+    if (!monitor_.Running()) return;
+    monitor_.Stop();
+    ShowStatusTexts();
+    UpdateMeters();
+}
+
+void TSampleWindow::MonitorNotified(const TWaveNotification& notification) {
+    monitor_.OnBufferDone(notification.transfer);
+    // A buffer the device no longer took ended the monitoring.
+    if (!monitor_.Running()) {
+        ShowStatusTexts();
+        UpdateMeters();
+    }
+    meterView_->update();
+}
+
+void TSampleWindow::UpdateMeters() {
+    // The window's own transfers (a playlist's run without it), the monitor, a lit clip indicator.
+    const bool wanted = transportTimer_.isActive() || monitor_.Running() || meter_.AnyClipped();
+    if (auto* frame = qobject_cast<TMainFrame*>(window()))
+        if (QAction* monitor = frame->Action(TCommand::MonitorInput)) {
+            monitor->setCheckable(true);
+            monitor->setChecked(monitor_.Running());
+        }
+    meterView_->update();
+    if (wanted == (view_.MeterHeight() > 0)) return;
+    view_.SetMeterHeight(wanted ? TLevelMeterView::HeightFor(take_->Format().channels) + 2 : 0);
+    meterView_->setVisible(wanted);
+    Apply({.eraseAll = true});
+}
+
 void TSampleWindow::TransportTick() {
     TSample& take = *take_;
+    meterView_->update();
     if (take.Transport().State() == kTransportPlaying) {
         if (analyzer_.update) analyzer_.update();
+        meter_.Advance(take.Transport().PlayPosition(false));
         const uint32_t p = take.Transport().PlayPosition(true);
         status_[kInfo].SetText(view_.PlayingText(p));
         DescribeForAssistiveTechnology();
@@ -114,6 +174,8 @@ void TSampleWindow::WaveNotified(const TWaveNotification& notification) {
 
 void TSampleWindow::PlaybackEnded() {
     transportTimer_.stop();
+    meter_.Silence();
+    UpdateMeters();
     CloseAnalyzer();
     ShowStatusTexts();
     Context().TakeStateChanged();
@@ -123,6 +185,8 @@ void TSampleWindow::PlaybackEnded() {
 
 void TSampleWindow::RecordingClosed() {
     transportTimer_.stop();
+    meter_.Silence();
+    UpdateMeters();
     if (!take_->Transport().RecordingError().empty()) Context().ErrorBox(take_->Transport().RecordingError(), "");
     Apply(view_.RecordingEnded());
     Context().TakeStateChanged();

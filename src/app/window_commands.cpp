@@ -25,8 +25,8 @@ bool RunEffectWindowCommand(TSampleWindow& window, TCommand command) {
     if (!FindEffectCommand(command)) return false;
     TEffectUiResult out;
     const TProgramParts& parts = window.Parts();
-    if (!RunEffectMenuCommand(&window, command, parts.effectSettings, parts.settings, parts.plugins, window.Take(),
-                              window.UndoStore(), &window.InfoLine(), out))
+    if (!RunEffectMenuCommand(&window, command, parts.effectSettings, parts.settings, parts.plugins, parts.devices,
+                              window.Take(), window.UndoStore(), &window.InfoLine(), out))
         return true;
     TSampleView& view = window.View();
     TViewUpdate update;
@@ -39,6 +39,7 @@ bool RunEffectWindowCommand(TSampleWindow& window, TCommand command) {
     }
     update.statusTexts = true;
     window.Apply(update);
+    window.ShowClipReport(out.clips.Text());
     return true;
 }
 

@@ -111,8 +111,11 @@ void TCliContext::ShowError(const std::string& text) { std::fprintf(stderr, "%s\
 
 TCliStatusLine::TCliStatusLine() : terminal_(::isatty(STDERR_FILENO)) {}
 
-TCliStatusLine::~TCliStatusLine() {
+TCliStatusLine::~TCliStatusLine() { EndLine(); }
+
+void TCliStatusLine::EndLine() {
     if (drew_) std::fprintf(stderr, "\n");
+    drew_ = false;
 }
 
 void TCliStatusLine::DrawText(const std::string&, const std::string& current) {
@@ -282,6 +285,13 @@ bool ApplyRangeOptions(const TCliArgs& args, TSample& take, std::string& error) 
     // A mono take always works on its only channel.
     take.SetChannelSelection(take.Format().channels == 1 ? 3 : int16_t(channels));
     return true;
+}
+
+void ReportClipping(const TClipReport& clips, TCliStatusLine& status) {
+    const std::string text = clips.Text();
+    if (text.empty()) return;
+    status.EndLine();
+    std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 bool UndoAsAsked(TSample& take, TUndoStore& undo, bool changedFrames) {

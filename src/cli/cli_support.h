@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/app_context.h"
+#include "core/clip_report.h"
 #include "core/sample.h"
 #include "core/status_line.h"
 #include "core/undo_store.h"
@@ -67,6 +68,8 @@ class TCliStatusLine : public TStatusLine {
 public:
     TCliStatusLine();
     ~TCliStatusLine() override;
+    // Ends a progress line drawn on the terminal, so that a message can follow.
+    void EndLine();
 
 protected:
     void DrawText(const std::string& previous, const std::string& current) override;
@@ -125,6 +128,9 @@ bool ApplyRangeOptions(const TCliArgs& args, TSample& take, std::string& error);
 // target, whole or not at all; false after "Cannot write to " + target.
 bool WritePgm(const std::filesystem::path& target, int width, int height, int maxValue,
               const std::vector<uint8_t>& pixels);
+
+// The clip report's text on stderr (after the progress line) when samples were clipped.
+void ReportClipping(const TClipReport& clips, TCliStatusLine& status);
 
 // --then-undo: undoes the operation just run. False (after a message) when
 // it changed frames (changedFrames) but its undo data was not kept, or the

@@ -125,7 +125,10 @@ int RunApply(const std::vector<std::string>& argv) {
         return kExitError;
     }
     const bool changesFrames = take.Mark().Length() > 0;
-    if (RunPreparedEffect(*effect, prepared, take, undo, &status) != TCommandResult::Done) return kExitError;
+    TClipReport clips;
+    const TCommandResult result = RunPreparedEffect(*effect, prepared, take, undo, &status, &clips);
+    ReportClipping(clips, status);
+    if (result != TCommandResult::Done) return kExitError;
     if (args.Has("then-undo") && !UndoAsAsked(take, undo, changesFrames)) return kExitError;
     return SaveCliTake(take, out, args, &status) ? kExitOk : kExitError;
 }

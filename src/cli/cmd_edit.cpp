@@ -78,7 +78,9 @@ int RunEdit(const std::vector<std::string>& argv) {
         double takeVolume = 0, clipVolume = 0;
         if (!VolumeOption(args, "take-volume", takeVolume, error) || !VolumeOption(args, "clip-volume", clipVolume, error))
             return UsageError(error);
-        result = MixCommand(take, undo, clipboard, takeVolume, clipVolume, &status);
+        TClipReport clips;
+        result = MixCommand(take, undo, clipboard, takeVolume, clipVolume, &status, &clips);
+        ReportClipping(clips, status);
     }
     if (op == "paste-file" && result == TCommandResult::Refused) {
         Context().ErrorBox("Cannot open file ", pos[3]);

@@ -1,7 +1,10 @@
 // tamsora-cli info FILE [--json]
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "cli_support.h"
+#include "effects/loudness.h"
 
 namespace {
 
@@ -25,6 +28,14 @@ std::string JsonString(const std::string& text) {
     return out + "\"";
 }
 
+// A measured decibel figure in JSON: null when not measured or not finite (−infinity has no JSON form).
+std::string JsonNumber(bool measured, double value) {
+    if (!measured || !std::isfinite(value)) return "null";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
 int RunInfo(const std::vector<std::string>& argv) {
     TCliArgs args;
     std::string error;
@@ -33,31 +44,41 @@ int RunInfo(const std::vector<std::string>& argv) {
     TCliStatusLine status;
     TCliTake take;
     if (!LoadCliTake(args.Positional()[0], args, take, &status, TCliTakeUse::Read)) return kExitError;
-    const TSample& t = *take.take;
+    TSample& t = *take.take;
     const TSoundSource& source = take.source;
     const std::string length = t.FormatSmpte(t.Length(), kSmpteFramesPerSecond);
+    TLoudness loudness;
+    if (!MeasureLoudness(t, true, &status, loudness)) return kExitError;
+    status.EndLine();
+    const double truePeak = loudness.truePeak > 0 ? 20 * std::log10(loudness.truePeak)
+                                                  : -std::numeric_limits<double>::infinity();
     if (args.Has("json")) {
         std::printf("{\"file\":%s,\"type\":%s,\"encoding\":%s,\"source_rate\":%u,\"source_channels\":%d,"
                     "\"rate\":%u,\"channels\":%u,\"bits\":%u,\"frames\":%u,\"length\":%s,\"converted\":%s,"
-                    "\"cut_short\":%s,\"description\":%s}\n",
+                    "\"cut_short\":%s,\"description\":%s,\"loudness_lufs\":%s,\"true_peak_dbtp\":%s}\n",
                     JsonString(args.Positional()[0]).c_str(), JsonString(source.typeName).c_str(),
                     JsonString(source.encoding).c_str(), source.rate, source.channels, t.Format().samplesPerSec,
                     t.Format().channels, t.Format().bitsPerSample, t.Length(), JsonString(length).c_str(),
                     source.Converted() ? "true" : "false", source.cutShort ? "true" : "false",
-                    JsonString(source.Describe()).c_str());
+                    JsonString(source.Describe()).c_str(), JsonNumber(loudness.measured, loudness.integrated).c_str(),
+                    JsonNumber(loudness.measured, truePeak).c_str());
         return kExitOk;
     }
     std::printf("rate: %u\nchannels: %u\nbits: %u\nframes: %u\nlength: %s\n", t.Format().samplesPerSec,
                 t.Format().channels, t.Format().bitsPerSample, t.Length(), length.c_str());
     if (!source.nativeWave) std::printf("source: %s\n", source.Describe().c_str());
+    if (!loudness.measured) std::printf("loudness: unknown\ntrue peak: unknown\n");
+    else std::printf("loudness: %.1f LUFS\ntrue peak: %.1f dBTP\n", loudness.integrated, truePeak);
     return kExitOk;
 }
 
 const TCliRegistrar registrar({"info",
                                "  info FILE [--json] [--channels-from 1+2|mix|N] [--no-dither]\n"
                                "      prints rate, channels, bits, frames and the SMPTE length (25 fps) of the\n"
-                               "      take FILE opens as, and what FILE holds when it is not a plain WAVE file;\n"
-                               "      --json prints all of it as one JSON object on one line",
+                               "      take FILE opens as, what FILE holds when it is not a plain WAVE file, and\n"
+                               "      the integrated loudness (EBU R128; -inf when silent or shorter than 0.4 s)\n"
+                               "      and true peak of all channels; --json prints all of it as one JSON object\n"
+                               "      on one line (loudness and true peak null when not measured or -inf)",
                                RunInfo});
 
 }  // namespace

@@ -18,7 +18,6 @@ class TStatusLine;
 // Activity codes of a take.
 enum : int16_t { kActivityIdle = 0, kActivityReading = 1, kActivityRecording = 2, kActivityProcessing = 3 };
 
-inline int16_t ClampSample(int32_t v) { return int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 inline int ChannelBit(int channel) { return 1 << channel; }
 
 // One take: a PCM format, a length in frames, the marked range, the channel
@@ -70,6 +69,23 @@ public:
         store_.WriteByte(offset, uint8_t(value));
         store_.WriteByte(offset + 1, uint8_t(uint16_t(value) >> 8));
     }
+    // The one way effects and mixes write a value that may lie outside the
+    // sample range: limited to −32768 … 32767, and every sample so limited is
+    // counted (ClippedSamples). The count costs nothing on the written bytes.
+    void WriteClampedSample(uint32_t frame, int channel, int64_t value) {
+        if (value > 32767) {
+            value = 32767;
+            ++clippedSamples_;
+        } else if (value < -32768) {
+            value = -32768;
+            ++clippedSamples_;
+        }
+        WriteSample(frame, channel, int16_t(value));
+    }
+    // Samples WriteClampedSample limited since the last reset.
+    uint64_t ClippedSamples() const { return clippedSamples_; }
+    void ResetClippedSamples() { clippedSamples_ = 0; }
+
     // position in units of 1/divisor frame; linear between neighbours, 0 past the end.
     int16_t ReadSampleInterpolated(uint64_t position, int channel, uint32_t divisor);
 
@@ -176,6 +192,8 @@ public:
     void SetClipboardFlag(bool flag) { clipboardFlag_ = flag; }
     int16_t TakeNumber() const { return takeNumber_; }
     bool MoveOnSave() const { return moveOnSave_; }
+    // Where the take's temporary files go.
+    const std::filesystem::path& Directory() const { return directory_; }
     bool HasPlaylistWindow() const { return playlistWindow_; }
     void SetPlaylistWindow(bool open) { playlistWindow_ = open; }
 
@@ -212,5 +230,6 @@ private:
     TTakeState state_;
     uint32_t length_ = 0;
     uint32_t dataBytes_ = 0;
+    uint64_t clippedSamples_ = 0;
     TSampleTransport transport_{*this};
 };

@@ -233,7 +233,7 @@ bool TSample::MixFromClipboard(TClipboard& clipboard, double takeVolume, double 
             if (!(channelSelection_ & ChannelBit(c))) continue;
             const int32_t g = ReadImageSample(clip, data, r - from, std::min(c, last));
             const int32_t h = ReadSample(r, c);
-            WriteSample(r, c, ClampSample(g * clipWeight / 65535 + h * takeWeight / 65535));
+            WriteClampedSample(r, c, g * clipWeight / 65535 + h * takeWeight / 65535);
         }
     }
     PopActivity();

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "app_context.h"
+#include "level_meter.h"
 #include "sample.h"
 #include "wave_device.h"
 
@@ -120,6 +121,7 @@ bool TSampleTransport::StartRecording(TWaveDeviceServices& devices, TWaveNotifyS
         return fail("Cannot find any ready audio input devices capable of recording with the specified sample format.");
     }
     inputOpen_ = true;
+    if (meter_) meter_->Start(take_.Format());
     take_.PushActivity(kActivityRecording);
     state_ = kTransportRecording;
     // What a crash leaves of a recording is worth keeping, as unsaved changes.
@@ -146,6 +148,7 @@ bool TSampleTransport::OnRecordBufferDone(uint32_t transfer) {
         return false;
     }
     recordedBytes_ += kRecordBufferBytes;
+    Meter(buffer.data.get(), kRecordBufferBytes, true);
     recordBufferIndex_ = int16_t((recordBufferIndex_ + 1) % kRecordBufferCount);
     if (!buffer.Add(*parts.input)) {
         // The ring is one buffer short now and the order of the returns no
@@ -166,8 +169,12 @@ void TSampleTransport::StopRecording() {
     const uint64_t offset = uint64_t(recordFrom_) * take_.BlockAlign() + recordedBytes_ + kWaveHeaderBytes;
     if (bytes > 0) {
         const bool fits = offset + bytes - kWaveHeaderBytes <= kMaxWaveDataBytes;
-        if (fits && take_.Store().WriteBlock(uint32_t(offset), buffer.data.get(), bytes)) recordedBytes_ += bytes;
-        else recordingError_ = fits ? "Cannot write to disk.  Disk is probably full." : kTakeTooLongMessage;
+        if (fits && take_.Store().WriteBlock(uint32_t(offset), buffer.data.get(), bytes)) {
+            recordedBytes_ += bytes;
+            Meter(buffer.data.get(), bytes, true);
+        } else {
+            recordingError_ = fits ? "Cannot write to disk.  Disk is probably full." : kTakeTooLongMessage;
+        }
     }
     recordStop_ = true;
 }
@@ -223,6 +230,7 @@ bool TSampleTransport::StartPlayback(TWaveDeviceServices& devices, TWaveNotifySi
     if (take_.ChannelSelection() == 1) devices_->SetOutputVolume(outputDevice, savedOutputVolume_ & 0xFFFFu);
     if (take_.ChannelSelection() == 2) devices_->SetOutputVolume(outputDevice, savedOutputVolume_ & 0xFFFF0000u);
 
+    if (meter_) meter_->Start(take_.Format());
     StartSegment(0);
     segmentBytesPlayed_ = 0;
     allQueued_ = false;
@@ -295,7 +303,10 @@ bool TSampleTransport::WriteNextChunk(int slot) {
     TPlayBuffer& buffer = *parts.playBuffers[size_t(slot)];
     for (;;) {
         const uint32_t bytes = NextChunk(buffer.data.get());
-        if (buffer.Write(*parts.output, bytes)) return true;
+        if (buffer.Write(*parts.output, bytes)) {
+            Meter(buffer.data.get(), bytes, false);
+            return true;
+        }
         if (allQueued_) return false;
     }
 }
@@ -329,6 +340,12 @@ void TSampleTransport::ClosePlayback() {
     devices_->SetOutputVolume(outputDevice_, savedOutputVolume_);
     take_.Store().Close();
     take_.PopActivity();
+}
+
+void TSampleTransport::Meter(const uint8_t* data, uint32_t bytes, bool heard) {
+    if (!meter_) return;
+    meter_->Feed(data, bytes);
+    if (heard) meter_->AdvanceAll();
 }
 
 uint32_t TSampleTransport::PlayPosition(bool addSegmentStart) {

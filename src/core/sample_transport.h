@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+class TLevelMeter;
 class TSample;
 class TWaveDeviceServices;
 class TWaveNotifySink;
@@ -55,6 +56,11 @@ public:
     const std::string& RecordingError() const { return recordingError_; }
     // The tag of the running (or last) transfer.
     uint32_t TransferTag() const { return transferTag_; }
+    // The meter that gets every buffer a transfer moves (null: none): a
+    // recorded buffer once written and counted as heard at once, a played
+    // one once the device took it (the owner advances it to PlayPosition).
+    // Each transfer starts it anew.
+    void SetMeter(TLevelMeter* meter) { meter_ = meter; }
 
 private:
     struct TParts;  // the open device and the buffer objects of one transfer
@@ -67,7 +73,10 @@ private:
     uint32_t NextChunk(uint8_t* buffer);
     bool WriteNextChunk(int slot);
 
+    void Meter(const uint8_t* data, uint32_t bytes, bool heard);
+
     TSample& take_;
+    TLevelMeter* meter_ = nullptr;
     int16_t state_ = kTransportIdle;
     TWaveDeviceServices* devices_ = nullptr;  // of the running transfer
     std::unique_ptr<TParts, TPartsDeleter> parts_;

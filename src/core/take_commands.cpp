@@ -1,6 +1,7 @@
 #include "take_commands.h"
 
 #include "app_context.h"
+#include "clip_report.h"
 #include "file_transfer.h"
 #include "sample.h"
 #include "undo_store.h"
@@ -74,11 +75,14 @@ TCommandResult PasteCommand(TSample& take, TUndoStore& undo, TClipboard& clipboa
 }
 
 TCommandResult MixCommand(TSample& take, TUndoStore& undo, TClipboard& clipboard, double takeVolume,
-                          double clipboardVolume, TStatusLine* status) {
+                          double clipboardVolume, TStatusLine* status, TClipReport* clips) {
     if (take.IsBusy() || !take.ClipboardFlag()) return TCommandResult::Refused;
     undo.Record("Mix", take.Mark().From(), take.Mark().Length(), TUndoStore::kInPlace);
-    return RunUndoable(take, undo, "Mix", true,
-                       [&] { return take.MixFromClipboard(clipboard, takeVolume, clipboardVolume, status); });
+    const TClipCount count(take, "Mix");
+    const TCommandResult result = RunUndoable(
+        take, undo, "Mix", true, [&] { return take.MixFromClipboard(clipboard, takeVolume, clipboardVolume, status); });
+    if (clips) *clips = count.Report();
+    return result;
 }
 
 TCommandResult MuteCommand(TSample& take, TUndoStore& undo, TStatusLine* status) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+struct TClipReport;
 class TClipboard;
 class TSample;
 class TStatusLine;
@@ -25,9 +26,9 @@ TCommandResult CutCommand(TSample& take, TUndoStore& undo, TClipboard& clipboard
 TCommandResult CopyCommand(TSample& take, TClipboard& clipboard, TStatusLine* status);
 TCommandResult DeleteCommand(TSample& take, TUndoStore& undo, TStatusLine* status);
 TCommandResult PasteCommand(TSample& take, TUndoStore& undo, TClipboard& clipboard, TStatusLine* status);
-// Volumes are amplitude factors.
+// Volumes are amplitude factors; clips, when given, gets the clamped samples.
 TCommandResult MixCommand(TSample& take, TUndoStore& undo, TClipboard& clipboard, double takeVolume,
-                          double clipboardVolume, TStatusLine* status);
+                          double clipboardVolume, TStatusLine* status, TClipReport* clips = nullptr);
 TCommandResult MuteCommand(TSample& take, TUndoStore& undo, TStatusLine* status);
 TCommandResult CopyToFileCommand(TSample& take, const std::filesystem::path& target, TStatusLine* status);
 TCommandResult PasteFromFileCommand(TSample& take, TUndoStore& undo, const std::filesystem::path& path,

@@ -56,7 +56,7 @@ bool Echo(TSample& take, uint32_t delayFrames, int feedbackPercent, TStatusLine*
     for (int c = 0; c < take.Format().channels; ++c) lines.emplace_back(n, gain);
     const auto echo = [&](int c, int16_t x) {
         const int32_t d = lines[c].Process(x);
-        return ClampSample64(x + int64_t(d) * fb / 100);
+        return x + int64_t(d) * fb / 100;
     };
     if (!ProcessSelectedSamples(frame, echo)) return false;
     frame.Finish();
@@ -112,7 +112,7 @@ bool Chorus(TSample& take, float frequency, uint32_t maxDelay, int16_t volume, T
                 frame.Halted(p - start, len - maxDelay, int16_t(c), int16_t(take.Format().channels),
                              take.ChannelSelection()))
                 return false;
-            take.WriteSample(p, c, ClampSample64((int64_t(s / 3) * volume + int64_t(x) * (100 - volume)) / 100));
+            take.WriteClampedSample(p, c, (int64_t(s / 3) * volume + int64_t(x) * (100 - volume)) / 100);
         }
     }
     frame.Finish();
@@ -143,8 +143,8 @@ bool EnhanceStereo(TSample& take, uint16_t leftMs, uint16_t rightMs, float gain,
         const int64_t l2 = l + int64_t(lineL.Process(r));
         const int64_t r2 = r + int64_t(lineR.Process(l));
         if (p % kPumpFrames == 0 && frame.Halted(p - start, end - start)) return false;
-        if (left) take.WriteSample(p, 0, ClampSample64(l2));
-        if (right) take.WriteSample(p, 1, ClampSample64(r2));
+        if (left) take.WriteClampedSample(p, 0, l2);
+        if (right) take.WriteClampedSample(p, 1, r2);
     }
     frame.Finish();
     return true;

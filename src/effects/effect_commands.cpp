@@ -1,5 +1,6 @@
 #include "effect_commands.h"
 
+#include "core/clip_report.h"
 #include "core/sample.h"
 #include "core/undo_store.h"
 #include "effect_list.h"
@@ -14,13 +15,14 @@ float LengthFactor(TLengthFactor kind, float ratio, bool keepLength) {
 }
 
 TCommandResult RunPreparedEffect(const TEffectDescriptor& effect, const TPreparedEffect& prepared, TSample& take,
-                                 TUndoStore& undo, TStatusLine* status) {
+                                 TUndoStore& undo, TStatusLine* status, TClipReport* clips) {
     const uint32_t from = take.Mark().From(), length = take.Mark().Length();
     const uint32_t takeLength = take.Length();
     const std::string name = prepared.undoName.empty() ? effect.undoName : prepared.undoName;
     undo.Record(name, from, length, LengthFactor(effect.factor, prepared.ratio, prepared.keepLength));
     const uint32_t failures = take.Store().WriteFailures();
-    return RunUndoable(take, undo, name, true, [&] {
+    const TClipCount count(take, name);
+    const TCommandResult result = RunUndoable(take, undo, name, true, [&] {
         const bool ran = prepared.run(take, status);
         // Everything outside the range stays, so the range grew or shrank by
         // as much as the take did. Noted after a halt or a failure as well:
@@ -29,15 +31,17 @@ TCommandResult RunPreparedEffect(const TEffectDescriptor& effect, const TPrepare
             undo.NoteResultLength(uint32_t(int64_t(length) + int64_t(take.Length()) - int64_t(takeLength)));
         return ran && take.Store().WriteFailures() == failures;
     });
+    if (clips) *clips = count.Report();
+    return result;
 }
 
 TCommandResult RunEffectCommand(TCommand command, TSample& take, TUndoStore& undo, const TEffectParameters& parameters,
-                                TStatusLine* status) {
+                                TStatusLine* status, TClipReport* clips) {
     const TEffectDescriptor* effect = FindEffectCommand(command);
     if (!effect || take.IsBusy() || take.IsEmpty()) return TCommandResult::Refused;
     TPreparedEffect prepared;
     if (!effect->fromSettings(parameters, take, prepared)) return TCommandResult::Refused;
-    return RunPreparedEffect(*effect, prepared, take, undo, status);
+    return RunPreparedEffect(*effect, prepared, take, undo, status, clips);
 }
 
 void ApplyViewRule(TEffectViewRule rule, TRangeHistory& view, uint32_t length) {

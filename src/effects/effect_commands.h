@@ -8,6 +8,7 @@
 class TSample;
 class TStatusLine;
 class TUndoStore;
+struct TClipReport;
 
 // ratio: the transpose ratio or the stretch factor; keepLength: "Maintain duration".
 float LengthFactor(TLengthFactor kind, float ratio, bool keepLength);
@@ -20,9 +21,10 @@ float LengthFactor(TLengthFactor kind, float ratio, bool keepLength);
 // operation ran to its end and every write to the take's file held; Failed
 // when it stopped early: after a halt the take keeps what was done, after a
 // failure (the store could not be opened, memory, a full disk) it is given
-// back from the undo data.
+// back from the undo data. clips, when given, gets the samples the effect
+// clamped, under the undo name.
 TCommandResult RunPreparedEffect(const TEffectDescriptor& effect, const TPreparedEffect& prepared, TSample& take,
-                                 TUndoStore& undo, TStatusLine* status);
+                                 TUndoStore& undo, TStatusLine* status, TClipReport* clips = nullptr);
 
 // One effect command after its dialog ended with OK: Refused (nothing
 // changed, no undo data) when the command is no effect command, when the take
@@ -30,7 +32,7 @@ TCommandResult RunPreparedEffect(const TEffectDescriptor& effect, const TPrepare
 // reverb algorithm cannot be found, the external module does not start);
 // otherwise the result of RunPreparedEffect.
 TCommandResult RunEffectCommand(TCommand command, TSample& take, TUndoStore& undo, const TEffectParameters& parameters,
-                                TStatusLine* status);
+                                TStatusLine* status, TClipReport* clips = nullptr);
 
 // The window's view after an effect of this rule left the take length frames long.
 void ApplyViewRule(TEffectViewRule rule, TRangeHistory& view, uint32_t length);

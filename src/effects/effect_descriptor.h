@@ -126,14 +126,8 @@ private:
     std::map<std::string, std::vector<std::string>> lists_;
 };
 
-// What the dialogs gave the menu command: the kept settings, and the values
-// that only this command uses.
-struct TEffectParameters {
-    TEffectParameters(TEffectSettings& keptSettings, TEqualizerSettings& equalizerSettings)
-        : kept(keptSettings), equalizer(equalizerSettings) {}
-
-    TEffectSettings& kept;
-    TEqualizerSettings& equalizer;
+// The values that only one menu command uses, from its dialog.
+struct TEffectChoices {
     float volumeFactor = 1;  // linear
     float threshold = 1;     // compressor, fraction of full scale
     float ratio = 0.5f;      // compressor
@@ -143,6 +137,26 @@ struct TEffectParameters {
     uint16_t window = 0;                    // handed to the module's InitEffect
     TPluginCatalog* plugins = nullptr;      // what the Plug-ins command chooses from
     TPluginChoice plugin;                   // the plug-in chosen and its control values
+    // What the command measured of the take's marked range before its dialog
+    // (the largest |sample|, the integrated loudness in LUFS), so that an
+    // effect run on a preview's copy of part of the range scales as the whole
+    // range would; unset: the effect measures the take it runs on.
+    std::optional<int32_t> peak;
+    std::optional<double> loudness;
+};
+
+// What the dialogs gave the menu command: the kept settings, and the values
+// that only this command uses.
+struct TEffectParameters : TEffectChoices {
+    TEffectParameters(TEffectSettings& keptSettings, TEqualizerSettings& equalizerSettings)
+        : kept(keptSettings), equalizer(equalizerSettings) {}
+    // The same choices over other settings (a preview's copies of the kept ones).
+    TEffectParameters(const TEffectChoices& choices, TEffectSettings& keptSettings,
+                      TEqualizerSettings& equalizerSettings)
+        : TEffectChoices(choices), kept(keptSettings), equalizer(equalizerSettings) {}
+
+    TEffectSettings& kept;
+    TEqualizerSettings& equalizer;
 };
 
 // One effect ready to run on a take: the operation, and what its undo data records.

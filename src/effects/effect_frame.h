@@ -109,9 +109,9 @@ private:
 };
 
 // The frame's sample loop over the marked range: frames in ascending order,
-// each selected channel c of frame i written with sample(c, x), where x is
-// its value before the effect; beginFrame(i) runs once before each frame's
-// channels. The progress points are the frames whose index is a multiple of
+// each selected channel c of frame i written with sample(c, x) clamped (and
+// counted when clamped), where x is its value before the effect;
+// beginFrame(i) runs once before each frame's channels. The progress points are the frames whose index is a multiple of
 // kPumpFrames, after each channel's write. False when halted.
 template <class TBeginFrame, class TSampleFunction>
 bool ProcessSelectedSamples(TEffectFrame& frame, TBeginFrame&& beginFrame, TSampleFunction&& sample) {
@@ -127,7 +127,7 @@ bool ProcessSelectedSamples(TEffectFrame& frame, TBeginFrame&& beginFrame, TSamp
         const int16_t* x = source.Frame(i);
         for (int k = 0; k < channels.count; ++k) {
             const int c = channels.channel[k];
-            take.WriteSample(i, c, sample(c, x[c]));
+            take.WriteClampedSample(i, c, sample(c, x[c]));
             if (i % kPumpFrames == 0 && frame.Halted(i - start, length)) return false;
         }
     }
@@ -144,5 +144,3 @@ bool ProcessSelectedSamples(TEffectFrame& frame, TSampleFunction&& sample) {
 inline int32_t ClampToInt32(int64_t v) {
     return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
 }
-// Clamped to the 16-bit sample range from a 64-bit intermediate.
-inline int16_t ClampSample64(int64_t v) { return int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }

@@ -4,6 +4,7 @@
 #include "equalizer.h"
 #include "level.h"
 #include "module.h"
+#include "normalize.h"
 #include "plugin_effect.h"
 #include "reverb.h"
 #include "timescale.h"
@@ -14,7 +15,7 @@ constinit const TEffectDescriptor* const kEffects[] = {
     &kVolumeEffect,  &kFadeEffect,          &kDcOffsetEffect,  &kReverseEffect,  &kCompressEffect,
     &kEchoEffect,    &kFlangerEffect,       &kChorusEffect,    &kStereoEnhanceEffect, &kReverbEffect,
     &kEqualizerEffect, &kLowPassEffect,     &kTransposeEffect, &kTimeStretchEffect, &kExternalEffect,
-    &kPluginEffect,
+    &kPluginEffect,      &kNormalizeEffect, &kLoudnessEffect,
 };
 
 }  // namespace

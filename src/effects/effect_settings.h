@@ -29,4 +29,6 @@ struct TEffectSettings {
     bool fadeLinear = false;         // false: exponential
     float mixTakeVolume = 0.5011872f;       // linear, −6 dB
     float mixClipboardVolume = 0.5011872f;  // linear, −6 dB
+    float normalizePeakDb = -1.0f;   // dBFS
+    float loudnessTarget = -23.0f;   // LUFS
 };

@@ -160,7 +160,7 @@ bool Equalize(TSample& take, const int32_t centres[], const float bandwidths[], 
         for (uint32_t j = 0; j < n; ++j) {
             const uint32_t d = block + j;
             for (int k = 0; k < channels.count; ++k) {
-                take.WriteSample(start + d, channels.channel[k], ClampSample64(t[k][j]));
+                take.WriteClampedSample(start + d, channels.channel[k], t[k][j]);
                 if (d % kPumpFrames == 0 && frame.Halted(d, len)) return false;
             }
         }
@@ -173,7 +173,7 @@ bool LowPass(TSample& take, int32_t cutoff, TStatusLine* status) {
     TEffectFrame frame(take, status, "Filtering");
     if (!frame.Begin()) return false;
     std::vector<TLowPass> filters(take.Format().channels, TLowPass(int32_t(take.Format().samplesPerSec), cutoff));
-    if (!ProcessSelectedSamples(frame, [&](int c, int16_t x) { return ClampSample(filters[c].Process(x)); }))
+    if (!ProcessSelectedSamples(frame, [&](int c, int16_t x) { return filters[c].Process(x); }))
         return false;
     frame.Finish();
     return true;

@@ -12,7 +12,7 @@ bool AdjustVolume(TSample& take, uint16_t percent, TStatusLine* status) {
     TEffectFrame frame(take, status, "Adjusting volume");
     if (!frame.Begin()) return false;
     const int32_t p = percent;
-    if (!ProcessSelectedSamples(frame, [p](int, int16_t x) { return ClampSample(x * p / 100); })) return false;
+    if (!ProcessSelectedSamples(frame, [p](int, int16_t x) { return x * p / 100; })) return false;
     frame.Finish();
     return true;
 }
@@ -85,7 +85,7 @@ bool RemoveDcOffset(TSample& take, TStatusLine* status) {
     TEffectFrame frame(take, status, "Correcting DC error");
     if (!frame.Begin()) return false;
     std::vector<TDcBlocker> blockers(take.Format().channels);
-    if (!ProcessSelectedSamples(frame, [&](int c, int16_t x) { return ClampSample(blockers[c].Process(x)); }))
+    if (!ProcessSelectedSamples(frame, [&](int c, int16_t x) { return blockers[c].Process(x); }))
         return false;
     frame.Finish();
     return true;
@@ -192,7 +192,7 @@ bool Compress(TSample& take, float threshold, float ratio, TStatusLine* status) 
                 const int32_t target = int32_t(double(int64_t(level) - thr) * ratio + thr);
                 g = int32_t(int64_t(target) * 32767 / int64_t(level));
             }
-            take.WriteSample(i, c, ClampSample64(int64_t(g) * x / 32767));
+            take.WriteClampedSample(i, c, int64_t(g) * x / 32767);
             if (frame.Halted(i - start, end - start)) return false;
         }
     }

@@ -72,7 +72,7 @@ bool Reverb(TSample& take, float level, const float combCycles[], const float co
         const int64_t added = int64_t(wet) / wetDivisor * q / 1024;
         for (int k = 0; k < channels.count; ++k) {
             const int c = channels.channel[k];
-            take.WriteSample(i, c, ClampSample64(added + x[c]));
+            take.WriteClampedSample(i, c, added + x[c]);
         }
         if (i % kPumpFrames == 0 && frame.Halted(i - start, len)) return false;
     }

@@ -149,7 +149,7 @@ bool TimeStretch(TSample& take, float factor, bool keepLength, TStatusLine* stat
             for (int k = 0; k < channels.count; ++k) {
                 const int c = channels.channel[k];
                 const int32_t sum = take.ReadSample(e + n, c) + take.ReadSample(e, c);
-                take.WriteSample(e, c, ClampSample(sum * 3 / 4));
+                take.WriteClampedSample(e, c, sum * 3 / 4);
             }
             if (e % kPumpFrames == 0 && frame.Halted(uint32_t((e - start) * 0.3), len)) return false;
         }
@@ -172,7 +172,7 @@ bool TimeStretch(TSample& take, float factor, bool keepLength, TStatusLine* stat
                     const uint32_t stop = std::min(n, cutEnd > out ? cutEnd - out : 0);
                     for (uint32_t j = 0; j < lead; ++j) take.WriteSample(out + j, c, piece[j]);
                     for (uint32_t j = quarter; j < stop; ++j)
-                        take.WriteSample(out + j, c, ClampSample(take.ReadSample(out + j, c) + piece[j]));
+                        take.WriteClampedSample(out + j, c, take.ReadSample(out + j, c) + piece[j]);
                 }
                 if (frame.HaltRequested()) return false;
             }

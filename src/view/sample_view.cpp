@@ -113,7 +113,7 @@ int TSampleView::RulerHeight() const { return timeRuler_ && ShowsSound() ? kRule
 
 int TSampleView::WaveWidth() const { return clientRight_ - 21; }
 
-int TSampleView::WaveHeight() const { return clientBottom_ - (scrollBarHeight_ + RulerHeight() + 52); }
+int TSampleView::WaveHeight() const { return clientBottom_ - (scrollBarHeight_ + RulerHeight() + 52 + meterHeight_); }
 
 int TSampleView::ChannelHeight() const { return WaveHeight() / Channels() - 10; }
 
@@ -136,6 +136,11 @@ TRect TSampleView::ScrollBarRect() const {
     return {9, y, 9 + WaveWidth() + 2, y + scrollBarHeight_};
 }
 
+TRect TSampleView::MeterRect() const {
+    const TRect bar = ScrollBarRect();
+    return {bar.left, bar.bottom + 4, bar.right, bar.bottom + 2 + meterHeight_};
+}
+
 int TSampleView::PreferredClientHeight(int scrollBarHeight) const {
     // From h = H / n − 10 and H = b − (c + R + 52).
     const int waveHeight = Channels() * (kPreferredChannelHeight + 10);
@@ -145,7 +150,7 @@ int TSampleView::PreferredClientHeight(int scrollBarHeight) const {
 TStatusRow TSampleView::StatusRow(int markersWidth, int smpteWidth) const {
     const int L = markersWidth + 10, V = smpteWidth + 10, W = WaveWidth();
     TStatusRow row;
-    row.y = WaveHeight() + RulerHeight() + scrollBarHeight_ + 27;
+    row.y = WaveHeight() + RulerHeight() + scrollBarHeight_ + 27 + meterHeight_;
     row.allShown = 2 * L + 2 * V + 50 <= W;
     if (!row.allShown) {
         row.info = {7, W + 13};

@@ -8,6 +8,7 @@
 #include "waveform_cache.h"
 
 class TClipboard;
+struct TClipReport;
 class TSample;
 class TStatusLine;
 class TUndoStore;
@@ -119,6 +120,12 @@ public:
     // ---- Layout (client pixels) ----
     // right and bottom of the client area, c the horizontal scroll bar's height.
     void SetClientSize(int right, int bottom, int scrollBarHeight);
+    // The level meters' strip between the scroll bar and the status row, 0
+    // when they are not shown: the waveform gives up that much height.
+    void SetMeterHeight(int height) { meterHeight_ = height; }
+    int MeterHeight() const { return meterHeight_; }
+    // Where the meters go: the width of the scroll bar, below it.
+    TRect MeterRect() const;
     int RulerHeight() const;  // R
     int WaveWidth() const;      // W
     int WaveHeight() const;     // H
@@ -256,9 +263,9 @@ public:
     TViewUpdate Copy(TClipboard& clipboard, TStatusLine* status);
     TViewUpdate Delete(TUndoStore& undo, TStatusLine* status);
     TViewUpdate Paste(TUndoStore& undo, TClipboard& clipboard, TStatusLine* status);
-    // Volumes are amplitude factors.
+    // Volumes are amplitude factors; clips, when given, gets the clamped samples.
     TViewUpdate Mix(TUndoStore& undo, TClipboard& clipboard, double takeVolume, double clipboardVolume,
-                    TStatusLine* status);
+                    TStatusLine* status, TClipReport* clips = nullptr);
     TViewUpdate Mute(TUndoStore& undo, TStatusLine* status);
     TViewUpdate Undo(TUndoStore& undo);
     TViewUpdate CopyToFile(const std::filesystem::path& target, TStatusLine* status);
@@ -313,6 +320,7 @@ private:
     int clientRight_ = 0;
     int clientBottom_ = 0;
     int scrollBarHeight_ = 0;
+    int meterHeight_ = 0;
 
     int anchorX_ = 0;
     int lastX_ = 0;

@@ -55,8 +55,8 @@ TViewUpdate TSampleView::Paste(TUndoStore& undo, TClipboard& clipboard, TStatusL
 }
 
 TViewUpdate TSampleView::Mix(TUndoStore& undo, TClipboard& clipboard, double takeVolume, double clipboardVolume,
-                             TStatusLine* status) {
-    if (MixCommand(take_, undo, clipboard, takeVolume, clipboardVolume, status) != TCommandResult::Done) return {};
+                             TStatusLine* status, TClipReport* clips) {
+    if (MixCommand(take_, undo, clipboard, takeVolume, clipboardVolume, status, clips) != TCommandResult::Done) return {};
     TViewUpdate u = RedrawStretch(take_.Mark().From(), take_.Mark().To());
     u.statusTexts = true;
     return u;

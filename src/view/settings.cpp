@@ -57,6 +57,8 @@ void TSettings::Load(const TProfile& p) {
     spectrogramColorSet = ReadWord(p, "SpectrogramColorSet", 0);
     spectrogramBandWidth = ReadWord(p, "SpectrogramBandWidth", 1);
     realtimeSpectrum = ReadWord(p, "RealtimeSpectrum", 0);
+    previewSeconds = ReadWord(p, "PreviewSeconds", 5);
+    if (previewSeconds < 1) previewSeconds = 5;
     undo = ReadWord(p, "Undo", 1) != 0;
     timeRuler = ReadWord(p, "TimeRuler", 1) != 0;
     directEdit = ReadWord(p, "DirectEdit", 0) != 0;
@@ -107,6 +109,7 @@ void TSettings::Save(TProfile& p) const {
     p.SetInt(kSection, "DitherOnImport", ditherOnImport);
     p.SetInt(kSection, "ClassicLook", classicLook);
     p.SetInt(kSection, "TabbedWindows", tabbedWindows);
+    p.SetInt(kSection, "PreviewSeconds", previewSeconds);
     if (framePlace) {
         p.SetInt(kSection, "FrameLeft", framePlace->left);
         p.SetInt(kSection, "FrameTop", framePlace->top);

@@ -29,6 +29,7 @@ struct TSettings {
     int16_t spectrogramColorSet = 0;   // 0 grey scale, 1 colour spectrum
     int16_t spectrogramBandWidth = 1;  // highest frequency: rate ÷ (2 × this): 1, 2 or 4
     int16_t realtimeSpectrum = 0;
+    int16_t previewSeconds = 5;  // how much of the mark an effect dialog's Preview plays
     bool undo = true;
     bool timeRuler = true;
     bool directEdit = false;

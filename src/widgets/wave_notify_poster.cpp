@@ -13,3 +13,12 @@ QEvent::Type TWaveNotifyEvent::EventType() {
 void TWaveNotifyPoster::PostWaveNotification(const TWaveNotification& notification) {
     QCoreApplication::postEvent(&target_, new TWaveNotifyEvent(notification));
 }
+
+TWaveNotifyRelay::TWaveNotifyRelay(std::function<void(const TWaveNotification&)> deliver)
+    : deliver_(std::move(deliver)) {}
+
+bool TWaveNotifyRelay::event(QEvent* event) {
+    if (event->type() != TWaveNotifyEvent::EventType()) return QObject::event(event);
+    deliver_(static_cast<TWaveNotifyEvent*>(event)->Notification());
+    return true;
+}

@@ -2,6 +2,8 @@
 #include <QEvent>
 #include <QObject>
 
+#include <functional>
+
 #include "core/wave_device.h"
 
 // A device notification as an event of the window that started the transfer.
@@ -25,4 +27,20 @@ public:
 
 private:
     QObject& target_;
+};
+
+// A receiver of its own for the devices of one transfer: each notification
+// reaches deliver on the GUI thread. Destroying the relay drops what it has
+// not delivered yet, so the devices it served must be closed first.
+class TWaveNotifyRelay : public QObject, public TWaveNotifySink {
+public:
+    explicit TWaveNotifyRelay(std::function<void(const TWaveNotification&)> deliver);
+    void PostWaveNotification(const TWaveNotification& notification) override { poster_.PostWaveNotification(notification); }
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    std::function<void(const TWaveNotification&)> deliver_;
+    TWaveNotifyPoster poster_{*this};
 };

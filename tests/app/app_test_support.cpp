@@ -5,6 +5,9 @@
 #include "widgets/frame_child.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -56,6 +59,17 @@ void ClickControl(QWidget* dialog, int id) {
     QAbstractButton* button = FindControl<QAbstractButton>(dialog, id);
     ASSERT_NE(button, nullptr) << "control " << id;
     button->click();
+}
+
+QString ControlText(const QWidget* dialog, int id) {
+    if (const QLabel* label = FindControl<QLabel>(dialog, id)) return label->text();
+    if (const QAbstractSpinBox* field = FindControl<QAbstractSpinBox>(dialog, id)) {
+        // The text without its unit, as the spin box gives it back.
+        QString text = field->text();
+        if (const auto* spin = qobject_cast<const QDoubleSpinBox*>(field)) text = spin->cleanText();
+        return text;
+    }
+    return QStringLiteral("<none>");
 }
 
 void TAppTest::SetUp() {

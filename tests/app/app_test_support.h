@@ -39,6 +39,9 @@ void SetAppTestContext(TRecordingQtContext* context);
 void WhenModal(std::function<void(QWidget*)> action);
 // Clicks the push button with this control number of the dialog.
 void ClickControl(QWidget* dialog, int id);
+// The text a control of the dialog shows: a label's, or a value field's
+// without its unit; "<none>" when there is no such control.
+QString ControlText(const QWidget* dialog, int id);
 
 // No sound devices, or those a test puts in (also after its frame was made).
 class TTestDevices : public TWaveDeviceServices {

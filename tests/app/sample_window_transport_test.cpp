@@ -20,6 +20,7 @@
 #include "core/temp_dir.h"
 #include "spectral/analyzer_bars.h"
 #include "spectral/ui/spectrum_analyzer.h"
+#include "widgets/level_meter_view.h"
 #include "sample_window_fixture.h"
 
 namespace {
@@ -510,6 +511,91 @@ TEST_F(TransportTest, NoAnalyzerWhenTheSettingIsOff) {
     Open(kMono, Ramp(100000));
     Command(TCommand::Play);
     EXPECT_EQ(Window().Analyzer(), nullptr);
+}
+
+// ---- Level meters ----
+
+double PeakDb(TSampleWindow& window, int channel) { return TLevelMeter::Decibels(window.Meter().Level(channel).peak); }
+
+TEST_F(TransportTest, MetersShowTheHeardLevelWhilePlayingAndTheClipUntilClicked) {
+    // Half a second of silence, then full scale: the right channel clips.
+    std::vector<int16_t> samples(44100, 0);
+    for (uint32_t f = 0; f < 44100; ++f) samples.insert(samples.end(), {8192, int16_t(f % 2 ? 32767 : -32768)});
+    Open(kStereo, samples);
+    Take().Mark().Set(0, 0);
+    TLevelMeterView* meter = Window().MeterView();
+    const int waveHeight = Window().View().WaveHeight();
+    EXPECT_FALSE(meter->isVisible());
+    Command(TCommand::Play);
+    ASSERT_TRUE(meter->isVisible());
+    // The meters take their height from the waveform, below the scroll bar.
+    EXPECT_EQ(Window().View().WaveHeight(), waveHeight - Window().View().MeterHeight());
+    EXPECT_EQ(meter->geometry().top(), Window().View().MeterRect().top);
+    EXPECT_GT(meter->geometry().top(), Window().View().ScrollBarRect().bottom);
+    // What the device has played so far counts, not what is queued ahead.
+    Held().position = 22050 * 4;
+    ASSERT_TRUE(WaitUntil([&] { return Info() == Window().View().PlayingText(22050); }));
+    EXPECT_EQ(Window().Meter().Level(0).peak, 0.0);
+    Held().position = 66150 * 4;
+    ASSERT_TRUE(WaitUntil([&] { return Window().Meter().Level(0).peak > 0; }));
+    EXPECT_NEAR(PeakDb(Window(), 0), -12.04, 0.01);
+    EXPECT_NEAR(PeakDb(Window(), 1), 0.0, 0.01);
+    EXPECT_FALSE(Window().Meter().Level(0).clipped);
+    EXPECT_TRUE(Window().Meter().Level(1).clipped);
+
+    ReturnAll();
+    ASSERT_EQ(Take().Transport().State(), kTransportIdle);
+    // Silent now, and still shown for its lit clip indicator, until it is clicked.
+    EXPECT_TRUE(meter->isVisible());
+    EXPECT_EQ(Window().Meter().Level(1).peak, 0.0);
+    QTest::mouseClick(meter, Qt::LeftButton, {}, meter->ClipRect(0).center());
+    EXPECT_FALSE(Window().Meter().AnyClipped());
+    EXPECT_FALSE(meter->isVisible());
+    EXPECT_EQ(Window().View().WaveHeight(), waveHeight);
+}
+
+TEST_F(TransportTest, MetersShowTheLevelWhileRecording) {
+    devices_ = std::make_unique<THeldDevices>(44100);  // a second of the virtual tone
+    program_.devices.use = devices_.get();
+    OpenEmpty(kMono);
+    Command(TCommand::Record);
+    ASSERT_TRUE(Window().MeterView()->isVisible());
+    ASSERT_TRUE(WaitUntil([&] { return Window().Meter().Level(0).rms > 0; }));
+    EXPECT_NEAR(PeakDb(Window(), 0), -6.02, 0.05);
+    EXPECT_NEAR(TLevelMeter::Decibels(Window().Meter().Level(0).rms), -9.03, 0.05);
+    Command(TCommand::Stop);
+    ASSERT_TRUE(WaitUntil([&] { return Take().Transport().State() == kTransportIdle; }));
+    EXPECT_FALSE(Window().MeterView()->isVisible());
+}
+
+TEST_F(TransportTest, MonitorInputShowsTheInputUntilStoppedOrRecording) {
+    devices_ = std::make_unique<THeldDevices>(0);  // the virtual tone without end
+    program_.devices.use = devices_.get();
+    OpenEmpty(kMono);
+    Command(TCommand::MonitorInput);
+    ASSERT_TRUE(Window().Monitoring());
+    EXPECT_TRUE(Window().MeterView()->isVisible());
+    EXPECT_EQ(Info(), "Monitoring input");
+    EXPECT_EQ(Take().Transport().State(), kTransportIdle);
+    ASSERT_TRUE(WaitUntil([&] { return Window().Meter().Level(0).rms > 0; }));
+    EXPECT_NEAR(PeakDb(Window(), 0), -6.02, 0.05);
+    EXPECT_TRUE(Take().IsEmpty());  // nothing recorded
+    // The command again stops it, and so does Stop.
+    Command(TCommand::MonitorInput);
+    EXPECT_FALSE(Window().Monitoring());
+    EXPECT_FALSE(Window().MeterView()->isVisible());
+    EXPECT_NE(Info(), "Monitoring input");
+    Command(TCommand::MonitorInput);
+    Command(TCommand::Stop);
+    EXPECT_FALSE(Window().Monitoring());
+    // Record takes the input over.
+    Command(TCommand::MonitorInput);
+    ASSERT_TRUE(Window().Monitoring());
+    Command(TCommand::Record);
+    EXPECT_FALSE(Window().Monitoring());
+    EXPECT_EQ(Take().Transport().State(), kTransportRecording);
+    EXPECT_TRUE(Window().MeterView()->isVisible());
+    EXPECT_TRUE(AppTestContext().errors.empty());
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ TEST_F(TSettingsTest, FreshFileIsWrittenInTheFixedKeyOrder) {
         "\n[TAMSO]\nSMPTE-FramesPerSecond=25\nInputDevice=-1\nOutputDevice=0\n"
         "DefSoundDir=/home/user/Sound Files\nTemporaryDir=\nSpectrogramAccuracy=1\nSpectrogramColorSet=0\n"
         "SpectrogramBandWidth=1\nUndo=1\nDirectEdit=0\nTimeRuler=1\nRealtimeSpectrum=0\nResolution=16\n"
-        "SamplingRate=44100\nStereo=1\nDefDir=\nDitherOnImport=1\nClassicLook=0\nTabbedWindows=0\n"
+        "SamplingRate=44100\nStereo=1\nDefDir=\nDitherOnImport=1\nClassicLook=0\nTabbedWindows=0\nPreviewSeconds=5\n"
         "\n[Recent Files]\nFile1=\nFile2=\nFile3=\nFile4=\nFile5=\nFile6=\nFile7=\nFile8=\n";
     EXPECT_EQ(ReadFileText(dir / "tamso.ini"), expected);
 }
@@ -115,6 +115,7 @@ TEST_F(TSettingsTest, EveryValueSurvivesARoundTrip) {
     s.defSoundDir = "/music/Takes";
     s.temporaryDir = "/var/tmp/scratch dir";
     s.defDir = "/opt/Tamsora";
+    s.previewSeconds = 12;
     s.ditherOnImport = 0;
     s.equalizer.bands[5] = {-12, 12000, 2.25f};
     s.classicLook = true;
@@ -129,6 +130,7 @@ TEST_F(TSettingsTest, EveryValueSurvivesARoundTrip) {
 
     const TSettings r = LoadFrom(dir / "tamso.ini");
     EXPECT_EQ(r.framesPerSecond, 30);
+    EXPECT_EQ(r.previewSeconds, 12);
     EXPECT_EQ(r.inputDevice, 2);
     EXPECT_EQ(r.outputDevice, -1);
     EXPECT_EQ(r.spectrogramAccuracy, 2);

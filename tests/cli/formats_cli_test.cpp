@@ -48,10 +48,12 @@ TEST_F(FormatsCliTest, InfoTellsWhatTheFileHoldsAndJsonIsOneLine) {
                            "\",\"type\":\"FLAC\",\"encoding\":\"24-bit\",\"source_rate\":96000,\"source_channels\":2,"
                            "\"rate\":96000,\"channels\":2,\"bits\":16,\"frames\":28800,\"length\":\"00:00:00:07\","
                            "\"converted\":true,\"cut_short\":false,"
-                           "\"description\":\"FLAC 24-bit 96000 Hz, opened as 16-bit\"}\n");
+                           "\"description\":\"FLAC 24-bit 96000 Hz, opened as 16-bit\","
+                           // 0.3 s is shorter than a gating block: no integrated loudness.
+                           "\"loudness_lufs\":null,\"true_peak_dbtp\":-3.0}\n");
     run = Cli({"info", flac});
     EXPECT_EQ(run.out, "rate: 96000\nchannels: 2\nbits: 16\nframes: 28800\nlength: 00:00:00:07\n"
-                       "source: FLAC 24-bit 96000 Hz, opened as 16-bit\n");
+                       "source: FLAC 24-bit 96000 Hz, opened as 16-bit\nloudness: -inf LUFS\ntrue peak: -3.0 dBTP\n");
 
     const std::string six = Sox("six.wav", {"-r", "8000", "-b", "16", "-c", "6"});
     run = Cli({"info", six, "--channels-from", "5"});

@@ -207,6 +207,7 @@ TEST(MixFromClipboard, AddsWithinTheMarkAndClamps) {
     ASSERT_TRUE(take->MixFromClipboard(clipboard, 1.0, 1.0, nullptr));
     EXPECT_EQ(TakeSamples(*take), (std::vector<int16_t>{32767, 2000, -32768, 12, 6}));
     EXPECT_EQ(take->Activity(), kActivityIdle);
+    EXPECT_EQ(take->ClippedSamples(), 2u);
 
     clipboard.SetImage(MakeWaveImage(kMono16, {1000}));  // shorter than the mark
     take->Mark().Push(1, 5);

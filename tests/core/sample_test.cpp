@@ -63,10 +63,23 @@ TEST(SampleAccess, InterpolationTruncatesTowardZero) {
     take->Store().Close();
 }
 
-TEST(SampleHelpers, ClampAndCompatibility) {
-    EXPECT_EQ(ClampSample(40000), 32767);
-    EXPECT_EQ(ClampSample(-40000), -32768);
-    EXPECT_EQ(ClampSample(-5), -5);
+TEST(SampleHelpers, ClampedWritesCountWhatTheyLimit) {
+    TTempDir dir;
+    auto take = MakeTake(dir.Path(), TPcmFormat::Make(8000, 16, 1), {0, 0, 0, 0});
+    ASSERT_TRUE(take->Store().Open());
+    const int64_t values[] = {40000, -40000, -5, 32767};
+    for (uint32_t f = 0; f < 4; ++f) take->WriteClampedSample(f, 0, values[f]);
+    EXPECT_EQ(take->ReadSample(0, 0), 32767);
+    EXPECT_EQ(take->ReadSample(1, 0), -32768);
+    EXPECT_EQ(take->ReadSample(2, 0), -5);
+    EXPECT_EQ(take->ReadSample(3, 0), 32767);
+    EXPECT_EQ(take->ClippedSamples(), 2u);  // full scale itself is no clip
+    take->ResetClippedSamples();
+    EXPECT_EQ(take->ClippedSamples(), 0u);
+    take->Store().Close();
+}
+
+TEST(SampleHelpers, Compatibility) {
     TTempDir dir;
     auto take = MakeTake(dir.Path(), kStereo16, {0, 0});
     EXPECT_TRUE(take->IsCompatibleFormat(1, 44100, 16));  // a mono clipboard for a stereo take

@@ -99,6 +99,34 @@ TEST_F(TApplyCliTest, StereoEnhancementOfAMonoFileFails) {
     EXPECT_EQ(line, "This is no stereo take.  Export to stereo and reload before trying again.");
 }
 
+TEST_F(TApplyCliTest, ClippedSamplesAreReportedOnStderrAndTheRunSucceeds) {
+    const auto in = In({20000, -20000, 10000, 0}, 1);
+    ASSERT_EQ(Run(in + " " + Out() + " volume --percent 200"), 0);
+    EXPECT_EQ(OutSamples(), (std::vector<int16_t>{32767, -32768, 20000, 0}));
+    EXPECT_EQ(ReadFileText(dir / "stderr"), "Volume Adjust: 2 samples clipped (50.0 %)\n");
+    ASSERT_EQ(Run(in + " " + Out() + " volume --percent 100"), 0);
+    EXPECT_EQ(ReadFileText(dir / "stderr"), "");
+}
+
+TEST_F(TApplyCliTest, NormalizeToAPeakAndToALoudness) {
+    const auto in = In(ToneSamples(TWaveShape::Sine, 3000, 100, 44100, 2), 2);
+    ASSERT_EQ(Run(in + " " + Out() + " normalize --peak-db -3"), 0);
+    int peak = 0;
+    for (int16_t s : OutSamples()) peak = std::max(peak, std::abs(int(s)));
+    EXPECT_NEAR(20 * std::log10(peak / 32768.0), -3.0, 0.01);
+    ASSERT_EQ(Run(in + " " + Out() + " normalize"), 0);  // −1 dBFS without --peak-db
+    peak = 0;
+    for (int16_t s : OutSamples()) peak = std::max(peak, std::abs(int(s)));
+    EXPECT_NEAR(20 * std::log10(peak / 32768.0), -1.0, 0.01);
+
+    ASSERT_EQ(Run(in + " " + Out() + " loudness --lufs -16"), 0);
+    const TProgramRun info = RunProgram({std::getenv("TAMSORA_CLI"), "info", Out()}, dir.Path());
+    EXPECT_NE(info.out.find("\nloudness: -16.0 LUFS\n"), std::string::npos) << info.out;
+    const auto silent = In(Constant(8000, 0), 1);
+    EXPECT_EQ(Run(silent + " " + Out() + " normalize"), 1);
+    EXPECT_EQ(ReadFileText(dir / "stderr"), "tamsora-cli: The marked range is silent: there is nothing to normalize.\n");
+}
+
 // What a program wrote to stderr, less the warnings AddressSanitizer adds
 // there when an allocation it refuses returns null.
 std::string WithoutSanitizerWarnings(const std::string& err) {

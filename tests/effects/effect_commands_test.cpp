@@ -48,6 +48,10 @@ const TCommandRow kRows[] = {
     {510, "&Equalizer...", "Set intensity on separate frequency areas", "EQUALIZERDIALOG", "Equalize", L::InPlace,
      R::Range},
     {512, "&Plug-ins...", "Apply an installed LV2 or LADSPA plug-in", "", "", L::InPlace, R::Range},
+    {513, "&Normalize...", "Scale the marked section so that its peak reaches a chosen level", "NORMALIZEDIALOG",
+     "Normalize", L::InPlace, R::Range},
+    {514, "Normalize &loudness...", "Scale the marked section to a chosen loudness (EBU R128)", "LOUDNESSDIALOG",
+     "Normalize Loudness", L::InPlace, R::Range},
 };
 
 TEST(EffectCommandTable, EveryCommandWithItsTextsTemplateUndoNameFactorAndRepaint) {

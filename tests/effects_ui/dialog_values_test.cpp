@@ -7,17 +7,43 @@
 
 namespace {
 
-TEST(DialogValues, ValueTexts) {
+TEST(DialogValues, FieldsShowPositionsInTheirUnits) {
+    namespace u = value_units;
+    namespace r = dialog_ranges;
     const struct {
-        std::string text, expected;
+        TValueUnit unit;
+        int position;
+        double value;
     } cases[] = {
-        {HalfDecibelText(0), "0.0"},     {HalfDecibelText(-1), "-0.5"},  {HalfDecibelText(-20), "-10.0"},
-        {HalfDecibelText(60), "30.0"},   {HalfDecibelText(-12), "-6.0"}, {TenthsText(10), "1.0"},
-        {TenthsText(5), "0.5"},          {TenthsText(150), "15.0"},      {WholeText(-7), "-7"},
-        {BandGainText(-12), "6.0"},      {BandGainText(0), "0.0"},       {BandGainText(30), "-15.0"},
-        {FixedText(0.25), "0.2"},        {FixedText(1.05), "1.1"},
+        {u::kHalfDecibels, -1, -0.5}, {u::kHalfDecibels, 60, 30}, {u::kEchoDelay, 20, 200}, {u::kTenthsMs, 5, 0.5},
+        {u::kBandGain, -12, 6},      {u::kBandGain, 30, -15},    {u::kOverallGain, 3, -3}, {u::kCents, -50, -100},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.text, c.expected);
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(FieldValue(c.unit, c.position), c.value) << c.position;
+        EXPECT_EQ(FieldPosition(c.unit, c.value, {-1000, 1000}), c.position) << c.value;
+    }
+    // A band at 0 dB is "0.0", not "-0.0".
+    EXPECT_FALSE(std::signbit(FieldValue(u::kBandGain, 0)));
+    // A typed value goes to the nearest position inside the range.
+    EXPECT_EQ(FieldPosition(u::kEchoDelay, 14, r::kEchoDelay), 1);
+    EXPECT_EQ(FieldPosition(u::kEchoDelay, 16, r::kEchoDelay), 2);
+    EXPECT_EQ(FieldPosition(u::kEchoDelay, 5000, r::kEchoDelay), 200);
+    EXPECT_EQ(FieldPosition(u::kBandGain, 40, r::kBand), -30);
+    EXPECT_EQ(FieldRange(u::kBandGain, r::kBand), std::make_pair(-15.0, 15.0));
+    EXPECT_EQ(FieldRange(u::kEchoDelay, r::kEchoDelay), std::make_pair(10.0, 2000.0));
+    EXPECT_EQ(FixedText(0.25), "0.2");
+    EXPECT_EQ(FixedText(1.05), "1.1");
+}
+
+TEST(DialogValues, PeakAndLoudnessTexts) {
+    EXPECT_EQ(PeakText(23197), "Peak: -3.0 dBFS, +3.0 dB reaches 0 dBFS");
+    EXPECT_EQ(PeakText(32768), "Peak: 0.0 dBFS, +0.0 dB reaches 0 dBFS");
+    EXPECT_EQ(PeakText(0), "Peak: silence");
+    EXPECT_EQ(LoudnessText(-18.26), "Integrated loudness: -18.3 LUFS");
+    EXPECT_EQ(LoudnessText(-HUGE_VAL), "Integrated loudness: too short or too quiet to measure");
+    EXPECT_EQ(NormalizePosition(-1.0f), -2);
+    EXPECT_EQ(NormalizePosition(-80.0f), dialog_ranges::kNormalizePeak.minimum);
+    EXPECT_EQ(NormalizePeak(-2), -1.0f);
 }
 
 TEST(DialogValues, HalfDecibelPositionsGiveLinearFactors) {

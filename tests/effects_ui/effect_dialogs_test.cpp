@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 
 #include <cmath>
@@ -17,6 +18,8 @@
 #include "effects/level.h"
 #include "effects/timescale.h"
 #include "effects/ui/effect_dialogs.h"
+#include "effects/ui/equalizer_dialog.h"
+#include "effects/ui/slider_field.h"
 #include "test_support.h"
 
 namespace {
@@ -46,17 +49,16 @@ protected:
             }
         }
     }
-    static QString Text(const QWidget& dialog, int id) {
-        const QLabel* label = FindControl<QLabel>(&dialog, id);
-        return label ? label->text() : QStringLiteral("<none>");
-    }
+    static QString Text(const QWidget& dialog, int id) { return ControlText(&dialog, id); }
     static void Move(QWidget& dialog, int id, int position) {
         FindControl<QScrollBar>(&dialog, id)->setValue(position);
     }
     static void Ok(QWidget& dialog) { ClickControl(&dialog, 1); }
+    static int Position(const QWidget& dialog, int id) { return FindControl<QScrollBar>(&dialog, id)->value(); }
 
     TEffectSettings kept;
     TEqualizerSettings equalizer;
+    TEffectParameters params{kept, equalizer};
 };
 
 TEST_F(TEffectDialogTest, VolumeAtThirtyDecibelsGivesThreeThousandPercent) {
@@ -92,7 +94,7 @@ TEST_F(TEffectDialogTest, CompressorConfirmedUnchangedGivesMinusTenDecibelsAndHa
 }
 
 TEST_F(TEffectDialogTest, EchoShowsTheKeptDelayAndFeedbackAgain) {
-    TEchoDialog dialog(kept, nullptr);
+    TEchoDialog dialog(params, nullptr);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Echo Options"));
     ExpectSliders(dialog, {{101, 1, 200, 20, 104, "200"}, {102, 0, 100, 50, 105, "50"}});
     Move(dialog, 101, 1);
@@ -101,12 +103,12 @@ TEST_F(TEffectDialogTest, EchoShowsTheKeptDelayAndFeedbackAgain) {
     Ok(dialog);
     EXPECT_EQ(EchoFrames(44100, kept.echoDelay), 441u);
     EXPECT_EQ(kept.echoFeedback, 75);
-    TEchoDialog again(kept, nullptr);
+    TEchoDialog again(params, nullptr);
     ExpectSliders(again, {{101, 1, 200, 1, 104, "10"}, {102, 0, 100, 75, 105, "75"}});
 }
 
 TEST_F(TEffectDialogTest, CancelChangesNoKeptSetting) {
-    TEchoDialog dialog(kept, nullptr);
+    TEchoDialog dialog(params, nullptr);
     Move(dialog, 101, 7);
     ClickControl(&dialog, 2);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
@@ -114,7 +116,7 @@ TEST_F(TEffectDialogTest, CancelChangesNoKeptSetting) {
 }
 
 TEST_F(TEffectDialogTest, FlangerConfirmedUnchangedGivesFortyFourFramesAtOneHertz) {
-    TFlangerDialog dialog(kept, nullptr);
+    TFlangerDialog dialog(params, nullptr);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Flanger Settings"));
     ExpectSliders(dialog, {{101, 1, 50, 10, 103, "1.0"}, {100, 1, 100, 10, 102, "1.0"}});
     Ok(dialog);
@@ -124,7 +126,7 @@ TEST_F(TEffectDialogTest, FlangerConfirmedUnchangedGivesFortyFourFramesAtOneHert
 
 TEST_F(TEffectDialogTest, ChorusConfirmedUnchangedGivesElevenFramesAtHalfTheRate) {
     kept.chorusVolume = 3;  // not shown again: the dialog starts at its fixed positions
-    TChorusDialog dialog(kept, nullptr);
+    TChorusDialog dialog(params, nullptr);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Chorus Settings"));
     ExpectSliders(dialog,
                   {{101, 3, 50, 5, 103, "0.5"}, {100, 10, 100, 50, 102, "5.0"}, {104, 0, 100, 100, 105, "100"}});
@@ -135,7 +137,7 @@ TEST_F(TEffectDialogTest, ChorusConfirmedUnchangedGivesElevenFramesAtHalfTheRate
 }
 
 TEST_F(TEffectDialogTest, StereoEnhancementKeepsItsDelaysAndStartsAtMinusSixDecibels) {
-    TStereoEnhanceDialog dialog(kept, nullptr);
+    TStereoEnhanceDialog dialog(params, nullptr);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Stereo Enhancement"));
     ExpectSliders(dialog, {{100, 0, 100, 30, 0, ""}, {101, 0, 100, 50, 0, ""}, {102, -120, 0, -12, 103, "-6.0"}});
     Ok(dialog);
@@ -145,12 +147,12 @@ TEST_F(TEffectDialogTest, StereoEnhancementKeepsItsDelaysAndStartsAtMinusSixDeci
     Move(dialog, 100, 70);
     Move(dialog, 102, -40);
     Ok(dialog);
-    TStereoEnhanceDialog again(kept, nullptr);
+    TStereoEnhanceDialog again(params, nullptr);
     ExpectSliders(again, {{100, 0, 100, 70, 0, ""}, {101, 0, 100, 50, 0, ""}, {102, -120, 0, -12, 103, "-6.0"}});
 }
 
 TEST_F(TEffectDialogTest, FadeAfterStartIsOutAndExponentialAndIsShownAgain) {
-    TFadeDialog dialog(kept, nullptr);
+    TFadeDialog dialog(params, nullptr);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Fade Options"));
     EXPECT_EQ(Checked(&dialog, 103), 1);
     EXPECT_EQ(Checked(&dialog, 101), 1);
@@ -162,7 +164,7 @@ TEST_F(TEffectDialogTest, FadeAfterStartIsOutAndExponentialAndIsShownAgain) {
     Ok(dialog);
     EXPECT_EQ(kept.fadeDirection, 0);
     EXPECT_TRUE(kept.fadeLinear);
-    TFadeDialog again(kept, nullptr);
+    TFadeDialog again(params, nullptr);
     EXPECT_EQ(Checked(&again, 102), 1);
     EXPECT_EQ(Checked(&again, 100), 1);
 }
@@ -190,7 +192,7 @@ TEST_F(TEffectDialogTest, TransposeRatiosFromIntervalDirectionAndFineTune) {
     const TTransposeCase cases[] = {{7, true, 0, 1.4983f}, {7, false, 0, 0.6674f}, {0, true, 50, 1.0595f},
                                     {0, true, 0, 1.0f},    {12, false, 0, 0.5f}};
     for (const TTransposeCase& c : cases) {
-        TTransposeDialog dialog(kept, nullptr);
+        TTransposeDialog dialog(params, nullptr);
         EXPECT_EQ(dialog.objectName(), QStringLiteral("PITCHDIALOG"));
         QComboBox* list = FindControl<QComboBox>(&dialog, 100);
         ASSERT_EQ(list->count(), 13);
@@ -206,7 +208,7 @@ TEST_F(TEffectDialogTest, TransposeRatiosFromIntervalDirectionAndFineTune) {
 }
 
 TEST_F(TEffectDialogTest, TransposeFineTuneCentresAndCheckBoxesAreKept) {
-    TTransposeDialog dialog(kept, nullptr);
+    TTransposeDialog dialog(params, nullptr);
     EXPECT_EQ(Checked(&dialog, 105), 0);
     EXPECT_EQ(Checked(&dialog, 106), 0);
     Move(dialog, 101, 33);
@@ -217,7 +219,7 @@ TEST_F(TEffectDialogTest, TransposeFineTuneCentresAndCheckBoxesAreKept) {
     Ok(dialog);
     EXPECT_TRUE(kept.lowPass);
     EXPECT_TRUE(kept.maintainDuration);
-    TTransposeDialog again(kept, nullptr);
+    TTransposeDialog again(params, nullptr);
     EXPECT_EQ(Checked(&again, 105), 1);
     EXPECT_EQ(Checked(&again, 106), 1);
 }
@@ -225,7 +227,7 @@ TEST_F(TEffectDialogTest, TransposeFineTuneCentresAndCheckBoxesAreKept) {
 TEST_F(TEffectDialogTest, TimeStretchShowsTheNewDurationOfTheMarkedRange) {
     TTempDir dir;
     auto take = MakeTake(dir.Path(), TPcmFormat::Make(44100, 16, 1), std::vector<int16_t>(44100, 0));
-    TTimeStretchDialog dialog(kept, *take, 25, nullptr);
+    TTimeStretchDialog dialog(params, *take, 25, nullptr);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Time Stretching"));
     ExpectSliders(dialog, {{100, 30, 200, 100, 101, "100"}});
     EXPECT_EQ(Text(dialog, 102), QStringLiteral("New duration : 00:00:01:00"));
@@ -271,6 +273,57 @@ TEST_F(TReverbDialogTest, WithoutAlgorithmFilesItSaysSoAndEndsCancelled) {
     EXPECT_EQ(AppTestContext().errors, std::vector<std::string>{"Cannot find any files containing reverb algorithms."});
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     EXPECT_EQ(kept.reverbAlgorithm, -1);
+}
+
+// Every scroll bar of the effect dialogs has its value field, in its unit,
+// and the two follow each other both ways.
+TEST_F(TEffectDialogTest, EverySliderHasAValueFieldKeptInStepBothWays) {
+    TTempDir dir;
+    auto take = MakeTake(dir.Path(), TPcmFormat::Make(44100, 16, 1), std::vector<int16_t>(100, 0));
+    std::vector<std::unique_ptr<TEffectDialog>> dialogs;
+    dialogs.push_back(std::make_unique<TVolumeDialog>(params, nullptr));
+    dialogs.push_back(std::make_unique<TCompressorDialog>(params, nullptr));
+    dialogs.push_back(std::make_unique<TEchoDialog>(params, nullptr));
+    dialogs.push_back(std::make_unique<TFlangerDialog>(params, nullptr));
+    dialogs.push_back(std::make_unique<TChorusDialog>(params, nullptr));
+    dialogs.push_back(std::make_unique<TStereoEnhanceDialog>(params, nullptr));
+    dialogs.push_back(std::make_unique<TTransposeDialog>(params, nullptr));
+    dialogs.push_back(std::make_unique<TTimeStretchDialog>(params, *take, 25, nullptr));
+    dialogs.push_back(std::make_unique<TNormalizeDialog>(params, nullptr));
+    dialogs.push_back(std::make_unique<TMixDialog>(kept, nullptr));
+    dialogs.push_back(std::make_unique<TEqualizerDialog>(params, 44100, nullptr));
+    for (const auto& dialog : dialogs) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        const auto fields = dialog->findChildren<TSliderField*>();
+        int bars = 0;
+        for (const QScrollBar* bar : dialog->findChildren<QScrollBar*>())
+            bars += bar->objectName().startsWith(QStringLiteral("id"));
+        EXPECT_EQ(fields.size(), bars);
+        for (const TSliderField* field : fields) EXPECT_FALSE(field->suffix().trimmed().isEmpty());
+    }
+
+    TEchoDialog echo(params, nullptr);
+    auto* delay = FindControl<TSliderField>(&echo, 104);
+    EXPECT_EQ(delay->suffix(), QStringLiteral(" ms"));
+    EXPECT_EQ(delay->minimum(), 10);
+    EXPECT_EQ(delay->maximum(), 2000);
+    Move(echo, 101, 7);
+    EXPECT_EQ(delay->text(), QStringLiteral("70 ms"));
+    delay->setValue(1500);
+    EXPECT_EQ(Position(echo, 101), 150);
+    // A typed value between two positions goes to the nearer one.
+    delay->findChild<QLineEdit*>()->setText(QStringLiteral("16"));
+    delay->interpretText();
+    EXPECT_EQ(Position(echo, 101), 2);
+    EXPECT_EQ(delay->text(), QStringLiteral("20 ms"));
+
+    // The equalizer's fields count decibels the way up (the sliders count negated half decibels).
+    TEqualizerDialog equalizer(params, 44100, nullptr);
+    FindControl<TSliderField>(&equalizer, 302)->setValue(6.0);
+    EXPECT_EQ(Position(equalizer, 102), -12);
+    Move(equalizer, 600, 3);
+    EXPECT_EQ(Text(equalizer, 601), QStringLiteral("-3"));
+    EXPECT_EQ(FindControl<TSliderField>(&equalizer, 601)->suffix(), QStringLiteral(" dB"));
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ protected:
     }
     TSample& Take() { return window->Take(); }
     bool Run(TCommand command, TEffectUiResult& out) {
-        return RunEffectMenuCommand(window, command, program_.effectSettings, Settings(), program_.plugins, Take(),
-                                    window->UndoStore(), nullptr, out);
+        return RunEffectMenuCommand(window, command, program_.effectSettings, Settings(), program_.plugins,
+                                    program_.devices, Take(), window->UndoStore(), nullptr, out);
     }
     // Runs the command with its dialog confirmed as shown.
     bool RunConfirmed(TCommand command, const char* templateName, TEffectUiResult& out) {

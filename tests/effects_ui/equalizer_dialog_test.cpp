@@ -35,7 +35,7 @@ public:
 class TEqualizerDialogTest : public TAppTest {
 protected:
     QScrollBar* Slider(QWidget& dialog, int id) { return FindControl<QScrollBar>(&dialog, id); }
-    QString Text(QWidget& dialog, int id) { return FindControl<QLabel>(&dialog, id)->text(); }
+    QString Text(QWidget& dialog, int id) { return ControlText(&dialog, id); }
     QLineEdit* Centre(QWidget& dialog, int band) { return FindControl<QLineEdit>(&dialog, 200 + band); }
     QComboBox* Bandwidth(QWidget& dialog, int band) { return FindControl<QComboBox>(&dialog, 500 + band); }
     // A file dialog answered with path, accepted.
@@ -69,6 +69,8 @@ TEST_F(TEqualizerDialogTest, FilledFromTheKeptSettings) {
     EXPECT_EQ(Slider(dialog, 600)->minimum(), -15);
     EXPECT_EQ(Slider(dialog, 600)->maximum(), 15);
     EXPECT_EQ(Text(dialog, 601), QStringLiteral("0"));
+    const auto labels = dialog.findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == "Overall"; }));
     const char* frequencies[] = {"11 Hz", "110 Hz", "1102 Hz", "11025 Hz"};
     for (int k = 0; k < 4; ++k) EXPECT_EQ(Text(dialog, 801 + k), QString::fromLatin1(frequencies[k]));
     EXPECT_EQ(Text(dialog, 900), QStringLiteral("15 dB"));

@@ -14,6 +14,7 @@
 
 #include "widgets/control_names.h"
 #include "app/sample_window.h"
+#include "audio/audio_devices.h"
 #include "app_test_support.h"
 #include "view/menu_table.h"
 #include "core/profile.h"
@@ -24,6 +25,7 @@
 #include "effects/ui/effect_menu.h"
 #include "effects/ui/plugin_dialog.h"
 #include "effects/ui/plugin_list_dialog.h"
+#include "effects/ui/preview_controls.h"
 #include "plugin_dirs.h"
 #include "test_support.h"
 
@@ -193,7 +195,7 @@ protected:
         });
         TEffectUiResult out;
         return RunEffectMenuCommand(window, TCommand::Plugins, program_.effectSettings, Settings(), program_.plugins,
-                                    window->Take(), window->UndoStore(), nullptr, out) &&
+                                    program_.devices, window->Take(), window->UndoStore(), nullptr, out) &&
                out.result == TCommandResult::Done;
     }
 
@@ -218,6 +220,42 @@ TEST_F(TPluginMenuTest, AppliesThePluginAndKeepsItsValues) {
     double shown = 0;
     ASSERT_TRUE(Apply("stereo amplifier", "Gain", 1, &shown));
     EXPECT_EQ(shown, 0.5);
+}
+
+// Preview in the plug-in's dialog plays the plug-in on the start of the
+// mark with the values shown, the take untouched.
+TEST_F(TPluginMenuTest, PreviewPlaysThePluginWithTheValuesShown) {
+    const auto played = dir / "played.wav";
+    TVirtualDeviceSet set = TVirtualDeviceSet::Standard({}, played);
+    set.realTime = false;
+    TAudioDevices devices(set, false);
+    program_.devices.use = &devices;
+    Settings().outputDevice = 1;
+    WhenModal([&](QWidget* list) {
+        auto* tree = list->findChild<QTreeWidget*>(QStringLiteral("plugins"));
+        QTRY_VERIFY_WITH_TIMEOUT(tree->topLevelItemCount() > 0, 10000);
+        list->findChild<QLineEdit*>(QStringLiteral("search"))->setText(QStringLiteral("stereo amplifier"));
+        WhenModal([&](QWidget* dialog) {
+            Control<QDoubleSpinBox>(dialog, "value", "Gain")->setValue(0.5);
+            auto* preview = FindControl<QPushButton>(dialog, TPreviewControls::kPreviewId);
+            ASSERT_NE(preview, nullptr);
+            preview->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!preview->isChecked() && std::filesystem::exists(played), 10000);
+            ClickControl(dialog, 2);
+        });
+        ClickControl(list, 1);
+    });
+    TEffectUiResult out;
+    EXPECT_FALSE(RunEffectMenuCommand(window, TCommand::Plugins, program_.effectSettings, Settings(), program_.plugins,
+                                      program_.devices, window->Take(), window->UndoStore(), nullptr, out));
+    program_.devices.use = nullptr;
+    const std::vector<uint8_t> bytes = ReadFileBytes(played);
+    ASSERT_EQ(bytes.size(), kWaveHeaderBytes + 14000 * 4);
+    for (size_t i = 0; i < 14000 * 2; ++i) {
+        const auto heard = int16_t(bytes[kWaveHeaderBytes + 2 * i] | (bytes[kWaveHeaderBytes + 2 * i + 1] << 8));
+        ASSERT_EQ(heard, int16_t(samples[2000 + i] / 2)) << i;
+    }
+    EXPECT_EQ(TakeSamples(window->Take()), samples);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "core/temp_dir.h"
 #include "test_support.h"
 
+#include <cmath>
+#include <numbers>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -94,6 +97,19 @@ std::vector<uint8_t> MakeWaveImage(const TPcmFormat& format, const std::vector<i
         }
     }
     return image;
+}
+
+std::vector<int16_t> ToneSamples(TWaveShape shape, int16_t amplitude, uint32_t period, uint32_t frames, int channels) {
+    std::vector<int16_t> samples;
+    samples.reserve(size_t(frames) * channels);
+    for (uint32_t f = 0; f < frames; ++f) {
+        const uint32_t phase = f % period;
+        const int16_t v = shape == TWaveShape::Square
+                              ? int16_t(phase < period / 2 ? amplitude : -amplitude)
+                              : int16_t(std::lround(amplitude * std::sin(2 * std::numbers::pi * phase / period)));
+        for (int c = 0; c < channels; ++c) samples.push_back(v);
+    }
+    return samples;
 }
 
 std::vector<int16_t> RampSamples(uint32_t frames, int channels) {

@@ -76,6 +76,11 @@ std::vector<uint8_t> MakeWaveImage(const TPcmFormat& format, const std::vector<i
 std::vector<int16_t> RampSamples(uint32_t frames, int channels);
 // n frames of a deterministic noise of samples up to ±32768 / divisor.
 std::vector<int16_t> NoiseSamples(uint32_t frames, int channels, uint32_t seed, int divisor = 1);
+// n frames of a tone with a period of whole frames, the same in every
+// channel: a sine (rounded; with a period divisible by 4 it reaches ±amplitude
+// exactly) or a square (+amplitude for the first half of each period).
+enum class TWaveShape { Sine, Square };
+std::vector<int16_t> ToneSamples(TWaveShape shape, int16_t amplitude, uint32_t period, uint32_t frames, int channels);
 
 // A take over a temporary file in dir holding the samples, store closed.
 std::unique_ptr<TSample> MakeTake(const std::filesystem::path& dir, const TPcmFormat& format,

@@ -6,17 +6,44 @@
 
 #include "core/sample.h"
 
+// + 0.0: a negative scale at position 0 gives −0, which would show as "-0.0".
+double FieldValue(TValueUnit unit, int position) { return position * unit.scale + 0.0; }
+
+int FieldPosition(TValueUnit unit, double value, TScrollRange range) {
+    const long position = std::lround(value / unit.scale);
+    return int(std::clamp<long>(position, range.minimum, range.maximum));
+}
+
+std::pair<double, double> FieldRange(TValueUnit unit, TScrollRange range) {
+    const double a = FieldValue(unit, range.minimum), b = FieldValue(unit, range.maximum);
+    return {std::min(a, b), std::max(a, b)};
+}
+
 std::string FixedText(double value) {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
     return std::string(buffer, result.ptr);
 }
 
-std::string WholeText(int value) { return std::to_string(value); }
 
-std::string HalfDecibelText(int position) { return FixedText(position / 2.0); }
+std::string PeakText(int32_t peak) {
+    if (peak <= 0) return "Peak: silence";
+    const double db = 20.0 * std::log10(peak / 32768.0);
+    const std::string gain = FixedText(-db + 0.0);
+    return "Peak: " + FixedText(db + 0.0) + " dBFS, " + (gain.front() == '-' ? "" : "+") + gain + " dB reaches 0 dBFS";
+}
 
-std::string TenthsText(int position) { return FixedText(position / 10.0); }
+std::string LoudnessText(double lufs) {
+    if (!std::isfinite(lufs)) return "Integrated loudness: too short or too quiet to measure";
+    return "Integrated loudness: " + FixedText(lufs + 0.0) + " LUFS";
+}
+
+int NormalizePosition(float peakDb) {
+    const int p = int(std::lround(peakDb * 2.0));
+    return std::clamp(p, dialog_ranges::kNormalizePeak.minimum, dialog_ranges::kNormalizePeak.maximum);
+}
+
+float NormalizePeak(int position) { return float(position) / 2.0f; }
 
 float HalfDecibelFactor(int position) { return float(std::pow(10.0, position / 40.0)); }
 
@@ -65,7 +92,6 @@ int BandwidthIndex(float bandwidth) {
     return -1;
 }
 
-std::string BandGainText(int position) { return FixedText(-position / 2.0); }
 
 std::array<std::string, 4> FrequencyLabels(uint32_t rate) {
     return {std::to_string(rate / 2000) + " Hz", std::to_string(rate / 200) + " Hz", std::to_string(rate / 20) + " Hz",

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 // The numbers behind the effect dialogs, without a widget: scroll ranges,
 // starting positions, value texts and what OK makes of the positions.
@@ -31,16 +32,50 @@ constexpr TScrollRange kStereoFeedback{-120, 0};  // half decibels
 constexpr TScrollRange kMix{-40, 0};              // half decibels
 constexpr TScrollRange kBand{-30, 30};            // negated half decibels
 constexpr TScrollRange kOverall{-15, 15};         // negated decibels
+constexpr TScrollRange kNormalizePeak{-60, 0};    // half decibels
 }  // namespace dialog_ranges
+
+// How the value field beside a scroll bar shows its position: value =
+// position × scale, with that many decimals, in the unit.
+struct TValueUnit {
+    double scale;
+    int decimals;
+    const char* unit;
+};
+
+namespace value_units {
+constexpr TValueUnit kHalfDecibels{0.5, 1, "dB"};
+constexpr TValueUnit kBandGain{-0.5, 1, "dB"};    // negated half decibels
+constexpr TValueUnit kOverallGain{-1, 0, "dB"};   // negated decibels
+constexpr TValueUnit kEchoDelay{10, 0, "ms"};     // hundredths of a second
+constexpr TValueUnit kTenthsMs{0.1, 1, "ms"};
+constexpr TValueUnit kTenthsHz{0.1, 1, "Hz"};
+constexpr TValueUnit kTenthsSecond{0.1, 1, "s"};
+constexpr TValueUnit kPercent{1, 0, "%"};
+constexpr TValueUnit kMilliseconds{1, 0, "ms"};
+constexpr TValueUnit kCents{2, 0, "cents"};       // fiftieths of a semitone
+}  // namespace value_units
+
+double FieldValue(TValueUnit unit, int position);
+// The position nearest to a typed value, inside the range.
+int FieldPosition(TValueUnit unit, double value, TScrollRange range);
+// The value field's range: the values of the range's ends, lowest first.
+std::pair<double, double> FieldRange(TValueUnit unit, TScrollRange range);
 
 // "%.1f" of the value (a point, whatever the locale).
 std::string FixedText(double value);
-// "%d" of the value.
-std::string WholeText(int value);
-// The dB sliders count half decibels: "%.1f" of p ÷ 2.
-std::string HalfDecibelText(int position);
-// "%.1f" of p ÷ 10.
-std::string TenthsText(int position);
+
+// What the volume and equalizer dialogs say of the marked range's peak (the
+// largest |sample|, 0 … 32768): "Peak: -3.0 dBFS, +3.0 dB reaches 0 dBFS",
+// or "Peak: silence".
+std::string PeakText(int32_t peak);
+
+// "Integrated loudness: -18.3 LUFS", or that it could not be measured.
+std::string LoudnessText(double lufs);
+// The normalize dialog's position of a peak in dBFS (half decibels, kept in
+// its range), and back.
+int NormalizePosition(float peakDb);
+float NormalizePeak(int position);
 
 // 10^(p ÷ 40): the linear factor of a position in half decibels.
 float HalfDecibelFactor(int position);
@@ -72,8 +107,6 @@ const std::array<const char*, 13>& BandwidthChoices();
 constexpr int kResetBandwidthIndex = 4;
 // The first entry that begins with "%.1f" of the bandwidth; −1 when none does.
 int BandwidthIndex(float bandwidth);
-// A band's gain text: "%.1f" of −p ÷ 2.
-std::string BandGainText(int position);
 // Labels 801 … 804: fs ÷ 2000, fs ÷ 200, fs ÷ 20, fs ÷ 2, each with " Hz".
 std::array<std::string, 4> FrequencyLabels(uint32_t rate);
 // Labels 900 … 902: the top, middle and bottom of the plot's decibel range,

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,12 +13,49 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "effects/effect_descriptor.h"
+#include "effects/effect_settings.h"
+#include "effects/equalizer.h"
+#include "preview_controls.h"
+#include "preview_player.h"
+#include "slider_field.h"
 #include "widgets/control_names.h"
 
-TEffectDialog::TEffectDialog(const char* templateName, const char* caption, QWidget* parent)
-    : QDialog(parent), body_(new QVBoxLayout(this)) {
+TEffectDialog::TEffectDialog(const char* templateName, const char* caption, QWidget* parent,
+                             TEffectParameters* parameters)
+    : QDialog(parent), body_(new QVBoxLayout(this)), parameters_(parameters) {
     setObjectName(QString::fromLatin1(templateName));
     setWindowTitle(QString::fromLatin1(caption));
+}
+
+TEffectDialog::~TEffectDialog() = default;
+
+void TEffectDialog::accept() {
+    if (parameters_) WriteValues(*parameters_);
+    QDialog::accept();
+}
+
+void TEffectDialog::SetPreview(TPreviewPlayer& player) {
+    if (!parameters_ || !buttonRow_ || preview_) return;
+    preview_ = new TPreviewControls(
+        player,
+        [this, &player] {
+            // The dialog's values over copies of the kept settings: nothing is kept before OK.
+            TEffectSettings kept = parameters_->kept;
+            TEqualizerSettings equalizer = parameters_->equalizer;
+            TEffectParameters values(*parameters_, kept, equalizer);
+            WriteValues(values);
+            player.Start(values);
+        },
+        this);
+    preview_->InsertInto(*buttonRow_);
+    // Above the buttons, where a long text does not widen the dialog's rows.
+    body_->insertWidget(body_->indexOf(buttonRow_), preview_->ClipText());
+}
+
+void TEffectDialog::Changed() {
+    UpdateTexts();
+    if (preview_) preview_->ValuesChanged();
 }
 
 int TEffectDialog::Position(int id) const {
@@ -28,18 +66,20 @@ int TEffectDialog::Position(int id) const {
 bool TEffectDialog::IsChecked(int id) const { return Checked(this, id) != 0; }
 
 void TEffectDialog::Watch(QWidget* control) {
-    if (auto* bar = qobject_cast<QScrollBar*>(control))
-        connect(bar, &QScrollBar::valueChanged, this, [this] { UpdateTexts(); });
+    if (auto* bar = qobject_cast<QAbstractSlider*>(control))
+        connect(bar, &QAbstractSlider::valueChanged, this, [this] { Changed(); });
+    else if (auto* spin = qobject_cast<QDoubleSpinBox*>(control))
+        connect(spin, &QDoubleSpinBox::valueChanged, this, [this] { Changed(); });
     else if (auto* button = qobject_cast<QAbstractButton*>(control))
-        connect(button, &QAbstractButton::toggled, this, [this] { UpdateTexts(); });
+        connect(button, &QAbstractButton::toggled, this, [this] { Changed(); });
     else if (auto* list = qobject_cast<QComboBox*>(control))
-        connect(list, &QComboBox::currentIndexChanged, this, [this] { UpdateTexts(); });
+        connect(list, &QComboBox::currentIndexChanged, this, [this] { Changed(); });
     else if (auto* edit = qobject_cast<QLineEdit*>(control))
-        connect(edit, &QLineEdit::textChanged, this, [this] { UpdateTexts(); });
+        connect(edit, &QLineEdit::textChanged, this, [this] { Changed(); });
 }
 
 QScrollBar* TEffectDialog::AddSlider(QBoxLayout* layout, int id, const char* caption, const QStringList& labels,
-                                     TScrollRange range, int position, int textId) {
+                                     TScrollRange range, int position, TValueUnit unit, int textId) {
     layout->addWidget(new QLabel(QString::fromUtf8(caption), this));
     auto* row = new QHBoxLayout;
     auto* bar = new QScrollBar(Qt::Horizontal, this);
@@ -50,13 +90,10 @@ QScrollBar* TEffectDialog::AddSlider(QBoxLayout* layout, int id, const char* cap
     bar->setValue(position);
     bar->setMinimumWidth(220);
     row->addWidget(bar, 1);
-    if (textId) {
-        auto* text = new QLabel(this);
-        text->setObjectName(ControlName(textId));
-        text->setMinimumWidth(44);
-        text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        row->addWidget(text);
-    }
+    auto* field = new TSliderField(*bar, range, unit, this);
+    field->setObjectName(textId ? ControlName(textId) : QStringLiteral("field%1").arg(id));
+    field->setAccessibleName(QString::fromUtf8(caption) + QStringLiteral(" in ") + QString::fromUtf8(unit.unit));
+    row->addWidget(field);
     layout->addLayout(row);
     auto* labelRow = new QHBoxLayout;
     for (int i = 0; i < labels.size(); ++i) {
@@ -65,10 +102,17 @@ QScrollBar* TEffectDialog::AddSlider(QBoxLayout* layout, int id, const char* cap
         label->setAlignment(i == 0 ? Qt::AlignLeft : last ? Qt::AlignRight : Qt::AlignHCenter);
         labelRow->addWidget(label, 1);
     }
-    if (textId) labelRow->addSpacing(50);
+    labelRow->addSpacing(field->sizeHint().width() + row->spacing());
     layout->addLayout(labelRow);
     Watch(bar);
     return bar;
+}
+
+void TEffectDialog::AddPeakText(QBoxLayout* layout) {
+    if (!parameters_ || !parameters_->peak) return;
+    auto* text = new QLabel(QString::fromStdString(PeakText(*parameters_->peak)), this);
+    text->setObjectName(QStringLiteral("peak"));
+    layout->addWidget(text);
 }
 
 QGroupBox* TEffectDialog::AddGroup(QBoxLayout* layout, const char* title) {
@@ -118,6 +162,7 @@ void TEffectDialog::AddButtons() {
     row->addWidget(ok);
     row->addWidget(cancel);
     body_->addLayout(row);
+    buttonRow_ = row;
 }
 
 void TEffectDialog::SetValueText(int id, const std::string& text) {

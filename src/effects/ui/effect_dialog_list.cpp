@@ -6,7 +6,7 @@ constinit const TEffectDialogEntry* const kDialogs[] = {
     &kVolumeDialogEntry,      &kCompressorDialogEntry, &kFadeDialogEntry,          &kEchoDialogEntry,
     &kFlangerDialogEntry,     &kChorusDialogEntry,     &kStereoEnhanceDialogEntry, &kReverbDialogEntry,
     &kTransposeDialogEntry,   &kTimeStretchDialogEntry, &kEqualizerDialogEntry,    &kExternalEffectDialogEntry,
-    &kPluginDialogEntry,
+    &kPluginDialogEntry,      &kNormalizeDialogEntry,  &kLoudnessDialogEntry,
 };
 
 }  // namespace

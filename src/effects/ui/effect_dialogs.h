@@ -9,22 +9,20 @@ class TSample;
 struct TEffectParameters;
 struct TEffectSettings;
 
-// The parameter dialogs of the effect commands. Each is built for one
-// command, shows its fixed or kept positions, and on OK writes its values
-// into the kept settings or the handler's parameters (Cancel changes nothing).
+// The parameter dialogs of the effect commands. Each is built over the
+// command's parameters, shows its fixed or kept positions, and on OK writes
+// its values into the kept settings or the handler's parameters (Cancel
+// changes nothing).
 
-// "VOLUMEDIALOG": the volume factor, 10^(p ÷ 40), into the parameters.
+// "VOLUMEDIALOG": the volume factor, 10^(p ÷ 40), into the parameters; the
+// marked range's peak when the command measured it.
 class TVolumeDialog : public TEffectDialog {
     Q_OBJECT
 public:
     TVolumeDialog(TEffectParameters& parameters, QWidget* parent);
-    void accept() override;
 
 protected:
-    void UpdateTexts() override;
-
-private:
-    TEffectParameters& parameters_;
+    void WriteValues(TEffectParameters& parameters) const override;
 };
 
 // "COMPRESSORDIALOG": threshold 10^(p ÷ 40) and ratio into the parameters.
@@ -32,24 +30,19 @@ class TCompressorDialog : public TEffectDialog {
     Q_OBJECT
 public:
     TCompressorDialog(TEffectParameters& parameters, QWidget* parent);
-    void accept() override;
 
 protected:
-    void UpdateTexts() override;
-
-private:
-    TEffectParameters& parameters_;
+    void WriteValues(TEffectParameters& parameters) const override;
 };
 
 // "FADEDIALOG": direction and linearity, kept.
 class TFadeDialog : public TEffectDialog {
     Q_OBJECT
 public:
-    TFadeDialog(TEffectSettings& kept, QWidget* parent);
-    void accept() override;
+    TFadeDialog(TEffectParameters& parameters, QWidget* parent);
 
-private:
-    TEffectSettings& kept_;
+protected:
+    void WriteValues(TEffectParameters& parameters) const override;
 };
 
 // "MIXDIALOG": the take's and the clipboard's volumes, linear, kept.
@@ -59,9 +52,6 @@ public:
     TMixDialog(TEffectSettings& kept, QWidget* parent);
     void accept() override;
 
-protected:
-    void UpdateTexts() override;
-
 private:
     TEffectSettings& kept_;
 };
@@ -70,42 +60,30 @@ private:
 class TEchoDialog : public TEffectDialog {
     Q_OBJECT
 public:
-    TEchoDialog(TEffectSettings& kept, QWidget* parent);
-    void accept() override;
+    TEchoDialog(TEffectParameters& parameters, QWidget* parent);
 
 protected:
-    void UpdateTexts() override;
-
-private:
-    TEffectSettings& kept_;
+    void WriteValues(TEffectParameters& parameters) const override;
 };
 
 // "FLANGERDIALOG": maximum delay and modulation frequency.
 class TFlangerDialog : public TEffectDialog {
     Q_OBJECT
 public:
-    TFlangerDialog(TEffectSettings& kept, QWidget* parent);
-    void accept() override;
+    TFlangerDialog(TEffectParameters& parameters, QWidget* parent);
 
 protected:
-    void UpdateTexts() override;
-
-private:
-    TEffectSettings& kept_;
+    void WriteValues(TEffectParameters& parameters) const override;
 };
 
 // "CHORUSDIALOG": maximum delay, modulation frequency and effect volume.
 class TChorusDialog : public TEffectDialog {
     Q_OBJECT
 public:
-    TChorusDialog(TEffectSettings& kept, QWidget* parent);
-    void accept() override;
+    TChorusDialog(TEffectParameters& parameters, QWidget* parent);
 
 protected:
-    void UpdateTexts() override;
-
-private:
-    TEffectSettings& kept_;
+    void WriteValues(TEffectParameters& parameters) const override;
 };
 
 // "STEREOENHANCEDIALOG": the two delays (kept and shown again) and the
@@ -113,14 +91,10 @@ private:
 class TStereoEnhanceDialog : public TEffectDialog {
     Q_OBJECT
 public:
-    TStereoEnhanceDialog(TEffectSettings& kept, QWidget* parent);
-    void accept() override;
+    TStereoEnhanceDialog(TEffectParameters& parameters, QWidget* parent);
 
 protected:
-    void UpdateTexts() override;
-
-private:
-    TEffectSettings& kept_;
+    void WriteValues(TEffectParameters& parameters) const override;
 };
 
 // "REVERBDIALOG": reverb time, level and the algorithm, listed from the .rev
@@ -131,13 +105,11 @@ class TReverbDialog : public TEffectDialog {
 public:
     TReverbDialog(TEffectParameters& parameters, const std::filesystem::path& algorithmDirectory, QWidget* parent);
     int exec() override;
-    void accept() override;
 
 protected:
-    void UpdateTexts() override;
+    void WriteValues(TEffectParameters& parameters) const override;
 
 private:
-    TEffectParameters& parameters_;
     QComboBox* list_;
     bool listed_ = false;
 };
@@ -147,26 +119,48 @@ private:
 class TTransposeDialog : public TEffectDialog {
     Q_OBJECT
 public:
-    TTransposeDialog(TEffectSettings& kept, QWidget* parent);
-    void accept() override;
+    TTransposeDialog(TEffectParameters& parameters, QWidget* parent);
 
-private:
-    TEffectSettings& kept_;
+protected:
+    void WriteValues(TEffectParameters& parameters) const override;
 };
 
 // "TIMESTRETCHDIALOG": the factor, with the new duration of the marked range.
 class TTimeStretchDialog : public TEffectDialog {
     Q_OBJECT
 public:
-    TTimeStretchDialog(TEffectSettings& kept, const TSample& take, int framesPerSecond, QWidget* parent);
-    void accept() override;
+    TTimeStretchDialog(TEffectParameters& parameters, const TSample& take, int framesPerSecond, QWidget* parent);
 
 protected:
     void UpdateTexts() override;
+    void WriteValues(TEffectParameters& parameters) const override;
 
 private:
-    TEffectSettings& kept_;
     uint32_t markedLength_;
     uint32_t rate_;
     int framesPerSecond_;
+};
+
+// "NORMALIZEDIALOG" ("Normalize"): the peak to reach, −30 … 0 dBFS in half
+// decibels (slider 100, value 101), kept; the marked range's peak as the
+// command measured it.
+class TNormalizeDialog : public TEffectDialog {
+    Q_OBJECT
+public:
+    TNormalizeDialog(TEffectParameters& parameters, QWidget* parent);
+
+protected:
+    void WriteValues(TEffectParameters& parameters) const override;
+};
+
+// "LOUDNESSDIALOG" ("Normalize Loudness"): the loudness to reach, one of
+// −23, −16 and −14 LUFS (radio buttons 100 … 102), kept; the range's
+// integrated loudness as the command measured it.
+class TLoudnessDialog : public TEffectDialog {
+    Q_OBJECT
+public:
+    TLoudnessDialog(TEffectParameters& parameters, QWidget* parent);
+
+protected:
+    void WriteValues(TEffectParameters& parameters) const override;
 };

@@ -16,8 +16,10 @@
 #include "effect_dialog_list.h"
 #include "file_choice.h"
 #include "response_plot.h"
+#include "slider_field.h"
 
 namespace r = dialog_ranges;
+namespace u = value_units;
 
 namespace {
 
@@ -37,6 +39,13 @@ QScrollBar* VerticalSlider(int id, TScrollRange range, QWidget* parent) {
     return bar;
 }
 
+// The value field above a vertical slider, named fieldId.
+TSliderField* SliderField(QScrollBar& bar, int fieldId, TScrollRange range, TValueUnit unit, QWidget* parent) {
+    auto* field = new TSliderField(bar, range, unit, parent);
+    field->setObjectName(ControlName(fieldId));
+    return field;
+}
+
 QPushButton* Button(int id, const char* text, QWidget* parent) {
     auto* button = new QPushButton(QString::fromLatin1(text), parent);
     button->setObjectName(ControlName(id));
@@ -50,7 +59,7 @@ const QString kSuffix = QStringLiteral("EQ");
 }  // namespace
 
 TEqualizerDialog::TEqualizerDialog(TEffectParameters& parameters, uint32_t rate, QWidget* parent)
-    : TEffectDialog("EQUALIZERDIALOG", "Equalizer", parent), parameters_(parameters), kept_(parameters.equalizer),
+    : TEffectDialog("EQUALIZERDIALOG", "Equalizer", parent, &parameters), kept_(parameters.equalizer),
       response_(int32_t(rate)) {
     auto* row = new QHBoxLayout;
     Body()->addLayout(row);
@@ -65,6 +74,7 @@ TEqualizerDialog::TEqualizerDialog(TEffectParameters& parameters, uint32_t rate,
     buttons->addWidget(save);
     buttons->addWidget(reset);
     buttons->addStretch(1);
+    AddPeakText(Body());
     connect(reset, &QPushButton::clicked, this, &TEqualizerDialog::Reset);
     connect(load, &QPushButton::clicked, this, [this] {
         const QString file = ChooseFile(this, QStringLiteral("Open"), {}, kFilter, kSuffix, false);
@@ -86,9 +96,11 @@ QWidget* TEqualizerDialog::BuildBands() {
     auto* bands = new QWidget(this);
     auto* grid = new QGridLayout(bands);
     for (int i = 0; i < TEqualizerSettings::kBands; ++i) {
-        grid->addWidget(NamedLabel(300 + i, bands), 0, i, Qt::AlignHCenter);
         QScrollBar* bar = VerticalSlider(100 + i, r::kBand, bands);
         bar->setAccessibleName(QStringLiteral("Gain of band %1").arg(i + 1));
+        TSliderField* gain = SliderField(*bar, 300 + i, r::kBand, u::kBandGain, bands);
+        gain->setAccessibleName(QStringLiteral("Gain of band %1 in dB").arg(i + 1));
+        grid->addWidget(gain, 0, i, Qt::AlignHCenter);
         grid->addWidget(bar, 1, i, Qt::AlignHCenter);
         Watch(bar);
         centres_[i] = new QLineEdit(bands);
@@ -105,10 +117,13 @@ QWidget* TEqualizerDialog::BuildBands() {
         Watch(bandwidths_[i]);
     }
     const int overall = TEqualizerSettings::kBands;
-    grid->addWidget(NamedLabel(601, bands), 0, overall, Qt::AlignHCenter);
     QScrollBar* bar = VerticalSlider(600, r::kOverall, bands);
     bar->setAccessibleName(QStringLiteral("Overall gain"));
+    TSliderField* gain = SliderField(*bar, 601, r::kOverall, u::kOverallGain, bands);
+    gain->setAccessibleName(QStringLiteral("Overall gain in dB"));
+    grid->addWidget(gain, 0, overall, Qt::AlignHCenter);
     grid->addWidget(bar, 1, overall, Qt::AlignHCenter);
+    grid->addWidget(new QLabel(QStringLiteral("Overall"), bands), 2, overall, Qt::AlignHCenter);
     Watch(bar);
     return bands;
 }
@@ -158,13 +173,7 @@ TEqualizerBand TEqualizerDialog::BandFromControls(int band) const {
 float TEqualizerDialog::ResponseAt(double x) const { return response_.ResponseAt(x); }
 
 void TEqualizerDialog::UpdateTexts() {
-    for (int i = 0; i < TEqualizerSettings::kBands; ++i) {
-        QLabel* gain = FindControl<QLabel>(this, 300 + i);
-        const QString text = QString::fromStdString(BandGainText(Position(100 + i)));
-        if (gain && gain->text() != text) gain->setText(text);
-    }
     const int overall = Position(600);
-    SetValueText(601, WholeText(-overall));
     const auto labels = DecibelLabels(overall);
     for (int k = 0; k < 3; ++k) SetValueText(900 + k, labels[k]);
     if (!ready_) return;
@@ -212,16 +221,16 @@ bool TEqualizerDialog::Save(const std::filesystem::path& file) {
     return WriteEqualizerFile(file, bands);
 }
 
-void TEqualizerDialog::accept() {
+void TEqualizerDialog::WriteValues(TEffectParameters& p) const {
     for (int i = 0; i < TEqualizerSettings::kBands; ++i) {
-        kept_.bands[i] = BandFromControls(i);
-        parameters_.equalizerGains[i] = float(PositionGain(kept_.bands[i].position));
+        p.equalizer.bands[i] = BandFromControls(i);
+        p.equalizerGains[i] = float(PositionGain(p.equalizer.bands[i].position));
     }
-    kept_.overallGain = OverallGain(Position(600));
-    TEffectDialog::accept();
+    p.equalizer.overallGain = OverallGain(Position(600));
 }
 
 constinit const TEffectDialogEntry kEqualizerDialogEntry = {
-    TCommand::Equalizer, [](QWidget* parent, TEffectParameters& p, const TSample& take, const TSettings&) {
-        return Confirmed<TEqualizerDialog>(p, take.Format().samplesPerSec, parent);
+    TCommand::Equalizer,
+    [](QWidget* parent, TEffectParameters& p, const TSample& take, const TSettings&, TPreviewPlayer* preview) {
+        return ConfirmedWithPreview<TEqualizerDialog>(preview, p, take.Format().samplesPerSec, parent);
     }};

@@ -11,11 +11,13 @@ class TResponsePlot;
 struct TEffectParameters;
 
 // "EQUALIZERDIALOG": six bands (slider 100 + i in negated half decibels,
-// centre field 200 + i, gain text 300 + i, bandwidth list 500 + i), the
-// overall slider 600 with its text 601, Load (700), Save (701), Reset (400),
-// the response plot 800 and its labels 801 … 804 and 900 … 902. OK writes the
-// kept settings and the six linear gains of the parameters; Load stores what
-// it read in the kept settings at once, even if the dialog is then cancelled.
+// centre field 200 + i, gain field 300 + i in dB, bandwidth list 500 + i), the
+// overall slider 600 with its label "Overall" and its field 601 in dB, Load
+// (700), Save (701), Reset (400), the response plot 800 and its labels 801 …
+// 804 and 900 … 902, and the marked range's peak when the command measured
+// it. OK writes the kept settings and the six linear gains of the
+// parameters; Load stores what it read in the kept settings at once, even if
+// the dialog is then cancelled.
 class TEqualizerDialog : public TEffectDialog {
     Q_OBJECT
 public:
@@ -24,7 +26,6 @@ public:
     // The combined response of the bands as shown, x 0 … 1 across the plot, result 0 … 1.
     virtual float ResponseAt(double x) const;
 
-    void accept() override;
     void Reset();
     void Load(const std::filesystem::path& file);
     // Asks before overwriting an existing file; false when not written.
@@ -32,6 +33,7 @@ public:
 
 protected:
     void UpdateTexts() override;
+    void WriteValues(TEffectParameters& parameters) const override;
 
 private:
     void ShowBand(int band, const TEqualizerBand& settings);
@@ -42,7 +44,6 @@ private:
     QWidget* BuildBands();
     QWidget* BuildPlot(uint32_t rate);
 
-    TEffectParameters& parameters_;
     TEqualizerSettings& kept_;
     TEqualizerResponse response_;
     std::array<QLineEdit*, 6> centres_{};

@@ -3,7 +3,7 @@
 #include <QFileDialog>
 
 QString ChooseFile(QWidget* parent, const QString& caption, const QString& directory, const QString& filter,
-                   const QString& defaultSuffix, bool save) {
+                   const QString& defaultSuffix, bool save, const std::function<void(QFileDialog&)>& extend) {
     QFileDialog dialog(parent, caption, directory, filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setDefaultSuffix(defaultSuffix);
@@ -13,6 +13,7 @@ QString ChooseFile(QWidget* parent, const QString& caption, const QString& direc
     } else {
         dialog.setFileMode(QFileDialog::ExistingFile);
     }
+    if (extend) extend(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().front();
 }

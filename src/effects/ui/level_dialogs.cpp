@@ -7,44 +7,37 @@
 #include "effects/effect_settings.h"
 
 namespace r = dialog_ranges;
+namespace u = value_units;
 
 TVolumeDialog::TVolumeDialog(TEffectParameters& parameters, QWidget* parent)
-    : TEffectDialog("VOLUMEDIALOG", "Adjust Volume", parent), parameters_(parameters) {
-    AddSlider(Body(), 100, "Desired volume", {"-30 dB", "0 dB", "30 dB"}, r::kVolume, 0, 101);
+    : TEffectDialog("VOLUMEDIALOG", "Adjust Volume", parent, &parameters) {
+    AddSlider(Body(), 100, "Desired volume", {"-30 dB", "0 dB", "30 dB"}, r::kVolume, 0, u::kHalfDecibels, 101);
+    AddPeakText(Body());
     AddButtons();
-    UpdateTexts();
 }
 
-void TVolumeDialog::UpdateTexts() { SetValueText(101, HalfDecibelText(Position(100))); }
-
-void TVolumeDialog::accept() {
-    parameters_.volumeFactor = HalfDecibelFactor(Position(100));
-    TEffectDialog::accept();
-}
+void TVolumeDialog::WriteValues(TEffectParameters& p) const { p.volumeFactor = HalfDecibelFactor(Position(100)); }
 
 TCompressorDialog::TCompressorDialog(TEffectParameters& parameters, QWidget* parent)
-    : TEffectDialog("COMPRESSORDIALOG", "Compressor", parent), parameters_(parameters) {
-    AddSlider(Body(), 101, "Threshold level", {"- 60 dB", "0 dB"}, r::kThreshold, -20, 107);
+    : TEffectDialog("COMPRESSORDIALOG", "Compressor", parent, &parameters) {
+    AddSlider(Body(), 101, "Threshold level", {"- 60 dB", "0 dB"}, r::kThreshold, -20, u::kHalfDecibels, 107);
     QGroupBox* ratio = AddGroup(Body(), "Ratio");
     AddRadio(ratio, 102, "1/2", true);
     AddRadio(ratio, 103, "1/4", false);
     AddRadio(ratio, 104, "1/8", false);
     AddRadio(ratio, 106, "1/oo", false);
     AddButtons();
-    UpdateTexts();
 }
 
-void TCompressorDialog::UpdateTexts() { SetValueText(107, HalfDecibelText(Position(101))); }
-
-void TCompressorDialog::accept() {
-    parameters_.threshold = HalfDecibelFactor(Position(101));
+void TCompressorDialog::WriteValues(TEffectParameters& p) const {
+    p.threshold = HalfDecibelFactor(Position(101));
     for (int button : kRatioButtons)
-        if (IsChecked(button)) parameters_.ratio = CompressorRatio(button);
-    TEffectDialog::accept();
+        if (IsChecked(button)) p.ratio = CompressorRatio(button);
 }
 
-TFadeDialog::TFadeDialog(TEffectSettings& kept, QWidget* parent)
-    : TEffectDialog("FADEDIALOG", "Fade Options", parent), kept_(kept) {
+TFadeDialog::TFadeDialog(TEffectParameters& parameters, QWidget* parent)
+    : TEffectDialog("FADEDIALOG", "Fade Options", parent, &parameters) {
+    const TEffectSettings& kept = parameters.kept;
     QGroupBox* direction = AddGroup(Body(), "Direction");
     AddRadio(direction, 102, "Fade in", kept.fadeDirection == 0);
     AddRadio(direction, 103, "Fade out", kept.fadeDirection == 1);
@@ -54,24 +47,17 @@ TFadeDialog::TFadeDialog(TEffectSettings& kept, QWidget* parent)
     AddButtons();
 }
 
-void TFadeDialog::accept() {
-    kept_.fadeDirection = IsChecked(102) ? 0 : 1;
-    kept_.fadeLinear = IsChecked(100);
-    TEffectDialog::accept();
+void TFadeDialog::WriteValues(TEffectParameters& p) const {
+    p.kept.fadeDirection = IsChecked(102) ? 0 : 1;
+    p.kept.fadeLinear = IsChecked(100);
 }
 
 TMixDialog::TMixDialog(TEffectSettings& kept, QWidget* parent)
     : TEffectDialog("MIXDIALOG", "Mix Volumes", parent), kept_(kept) {
     auto* sliders = static_cast<QBoxLayout*>(AddGroup(Body(), "Volume Sliders")->layout());
-    AddSlider(sliders, 100, "Original Volume:", {"-20 dB", "0 dB"}, r::kMix, -12, 102);
-    AddSlider(sliders, 101, "Clipboard Volume:", {"-20 dB", "0 dB"}, r::kMix, -12, 103);
+    AddSlider(sliders, 100, "Original Volume:", {"-20 dB", "0 dB"}, r::kMix, -12, u::kHalfDecibels, 102);
+    AddSlider(sliders, 101, "Clipboard Volume:", {"-20 dB", "0 dB"}, r::kMix, -12, u::kHalfDecibels, 103);
     AddButtons();
-    UpdateTexts();
-}
-
-void TMixDialog::UpdateTexts() {
-    SetValueText(102, HalfDecibelText(Position(100)));
-    SetValueText(103, HalfDecibelText(Position(101)));
 }
 
 void TMixDialog::accept() {
@@ -81,16 +67,19 @@ void TMixDialog::accept() {
 }
 
 constinit const TEffectDialogEntry kVolumeDialogEntry = {
-    TCommand::Volume, [](QWidget* parent, TEffectParameters& p, const TSample&, const TSettings&) {
-        return Confirmed<TVolumeDialog>(p, parent);
+    TCommand::Volume,
+    [](QWidget* parent, TEffectParameters& p, const TSample&, const TSettings&, TPreviewPlayer* preview) {
+        return ConfirmedWithPreview<TVolumeDialog>(preview, p, parent);
     }};
 
 constinit const TEffectDialogEntry kCompressorDialogEntry = {
-    TCommand::Compressor, [](QWidget* parent, TEffectParameters& p, const TSample&, const TSettings&) {
-        return Confirmed<TCompressorDialog>(p, parent);
+    TCommand::Compressor,
+    [](QWidget* parent, TEffectParameters& p, const TSample&, const TSettings&, TPreviewPlayer* preview) {
+        return ConfirmedWithPreview<TCompressorDialog>(preview, p, parent);
     }};
 
 constinit const TEffectDialogEntry kFadeDialogEntry = {
-    TCommand::Fade, [](QWidget* parent, TEffectParameters& p, const TSample&, const TSettings&) {
-        return Confirmed<TFadeDialog>(p.kept, parent);
+    TCommand::Fade,
+    [](QWidget* parent, TEffectParameters& p, const TSample&, const TSettings&, TPreviewPlayer* preview) {
+        return ConfirmedWithPreview<TFadeDialog>(preview, p, parent);
     }};

@@ -12,7 +12,8 @@
 #include "view/settings.h"
 
 bool ChoosePluginAndValues(QWidget* parent, TPluginCatalog& catalog, const std::filesystem::path& settingsFile,
-                           const TSample& take, TPluginChoice& out) {
+                           const TSample& take, TPluginChoice& out, TEffectParameters* parameters,
+                           TPreviewPlayer* preview) {
     TProfile profile(settingsFile);
     // A file that cannot be read is not replaced below.
     const bool readable = profile.Load();
@@ -22,7 +23,8 @@ bool ChoosePluginAndValues(QWidget* parent, TPluginCatalog& catalog, const std::
     const double rate = take.Format().samplesPerSec;
     std::vector<float> values = DefaultValues(plugin, rate);
     KeptPluginValues(profile, plugin, rate, values);
-    TPluginDialog dialog(plugin, rate, values, parent);
+    TPluginDialog dialog(plugin, rate, values, parent, parameters);
+    if (preview && parameters) dialog.SetPreview(*preview);
     if (dialog.exec() != QDialog::Accepted) return false;
     out.plugin = plugin;
     out.values = dialog.Values();
@@ -35,6 +37,7 @@ bool ChoosePluginAndValues(QWidget* parent, TPluginCatalog& catalog, const std::
 }
 
 constinit const TEffectDialogEntry kPluginDialogEntry = {
-    TCommand::Plugins, [](QWidget* parent, TEffectParameters& p, const TSample& take, const TSettings&) {
-        return p.plugins && ChoosePluginAndValues(parent, *p.plugins, SettingsPath(), take, p.plugin);
+    TCommand::Plugins,
+    [](QWidget* parent, TEffectParameters& p, const TSample& take, const TSettings&, TPreviewPlayer* preview) {
+        return p.plugins && ChoosePluginAndValues(parent, *p.plugins, SettingsPath(), take, p.plugin, &p, preview);
     }};

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+#include "effects/effect_descriptor.h"
+
 const char kPluginWindowsNote[] =
     "Tamsora shows every plug-in in a dialog of its own, made from the plug-in's controls. "
     "The windows that some plug-ins bring along are not shown: Debian 12 has no Qt 6 wrapper "
@@ -31,8 +33,8 @@ QString Name(const char* kind, const std::string& key) {
 }  // namespace
 
 TPluginDialog::TPluginDialog(const TPluginInfo& plugin, double rate, const std::vector<float>& values,
-                             QWidget* parent)
-    : TEffectDialog("PLUGINDIALOG", "", parent) {
+                             QWidget* parent, TEffectParameters* parameters)
+    : TEffectDialog("PLUGINDIALOG", "", parent, parameters), plugin_(plugin) {
     setWindowTitle(QString::fromStdString(plugin.name));
     auto* about = new QLabel(QString::fromStdString(plugin.name + " (" + PluginKindName(plugin.kind) +
                                                     (plugin.maker.empty() ? "" : ", " + plugin.maker) + ")"),
@@ -83,6 +85,7 @@ QWidget* TPluginDialog::BuildRows(const TPluginInfo& plugin, double rate) {
             row.toggle->setObjectName(Name("toggle", port.key));
             grid->addWidget(row.toggle, line, 1);
             connect(row.toggle, &QCheckBox::toggled, this, [this, i](bool on) { values_[i] = on ? 1 : 0; });
+            Watch(row.toggle);
             break;
         case TControlKind::Choice:
             row.choice = new QComboBox(widget);
@@ -92,6 +95,7 @@ QWidget* TPluginDialog::BuildRows(const TPluginInfo& plugin, double rate) {
             grid->addWidget(row.choice, line, 1, 1, 2);
             connect(row.choice, &QComboBox::currentIndexChanged, this,
                     [this, i](int index) { values_[i] = rows_[i].choice->itemData(index).toDouble(); });
+            Watch(row.choice);
             break;
         case TControlKind::Range: {
             row.slider = new QSlider(Qt::Horizontal, widget);
@@ -118,6 +122,8 @@ QWidget* TPluginDialog::BuildRows(const TPluginInfo& plugin, double rate) {
                 const QSignalBlocker block(r.slider);
                 r.slider->setValue(SliderPosition(r.spec, values_[i]));
             });
+            Watch(row.slider);
+            Watch(row.spin);
             break;
         }
         }
@@ -143,6 +149,11 @@ void TPluginDialog::Show(TControlRow& row, double value) {
         row.slider->setValue(SliderPosition(row.spec, values_[i]));
         row.spin->setValue(values_[i]);
     }
+}
+
+void TPluginDialog::WriteValues(TEffectParameters& parameters) const {
+    parameters.plugin.plugin = plugin_;
+    parameters.plugin.values = Values();
 }
 
 std::vector<float> TPluginDialog::Values() const {

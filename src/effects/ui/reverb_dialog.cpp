@@ -8,43 +8,37 @@
 #include "view/settings.h"
 
 namespace r = dialog_ranges;
+namespace u = value_units;
 
 TReverbDialog::TReverbDialog(TEffectParameters& parameters, const std::filesystem::path& algorithmDirectory,
                              QWidget* parent)
-    : TEffectDialog("REVERBDIALOG", "Reverb", parent), parameters_(parameters) {
+    : TEffectDialog("REVERBDIALOG", "Reverb", parent, &parameters) {
     const TEffectSettings& kept = parameters.kept;
     AddSlider(Body(), 100, "Reverb time (s)", {"0.3 s", "15 s"}, r::kReverbTime, ReverbTimePosition(kept.reverbTime),
-              200);
+              u::kTenthsSecond, 200);
     AddSlider(Body(), 101, "Reverb level", {"0 %", "100 %"}, r::kReverbLevel, ReverbLevelPosition(kept.reverbLevel),
-              201);
+              u::kPercent, 201);
     list_ = AddList(Body(), 102, "Algorithm");
     AddButtons();
     TReverbAlgorithmList algorithms;
     listed_ = ListReverbAlgorithms(algorithmDirectory, algorithms);
     if (listed_) {
-        parameters_.reverbDirectory = algorithms.directory;
+        parameters.reverbDirectory = algorithms.directory;
         for (const std::string& name : algorithms.names) list_->addItem(QString::fromStdString(name));
         list_->setCurrentIndex(InitialReverbSelection(algorithms.names, kept.reverbAlgorithm));
     }
-    UpdateTexts();
 }
 
 int TReverbDialog::exec() { return listed_ ? TEffectDialog::exec() : int(QDialog::Rejected); }
 
-void TReverbDialog::UpdateTexts() {
-    SetValueText(200, TenthsText(Position(100)));
-    SetValueText(201, WholeText(Position(101)));
-}
-
-void TReverbDialog::accept() {
-    TEffectSettings& kept = parameters_.kept;
-    kept.reverbTime = ReverbTime(Position(100));
-    kept.reverbLevel = ReverbLevel(Position(101));
-    kept.reverbAlgorithm = int16_t(list_->currentIndex());
-    TEffectDialog::accept();
+void TReverbDialog::WriteValues(TEffectParameters& p) const {
+    p.kept.reverbTime = ReverbTime(Position(100));
+    p.kept.reverbLevel = ReverbLevel(Position(101));
+    p.kept.reverbAlgorithm = int16_t(list_->currentIndex());
 }
 
 constinit const TEffectDialogEntry kReverbDialogEntry = {
-    TCommand::Reverb, [](QWidget* parent, TEffectParameters& p, const TSample&, const TSettings& settings) {
-        return Confirmed<TReverbDialog>(p, settings.ProgramDirectory() / "reverb", parent);
+    TCommand::Reverb,
+    [](QWidget* parent, TEffectParameters& p, const TSample&, const TSettings& settings, TPreviewPlayer* preview) {
+        return ConfirmedWithPreview<TReverbDialog>(preview, p, settings.ProgramDirectory() / "reverb", parent);
     }};

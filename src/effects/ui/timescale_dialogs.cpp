@@ -16,9 +16,11 @@
 #include "view/settings.h"
 
 namespace r = dialog_ranges;
+namespace u = value_units;
 
-TTransposeDialog::TTransposeDialog(TEffectSettings& kept, QWidget* parent)
-    : TEffectDialog("PITCHDIALOG", "Transpose", parent), kept_(kept) {
+TTransposeDialog::TTransposeDialog(TEffectParameters& parameters, QWidget* parent)
+    : TEffectDialog("PITCHDIALOG", "Transpose", parent, &parameters) {
+    const TEffectSettings& kept = parameters.kept;
     QComboBox* intervals = AddList(Body(), 100, "Transpose");
     for (const char* name : IntervalNames()) intervals->addItem(QString::fromLatin1(name));
     intervals->setCurrentIndex(0);
@@ -31,7 +33,9 @@ TTransposeDialog::TTransposeDialog(TEffectSettings& kept, QWidget* parent)
     row->addLayout(checks);
     AddCheck(checks, 105, "Apply low pass filter", kept.lowPass);
     AddCheck(checks, 106, "Maintain duration", kept.maintainDuration);
-    QScrollBar* fine = AddSlider(Body(), 101, "Fine tune", {"- ½ semitone", "0", "+ ½ semitone"}, r::kFineTune, 0, 0);
+    // The field counts in cents: the slider's ends lie a whole semitone from 0.
+    QScrollBar* fine =
+        AddSlider(Body(), 101, "Fine tune", {"- ½ semitone", "0", "+ ½ semitone"}, r::kFineTune, 0, u::kCents);
     auto* centre = new QPushButton(QStringLiteral("> <"), this);
     centre->setObjectName(ControlName(102));
     centre->setAutoDefault(false);
@@ -40,19 +44,18 @@ TTransposeDialog::TTransposeDialog(TEffectSettings& kept, QWidget* parent)
     AddButtons();
 }
 
-void TTransposeDialog::accept() {
+void TTransposeDialog::WriteValues(TEffectParameters& p) const {
     const int interval = FindControl<QComboBox>(this, 100)->currentIndex();
-    kept_.transposeRatio = TransposeRatio(interval < 0 ? 0 : interval, Position(101), IsChecked(103));
-    kept_.lowPass = IsChecked(105);
-    kept_.maintainDuration = IsChecked(106);
-    TEffectDialog::accept();
+    p.kept.transposeRatio = TransposeRatio(interval < 0 ? 0 : interval, Position(101), IsChecked(103));
+    p.kept.lowPass = IsChecked(105);
+    p.kept.maintainDuration = IsChecked(106);
 }
 
-TTimeStretchDialog::TTimeStretchDialog(TEffectSettings& kept, const TSample& take, int framesPerSecond,
+TTimeStretchDialog::TTimeStretchDialog(TEffectParameters& parameters, const TSample& take, int framesPerSecond,
                                        QWidget* parent)
-    : TEffectDialog("TIMESTRETCHDIALOG", "Time Stretching", parent), kept_(kept),
+    : TEffectDialog("TIMESTRETCHDIALOG", "Time Stretching", parent, &parameters),
       markedLength_(take.Mark().Length()), rate_(take.Format().samplesPerSec), framesPerSecond_(framesPerSecond) {
-    AddSlider(Body(), 100, "New duration", {"30%", "100%", "200%"}, r::kDuration, 100, 101);
+    AddSlider(Body(), 100, "New duration", {"30%", "100%", "200%"}, r::kDuration, 100, u::kPercent, 101);
     auto* duration = new QLabel(this);
     duration->setObjectName(ControlName(102));
     Body()->addWidget(duration);
@@ -61,22 +64,22 @@ TTimeStretchDialog::TTimeStretchDialog(TEffectSettings& kept, const TSample& tak
 }
 
 void TTimeStretchDialog::UpdateTexts() {
-    const int p = Position(100);
-    SetValueText(101, WholeText(p));
-    SetValueText(102, NewDurationText(p, markedLength_, rate_, framesPerSecond_));
+    SetValueText(102, NewDurationText(Position(100), markedLength_, rate_, framesPerSecond_));
 }
 
-void TTimeStretchDialog::accept() {
-    kept_.stretchFactor = float(Position(100)) / 100.0f;
-    TEffectDialog::accept();
+void TTimeStretchDialog::WriteValues(TEffectParameters& p) const {
+    p.kept.stretchFactor = float(Position(100)) / 100.0f;
 }
 
 constinit const TEffectDialogEntry kTransposeDialogEntry = {
-    TCommand::Transpose, [](QWidget* parent, TEffectParameters& p, const TSample&, const TSettings&) {
-        return Confirmed<TTransposeDialog>(p.kept, parent);
+    TCommand::Transpose,
+    [](QWidget* parent, TEffectParameters& p, const TSample&, const TSettings&, TPreviewPlayer* preview) {
+        return ConfirmedWithPreview<TTransposeDialog>(preview, p, parent);
     }};
 
 constinit const TEffectDialogEntry kTimeStretchDialogEntry = {
-    TCommand::TimeStretch, [](QWidget* parent, TEffectParameters& p, const TSample& take, const TSettings& settings) {
-        return Confirmed<TTimeStretchDialog>(p.kept, take, settings.framesPerSecond, parent);
+    TCommand::TimeStretch,
+    [](QWidget* parent, TEffectParameters& p, const TSample& take, const TSettings& settings,
+       TPreviewPlayer* preview) {
+        return ConfirmedWithPreview<TTimeStretchDialog>(preview, p, take, settings.framesPerSecond, parent);
     }};

@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+
+#include "effect_descriptor.h"
+
+class TSample;
+class TStatusLine;
+
+// Each selected sample x of the marked range becomes trunc(x × factor),
+// clamped; the progress shows text. False when the store cannot be opened
+// or a halt stopped it.
+bool ApplyGain(TSample& take, double factor, const char* text, TStatusLine* status);
+
+// The factor that brings a peak (0 … 32768, the largest |sample|) to
+// targetDb dBFS, so that no sample is clamped (a positive sample cannot go
+// above 32767); 0 for a silent range.
+double PeakGain(int32_t peak, double targetDb);
+// The factor that brings an integrated loudness to targetLufs; 0 when the
+// loudness could not be measured (−infinity).
+double LoudnessGain(double loudness, double targetLufs);
+
+// "Normalize": the peak of the marked range to a chosen dBFS.
+// "Normalize Loudness": its integrated loudness (EBU R128) to a chosen LUFS.
+extern const TEffectDescriptor kNormalizeEffect, kLoudnessEffect;
+
+// The loudness targets the dialog offers: EBU R128 broadcast, and the two
+// levels the streaming services use.
+constexpr double kLoudnessTargets[] = {-23.0, -16.0, -14.0};
