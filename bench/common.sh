@@ -38,6 +38,7 @@ bench_setup() {
   mkdir -p "$BENCH_WORK/tmp" "$BENCH_WORK/config"
   : >"$BENCH_WORK/times"
   : >"$BENCH_WORK/memory"
+  : >"$BENCH_WORK/notes"
   # Temporary takes on the same filesystem as the test files; no user settings.
   export BENCH_WORK TMPDIR=$BENCH_WORK/tmp XDG_CONFIG_HOME=$BENCH_WORK/config
 }
@@ -109,6 +110,11 @@ bench_row() {
   printf '%s\t%s\t%s\n' "$1" "$2" "$3" >>"$BENCH_WORK/times"
 }
 
+# bench_note TEXT: a line printed below the tables.
+bench_note() {
+  printf '%s\n' "$1" >>"$BENCH_WORK/notes"
+}
+
 # bench_memory_row OPERATION SHORT_LABEL SHORT_KB LONG_LABEL LONG_KB
 bench_memory_row() {
   printf '%s\t%s\t%s\t%s\t%s\n' "$@" >>"$BENCH_WORK/memory"
@@ -122,6 +128,10 @@ bench_report() {
       ratio = ($2 + 0 > 0 && $3 + 0 > 0) ? sprintf("%.2f", $2 / $3) : "-"
       printf "%-44s %10s %10s %8s\n", $1, $2, $3, ratio
     }' "$BENCH_WORK/times"
+  if [ -s "$BENCH_WORK/notes" ]; then
+    echo
+    cat "$BENCH_WORK/notes"
+  fi
   [ -s "$BENCH_WORK/memory" ] || return 0
   echo
   awk -F'\t' '

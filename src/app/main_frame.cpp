@@ -24,7 +24,9 @@
 #include "about_dialog.h"
 #include "view/settings.h"
 #include "core/file_transfer.h"
+#include "view/undo_history.h"
 #include "core/take_recovery.h"
+#include "core/undo_store.h"
 #include "core/temp_dir.h"
 #include "device_dialog.h"
 #include "directories_dialog.h"
@@ -79,6 +81,8 @@ TMainFrame::TMainFrame(TQtAppContext& context, const TProgramParts& parts) : con
     for (QMenu* popup : actions_.popups) connect(popup, &QMenu::aboutToHide, this, [this] { ShowIdleText(); });
     windowMenu_ = actions_.popups[kChildMenuPosition];
     connect(windowMenu_, &QMenu::aboutToShow, this, &TMainFrame::FillWindowMenu);
+    if (QMenu* history = Action(TCommand::History)->menu())
+        connect(history, &QMenu::aboutToShow, this, [this, history] { FillHistoryMenu(history); });
     connect(mdi_, &QMdiArea::subWindowActivated, this, &TMainFrame::SubWindowActivated);
     recentMenu_ = new QMenu(QStringLiteral("&Recent Files"), this);
     recentMenu_->setObjectName(QStringLiteral("recentFiles"));
@@ -179,8 +183,10 @@ void TMainFrame::ApplyWindowMode() {
 void TMainFrame::ApplyMenuState(const TMenuState& state) {
     for (size_t i = 0; i < kMenuTable.size(); ++i)
         if (QAction* action = Action(kMenuTable[i].command)) action->setEnabled(state.enabled[i]);
-    if (state.hasUndoItem)
+    if (state.hasUndoItem) {
         if (QAction* undo = Action(TCommand::Undo)) undo->setText(QString::fromStdString(state.undoText));
+        if (QAction* redo = Action(TCommand::Redo)) redo->setText(QString::fromStdString(state.redoText));
+    }
 }
 
 void TMainFrame::RunCommand(TCommand command) {
@@ -339,8 +345,13 @@ void TMainFrame::OfferRecoveredTakes() {
             CreateSampleWindow(TPcmFormat{}, orphan.path, QString::fromStdString(orphan.Name() + " (recovered)"));
         parts_.settings.directEdit = directEdit;
         if (!window || !window->Valid()) continue;
-        if (before && RestoreStateBeforeInterruption(window->Take(), orphan, &window->InfoLine()))
-            window->Apply(window->View().Setup());
+        const bool restored = before && RestoreStateBeforeInterruption(window->Take(), orphan, &window->InfoLine());
+        if (restored) window->Apply(window->View().Setup());
+        // The take keeps its history when the records lead back from what it now holds.
+        if (restored == before) {
+            TRecoveredHistory history = RecoveredHistory(orphan, before);
+            window->UndoStore().Adopt(std::move(history.undo), std::move(history.redo));
+        }
         window->Take().SetModified(true);
         window->ForgetFileName();
         DiscardOrphanTake(orphan);
@@ -402,16 +413,19 @@ TSampleWindow* TMainFrame::CreateSampleWindow(const TPcmFormat& format, const fs
 void TMainFrame::RunPreferences() {
     TSettings& settings = parts_.settings;
     const bool timeRuler = settings.timeRuler, undo = settings.undo;
+    const uint16_t undoLevels = settings.undoLevels, undoDiskMB = settings.undoDiskMB;
     const bool classicLook = settings.classicLook, tabbedWindows = settings.tabbedWindows;
     const int16_t fps = settings.framesPerSecond;
     if (TPreferencesDialog(settings, this).exec() == QDialog::Accepted) {
         SaveSettings(parts_.settings);
         if (settings.classicLook != classicLook) ApplyLook(settings.classicLook);
         if (settings.tabbedWindows != tabbedWindows) ApplyWindowMode();
-        if (settings.timeRuler != timeRuler || settings.framesPerSecond != fps || settings.undo != undo) {
+        const bool undoChanged =
+            settings.undo != undo || settings.undoLevels != undoLevels || settings.undoDiskMB != undoDiskMB;
+        if (settings.timeRuler != timeRuler || settings.framesPerSecond != fps || undoChanged) {
             for (QMdiSubWindow* sub : mdi_->subWindowList()) {
                 if (auto* window = qobject_cast<TSampleWindow*>(sub->widget()))
-                    window->ApplyUndoSetting(settings.undo);
+                    window->ApplyUndoSettings(settings);
                 sub->widget()->update();
             }
         }
@@ -439,6 +453,21 @@ void TMainFrame::FillWindowMenu() {
         action->setActionGroup(group);
         connect(action, &QAction::triggered, this, [this, sub] { mdi_->setActiveSubWindow(sub); });
         childActions_.append(action);
+    }
+}
+
+void TMainFrame::FillHistoryMenu(QMenu* menu) {
+    menu->clear();
+    TSampleWindow* window = ActiveSampleWindow();
+    if (!window) return;
+    bool redoListed = false;
+    for (const THistoryItem& item : HistoryItems(window->UndoStore())) {
+        if (item.redo && !redoListed && !menu->isEmpty()) menu->addSeparator();
+        redoListed = redoListed || item.redo;
+        QAction* action = menu->addAction(QString::fromStdString(item.text));
+        connect(action, &QAction::triggered, this, [this, item] {
+            if (TSampleWindow* active = ActiveSampleWindow()) active->StepHistory(item.redo, item.steps);
+        });
     }
 }
 

@@ -104,6 +104,8 @@ private:
     void RunPreferences();
     void ShowHelp(const QString& page);
     void FillWindowMenu();
+    // The active take's undo and redo records, each undoing or redoing back to itself.
+    void FillHistoryMenu(QMenu* menu);
     void FillRecentMenu();
     // A file that opened in a window of its own goes first in File > Recent Files.
     void RememberFile(const std::filesystem::path& path);

@@ -18,6 +18,8 @@ TPreferencesDialog::TPreferencesDialog(TSettings& settings, QWidget* parent)
     ui_->id111->setChecked(settings.ditherOnImport);
     ui_->id112->setChecked(settings.classicLook);
     ui_->id113->setChecked(settings.tabbedWindows);
+    ui_->id114->setValue(settings.undoLevels);
+    ui_->id115->setValue(settings.undoDiskMB);
     ui_->id101->setChecked(settings.framesPerSecond == 24);
     ui_->id102->setChecked(settings.framesPerSecond == 25);
     ui_->id103->setChecked(settings.framesPerSecond == 30);
@@ -34,6 +36,8 @@ void TPreferencesDialog::accept() {
     settings_.timeRuler = Checked(this, 109);
     settings_.undo = Checked(this, 110);
     settings_.ditherOnImport = Checked(this, 111);
+    settings_.undoLevels = uint16_t(ui_->id114->value());
+    settings_.undoDiskMB = uint16_t(ui_->id115->value());
     settings_.directEdit = Checked(this, 108);
     settings_.classicLook = Checked(this, 112);
     settings_.tabbedWindows = Checked(this, 113);

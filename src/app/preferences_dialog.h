@@ -9,7 +9,7 @@ class PreferencesDialog;
 }
 
 // "PREFERENCESDIALOG": SMPTE frames per second, realtime analyzer, editing
-// mode, undo and time ruler.
+// mode, undo with the history's levels and disk space, and time ruler.
 class TPreferencesDialog : public QDialog {
     Q_OBJECT
 public:

@@ -81,6 +81,8 @@ TSampleWindow::TSampleWindow(const TProgramParts& parts, const TPcmFormat& forma
     connect(&TClipboardWatcher::Instance(), &TClipboardWatcher::changed, this,
             [this](bool hasWave) { RefreshClipboardFlag(hasWave); });
     undo_ = std::make_unique<TUndoStore>(temporaryDir, takeNumber, *take_, &status_[kInfo], parts_.settings.undo);
+    undo_->AttachView(&view_.View());
+    ApplyUndoSettings(parts_.settings);
     Apply(view_.Setup());
 }
 
@@ -115,7 +117,10 @@ void TSampleWindow::CreateControls() {
     SyncToggles();
 }
 
-void TSampleWindow::ApplyUndoSetting(bool enabled) { undo_->SetEnabled(enabled); }
+void TSampleWindow::ApplyUndoSettings(const TSettings& settings) {
+    undo_->SetEnabled(settings.undo);
+    undo_->SetLimits(settings.undoLevels, uint64_t(settings.undoDiskMB) << 20);
+}
 
 TMenuInputs TSampleWindow::MenuInputs() const {
     return SampleMenuInputs(*take_, undo_.get(), take_->HasPlaylistWindow());

@@ -58,7 +58,11 @@ public:
     TUndoStore& UndoStore() { return *undo_; }
     TSampleView& View() { return view_; }
     TQtStatusLine& InfoLine() { return status_[kInfo]; }
-    void ApplyUndoSetting(bool enabled);
+    // The undo switch and the history's limits of the settings.
+    void ApplyUndoSettings(const TSettings& settings);
+    // Undoes (or redoes) steps records of the take's history; the frame's
+    // status line says what was done.
+    void StepHistory(bool redo, uint32_t steps);
 
     TMenuInputs MenuInputs() const override;
     void Activated() override;

@@ -71,11 +71,8 @@ bool TSampleWindow::RunCommand(TCommand command) {
             Apply(view_.Mute(*undo_, info));
             return true;
         }
-        case TCommand::Undo: {
-            TWaitCursor wait;
-            Apply(view_.Undo(*undo_));
-            return true;
-        }
+        case TCommand::Undo: StepHistory(false, 1); return true;
+        case TCommand::Redo: StepHistory(true, 1); return true;
         case TCommand::Record: Record(); return true;
         case TCommand::Play: Play(); return true;
         case TCommand::Stop: Stop(); return true;
@@ -101,6 +98,16 @@ bool TSampleWindow::RunCommand(TCommand command) {
         case TCommand::Export: Export(); return true;
         default: return parts_.commands.Run(*this, command);
     }
+}
+
+void TSampleWindow::StepHistory(bool redo, uint32_t steps) {
+    std::string said;
+    {
+        TWaitCursor wait;
+        Apply(view_.StepHistory(*undo_, redo, steps, &said));
+    }
+    if (!said.empty())
+        if (auto* frame = qobject_cast<TMainFrame*>(window())) frame->StatusLine().SetText(said);
 }
 
 void TSampleWindow::SetZoomCheck() {

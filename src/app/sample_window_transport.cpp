@@ -44,11 +44,14 @@ void TSampleWindow::Record() {
         } else {
             // The input goes to the recording now.
             StopMonitoring();
+            // The frames the recording writes over are kept as it goes, for Undo.
+            undo_->BeginRecording();
             if (take.Transport().StartRecording(parts_.devices, poster_, parts_.settings.inputDevice)) {
                 transportTimer_.start(kTransportTimerMs, this);
                 Apply(view_.StartRecordingView());
+            } else {
+                undo_->EndRecording();
             }
-            undo_->Reset();
             UpdateMeters();
             Context().TakeStateChanged();
         }
@@ -185,6 +188,7 @@ void TSampleWindow::PlaybackEnded() {
 
 void TSampleWindow::RecordingClosed() {
     transportTimer_.stop();
+    undo_->EndRecording();
     meter_.Silence();
     UpdateMeters();
     if (!take_->Transport().RecordingError().empty()) Context().ErrorBox(take_->Transport().RecordingError(), "");

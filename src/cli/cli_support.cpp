@@ -294,11 +294,12 @@ void ReportClipping(const TClipReport& clips, TCliStatusLine& status) {
     std::fprintf(stderr, "%s\n", text.c_str());
 }
 
-bool UndoAsAsked(TSample& take, TUndoStore& undo, bool changedFrames) {
-    const TCommandResult result = UndoCommand(take, undo);
-    if (result == TCommandResult::Done || (result == TCommandResult::Refused && !changedFrames)) return true;
-    if (result == TCommandResult::Refused) Context().ErrorBox("Cannot undo: the undo data was not kept.", "");
-    return false;
+bool UndoAsAsked(TSample& take, TUndoStore& undo, bool changedFrames, uint64_t recordedBefore) {
+    if (undo.Recorded() == recordedBefore) {
+        if (changedFrames) Context().ErrorBox("Cannot undo: the undo data was not kept.", "");
+        return !changedFrames;
+    }
+    return UndoCommand(take, undo) == TCommandResult::Done;
 }
 
 namespace {

@@ -132,10 +132,11 @@ bool WritePgm(const std::filesystem::path& target, int width, int height, int ma
 // The clip report's text on stderr (after the progress line) when samples were clipped.
 void ReportClipping(const TClipReport& clips, TCliStatusLine& status);
 
-// --then-undo: undoes the operation just run. False (after a message) when
-// it changed frames (changedFrames) but its undo data was not kept, or the
-// undo failed: the take is then not as it was.
-bool UndoAsAsked(TSample& take, TUndoStore& undo, bool changedFrames);
+// --then-undo: undoes the operation just run, the one that made the store's
+// records after recordedBefore (TUndoStore::Recorded). False (after a
+// message) when it changed frames (changedFrames) but its undo data was not
+// kept, or the undo failed: the take is then not as it was.
+bool UndoAsAsked(TSample& take, TUndoStore& undo, bool changedFrames, uint64_t recordedBefore);
 
 // Text from a file, safe to print on a terminal: control characters (C0,
 // DEL, C1) and bytes that are not UTF-8 become \xHH.

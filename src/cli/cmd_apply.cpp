@@ -7,6 +7,7 @@
 #include "core/take_commands.h"
 #include "effects/effect_commands.h"
 #include "effects/effect_list.h"
+#include "take_steps.h"
 
 namespace {
 
@@ -16,10 +17,12 @@ std::vector<std::string> OptionNames(const TEffectOption& option) {
     return {option.name};
 }
 
-// The options of the effect (of every effect when null), besides the range, read and write options.
-void CollectOptions(const TEffectDescriptor* only, std::set<std::string>& values, std::set<std::string>& flags) {
-    values = Options({kRangeOptions, kReadOptions, kWriteOptions});
-    flags = Options({{"then-undo"}, kReadFlags});
+// The options of the effect (of every effect when null), besides the range
+// options and, for the apply command, the read and write options.
+void CollectOptions(const TEffectDescriptor* only, bool command, std::set<std::string>& values,
+                    std::set<std::string>& flags) {
+    values = command ? Options({kRangeOptions, kReadOptions, kWriteOptions}) : kRangeOptions;
+    flags = command ? Options({{"then-undo"}, kReadFlags}) : std::set<std::string>{"then-undo"};
     for (const TEffectDescriptor* effect : EffectDescriptors()) {
         if (only && effect != only) continue;
         for (const TEffectOption& option : effect->options) {
@@ -93,44 +96,66 @@ bool ReadOptions(const TEffectDescriptor& effect, const TCliArgs& args, TEffectV
     return true;
 }
 
-int RunApply(const std::vector<std::string>& argv) {
-    std::string error;
+}  // namespace
+
+bool ParseApplyStep(const std::vector<std::string>& argv, bool command, TApplyStep& step, std::string& error) {
     std::set<std::string> values, flags;
-    CollectOptions(nullptr, values, flags);
-    TCliArgs args;
-    if (!args.Parse(argv, values, flags, error)) return UsageError(error);
-    if (args.Positional().size() != 3) return UsageError("apply needs IN, OUT and an effect");
-    const std::string in = args.Positional()[0], out = args.Positional()[1], name = args.Positional()[2];
-    const TEffectDescriptor* effect = FindEffect(name);
-    if (!effect) return UsageError("unknown effect \"" + name + "\"");
-
+    CollectOptions(nullptr, command, values, flags);
+    TCliArgs all;
+    if (!all.Parse(argv, values, flags, error)) return false;
+    const size_t leading = command ? 2 : 0;
+    if (all.Positional().size() != leading + 1) {
+        error = command ? "apply needs IN, OUT and an effect" : "apply needs an effect";
+        return false;
+    }
+    const std::string name = all.Positional()[leading];
+    step.effect = FindEffect(name);
+    if (!step.effect) {
+        error = "unknown effect \"" + name + "\"";
+        return false;
+    }
     // Again with only this effect's options.
-    CollectOptions(effect, values, flags);
-    args = TCliArgs();
-    if (!args.Parse(argv, values, flags, error)) return UsageError(error + " for " + name);
-    TEffectValues options;
-    if (!ReadOptions(*effect, args, options, error)) return UsageError(error);
-    if (!CheckWriteOptions(args, out, error)) return UsageError(error);
+    CollectOptions(step.effect, command, values, flags);
+    if (!step.args.Parse(argv, values, flags, error)) {
+        error += " for " + name;
+        return false;
+    }
+    return ReadOptions(*step.effect, step.args, step.values, error);
+}
 
-    TCliStatusLine status;
-    TCliTake loaded;
-    if (!LoadCliTake(in, args, loaded, &status)) return kExitError;
+TStepResult RunApplyStep(const TApplyStep& step, TCliTake& loaded, TCliStatusLine& status, std::string& error) {
     TSample& take = *loaded.take;
     TUndoStore& undo = *loaded.undo;
-    if (!ApplyRangeOptions(args, take, error)) return UsageError(error);
-
+    if (!ApplyRangeOptions(step.args, take, error)) return TStepResult::Usage;
     TPreparedEffect prepared;
-    if (!effect->fromOptions(options, take, prepared, error)) {
-        if (!error.empty()) std::fprintf(stderr, "tamsora-cli: %s\n", error.c_str());
-        return kExitError;
+    std::string message;
+    if (!step.effect->fromOptions(step.values, take, prepared, message)) {
+        if (!message.empty()) std::fprintf(stderr, "tamsora-cli: %s\n", message.c_str());
+        return TStepResult::Failed;
     }
     const bool changesFrames = take.Mark().Length() > 0;
+    const uint64_t recorded = undo.Recorded();
     TClipReport clips;
-    const TCommandResult result = RunPreparedEffect(*effect, prepared, take, undo, &status, &clips);
+    const TCommandResult result = RunPreparedEffect(*step.effect, prepared, take, undo, &status, &clips);
     ReportClipping(clips, status);
-    if (result != TCommandResult::Done) return kExitError;
-    if (args.Has("then-undo") && !UndoAsAsked(take, undo, changesFrames)) return kExitError;
-    return SaveCliTake(take, out, args, &status) ? kExitOk : kExitError;
+    if (result != TCommandResult::Done) return TStepResult::Failed;
+    if (step.args.Has("then-undo") && !UndoAsAsked(take, undo, changesFrames, recorded)) return TStepResult::Failed;
+    return TStepResult::Done;
+}
+
+namespace {
+
+int RunApply(const std::vector<std::string>& argv) {
+    TApplyStep step;
+    std::string error;
+    if (!ParseApplyStep(argv, true, step, error)) return UsageError(error);
+    const std::string in = step.args.Positional()[0], out = step.args.Positional()[1];
+    if (!CheckWriteOptions(step.args, out, error)) return UsageError(error);
+    TCliStatusLine status;
+    TCliTake loaded;
+    if (!LoadCliTake(in, step.args, loaded, &status)) return kExitError;
+    if (const int code = StepExitCode(RunApplyStep(step, loaded, status, error), error); code != kExitOk) return code;
+    return SaveCliTake(*loaded.take, out, step.args, &status) ? kExitOk : kExitError;
 }
 
 // "--name ARG" as the synopsis shows it, optional ones in brackets.

@@ -5,6 +5,7 @@
 #include "core/clipboard.h"
 #include "core/file_transfer.h"
 #include "core/take_commands.h"
+#include "take_steps.h"
 
 namespace {
 
@@ -37,58 +38,94 @@ bool VolumeOption(const TCliArgs& args, const std::string& name, double& factor,
     return true;
 }
 
-int RunEdit(const std::vector<std::string>& argv) {
-    TCliArgs args;
-    std::string error;
-    const std::set<std::string> options = Options({kRangeOptions, kReadOptions, kWriteOptions, {"take-volume", "clip-volume"}});
-    if (!args.Parse(argv, options, Options({{"then-undo"}, kReadFlags}), error)) return UsageError(error);
-    const auto& pos = args.Positional();
-    if (pos.size() < 3) return UsageError("edit needs IN, OUT and an operation");
-    const std::string& op = pos[2];
-    const bool needsFile = op == "paste-file" || op == "paste-clip" || op == "mix-clip";
-    const bool known = needsFile || op == "none" || op == "delete" || op == "mute" || op == "copy-range";
-    if (!known) return UsageError("unknown edit operation \"" + op + "\"");
-    if (pos.size() != (needsFile ? 4u : 3u))
-        return UsageError(needsFile ? op + " needs a FILE" : op + " takes no further argument");
-    if (!CheckWriteOptions(args, pos[1], error)) return UsageError(error);
+}  // namespace
 
-    TCliStatusLine status;
-    TCliTake loaded;
-    if (!LoadCliTake(pos[0], args, loaded, &status)) return kExitError;
+bool ParseEditStep(const std::vector<std::string>& argv, bool command, TEditStep& step, std::string& error) {
+    const std::set<std::string> volumes = {"take-volume", "clip-volume"};
+    const std::set<std::string> options =
+        command ? Options({kRangeOptions, kReadOptions, kWriteOptions, volumes}) : Options({kRangeOptions, volumes});
+    const std::set<std::string> flags = command ? Options({{"then-undo"}, kReadFlags}) : std::set<std::string>{"then-undo"};
+    if (!step.args.Parse(argv, options, flags, error)) return false;
+    const auto& pos = step.args.Positional();
+    const size_t leading = command ? 2 : 0;
+    if (pos.size() <= leading) {
+        error = command ? "edit needs IN, OUT and an operation" : "edit needs an operation";
+        return false;
+    }
+    step.op = pos[leading];
+    const bool needsFile = step.op == "paste-file" || step.op == "paste-clip" || step.op == "mix-clip" ||
+                           (!command && step.op == "copy-range");
+    const bool known = needsFile || step.op == "none" || step.op == "delete" || step.op == "mute" ||
+                       step.op == "copy-range";
+    if (!known) {
+        error = "unknown edit operation \"" + step.op + "\"";
+        return false;
+    }
+    if (pos.size() != leading + (needsFile ? 2u : 1u)) {
+        error = needsFile ? step.op + " needs a FILE" : step.op + " takes no further argument";
+        return false;
+    }
+    if (needsFile) step.file = pos[leading + 1];
+    return step.op != "mix-clip" || (VolumeOption(step.args, "take-volume", step.takeVolume, error) &&
+                                     VolumeOption(step.args, "clip-volume", step.clipVolume, error));
+}
+
+TStepResult RunEditStep(const TEditStep& step, TCliTake& loaded, const std::filesystem::path& copyTarget,
+                        TCliStatusLine& status, std::string& error) {
     TSample& take = *loaded.take;
     TUndoStore& undo = *loaded.undo;
-    if (!ApplyRangeOptions(args, take, error)) return UsageError(error);
-
+    if (!ApplyRangeOptions(step.args, take, error)) return TStepResult::Usage;
+    const std::string& op = step.op;
     TMemoryClipboard clipboard;
     if (op == "paste-clip" || op == "mix-clip") {
-        if (!PutFileOnClipboard(pos[3], clipboard, error)) {
-            Context().ErrorBox(error, "");
-            return kExitError;
+        std::string message;
+        if (!PutFileOnClipboard(step.file, clipboard, message)) {
+            Context().ErrorBox(message, "");
+            return TStepResult::Failed;
         }
         take.SetClipboardFlag(true);
     }
-    const bool changesFrames = take.Mark().Length() > 0 || op == "paste-file" || op == "paste-clip";
+    // copy-range writes a file and leaves the take as it is.
+    const bool changesFrames =
+        op != "copy-range" && (take.Mark().Length() > 0 || op == "paste-file" || op == "paste-clip");
+    const uint64_t recorded = undo.Recorded();
     TCommandResult result = TCommandResult::Done;
     if (op == "delete") result = DeleteCommand(take, undo, &status);
     else if (op == "mute") result = MuteCommand(take, undo, &status);
-    else if (op == "copy-range") return CopyToFileCommand(take, pos[1], &status) == TCommandResult::Done ? kExitOk : kExitError;
-    else if (op == "paste-file") result = PasteFromFileCommand(take, undo, pos[3], &status);
+    else if (op == "copy-range") result = CopyToFileCommand(take, copyTarget, &status);
+    else if (op == "paste-file") result = PasteFromFileCommand(take, undo, step.file, &status);
     else if (op == "paste-clip") result = PasteCommand(take, undo, clipboard, &status);
     else if (op == "mix-clip") {
-        double takeVolume = 0, clipVolume = 0;
-        if (!VolumeOption(args, "take-volume", takeVolume, error) || !VolumeOption(args, "clip-volume", clipVolume, error))
-            return UsageError(error);
         TClipReport clips;
-        result = MixCommand(take, undo, clipboard, takeVolume, clipVolume, &status, &clips);
+        result = MixCommand(take, undo, clipboard, step.takeVolume, step.clipVolume, &status, &clips);
         ReportClipping(clips, status);
     }
     if (op == "paste-file" && result == TCommandResult::Refused) {
-        Context().ErrorBox("Cannot open file ", pos[3]);
-        return kExitError;
+        Context().ErrorBox("Cannot open file ", step.file);
+        return TStepResult::Failed;
     }
-    if (result == TCommandResult::Failed) return kExitError;
-    if (args.Has("then-undo") && op != "none" && !UndoAsAsked(take, undo, changesFrames)) return kExitError;
-    return SaveCliTake(take, pos[1], args, &status) ? kExitOk : kExitError;
+    if (result == TCommandResult::Failed) return TStepResult::Failed;
+    if (step.args.Has("then-undo") && op != "none" && !UndoAsAsked(take, undo, changesFrames, recorded))
+        return TStepResult::Failed;
+    return TStepResult::Done;
+}
+
+namespace {
+
+int RunEdit(const std::vector<std::string>& argv) {
+    TEditStep step;
+    std::string error;
+    if (!ParseEditStep(argv, true, step, error)) return UsageError(error);
+    const auto& pos = step.args.Positional();
+    if (!CheckWriteOptions(step.args, pos[1], error)) return UsageError(error);
+    TCliStatusLine status;
+    TCliTake loaded;
+    if (!LoadCliTake(pos[0], step.args, loaded, &status)) return kExitError;
+    if (const int code = StepExitCode(RunEditStep(step, loaded, pos[1], status, error), error); code != kExitOk)
+        return code;
+    // copy-range wrote OUT itself.
+    if (step.op == "copy-range") return kExitOk;
+    return SaveCliTake(*loaded.take, pos[1], step.args, &status) ? kExitOk : kExitError;
 }
 
 const TCliRegistrar registrar(

@@ -53,6 +53,8 @@ enum class TCommand : uint16_t {
     Delete = 24323,
     Mute = 24324,
     Undo = 24325,
+    Redo = 24326,
+    History = 24327,
     New = 24329,
     Open = 24332,
     Save = 24333,

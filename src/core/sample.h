@@ -172,6 +172,10 @@ public:
 
     // A stereo take with one channel selected: only that channel moves.
     bool SingleChannelMode() const { return format_.channels == 2 && channelSelection_ != 3; }
+    // Frames of silence that deletes in one channel have left at the
+    // channel's end, counted over the take's life: what the undo store needs
+    // to know where the channel's sound ends after an operation.
+    uint64_t SilencedFrames() const { return silencedFrames_; }
 
     TRangeHistory& Mark() { return mark_; }
     const TRangeHistory& Mark() const { return mark_; }
@@ -230,6 +234,7 @@ private:
     TTakeState state_;
     uint32_t length_ = 0;
     uint32_t dataBytes_ = 0;
+    uint64_t silencedFrames_ = 0;
     uint64_t clippedSamples_ = 0;
     TSampleTransport transport_{*this};
 };

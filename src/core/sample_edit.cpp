@@ -118,6 +118,7 @@ bool TSample::DeleteFrames(uint32_t a, uint32_t b, TStatusLine* status) {
             if (q % kPumpFrames == 0) Progress(status, "Muting", q + n - length_, n);
         }
         store_.Close();
+        silencedFrames_ += n;
     } else {
         if (b < length_)
             moved = store_.MoveBlock(FrameOffset(b), FrameOffset(a), (length_ - b) * format_.blockAlign, "Deleting", status);

@@ -141,6 +141,7 @@ bool TSampleTransport::OnRecordBufferDone(uint32_t transfer) {
     TRecordBuffer& buffer = *parts.recordBuffers[size_t(recordBufferIndex_)];
     const uint64_t offset = uint64_t(recordFrom_) * take_.BlockAlign() + recordedBytes_ + kWaveHeaderBytes;
     const bool fits = offset + kRecordBufferBytes - kWaveHeaderBytes <= kMaxWaveDataBytes;
+    if (fits && overwriteWatcher_) overwriteWatcher_(uint32_t(offset), kRecordBufferBytes);
     if (!fits || !take_.Store().WriteBlock(uint32_t(offset), buffer.data.get(), kRecordBufferBytes)) {
         parts.input->Reset();
         recordingError_ = fits ? "Cannot write to disk.  Disk is probably full." : kTakeTooLongMessage;
@@ -169,6 +170,7 @@ void TSampleTransport::StopRecording() {
     const uint64_t offset = uint64_t(recordFrom_) * take_.BlockAlign() + recordedBytes_ + kWaveHeaderBytes;
     if (bytes > 0) {
         const bool fits = offset + bytes - kWaveHeaderBytes <= kMaxWaveDataBytes;
+        if (fits && overwriteWatcher_) overwriteWatcher_(uint32_t(offset), bytes);
         if (fits && take_.Store().WriteBlock(uint32_t(offset), buffer.data.get(), bytes)) {
             recordedBytes_ += bytes;
             Meter(buffer.data.get(), bytes, true);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,10 @@ public:
     const std::string& RecordingError() const { return recordingError_; }
     // The tag of the running (or last) transfer.
     uint32_t TransferTag() const { return transferTag_; }
+    // Told of bytes [offset, offset + count) of the take's file just before
+    // a recording writes over them.
+    using TOverwriteWatcher = std::function<void(uint32_t offset, uint32_t count)>;
+    void SetOverwriteWatcher(TOverwriteWatcher watcher) { overwriteWatcher_ = std::move(watcher); }
     // The meter that gets every buffer a transfer moves (null: none): a
     // recorded buffer once written and counted as heard at once, a played
     // one once the device took it (the owner advances it to PlayPosition).
@@ -88,6 +93,7 @@ private:
     bool inputOpen_ = false;
     bool finishReported_ = false;
     std::string recordingError_;
+    TOverwriteWatcher overwriteWatcher_;
     int outputDevice_ = 0;
     uint32_t savedOutputVolume_ = 0;
     std::vector<uint32_t> segmentStarts_;

@@ -11,27 +11,42 @@ namespace {
 TCommandResult Result(bool ok) { return ok ? TCommandResult::Done : TCommandResult::Failed; }
 
 // After a paste: the pasted stretch is marked, and an empty take has sound again.
-void FinishPaste(TSample& take, TUndoStore& undo, bool wasEmpty, const char* name) {
+void FinishPaste(TSample& take, bool wasEmpty) {
     if (wasEmpty) take.Mark().Set(take.Mark().From(), take.Length());
     take.SetEmpty(false);
-    undo.Record(name, take.Mark().From(), take.Mark().Length(), TUndoStore::kInserted);
     Context().TakeStateChanged();
+}
+
+TCommandResult StepHistory(TSample& take, TUndoStore& undo, bool redo) {
+    if (take.IsBusy() || !(redo ? undo.RedoAvailable() : undo.Available())) return TCommandResult::Refused;
+    TRunningOperation running(take.State(), redo ? "Redo" : "Undo");
+    const bool done = redo ? undo.Redo() : undo.Undo();
+    take.Mark().ClampTo(take.Length());
+    Context().TakeStateChanged();
+    return Result(done);
 }
 
 }  // namespace
 
-TCommandResult RunUndoable(TSample& take, TUndoStore& undo, const std::string& name, bool recordedBefore,
-                           const std::function<bool()>& operation) {
+TCommandResult RunUndoable(TSample& take, TUndoStore& undo, const std::string& name, uint32_t from, uint32_t length,
+                           TUndoChange change, const std::function<bool()>& operation) {
     const uint32_t halts = Context().HaltsReported();
-    const bool given = recordedBefore && undo.Available();
     const bool modifiedBefore = take.IsModified();
     TRunningOperation running(take.State(), name);
-    if (operation()) return TCommandResult::Done;
+    undo.Record(name, from, length, change);
+    const bool given = undo.Pending();
+    if (operation()) {
+        undo.Commit();
+        return TCommandResult::Done;
+    }
     if (given && Context().HaltsReported() == halts) {
         // Nothing is kept of a failed operation, not even the modified flag it set.
-        if (undo.Undo()) take.SetModified(modifiedBefore);
-        Context().TakeStateChanged();
+        if (undo.Abandon()) take.SetModified(modifiedBefore);
+    } else {
+        // A halted operation keeps what it did, and Undo takes that back.
+        undo.Commit();
     }
+    Context().TakeStateChanged();
     return TCommandResult::Failed;
 }
 
@@ -41,9 +56,9 @@ TCommandResult CutCommand(TSample& take, TUndoStore& undo, TClipboard& clipboard
         Context().ErrorBox("Cannot cut entire take", "");
         return TCommandResult::Refused;
     }
-    undo.Record("Cut", take.Mark().From(), take.Mark().Length(), TUndoStore::kRemoved);
-    const TCommandResult result =
-        RunUndoable(take, undo, "Cut", true, [&] { return take.CopyToClipboard(clipboard, true, status); });
+    const TCommandResult result = RunUndoable(take, undo, "Cut", take.Mark().From(), take.Mark().Length(),
+                                              TUndoChange::Resizes,
+                                              [&] { return take.CopyToClipboard(clipboard, true, status); });
     take.Mark().ClampTo(take.Length());
     return result;
 }
@@ -55,9 +70,9 @@ TCommandResult CopyCommand(TSample& take, TClipboard& clipboard, TStatusLine* st
 
 TCommandResult DeleteCommand(TSample& take, TUndoStore& undo, TStatusLine* status) {
     if (take.IsBusy() || take.Mark().Length() == 0) return TCommandResult::Refused;
-    undo.Record("Delete", take.Mark().From(), take.Mark().Length(), TUndoStore::kRemoved);
-    const TCommandResult result = RunUndoable(
-        take, undo, "Delete", true, [&] { return take.DeleteFrames(take.Mark().From(), take.Mark().To(), status); });
+    const TCommandResult result =
+        RunUndoable(take, undo, "Delete", take.Mark().From(), take.Mark().Length(), TUndoChange::Resizes,
+                    [&] { return take.DeleteFrames(take.Mark().From(), take.Mark().To(), status); });
     Context().TakeStateChanged();
     take.Mark().ClampTo(take.Length());
     return result;
@@ -67,28 +82,28 @@ TCommandResult PasteCommand(TSample& take, TUndoStore& undo, TClipboard& clipboa
     if (take.IsBusy() || !take.ClipboardFlag()) return TCommandResult::Refused;
     const bool wasEmpty = take.IsEmpty();
     // A paste that fails takes its own gap out again.
-    if (RunUndoable(take, undo, "Paste", false, [&] { return take.PasteFromClipboard(clipboard, status); }) !=
-        TCommandResult::Done)
+    if (RunUndoable(take, undo, "Paste", take.Mark().From(), 0, TUndoChange::Resizes,
+                    [&] { return take.PasteFromClipboard(clipboard, status); }) != TCommandResult::Done)
         return TCommandResult::Failed;
-    FinishPaste(take, undo, wasEmpty, "Paste");
+    FinishPaste(take, wasEmpty);
     return TCommandResult::Done;
 }
 
 TCommandResult MixCommand(TSample& take, TUndoStore& undo, TClipboard& clipboard, double takeVolume,
                           double clipboardVolume, TStatusLine* status, TClipReport* clips) {
     if (take.IsBusy() || !take.ClipboardFlag()) return TCommandResult::Refused;
-    undo.Record("Mix", take.Mark().From(), take.Mark().Length(), TUndoStore::kInPlace);
     const TClipCount count(take, "Mix");
-    const TCommandResult result = RunUndoable(
-        take, undo, "Mix", true, [&] { return take.MixFromClipboard(clipboard, takeVolume, clipboardVolume, status); });
+    const TCommandResult result =
+        RunUndoable(take, undo, "Mix", take.Mark().From(), take.Mark().Length(), TUndoChange::InPlace,
+                    [&] { return take.MixFromClipboard(clipboard, takeVolume, clipboardVolume, status); });
     if (clips) *clips = count.Report();
     return result;
 }
 
 TCommandResult MuteCommand(TSample& take, TUndoStore& undo, TStatusLine* status) {
     if (take.IsBusy()) return TCommandResult::Refused;
-    undo.Record("Mute", take.Mark().From(), take.Mark().Length(), TUndoStore::kInPlace);
-    return RunUndoable(take, undo, "Mute", true, [&] { return take.MuteRange(status); });
+    return RunUndoable(take, undo, "Mute", take.Mark().From(), take.Mark().Length(), TUndoChange::InPlace,
+                       [&] { return take.MuteRange(status); });
 }
 
 TCommandResult CopyToFileCommand(TSample& take, const std::filesystem::path& target, TStatusLine* status) {
@@ -99,18 +114,13 @@ TCommandResult PasteFromFileCommand(TSample& take, TUndoStore& undo, const std::
                                     TStatusLine* status) {
     if (take.IsBusy() || !FileExists(path)) return TCommandResult::Refused;
     const bool wasEmpty = take.IsEmpty();
-    if (RunUndoable(take, undo, "Paste from File", false, [&] { return take.PasteFromFile(path, status); }) !=
-        TCommandResult::Done)
+    if (RunUndoable(take, undo, "Paste from File", take.Mark().From(), 0, TUndoChange::Resizes,
+                    [&] { return take.PasteFromFile(path, status); }) != TCommandResult::Done)
         return TCommandResult::Failed;
-    FinishPaste(take, undo, wasEmpty, "Paste from File");
+    FinishPaste(take, wasEmpty);
     return TCommandResult::Done;
 }
 
-TCommandResult UndoCommand(TSample& take, TUndoStore& undo) {
-    if (take.IsBusy() || !undo.Available()) return TCommandResult::Refused;
-    TRunningOperation running(take.State(), "Undo");
-    const bool done = undo.Undo();
-    take.Mark().ClampTo(take.Length());
-    Context().TakeStateChanged();
-    return Result(done);
-}
+TCommandResult UndoCommand(TSample& take, TUndoStore& undo) { return StepHistory(take, undo, false); }
+
+TCommandResult RedoCommand(TSample& take, TUndoStore& undo) { return StepHistory(take, undo, true); }

@@ -50,10 +50,33 @@ bool ReadTakeFormat(const fs::path& path, TPcmFormat& format) {
     return IsUsableTakeFormat(format);
 }
 
-// An undo file named by a state file: a plain name in the take's directory.
-fs::path UndoFileOf(const TOrphanTake& orphan, const TTakeStateData::TUndo& undo) {
-    const fs::path name = fs::path(undo.file).filename();
-    return name.empty() || name != fs::path(undo.file) ? fs::path() : orphan.path.parent_path() / name;
+// A record of the state file with its file named in the take's directory, or
+// none when the record is incomplete or its file is not a plain name there
+// holding all the record's bytes.
+std::optional<TUndoRecord> ListedRecord(const TOrphanTake& orphan, const TTakeStateData::TUndo& listed) {
+    if (!listed.complete) return std::nullopt;
+    TUndoRecord record = listed.record;
+    if (record.file.empty()) {
+        if (record.bytes != 0) return std::nullopt;
+        return record;
+    }
+    const fs::path name = record.file.filename();
+    if (name != record.file) return std::nullopt;
+    record.file = orphan.path.parent_path() / name;
+    if (!FileExists(record.file) || FileSizeOf(record.file) != record.bytes) return std::nullopt;
+    return record;
+}
+
+// The listed records with their files, or none when one is not usable.
+std::optional<std::vector<TUndoRecord>> ListedRecords(const TOrphanTake& orphan,
+                                                      const std::vector<TTakeStateData::TUndo>& listed) {
+    std::vector<TUndoRecord> records;
+    for (const TTakeStateData::TUndo& undo : listed) {
+        std::optional<TUndoRecord> record = ListedRecord(orphan, undo);
+        if (!record) return std::nullopt;
+        records.push_back(std::move(*record));
+    }
+    return records;
 }
 
 }  // namespace
@@ -62,18 +85,13 @@ std::string TOrphanTake::Name() const {
     return hasState && !state.source.empty() ? state.source.filename().string() : "New take";
 }
 
-const TTakeStateData::TUndo* TOrphanTake::UndoBeforeInterruption() const {
-    if (state.running.empty() || state.undo.empty()) return nullptr;
-    const TTakeStateData::TUndo& last = state.undo.back();
-    const TUndoRecord& record = last.record;
-    if (!last.complete || !record.RestoresAnyInterruption() ||
-        record.name != state.running.substr(0, TUndoStore::kNameCharacters))
-        return nullptr;
-    const fs::path file = UndoFileOf(*this, last);
-    if (file.empty() || uint64_t(FileSizeOf(file)) != uint64_t(record.length) * format.blockAlign) return nullptr;
-    // Whole tails set the length they give back; a record in place must lie inside the take.
-    if (!record.wholeTail && uint64_t(record.from) + record.length > frames) return nullptr;
-    return &last;
+std::optional<TUndoRecord> TOrphanTake::UndoBeforeInterruption() const {
+    if (state.running.empty() || !state.pending) return std::nullopt;
+    std::optional<TUndoRecord> record = ListedRecord(*this, *state.pending);
+    if (!record || record->name != state.running.substr(0, TUndoStore::kNameCharacters) ||
+        !record->CompleteInterrupted(frames))
+        return std::nullopt;
+    return record;
 }
 
 std::vector<TOrphanTake> FindOrphanTakes(const fs::path& directory) {
@@ -102,19 +120,42 @@ bool RepairOrphanTake(const TOrphanTake& orphan) {
 }
 
 bool RestoreStateBeforeInterruption(TSample& take, const TOrphanTake& orphan, TStatusLine* status) {
-    const TTakeStateData::TUndo* undo = orphan.UndoBeforeInterruption();
-    return undo && ApplyUndoRecord(take, undo->record, UndoFileOf(orphan, *undo), status);
+    const std::optional<TUndoRecord> record = orphan.UndoBeforeInterruption();
+    return record && ApplyUndoRecord(take, *record, nullptr, nullptr, "Undoing", status) == TApplyResult::Done;
+}
+
+TRecoveredHistory RecoveredHistory(const TOrphanTake& orphan, bool before) {
+    const TTakeStateData& state = orphan.state;
+    std::optional<std::vector<TUndoRecord>> undo = ListedRecords(orphan, state.undo);
+    std::optional<std::vector<TUndoRecord>> redo = ListedRecords(orphan, state.redo);
+    // A record begun outside any operation that the state file names: what it did is not known.
+    if (!orphan.hasState || !undo || !redo || (state.running.empty() && state.pending)) return {};
+    // The length the newest record leads back from.
+    uint32_t length = orphan.frames;
+    if (!state.running.empty()) {
+        const std::optional<TUndoRecord> interrupted = orphan.UndoBeforeInterruption();
+        if (!interrupted) return {};
+        if (before) length = interrupted->lengthBack;
+        else undo->push_back(*interrupted);
+        redo->clear();
+    }
+    const auto leadsBack = [length](const std::vector<TUndoRecord>& records) {
+        return records.empty() || records.back().lengthNow == length;
+    };
+    if (!leadsBack(*undo) || !leadsBack(*redo)) return {};
+    return {std::move(*undo), std::move(*redo)};
 }
 
 void DiscardOrphanTake(const TOrphanTake& orphan) {
     std::error_code ignored;
     const fs::path dir = orphan.path.parent_path();
     fs::remove(orphan.path, ignored);
-    fs::remove(dir / ("undo" + std::to_string(orphan.number) + ".tmp"), ignored);
-    for (const TTakeStateData::TUndo& undo : orphan.state.undo) {
-        const fs::path file = UndoFileOf(orphan, undo);
-        if (!file.empty()) fs::remove(file, ignored);
-    }
+    // The history's files: "undo<n>-<k>.tmp".
+    const std::regex undoFile("undo" + std::to_string(orphan.number) + "-[0-9]+\\.tmp");
+    std::vector<fs::path> undoFiles;
+    for (const auto& entry : fs::directory_iterator(dir, ignored))
+        if (std::regex_match(entry.path().filename().string(), undoFile)) undoFiles.push_back(entry.path());
+    for (const fs::path& file : undoFiles) fs::remove(file, ignored);
     const fs::path state = TTakeState::PathFor(dir, int16_t(orphan.number));
     fs::remove(state, ignored);
     fs::remove(state.string() + ".new", ignored);
@@ -131,6 +172,6 @@ void SettleTakeAtExit(TSample& take, TUndoStore& undo) {
     }
     std::error_code ignored;
     if (!take.Store().DirectEdit()) fs::remove(take.Store().Path(), ignored);
-    fs::remove(undo.Path(), ignored);
+    undo.Reset();
     take.State().Detach();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,11 @@ struct TOrphanTake {
     std::string Label() const { return Name() + " \u2014 unsaved changes"; }
     // The operation that was under way, empty when none.
     const std::string& InterruptedOperation() const { return state.running; }
-    // The undo record that gives the take back as it was before the
-    // interrupted operation, or null: complete, made for that operation, of
-    // a kind that survives an interruption, its file all there.
-    const TTakeStateData::TUndo* UndoBeforeInterruption() const;
+    // The undo record that gives the take back from what the interrupted
+    // operation left to what it was before, or none: complete, made for that
+    // operation, of a kind that survives an interruption, its file all there.
+    // Its file is named with its directory.
+    std::optional<TUndoRecord> UndoBeforeInterruption() const;
 };
 
 // The orphaned takes of this user in the private temporary directory, oldest
@@ -49,6 +51,18 @@ bool RepairOrphanTake(const TOrphanTake& orphan);
 // Gives a take loaded from the repaired orphan the state it had before the
 // interrupted operation (UndoBeforeInterruption must not be null).
 bool RestoreStateBeforeInterruption(TSample& take, const TOrphanTake& orphan, TStatusLine* status);
+
+// The undo and redo records a take recovered from the orphan keeps, for its
+// store to adopt: the history the state file lists when every record of it
+// is complete with its file and leads back from what the take now holds;
+// nothing otherwise. before: the take was given the state before the
+// interrupted operation; else it keeps what the operation left, and the
+// operation is the newest record. An interrupted operation leaves no redo.
+struct TRecoveredHistory {
+    std::vector<TUndoRecord> undo;  // oldest first
+    std::vector<TUndoRecord> redo;  // the next to redo last
+};
+TRecoveredHistory RecoveredHistory(const TOrphanTake& orphan, bool before);
 
 // Removes the orphan, its state file, its undo files and its summary files.
 void DiscardOrphanTake(const TOrphanTake& orphan);

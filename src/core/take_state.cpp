@@ -9,7 +9,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kFirstLine = "tamsora-take-state 1";
+constexpr const char* kFirstLine = "tamsora-take-state 2";
 
 std::string Escape(const std::string& text) {
     std::string out;
@@ -34,35 +34,35 @@ std::string Unescape(const std::string& text) {
     return out;
 }
 
-std::string UndoLine(const TTakeStateData::TUndo& undo) {
+std::string UndoLine(const char* kind, const TTakeStateData::TUndo& undo) {
     const TUndoRecord& r = undo.record;
-    char numbers[160];
-    std::snprintf(numbers, sizeof numbers, "%d %u %u %.9g %d %d ", int(undo.complete), r.from, r.length,
-                  double(r.factor), int(r.wholeTail), int(r.selection));
-    const std::string result = r.hasResultLength ? std::to_string(r.resultLength) : "-";
-    // The file name is one word (undo<n>.tmp); the name, last, may hold spaces.
-    return std::string("undo ") + numbers + result + " " + undo.file + " " + Escape(r.name);
+    char numbers[320];
+    std::snprintf(numbers, sizeof numbers, "%d %d %u %u %u %u %u %u %u %d %d %u %u %u %u %llu ", int(undo.complete),
+                  int(r.channel), r.from, r.spanNow, r.spanBack, r.lengthNow, r.lengthBack, r.silenceNow,
+                  r.silenceBack, int(r.emptyBack), int(r.inPlace), r.markBack.from, r.markBack.to, r.viewBack.from,
+                  r.viewBack.to, static_cast<unsigned long long>(r.bytes));
+    // The file name is one word (undo<n>-<k>.tmp); the name, last, may hold spaces.
+    const std::string file = r.file.empty() ? "-" : r.file.filename().string();
+    return std::string(kind) + " " + numbers + file + " " + Escape(r.name);
 }
 
 bool ParseUndoLine(const std::string& rest, TTakeStateData::TUndo& undo) {
     std::istringstream in(rest);
-    int complete = 0, wholeTail = 0, selection = 3;
-    double factor = 1;
-    std::string result;
+    int complete = 0, channel = -1, empty = 0, inPlace = 0;
+    unsigned long long bytes = 0;
+    std::string file;
     TUndoRecord& r = undo.record;
-    if (!(in >> complete >> r.from >> r.length >> factor >> wholeTail >> selection >> result >> undo.file))
+    if (!(in >> complete >> channel >> r.from >> r.spanNow >> r.spanBack >> r.lengthNow >> r.lengthBack >>
+          r.silenceNow >> r.silenceBack >> empty >> inPlace >> r.markBack.from >> r.markBack.to >> r.viewBack.from >>
+          r.viewBack.to >> bytes >> file) ||
+        channel < -1 || channel > 1)
         return false;
     undo.complete = complete == 1;
-    r.factor = float(factor);
-    r.wholeTail = wholeTail == 1;
-    r.selection = int16_t(selection);
-    r.hasResultLength = result != "-";
-    if (r.hasResultLength) {
-        char* end = nullptr;
-        const unsigned long value = std::strtoul(result.c_str(), &end, 10);
-        if (*end || value > UINT32_MAX) return false;
-        r.resultLength = uint32_t(value);
-    }
+    r.channel = int16_t(channel);
+    r.emptyBack = empty == 1;
+    r.inPlace = inPlace == 1;
+    r.bytes = bytes;
+    r.file = file == "-" ? std::filesystem::path() : std::filesystem::path(file);
     std::string name;
     std::getline(in >> std::ws, name);
     r.name = Unescape(name);
@@ -115,8 +115,11 @@ void TTakeState::SetRunning(const std::string& name) {
     Write();
 }
 
-void TTakeState::SetUndo(std::vector<TTakeStateData::TUndo> undo) {
+void TTakeState::SetHistory(std::vector<TTakeStateData::TUndo> undo, std::vector<TTakeStateData::TUndo> redo,
+                            std::optional<TTakeStateData::TUndo> pending) {
     data_.undo = std::move(undo);
+    data_.redo = std::move(redo);
+    data_.pending = std::move(pending);
     Write();
 }
 
@@ -128,7 +131,9 @@ void TTakeState::Write() {
     text << "format " << Escape(data_.format) << "\n";
     text << "changed " << (data_.changed ? 1 : 0) << "\n";
     if (!data_.running.empty()) text << "running " << Escape(data_.running) << "\n";
-    for (const TTakeStateData::TUndo& undo : data_.undo) text << UndoLine(undo) << "\n";
+    for (const TTakeStateData::TUndo& undo : data_.undo) text << UndoLine("undo", undo) << "\n";
+    for (const TTakeStateData::TUndo& redo : data_.redo) text << UndoLine("redo", redo) << "\n";
+    if (data_.pending) text << UndoLine("pending", *data_.pending) << "\n";
     // A state file that cannot be written leaves the last one: recovery then
     // offers what it offered before, which errs on the side of keeping.
     const fs::path fresh = FreshPath();
@@ -154,9 +159,12 @@ bool ReadTakeState(const fs::path& path, TTakeStateData& data) {
         else if (key == "format") data.format = Unescape(rest);
         else if (key == "changed") data.changed = rest == "1";
         else if (key == "running") data.running = Unescape(rest);
-        else if (key == "undo") {
+        else if (key == "undo" || key == "redo" || key == "pending") {
             TTakeStateData::TUndo undo;
-            if (ParseUndoLine(rest, undo)) data.undo.push_back(std::move(undo));
+            if (!ParseUndoLine(rest, undo)) continue;
+            if (key == "undo") data.undo.push_back(std::move(undo));
+            else if (key == "redo") data.redo.push_back(std::move(undo));
+            else data.pending = std::move(undo);
         }
     }
     return true;

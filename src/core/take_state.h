@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,30 +11,33 @@
 // What a temporary take's state file (state<n>.txt beside DATA<n>.TMP) says,
 // so that a take a crash left behind can be named by its source, told apart
 // from a plain copy of a saved file, and put back as it was before an
-// interrupted operation when its undo data allows.
+// interrupted operation when its undo data allows, keeping its history.
 struct TTakeStateData {
     std::filesystem::path source;  // the file the take came from or was saved as; empty for a new take
     std::string format;            // the type of that file ("WAVE")
     bool changed = false;          // holds changes not saved to the source
     std::string running;           // the operation under way, empty when none
     struct TUndo {
-        TUndoRecord record;
-        std::string file;          // the undo file's name, in the take's directory
+        TUndoRecord record;        // record.file: the name of its file in the take's directory, empty for none
         bool complete = false;     // every saved byte is in the file
     };
     std::vector<TUndo> undo;       // oldest first
+    std::vector<TUndo> redo;       // the next one to redo last
+    std::optional<TUndo> pending;  // the record of the operation under way
 };
 
 // The state file of one temporary take, rewritten whole (a new file renamed
 // over the old, so a crash never leaves half of one) whenever what it says
 // changes. A line-based text file, one fact per line:
-//   tamsora-take-state 1
+//   tamsora-take-state 2
 //   source PATH
 //   format NAME
 //   changed 0|1
 //   running NAME                       (only while an operation runs)
-//   undo COMPLETE FROM LENGTH FACTOR WHOLE-TAIL SELECTION RESULT FILE NAME
-//                                      (one line per undo record; RESULT is - until noted)
+//   undo|redo|pending COMPLETE CHANNEL FROM SPAN-NOW SPAN-BACK LENGTH-NOW LENGTH-BACK
+//       SILENCE-NOW SILENCE-BACK EMPTY IN-PLACE MARK-FROM MARK-TO VIEW-FROM VIEW-TO BYTES FILE NAME
+//                                      (one line per record, in the history's order; FILE is - for
+//                                      none; a pending record's NOW values are not known yet)
 // Backslashes and line breaks in paths and names are escaped as \\ and \n.
 class TTakeState {
 public:
@@ -56,7 +60,8 @@ public:
     void SetSource(const std::filesystem::path& source, const std::string& format);
     void SetChanged(bool changed);
     void SetRunning(const std::string& name);
-    void SetUndo(std::vector<TTakeStateData::TUndo> undo);
+    void SetHistory(std::vector<TTakeStateData::TUndo> undo, std::vector<TTakeStateData::TUndo> redo,
+                    std::optional<TTakeStateData::TUndo> pending);
 
 private:
     void Write();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 
 // Files that a termination signal (TERM, HUP, INT) removes before the
@@ -17,6 +18,9 @@ public:
 
     // Registers path in place of the one before (empty: none).
     void Set(const std::filesystem::path& path);
+    // Registers the numbered files prefix + k + ".tmp" for k = 1 … end − 1
+    // (an undo history's files) in place of what was registered before.
+    void SetNumbered(const std::filesystem::path& prefix, uint64_t end);
     void Clear();
 
 private:

@@ -5,32 +5,17 @@
 #include "core/undo_store.h"
 #include "effect_list.h"
 
-float LengthFactor(TLengthFactor kind, float ratio, bool keepLength) {
-    switch (kind) {
-    case TLengthFactor::Transpose: return keepLength ? 1.0f : 1 / ratio;
-    case TLengthFactor::Stretch: return ratio;
-    case TLengthFactor::InPlace: break;
-    }
-    return TUndoStore::kInPlace;
-}
-
 TCommandResult RunPreparedEffect(const TEffectDescriptor& effect, const TPreparedEffect& prepared, TSample& take,
                                  TUndoStore& undo, TStatusLine* status, TClipReport* clips) {
-    const uint32_t from = take.Mark().From(), length = take.Mark().Length();
-    const uint32_t takeLength = take.Length();
     const std::string name = prepared.undoName.empty() ? effect.undoName : prepared.undoName;
-    undo.Record(name, from, length, LengthFactor(effect.factor, prepared.ratio, prepared.keepLength));
+    const TUndoChange change = effect.resizes ? TUndoChange::Resizes
+                               : prepared.wholeFrames ? TUndoChange::WholeInPlace
+                                                      : TUndoChange::InPlace;
     const uint32_t failures = take.Store().WriteFailures();
     const TClipCount count(take, name);
-    const TCommandResult result = RunUndoable(take, undo, name, true, [&] {
-        const bool ran = prepared.run(take, status);
-        // Everything outside the range stays, so the range grew or shrank by
-        // as much as the take did. Noted after a halt or a failure as well:
-        // the frames a stopped transpose inserted go again on Undo.
-        if (effect.factor != TLengthFactor::InPlace && length > 0)
-            undo.NoteResultLength(uint32_t(int64_t(length) + int64_t(take.Length()) - int64_t(takeLength)));
-        return ran && take.Store().WriteFailures() == failures;
-    });
+    const TCommandResult result =
+        RunUndoable(take, undo, name, take.Mark().From(), take.Mark().Length(), change,
+                    [&] { return prepared.run(take, status) && take.Store().WriteFailures() == failures; });
     if (clips) *clips = count.Report();
     return result;
 }

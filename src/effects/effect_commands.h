@@ -10,19 +10,14 @@ class TStatusLine;
 class TUndoStore;
 struct TClipReport;
 
-// ratio: the transpose ratio or the stretch factor; keepLength: "Maintain duration".
-float LengthFactor(TLengthFactor kind, float ratio, bool keepLength);
-
 // The handler pattern once the parameters are known: undo data for the marked
-// range under the effect's undo name (or the prepared one) with its length
-// factor, then the operation. For operations that change the take's length
-// the exact new length of the range is noted with the undo data, so that Undo
-// gives the take back exactly (a float factor cannot). Done when the
-// operation ran to its end and every write to the take's file held; Failed
-// when it stopped early: after a halt the take keeps what was done, after a
-// failure (the store could not be opened, memory, a full disk) it is given
-// back from the undo data. clips, when given, gets the samples the effect
-// clamped, under the undo name.
+// range under the effect's undo name (or the prepared one), the operation,
+// and the record of what it did, the range's new length included. Done when
+// the operation ran to its end and every write to the take's file held;
+// Failed when it stopped early: after a halt the take keeps what was done,
+// after a failure (the store could not be opened, memory, a full disk) it is
+// given back from the undo data.
+// clips, when given, gets the samples the effect clamped, under the undo name.
 TCommandResult RunPreparedEffect(const TEffectDescriptor& effect, const TPreparedEffect& prepared, TSample& take,
                                  TUndoStore& undo, TStatusLine* status, TClipReport* clips = nullptr);
 

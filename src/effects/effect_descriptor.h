@@ -21,13 +21,6 @@ struct TEqualizerSettings;
 
 using TEffectOperation = std::function<bool(TSample&, TStatusLine*)>;
 
-// What the undo data records as the range's length factor.
-enum class TLengthFactor : uint8_t {
-    InPlace,    // 1
-    Transpose,  // 1 with maintain duration, else 1 ÷ ratio
-    Stretch,    // the stretch factor
-};
-
 // What the window repaints after the effect: the marked stretch, or the
 // whole window after limiting its view to the take's new length.
 enum class TEffectRepaint : uint8_t { Range, Window };
@@ -162,9 +155,8 @@ struct TEffectParameters : TEffectChoices {
 // One effect ready to run on a take: the operation, and what its undo data records.
 struct TPreparedEffect {
     TEffectOperation run;
-    float ratio = 1;          // the transpose ratio or the stretch factor, for the length factor
-    bool keepLength = false;  // "Maintain duration", for the length factor
-    std::string undoName;     // "": the descriptor's
+    std::string undoName;      // "": the descriptor's
+    bool wholeFrames = false;  // it may change every channel whatever the selection (external modules)
 };
 
 // The descriptors' way to hand over an operation that needs nothing else: true.
@@ -184,7 +176,7 @@ struct TEffectDescriptor {
     const char* name;  // on the command line
     std::span<const TEffectOption> options = {};
     const char* undoName = "";  // "": the external module's own name
-    TLengthFactor factor = TLengthFactor::InPlace;
+    bool resizes = false;       // the range may grow or shrink (transpose, time stretch)
     TEffectRepaint repaint = TEffectRepaint::Range;
     TEffectViewRule view = TEffectViewRule::Keep;
     std::optional<TCommand> command = std::nullopt;  // none: the command line only

@@ -228,6 +228,8 @@ bool PrepareModule(TSample& take, const std::filesystem::path& module, uint16_t 
     char name[kEffectModuleNameBytes];
     if (!LoadEffectModule(take, module, name, window)) return false;
     out.undoName = name;
+    // A module gets whole frames and may change any channel of them.
+    out.wholeFrames = true;
     out.run = [module, name = out.undoName](TSample& t, TStatusLine* s) {
         const bool ran = RunEffectModule(t, module, name, s);
         // The undo data changed even when the module stopped before its frame began.

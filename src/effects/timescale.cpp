@@ -198,19 +198,14 @@ namespace {
 
 // Resample, then with keepLength a time stretch back to the range's duration.
 bool PrepareTranspose(float ratio, bool lowPass, bool keepLength, TPreparedEffect& out) {
-    out.ratio = ratio;
-    out.keepLength = keepLength;
-    out.run = [=](TSample& t, TStatusLine* s) {
+    return Ready(out, [=](TSample& t, TStatusLine* s) {
         if (!Resample(t, ratio, lowPass, keepLength, s, "Transposing")) return false;
         return !keepLength || TimeStretch(t, ratio, true, s);
-    };
-    return true;
+    });
 }
 
 bool PrepareTimeStretch(float factor, TPreparedEffect& out) {
-    out.ratio = factor;
-    out.run = [factor](TSample& t, TStatusLine* s) { return TimeStretch(t, factor, false, s); };
-    return true;
+    return Ready(out, [factor](TSample& t, TStatusLine* s) { return TimeStretch(t, factor, false, s); });
 }
 
 constexpr TEffectOption kTransposeOptions[] = {
@@ -229,7 +224,7 @@ constinit const TEffectDescriptor kTransposeEffect = {
     .name = "transpose",
     .options = kTransposeOptions,
     .undoName = "Transpose",
-    .factor = TLengthFactor::Transpose,
+    .resizes = true,
     .repaint = TEffectRepaint::Window,
     .view = TEffectViewRule::Transpose,
     .command = TCommand::Transpose,
@@ -246,7 +241,7 @@ constinit const TEffectDescriptor kTimeStretchEffect = {
     .name = "stretch",
     .options = kTimeStretchOptions,
     .undoName = "Time Stretch",
-    .factor = TLengthFactor::Stretch,
+    .resizes = true,
     .repaint = TEffectRepaint::Window,
     .view = TEffectViewRule::TimeStretch,
     .command = TCommand::TimeStretch,

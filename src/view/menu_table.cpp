@@ -25,6 +25,8 @@ const std::array<TMenuCommand, kMenuTableRows> kMenuTable = {{
     {kChangesTake | MC_NEEDS_CLIP_WAVE, TCommand::Mix, "&Mix with Clipboard Content", "Retrieve section from clipboard and mix with the current recording"},
     {kChangesTake, TCommand::Mute, "M&ute\tCtrl+M", "Mute the marked section"},
     {kSampleIdle, TCommand::Undo, "&Undo\tCtrl+Z", "Undo the last operation if possible"},
+    {kSampleIdle, TCommand::Redo, "&Redo\tCtrl+Shift+Z", "Redo the last operation undone"},
+    {kSampleIdle, TCommand::History, "&History", "Undo or redo several operations at once"},
     {kChangesTake, TCommand::CopyToFile, "Copy to File...", "Copy the marked section to a specified file"},
     {kChangesTake, TCommand::PasteFromFile, "Paste from File...", "Paste section from a specified file"},
     {kChangesTake, TCommand::Transpose, "&Transpose...", "Transpose the section to another key"},
@@ -112,10 +114,15 @@ bool TMenuState::IsEnabled(TCommand command) const {
     return row == kMenuTable.size() || enabled[row];
 }
 
+// The item texts have room for 33 characters of the name.
 std::string UndoItemText(bool available, const std::string& name) {
     if (!available) return "Undo\tCtrl+Z";
-    // The item text has room for 33 characters of the name.
     return "Undo " + name.substr(0, 33) + "\tCtrl+Z";
+}
+
+std::string RedoItemText(bool available, const std::string& name) {
+    if (!available) return "&Redo\tCtrl+Shift+Z";
+    return "&Redo " + name.substr(0, 33) + "\tCtrl+Shift+Z";
 }
 
 TMenuState ComputeMenuState(const TMenuInputs& in) {
@@ -125,7 +132,10 @@ TMenuState ComputeMenuState(const TMenuInputs& in) {
     if (in.hasUndoStore) {
         state.hasUndoItem = true;
         state.undoText = UndoItemText(in.undoAvailable, in.undoName);
+        state.redoText = RedoItemText(in.redoAvailable, in.redoName);
         if (!in.undoAvailable) state.enabled[RowOf(TCommand::Undo)] = false;
+        if (!in.redoAvailable) state.enabled[RowOf(TCommand::Redo)] = false;
+        if (!in.undoAvailable && !in.redoAvailable) state.enabled[RowOf(TCommand::History)] = false;
     }
     if (in.directEdit) state.enabled[RowOf(TCommand::Save)] = false;
     if (in.hasPlaylistWindow) {
@@ -147,6 +157,8 @@ TMenuInputs SampleMenuInputs(const TSample& take, const TUndoStore* undo, bool h
         in.hasUndoStore = true;
         in.undoAvailable = undo->Available();
         in.undoName = undo->OperationName();
+        in.redoAvailable = undo->RedoAvailable();
+        in.redoName = undo->RedoName();
     }
     return in;
 }

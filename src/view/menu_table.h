@@ -30,7 +30,7 @@ struct TMenuCommand {
     const char* help;  // shown in the status line while the item is selected
 };
 
-constexpr size_t kMenuTableRows = 48;
+constexpr size_t kMenuTableRows = 50;
 extern const std::array<TMenuCommand, kMenuTableRows> kMenuTable;
 // Commands outside the table, always enabled (flags 0).
 extern const std::array<TMenuCommand, 10> kFreeCommands;
@@ -49,12 +49,15 @@ struct TMenuInputs {
     bool hasUndoStore = false;
     bool undoAvailable = false;
     std::string undoName;
+    bool redoAvailable = false;
+    std::string redoName;
 };
 
 struct TMenuState {
     std::array<bool, kMenuTableRows> enabled{};
-    bool hasUndoItem = false;  // the Undo item's text below applies
+    bool hasUndoItem = false;  // the Undo and Redo items' texts below apply
     std::string undoText;
+    std::string redoText;
 
     bool IsEnabled(TCommand command) const;
 };
@@ -65,3 +68,5 @@ TMenuInputs SampleMenuInputs(const TSample& take, const TUndoStore* undo, bool h
 TMenuState ComputeMenuState(const TMenuInputs& inputs);
 // "Undo\tCtrl+Z", or "Undo " + name + "\tCtrl+Z" when undo data is held.
 std::string UndoItemText(bool available, const std::string& name);
+// "&Redo\tCtrl+Shift+Z", or "&Redo " + name + "\tCtrl+Shift+Z" when something can be redone.
+std::string RedoItemText(bool available, const std::string& name);

@@ -267,7 +267,11 @@ public:
     TViewUpdate Mix(TUndoStore& undo, TClipboard& clipboard, double takeVolume, double clipboardVolume,
                     TStatusLine* status, TClipReport* clips = nullptr);
     TViewUpdate Mute(TUndoStore& undo, TStatusLine* status);
-    TViewUpdate Undo(TUndoStore& undo);
+    // Undoes (or redoes) steps records of the take's history, fewer when one
+    // fails; said gets the status line's text of what was done.
+    TViewUpdate StepHistory(TUndoStore& undo, bool redo, uint32_t steps, std::string* said = nullptr);
+    TViewUpdate Undo(TUndoStore& undo, std::string* said = nullptr) { return StepHistory(undo, false, 1, said); }
+    TViewUpdate Redo(TUndoStore& undo, std::string* said = nullptr) { return StepHistory(undo, true, 1, said); }
     TViewUpdate CopyToFile(const std::filesystem::path& target, TStatusLine* status);
     // path empty: the file dialog was cancelled.
     TViewUpdate PasteFromFile(TUndoStore& undo, const std::filesystem::path& path, TStatusLine* status);

@@ -4,6 +4,8 @@
 #include "core/file_transfer.h"
 #include "core/sample.h"
 #include "core/take_commands.h"
+#include "core/undo_store.h"
+#include "undo_history.h"
 
 // The view side of the edit commands: the take's command has checked its
 // guard, saved its undo data and updated the mark.
@@ -69,9 +71,21 @@ TViewUpdate TSampleView::Mute(TUndoStore& undo, TStatusLine* status) {
     return u;
 }
 
-TViewUpdate TSampleView::Undo(TUndoStore& undo) {
+TViewUpdate TSampleView::StepHistory(TUndoStore& undo, bool redo, uint32_t steps, std::string* said) {
     const bool wasEmpty = take_.IsEmpty();
-    if (UndoCommand(take_, undo) != TCommandResult::Done) return {};
+    uint32_t done = 0;
+    std::string last;
+    TCommandResult result = TCommandResult::Done;
+    for (; done < steps; ++done) {
+        const std::string name = redo ? undo.RedoName() : undo.OperationName();
+        result = (redo ? RedoCommand : UndoCommand)(take_, undo);
+        if (result != TCommandResult::Done) break;
+        last = name;
+    }
+    // A failed step may have changed the take all the same.
+    if (done == 0 && result == TCommandResult::Refused) return {};
+    if (said && done > 0) *said = HistoryStatusText(redo, last, done);
+    // The store gave back the view along with the mark.
     TViewUpdate u = RedrawAll();
     u.eraseAll = take_.IsEmpty() != wasEmpty;
     view_.ClampTo(take_.Length());

@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -60,6 +61,8 @@ void TSettings::Load(const TProfile& p) {
     previewSeconds = ReadWord(p, "PreviewSeconds", 5);
     if (previewSeconds < 1) previewSeconds = 5;
     undo = ReadWord(p, "Undo", 1) != 0;
+    undoLevels = std::max<uint16_t>(uint16_t(ReadWord(p, "UndoLevels", 100)), 1);
+    undoDiskMB = uint16_t(ReadWord(p, "UndoDiskMB", 2048));
     timeRuler = ReadWord(p, "TimeRuler", 1) != 0;
     directEdit = ReadWord(p, "DirectEdit", 0) != 0;
     stereo = ReadWord(p, "Stereo", 1) != 0;
@@ -99,6 +102,8 @@ void TSettings::Save(TProfile& p) const {
     p.SetInt(kSection, "SpectrogramColorSet", spectrogramColorSet);
     p.SetInt(kSection, "SpectrogramBandWidth", spectrogramBandWidth);
     p.SetInt(kSection, "Undo", undo);
+    p.SetInt(kSection, "UndoLevels", undoLevels);
+    p.SetInt(kSection, "UndoDiskMB", undoDiskMB);
     p.SetInt(kSection, "DirectEdit", directEdit);
     p.SetInt(kSection, "TimeRuler", timeRuler);
     p.SetInt(kSection, "RealtimeSpectrum", realtimeSpectrum);

@@ -31,6 +31,8 @@ struct TSettings {
     int16_t realtimeSpectrum = 0;
     int16_t previewSeconds = 5;  // how much of the mark an effect dialog's Preview plays
     bool undo = true;
+    uint16_t undoLevels = 100;    // records the history keeps, at least 1
+    uint16_t undoDiskMB = 2048;   // disk space of the history's files
     bool timeRuler = true;
     bool directEdit = false;
     bool stereo = true;

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSpinBox>
 
 #include <filesystem>
 
@@ -118,6 +119,13 @@ TEST_F(TDialogTest, PreferencesFillsReadsWritesAndRedrawsOnAChangedFrameRate) {
         EXPECT_FALSE(IsChecked(d, 106));
         EXPECT_TRUE(IsChecked(d, 111));
         ClickControl(d, 111);
+        auto* levels = FindControl<QSpinBox>(d, 114);
+        auto* megabytes = FindControl<QSpinBox>(d, 115);
+        ASSERT_TRUE(levels && megabytes);
+        EXPECT_EQ(levels->value(), 100);
+        EXPECT_EQ(megabytes->value(), 2048);
+        levels->setValue(5);
+        megabytes->setValue(1);
         ClickControl(d, 103);
         ClickControl(d, 110);
         ClickControl(d, 108);
@@ -131,8 +139,12 @@ TEST_F(TDialogTest, PreferencesFillsReadsWritesAndRedrawsOnAChangedFrameRate) {
     EXPECT_EQ(ReadProfileInt(SettingsPath(), "TAMSO", "SMPTE-FramesPerSecond", 0), 30);
     EXPECT_EQ(ReadProfileInt(SettingsPath(), "TAMSO", "DirectEdit", 0), 1);
     EXPECT_EQ(ReadProfileInt(SettingsPath(), "TAMSO", "DitherOnImport", 1), 0);
-    // The undo setting reaches the open take's undo store.
+    EXPECT_EQ(ReadProfileInt(SettingsPath(), "TAMSO", "UndoLevels", 0), 5);
+    EXPECT_EQ(ReadProfileInt(SettingsPath(), "TAMSO", "UndoDiskMB", 0), 1);
+    // The undo settings reach the open take's undo store.
     EXPECT_FALSE(window->UndoStore().Enabled());
+    EXPECT_EQ(window->UndoStore().Levels(), 5u);
+    EXPECT_EQ(window->UndoStore().DiskBudget(), 1u << 20);
 }
 
 // Counts the paint events of a widget.

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QTest>
 
 #include <set>
 
@@ -12,6 +13,8 @@
 #include "app/sample_window.h"
 #include "app_test_support.h"
 #include "core/sample.h"
+#include "core/undo_store.h"
+#include "test_support.h"
 
 namespace {
 
@@ -74,6 +77,7 @@ TEST_F(TMenuTest, TodaysKeysComeFirstAndTheClassicOnesStillWork) {
         {210, QKeySequence("Ctrl+Backspace"), {}}, {304, QKeySequence("Shift+Z"), {}},
         {401, QKeySequence("Ctrl+R"), {}},    {301, QKeySequence("Shift+A"), {}},
         {801, QKeySequence("F1"), {}},
+        {24326, QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")},
     };
     std::set<QString> seen;
     for (const TKey& k : keys) {
@@ -86,9 +90,10 @@ TEST_F(TMenuTest, TodaysKeysComeFirstAndTheClassicOnesStillWork) {
         // The menu shows the primary key.
         EXPECT_TRUE(Frame().Action(TCommand(k.command))->text().endsWith(k.primary.toString())) << k.command;
     }
-    // Redo's keys are free.
+    // Redo's keys serve Redo only.
     for (const QAction* action : Frame().findChildren<QAction*>())
-        for (const char* redo : {"Ctrl+Shift+Z", "Ctrl+Y"}) EXPECT_FALSE(action->shortcuts().contains(QKeySequence(redo)));
+        for (const char* redo : {"Ctrl+Shift+Z", "Ctrl+Y"})
+            EXPECT_EQ(action->shortcuts().contains(QKeySequence(redo)), action == Frame().Action(TCommand::Redo));
     // No key sequence serves two commands.
     for (const TMenuCommand& row : kMenuTable)
         for (const QKeySequence& key : Frame().Action(row.command)->shortcuts())
@@ -146,6 +151,50 @@ TEST_F(TMenuTest, BusyTakeGreysWhatMustNotStartAndLastWindowClosedGreysAll) {
     EXPECT_EQ(ActiveKind(Frame()), TWindowKind::None);
     EXPECT_TRUE(Frame().SampleWindows().isEmpty());
     EXPECT_TRUE(EnabledTableCommands(Frame()).empty());
+}
+
+// The keys reach the frame's actions in an offscreen window: Ctrl+Z undoes,
+// Ctrl+Shift+Z redoes, and the menu texts, the History list and the status
+// line follow.
+TEST_F(TMenuTest, ControlZUndoesAndControlShiftZRedoes) {
+    TTempDir dir;
+    const auto file = dir / "take.wav";
+    const auto samples = RampSamples(4000, 2);
+    WriteFileBytes(file, MakeWaveImage(TPcmFormat::Make(44100, 16, 2), samples));
+    ASSERT_TRUE(Frame().OpenFile(file));
+    TSampleWindow* window = Frame().SampleWindows().front();
+    window->Take().Mark().Push(1000, 2000);
+    window->HandleCommand(TCommand::Mute);
+    window->Take().Mark().Push(0, 500);
+    window->HandleCommand(TCommand::Delete);
+    ASSERT_EQ(window->Take().Length(), 3500u);
+    EXPECT_EQ(Frame().Action(TCommand::Undo)->text(), QStringLiteral("Undo Delete\tCtrl+Z"));
+
+    Frame().show();
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(window->Take().Length(), 4000u);
+    EXPECT_EQ(Frame().Action(TCommand::Redo)->text(), QStringLiteral("&Redo Delete\tCtrl+Shift+Z"));
+    EXPECT_TRUE(Frame().Action(TCommand::Redo)->isEnabled());
+    EXPECT_EQ(Frame().StatusLine().Text(), "Undone: Delete");
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(TakeSamples(window->Take()), samples);
+    EXPECT_FALSE(Frame().Action(TCommand::Undo)->isEnabled());
+
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Frame().StatusLine().Text(), "Redone: Mute");
+    EXPECT_EQ(window->UndoStore().UndoRecords().size(), 1u);
+    // The History list offers the rest; choosing it redoes the delete.
+    QMenu* history = Frame().Action(TCommand::History)->menu();
+    ASSERT_NE(history, nullptr);
+    emit history->aboutToShow();
+    ASSERT_EQ(history->actions().size(), 3);  // the undo, a separator, the redo
+    EXPECT_EQ(history->actions()[0]->text(), QStringLiteral("Undo Mute\t4 KB"));
+    EXPECT_EQ(history->actions()[2]->text(), QStringLiteral("Redo Delete\t0 KB"));
+    history->actions()[2]->trigger();
+    EXPECT_EQ(window->Take().Length(), 3500u);
+    EXPECT_FALSE(window->UndoStore().RedoAvailable());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app_test_support.h"
 #include "core/file_transfer.h"
 #include "core/take_state.h"
+#include "core/undo_store.h"
 #include "core/temp_dir.h"
 #include "core/wave_header.h"
 #include "test_support.h"
@@ -31,7 +32,7 @@ protected:
         WriteFileBytes(orphan_, image);
     }
     void TearDown() override {
-        for (const char* name : {"DATA901.TMP", "undo901.tmp", "state901.txt"}) {
+        for (const char* name : {"DATA901.TMP", "undo901-1.tmp", "state901.txt"}) {
             std::error_code ignored;
             fs::remove(dir_ / name, ignored);
         }
@@ -49,11 +50,14 @@ protected:
             TTakeStateData::TUndo undo;
             undo.record.name = running;
             undo.record.from = 100;
-            undo.record.length = 100;
-            undo.file = "undo901.tmp";
+            undo.record.spanBack = 100;
+            undo.record.lengthBack = kFrames;
+            undo.record.inPlace = true;
+            undo.record.file = "undo901-1.tmp";
+            undo.record.bytes = 400;
             undo.complete = true;
-            WriteFileBytes(dir_ / "undo901.tmp", std::vector<uint8_t>(400, 0));
-            state.SetUndo({undo});
+            WriteFileBytes(dir_ / "undo901-1.tmp", std::vector<uint8_t>(400, 0));
+            state.SetHistory({}, {}, undo);
         }
         state.Keep();
     }
@@ -111,7 +115,25 @@ TEST_F(RecoveryOfferTest, AnInterruptedEffectCanBeTakenBack) {
     std::fill(before.begin() + 200, before.begin() + 400, 0);
     EXPECT_EQ(TakeSamples(Frame().SampleWindows().front()->Take()), before);
     EXPECT_FALSE(Left());
-    EXPECT_FALSE(FileExists(dir_ / "undo901.tmp"));
+    EXPECT_FALSE(FileExists(dir_ / "undo901-1.tmp"));
+    EXPECT_FALSE(Frame().SampleWindows().front()->UndoStore().Available());
+}
+
+// Opened as the interrupted effect left it, the take keeps the effect in its
+// history: Undo takes it back.
+TEST_F(RecoveryOfferTest, AnInterruptedEffectLeftInPlaceIsTheNewestUndo) {
+    WriteState(true, "Echo");
+    AppTestContext().answers = {TAnswer::Yes, TAnswer::No};
+    Frame().OfferRecoveredTakes();
+    ASSERT_EQ(Frame().SampleWindows().size(), 1);
+    TSampleWindow* window = Frame().SampleWindows().front();
+    EXPECT_EQ(TakeSamples(window->Take()), RampSamples(kFrames, 2));
+    EXPECT_FALSE(Left());
+    ASSERT_EQ(window->UndoStore().OperationName(), "Echo");
+    window->HandleCommand(TCommand::Undo);
+    std::vector<int16_t> before = RampSamples(kFrames, 2);
+    std::fill(before.begin() + 200, before.begin() + 400, 0);
+    EXPECT_EQ(TakeSamples(window->Take()), before);
 }
 
 TEST_F(RecoveryOfferTest, ATakeWithoutUnsavedChangesIsRemovedWithoutAQuestion) {

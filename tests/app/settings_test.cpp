@@ -34,6 +34,8 @@ TEST_F(TSettingsTest, MissingFileGivesTheDefaults) {
     EXPECT_EQ(s.outputDevice, 0);
     EXPECT_EQ(s.timeRuler, 1);
     EXPECT_EQ(s.undo, 1);
+    EXPECT_EQ(s.undoLevels, 100);
+    EXPECT_EQ(s.undoDiskMB, 2048);
     EXPECT_EQ(s.directEdit, 0);
     EXPECT_EQ(s.ditherOnImport, 1);
     EXPECT_EQ(s.realtimeSpectrum, 0);
@@ -90,9 +92,10 @@ TEST_F(TSettingsTest, FreshFileIsWrittenInTheFixedKeyOrder) {
     expected +=
         "\n[TAMSO]\nSMPTE-FramesPerSecond=25\nInputDevice=-1\nOutputDevice=0\n"
         "DefSoundDir=/home/user/Sound Files\nTemporaryDir=\nSpectrogramAccuracy=1\nSpectrogramColorSet=0\n"
-        "SpectrogramBandWidth=1\nUndo=1\nDirectEdit=0\nTimeRuler=1\nRealtimeSpectrum=0\nResolution=16\n"
-        "SamplingRate=44100\nStereo=1\nDefDir=\nDitherOnImport=1\nClassicLook=0\nTabbedWindows=0\nPreviewSeconds=5\n"
-        "\n[Recent Files]\nFile1=\nFile2=\nFile3=\nFile4=\nFile5=\nFile6=\nFile7=\nFile8=\n";
+        "SpectrogramBandWidth=1\nUndo=1\nUndoLevels=100\nUndoDiskMB=2048\nDirectEdit=0\nTimeRuler=1\n"
+        "RealtimeSpectrum=0\nResolution=16\nSamplingRate=44100\nStereo=1\nDefDir=\nDitherOnImport=1\nClassicLook=0\n"
+        "TabbedWindows=0\nPreviewSeconds=5\n\n[Recent Files]\nFile1=\nFile2=\nFile3=\nFile4=\nFile5=\nFile6=\nFile7=\n"
+        "File8=\n";
     EXPECT_EQ(ReadFileText(dir / "tamso.ini"), expected);
 }
 
@@ -107,6 +110,8 @@ TEST_F(TSettingsTest, EveryValueSurvivesARoundTrip) {
     s.spectrogramBandWidth = 4;
     s.realtimeSpectrum = 1;
     s.undo = 0;
+    s.undoLevels = 7;
+    s.undoDiskMB = 65535;
     s.timeRuler = 0;
     s.directEdit = 1;
     s.stereo = 0;
@@ -138,6 +143,8 @@ TEST_F(TSettingsTest, EveryValueSurvivesARoundTrip) {
     EXPECT_EQ(r.spectrogramBandWidth, 4);
     EXPECT_EQ(r.realtimeSpectrum, 1);
     EXPECT_EQ(r.undo, 0);
+    EXPECT_EQ(r.undoLevels, 7);
+    EXPECT_EQ(r.undoDiskMB, 65535);
     EXPECT_EQ(r.ditherOnImport, 0);
     EXPECT_EQ(r.timeRuler, 0);
     EXPECT_EQ(r.directEdit, 1);

@@ -222,6 +222,9 @@ TEST_F(TSoxPeerTest, FilesTamsoraWritesReadBackInSox) {
         const std::string copied = In("copied.wav");
         ExpectCliOk({"edit", in, copied, "copy-range", "--from", "100", "--to", "601"});
         EXPECT_EQ(SoxRaw(copied), TBytes(raw.begin() + 100 * frameBytes, raw.begin() + 601 * frameBytes));
+        // Copying changes nothing, so there is nothing to undo: --then-undo is no failure.
+        ExpectCliOk({"edit", in, copied, "copy-range", "--from", "100", "--to", "601", "--then-undo"});
+        EXPECT_EQ(SoxRaw(copied), TBytes(raw.begin() + 100 * frameBytes, raw.begin() + 601 * frameBytes));
         EXPECT_EQ(SoxInfo("-s", copied), "501\n");
         EXPECT_TRUE(IsTakeLayout(ReadFileBytes(copied)));
     }
@@ -287,14 +290,8 @@ TEST_F(TSoxPeerTest, UndoneEditsGiveBackTheInputByteForByte) {
                 EXPECT_TRUE(ReadFileBytes(In("out.wav")) != original) << "the edit changed nothing";
                 args.push_back("--then-undo");
                 ExpectCliOk(args);
-                if (t.take.channels == 2 && std::string(channels) == "1" && o.op[0].rfind("paste", 0) == 0) {
-                    // Undoing a paste into one channel keeps the grown length, silent in both channels.
-                    TBytes expected = SoxRaw(in);
-                    expected.resize(expected.size() + size_t(t.clip.frames) * 4, 0);
-                    EXPECT_TRUE(SoxRaw(In("out.wav")) == expected) << "the undo left a difference";
-                } else {
-                    EXPECT_TRUE(ReadFileBytes(In("out.wav")) == original) << "the undo left a difference";
-                }
+                // One-channel pastes too: the take gets back the length it had.
+                EXPECT_TRUE(ReadFileBytes(In("out.wav")) == original) << "the undo left a difference";
             }
     }
 }

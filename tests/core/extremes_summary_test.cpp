@@ -5,6 +5,7 @@
 #include "core/clipboard.h"
 #include "core/extremes_summary.h"
 #include "core/sample.h"
+#include "core/take_commands.h"
 #include "core/temp_dir.h"
 #include "core/undo_store.h"
 #include "core/wave_header.h"
@@ -141,34 +142,47 @@ TEST_F(ExtremesSummaryTest, EveryKindOfWriteKeepsTheSummaryAsABuiltAfreshOne) {
          }},
         {"a delete",
          [&] {
-             undo.Record("Delete", 65546, 70000, 0);
-             take->DeleteFrames(65546, 135546, &status_);
+             take->Mark().Set(65546, 135546);
+             ASSERT_EQ(DeleteCommand(*take, undo, &status_), TCommandResult::Done);
          }},
-        {"its undo", [&] { undo.Undo(); }},
+        {"its undo", [&] { ASSERT_EQ(UndoCommand(*take, undo), TCommandResult::Done); }},
+        {"its redo", [&] { ASSERT_EQ(RedoCommand(*take, undo), TCommandResult::Done); }},
         {"a delete in one channel",
          [&] {
              take->SetChannelSelection(2);
-             take->DeleteFrames(30000, 100000, &status_);
+             take->Mark().Set(30000, 100000);
+             ASSERT_EQ(DeleteCommand(*take, undo, &status_), TCommandResult::Done);
              take->SetChannelSelection(3);
          }},
+        {"its undo", [&] { ASSERT_EQ(UndoCommand(*take, undo), TCommandResult::Done); }},
+        {"its redo", [&] { ASSERT_EQ(RedoCommand(*take, undo), TCommandResult::Done); }},
         {"a paste from the clipboard",
          [&] {
              clipboard.SetImage(MakeWaveImage(kStereo16, loud));
+             take->SetClipboardFlag(true);
              take->Mark().Set(12345, 12345);
-             ASSERT_TRUE(take->PasteFromClipboard(clipboard, &status_));
-             undo.Record("Paste", 12345, 70000, -1);
+             ASSERT_EQ(PasteCommand(*take, undo, clipboard, &status_), TCommandResult::Done);
          }},
-        {"its undo", [&] { undo.Undo(); }},
+        {"its undo", [&] { ASSERT_EQ(UndoCommand(*take, undo), TCommandResult::Done); }},
+        {"its redo", [&] { ASSERT_EQ(RedoCommand(*take, undo), TCommandResult::Done); }},
+        {"a mix with the clipboard",
+         [&] {
+             take->Mark().Set(100000, 100000);
+             ASSERT_EQ(MixCommand(*take, undo, clipboard, 0.5, 0.5, &status_), TCommandResult::Done);
+         }},
         {"a mute",
          [&] {
              take->Mark().Set(200000, 260000);
-             take->MuteRange(&status_);
+             ASSERT_EQ(MuteCommand(*take, undo, &status_), TCommandResult::Done);
          }},
+        {"its undo", [&] { ASSERT_EQ(UndoCommand(*take, undo), TCommandResult::Done); }},
         {"a paste from a file",
          [&] {
              take->Mark().Set(5, 5);
-             ASSERT_TRUE(take->PasteFromFile(pasted, &status_));
+             ASSERT_EQ(PasteFromFileCommand(*take, undo, pasted, &status_), TCommandResult::Done);
          }},
+        {"its undo", [&] { ASSERT_EQ(UndoCommand(*take, undo), TCommandResult::Done); }},
+        {"its redo", [&] { ASSERT_EQ(RedoCommand(*take, undo), TCommandResult::Done); }},
         {"a shorter take", [&] { take->SetLength(170001); }},
         {"a longer take", [&] { take->SetLength(250000); }},
     };

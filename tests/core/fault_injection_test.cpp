@@ -134,8 +134,8 @@ TEST_F(FaultTest, LoadOnAFullDiskFailsWithAMessage) {
 TEST_F(FaultTest, UndoFileThatCannotBeWrittenLeavesNothingToUndoAndTheEditWorks) {
     TUndoStore undo(dir.Path(), take->TakeNumber(), *take, nullptr, true);
     // Something else holds the name: a directory with a file in it.
-    fs::create_directory(undo.Path());
-    WriteFileBytes(undo.Path() / "keep", {1});
+    fs::create_directory(undo.NextPath());
+    WriteFileBytes(undo.NextPath() / "keep", {1});
     take->Mark().Push(1000, kFrames - 1000);
     EXPECT_EQ(MuteCommand(*take, undo, nullptr), TCommandResult::Done);
     EXPECT_FALSE(undo.Available());
@@ -207,7 +207,6 @@ TEST_F(FaultTest, GrowingOnAFullDiskFailsAndLeavesTheTakeAsItWas) {
          [](TSample& t, TUndoStore& u) {
              TPreparedEffect stretch;
              stretch.run = [](TSample& s, TStatusLine* l) { return TimeStretch(s, 1.5f, false, l); };
-             stretch.ratio = 1.5f;
              return RunPreparedEffect(*FindEffect("stretch"), stretch, t, u, nullptr) == TCommandResult::Done;
          }},
         {"transpose",
@@ -216,7 +215,6 @@ TEST_F(FaultTest, GrowingOnAFullDiskFailsAndLeavesTheTakeAsItWas) {
              transpose.run = [](TSample& s, TStatusLine* l) {
                  return Resample(s, 1 / 1.5f, false, false, l, "Transposing");
              };
-             transpose.ratio = 1 / 1.5f;
              return RunPreparedEffect(*FindEffect("transpose"), transpose, t, u, nullptr) == TCommandResult::Done;
          }},
     };

@@ -59,16 +59,14 @@ TEST(TakeRecovery, RepairGivesTheHeaderTheFramesTheFileHolds) {
 TEST(TakeRecovery, DiscardRemovesTheTakeAndItsUndoAndSummaryFiles) {
     TTempDir dir;
     WriteCrashedTake(dir / "DATA12.TMP", 10, 10);
-    WriteFileBytes(dir / "undo12.tmp", {1});
-    WriteFileBytes(dir / "undo13.tmp", {1});
-    WriteFileBytes(dir / "peaks12-1.tmp", {1});
-    WriteFileBytes(dir / "peaks12-2.tmp", {1});
+    const std::vector<std::string> gone = {"undo12-1.tmp", "undo12-37.tmp", "peaks12-1.tmp", "peaks12-2.tmp"};
+    const std::vector<std::string> kept = {"undo13-1.tmp", "undo1-2.tmp", "peaks13-1.tmp"};
+    for (const auto* names : {&gone, &kept})
+        for (const std::string& name : *names) WriteFileBytes(dir / name, {1});
     DiscardOrphanTake(FindOrphanTakes(dir.Path()).at(0));
     EXPECT_FALSE(FileExists(dir / "DATA12.TMP"));
-    EXPECT_FALSE(FileExists(dir / "undo12.tmp"));
-    EXPECT_FALSE(FileExists(dir / "peaks12-1.tmp"));
-    EXPECT_FALSE(FileExists(dir / "peaks12-2.tmp"));
-    EXPECT_TRUE(FileExists(dir / "undo13.tmp"));
+    for (const std::string& name : gone) EXPECT_FALSE(FileExists(dir / name)) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(FileExists(dir / name)) << name;
 }
 
 TEST(TakeRecovery, AFallBackToATemporaryCopyIsHeldToo) {
@@ -95,25 +93,31 @@ TEST(TakeState, WhatTheStateFileSaysReadsBackAsItWasWritten) {
     TTempDir dir;
     const fs::path path = TTakeState::PathFor(dir.Path(), 4);
     EXPECT_EQ(path, dir / "state4.txt");
+    TUndoRecord record;
+    record.name = "My Effect: 50% wet";
+    record.channel = 1;
+    record.from = 12;
+    record.spanNow = 2306;
+    record.spanBack = 3456;
+    record.lengthNow = 8850;
+    record.lengthBack = 10000;
+    record.silenceNow = 7;
+    record.silenceBack = 1;
+    record.emptyBack = true;
+    record.inPlace = true;
+    record.markBack = {5, 6};
+    record.viewBack = {0, 9000};
+    record.file = dir / "undo4-3.tmp";
+    record.bytes = 6912;
+    TUndoRecord paste;
+    paste.name = "Paste";
     {
         TTakeState state;
         state.Attach(path);
         state.SetSource("/home/u/a\\b\nc d.wav", "WAVE");
         state.SetChanged(true);
         state.SetRunning("My Effect: 50% wet");
-        TUndoRecord record;
-        record.name = "My Effect: 50% wet";
-        record.from = 12;
-        record.length = 3456;
-        record.factor = 0.6674f;
-        record.wholeTail = true;
-        record.selection = 2;
-        record.hasResultLength = true;
-        record.resultLength = 2306;
-        TUndoRecord inserted;
-        inserted.name = "Paste";
-        inserted.factor = TUndoRecord::kInserted;
-        state.SetUndo({{record, "undo4.tmp", true}, {inserted, "undo4b.tmp", false}});
+        state.SetHistory({{record, true}}, {{paste, true}}, TTakeStateData::TUndo{record, false});
         state.Keep();
     }
     TTakeStateData data;
@@ -122,33 +126,43 @@ TEST(TakeState, WhatTheStateFileSaysReadsBackAsItWasWritten) {
     EXPECT_EQ(data.format, "WAVE");
     EXPECT_TRUE(data.changed);
     EXPECT_EQ(data.running, "My Effect: 50% wet");
-    ASSERT_EQ(data.undo.size(), 2u);
+    ASSERT_EQ(data.undo.size(), 1u);
     const TUndoRecord& r = data.undo[0].record;
-    EXPECT_EQ(r.name, "My Effect: 50% wet");
+    EXPECT_EQ(r.name, record.name);
+    EXPECT_EQ(r.channel, 1);
     EXPECT_EQ(r.from, 12u);
-    EXPECT_EQ(r.length, 3456u);
-    EXPECT_EQ(r.factor, 0.6674f);
-    EXPECT_TRUE(r.wholeTail);
-    EXPECT_EQ(r.selection, 2);
-    EXPECT_TRUE(r.hasResultLength);
-    EXPECT_EQ(r.resultLength, 2306u);
-    EXPECT_EQ(data.undo[0].file, "undo4.tmp");
+    EXPECT_EQ(r.spanNow, 2306u);
+    EXPECT_EQ(r.spanBack, 3456u);
+    EXPECT_EQ(r.lengthNow, 8850u);
+    EXPECT_EQ(r.lengthBack, 10000u);
+    EXPECT_EQ(r.silenceNow, 7u);
+    EXPECT_EQ(r.silenceBack, 1u);
+    EXPECT_TRUE(r.emptyBack);
+    EXPECT_TRUE(r.inPlace);
+    EXPECT_EQ(r.markBack, (TFrameRange{5, 6}));
+    EXPECT_EQ(r.viewBack, (TFrameRange{0, 9000}));
+    EXPECT_EQ(r.file, "undo4-3.tmp");  // the name only, in the take's directory
+    EXPECT_EQ(r.bytes, 6912u);
     EXPECT_TRUE(data.undo[0].complete);
-    EXPECT_EQ(data.undo[1].record.factor, TUndoRecord::kInserted);
-    EXPECT_FALSE(data.undo[1].record.hasResultLength);
-    EXPECT_FALSE(data.undo[1].complete);
+    ASSERT_EQ(data.redo.size(), 1u);
+    EXPECT_EQ(data.redo[0].record.name, "Paste");
+    EXPECT_TRUE(data.redo[0].record.file.empty());
+    ASSERT_TRUE(data.pending.has_value());
+    EXPECT_FALSE(data.pending->complete);
     // Not a state file, or a hostile one: no crash, nothing taken from it.
     WriteFileBytes(dir / "other.txt", {'x', '\n'});
     EXPECT_FALSE(ReadTakeState(dir / "other.txt", data));
-    const std::string hostile = "tamsora-take-state 1\nundo 1 2 3 x\nundo 1 2 3 1 0 3 99999999999 f n\nchanged 1\n";
+    const std::string hostile = "tamsora-take-state 2\nundo 1 2 3 x\nredo 1 5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 f n\n"
+                                "undo 1 -1 0 0 0 0 99999999999 0 0 0 0 0 0 0 0 0 f n\nchanged 1\n";
     WriteFileBytes(dir / "hostile.txt", std::vector<uint8_t>(hostile.begin(), hostile.end()));
     ASSERT_TRUE(ReadTakeState(dir / "hostile.txt", data));
     EXPECT_TRUE(data.undo.empty());
+    EXPECT_TRUE(data.redo.empty());
     EXPECT_TRUE(data.changed);
 }
 
 // A take's state file follows what happens to it: the source it was loaded
-// from or saved as, its changes, the operation under way and its undo record.
+// from or saved as, its changes, the operation under way and its history.
 TEST(TakeState, ATakeKeepsItsStateFileUpToDate) {
     TTempDir dir, user;
     const fs::path source = user / "f.wav";
@@ -171,14 +185,17 @@ TEST(TakeState, ATakeKeepsItsStateFileUpToDate) {
         EXPECT_EQ(state().running, "");
         ASSERT_EQ(state().undo.size(), 1u);
         EXPECT_EQ(state().undo[0].record.name, "Mute");
-        EXPECT_EQ(state().undo[0].file, "undo" + std::to_string(take.TakeNumber()) + ".tmp");
+        EXPECT_EQ(state().undo[0].record.file, "undo" + std::to_string(take.TakeNumber()) + "-1.tmp");
         EXPECT_TRUE(state().undo[0].complete);
+        EXPECT_FALSE(state().pending.has_value());
         TRunningOperation running(take.State(), "Echo");
         EXPECT_EQ(state().running, "Echo");
     }
     EXPECT_EQ(state().running, "");
     ASSERT_EQ(UndoCommand(take, undo), TCommandResult::Done);
     EXPECT_TRUE(state().undo.empty());
+    ASSERT_EQ(state().redo.size(), 1u);
+    EXPECT_EQ(state().redo[0].record.name, "Mute");
     ASSERT_TRUE(take.Save(user / "g.wav", nullptr));
     EXPECT_EQ(state().source, user / "g.wav");
     EXPECT_FALSE(state().changed);
@@ -189,21 +206,30 @@ TEST(TakeRecovery, TheStateBeforeAnInterruptionIsOfferedOnlyWhenItsUndoDataGives
     // A take of 300 frames whose "Echo" over [100, 200) was under way.
     const auto orphanWith = [&](auto change) {
         WriteCrashedTake(dir / "DATA5.TMP", 0, 300);
-        WriteFileBytes(dir / "undo5.tmp", std::vector<uint8_t>(100 * 4, 0));
+        WriteFileBytes(dir / "undo5-1.tmp", std::vector<uint8_t>(100 * 4, 0));
         TTakeState state;
         state.Attach(TTakeState::PathFor(dir.Path(), 5));
         TTakeStateData::TUndo undo;
         undo.record.name = "Echo";
         undo.record.from = 100;
-        undo.record.length = 100;
-        undo.file = "undo5.tmp";
+        undo.record.spanBack = 100;
+        undo.record.lengthBack = 300;
+        undo.record.inPlace = true;
+        undo.record.file = "undo5-1.tmp";
+        undo.record.bytes = 100 * 4;
         undo.complete = true;
         std::string running = "Echo";
         change(undo, running);
         state.SetChanged(true);
         state.SetRunning(running);
-        state.SetUndo({undo});
+        state.SetHistory({}, {}, undo);
         state.Keep();
+        // The program names a file by its name alone; a hostile state file might not.
+        if (undo.record.file.has_parent_path()) {
+            std::string text = ReadFileText(state.Path());
+            text.replace(text.find(" undo5-1.tmp "), 13, " " + undo.record.file.string() + " ");
+            WriteFileBytes(state.Path(), std::vector<uint8_t>(text.begin(), text.end()));
+        }
         const auto orphans = FindOrphanTakes(dir.Path());
         EXPECT_EQ(orphans.size(), 1u);
         return orphans.empty() ? TOrphanTake{} : orphans[0];
@@ -215,24 +241,27 @@ TEST(TakeRecovery, TheStateBeforeAnInterruptionIsOfferedOnlyWhenItsUndoDataGives
         bool offered;
     } cases[] = {
         {"complete, in place", [](TUndo&, std::string&) {}, true},
-        {"a whole tail whose file is short",
-         [](TUndo& u, std::string&) { u.record.factor = 1.5f, u.record.wholeTail = true, u.record.length = 200; }, false},
-        {"a whole tail, all of it saved",
-         [&](TUndo& u, std::string&) {
-             u.record.factor = 1.5f, u.record.wholeTail = true;
+        {"to the take's end, all of it saved",
+         [](TUndo& u, std::string&) {
+             u.record.inPlace = false;
+             u.record.lengthBack = 200;
          },
          true},
         {"still being saved", [](TUndo& u, std::string&) { u.complete = false; }, false},
-        {"a length change inside the take", [](TUndo& u, std::string&) { u.record.factor = 2; }, false},
+        {"a length change inside the take", [](TUndo& u, std::string&) { u.record.inPlace = false; }, false},
+        {"in place, but the take grew in one channel", [](TUndo& u, std::string&) {
+             u.record.channel = 0;
+             u.record.lengthBack = 250;
+         }, false},
         {"made for another operation", [](TUndo&, std::string& running) { running = "Undo"; }, false},
         {"nothing under way", [](TUndo&, std::string& running) { running = ""; }, false},
-        {"its file elsewhere", [](TUndo& u, std::string&) { u.file = "../undo5.tmp"; }, false},
-        {"its file short", [](TUndo& u, std::string&) { u.record.length = 101; }, false},
+        {"its file elsewhere", [](TUndo& u, std::string&) { u.record.file = "../undo5-1.tmp"; }, false},
+        {"its file short", [](TUndo& u, std::string&) { u.record.bytes = 101 * 4; }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const TOrphanTake orphan = orphanWith(c.change);
-        EXPECT_EQ(orphan.UndoBeforeInterruption() != nullptr, c.offered);
+        EXPECT_EQ(orphan.UndoBeforeInterruption().has_value(), c.offered);
         EXPECT_TRUE(orphan.HoldsUnsavedChanges());
         EXPECT_EQ(orphan.Label(), "New take \u2014 unsaved changes");
         DiscardOrphanTake(orphan);
@@ -247,8 +276,8 @@ TEST(TakeRecovery, RestoringGivesBackTheTakeAsItWasBeforeTheInterruptedEffect) {
         auto take = MakeTake(dir.Path(), kStereo16, before);
         TUndoStore undo(dir.Path(), take->TakeNumber(), *take, nullptr, true);
         take->Mark().Set(100, 200);
-        undo.Record("Echo", 100, 100, TUndoStore::kInPlace);
         take->State().SetRunning("Echo");
+        undo.Record("Echo", 100, 100, TUndoChange::InPlace);
         // Half the effect got done when the program stopped.
         ASSERT_TRUE(take->MuteRange(nullptr));
         take->KeepForRecovery();
@@ -256,13 +285,92 @@ TEST(TakeRecovery, RestoringGivesBackTheTakeAsItWasBeforeTheInterruptedEffect) {
     }
     const auto orphans = FindOrphanTakes(dir.Path());
     ASSERT_EQ(orphans.size(), 1u);
-    ASSERT_NE(orphans[0].UndoBeforeInterruption(), nullptr);
+    ASSERT_TRUE(orphans[0].UndoBeforeInterruption().has_value());
     TSample take(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
     ASSERT_TRUE(RepairOrphanTake(orphans[0]));
     ASSERT_TRUE(take.Load(orphans[0].path, nullptr));
     EXPECT_NE(TakeSamples(take), before);
     ASSERT_TRUE(RestoreStateBeforeInterruption(take, orphans[0], nullptr));
     EXPECT_EQ(TakeSamples(take), before);
+    EXPECT_EQ(SummaryMismatch(take, dir.Path()), "");
+}
+
+// A take a crash left with its history complete is recovered with it: every
+// record taken back and done again, whether it was opened as the
+// interrupted operation left it or as it was before.
+TEST(TakeRecovery, ARecoveredTakeKeepsItsHistory) {
+    TTempDir dir;
+    const std::vector<int16_t> original = RampSamples(1000, 2);
+    std::vector<int16_t> afterMute, beforeEcho;
+    for (const bool interrupted : {false, true})
+        for (const bool before : {false, true}) {
+            if (!interrupted && before) continue;
+            SCOPED_TRACE(std::string(interrupted ? "interrupted" : "between operations") + (before ? ", before" : ""));
+            {
+                auto take = MakeTake(dir.Path(), kStereo16, original);
+                TUndoStore undo(dir.Path(), take->TakeNumber(), *take, nullptr, true);
+                take->Mark().Set(100, 200);
+                ASSERT_EQ(MuteCommand(*take, undo, nullptr), TCommandResult::Done);
+                afterMute = TakeSamples(*take);
+                take->SetChannelSelection(1);
+                take->Mark().Set(300, 350);
+                ASSERT_EQ(DeleteCommand(*take, undo, nullptr), TCommandResult::Done);
+                take->SetChannelSelection(3);
+                take->Mark().Set(0, 500);
+                ASSERT_EQ(DeleteCommand(*take, undo, nullptr), TCommandResult::Done);
+                ASSERT_EQ(UndoCommand(*take, undo), TCommandResult::Done);  // a redo to keep
+                beforeEcho = TakeSamples(*take);
+                if (interrupted) {
+                    take->Mark().Set(0, 100);
+                    take->State().SetRunning("Echo");
+                    undo.Record("Echo", 0, 100, TUndoChange::InPlace);
+                    ASSERT_TRUE(take->MuteRange(nullptr));
+                }
+                take->KeepForRecovery();
+                undo.Keep();
+            }
+            const auto orphans = FindOrphanTakes(dir.Path());
+            ASSERT_EQ(orphans.size(), 1u);
+            const TOrphanTake& orphan = orphans[0];
+            ASSERT_TRUE(RepairOrphanTake(orphan));
+            TSample take(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
+            ASSERT_TRUE(take.Load(orphan.path, nullptr));
+            if (before) {
+                ASSERT_TRUE(RestoreStateBeforeInterruption(take, orphan, nullptr));
+            }
+            TUndoStore undo(dir.Path(), take.TakeNumber(), take, nullptr, true);
+            TRecoveredHistory history = RecoveredHistory(orphan, before);
+            const size_t undos = interrupted && !before ? 3 : 2, redos = interrupted ? 0 : 1;
+            ASSERT_EQ(history.undo.size(), undos);
+            ASSERT_EQ(history.redo.size(), redos);
+            undo.Adopt(std::move(history.undo), std::move(history.redo));
+            DiscardOrphanTake(orphan);
+            ASSERT_EQ(undo.UndoRecords().size(), undos);
+            if (interrupted && !before) {
+                ASSERT_EQ(UndoCommand(take, undo), TCommandResult::Done);
+                EXPECT_EQ(TakeSamples(take), beforeEcho);
+            }
+            ASSERT_EQ(UndoCommand(take, undo), TCommandResult::Done);
+            EXPECT_EQ(TakeSamples(take), afterMute) << "the one-channel delete";
+            ASSERT_EQ(UndoCommand(take, undo), TCommandResult::Done);
+            EXPECT_EQ(TakeSamples(take), original);
+            while (undo.RedoAvailable()) ASSERT_EQ(RedoCommand(take, undo), TCommandResult::Done);
+            EXPECT_EQ(TakeSamples(take).size(), (interrupted ? 1000u : 500u) * 2);
+        }
+    // A record whose file went missing: the take comes back without a history.
+    {
+        auto take = MakeTake(dir.Path(), kStereo16, original);
+        TUndoStore undo(dir.Path(), take->TakeNumber(), *take, nullptr, true);
+        take->Mark().Set(100, 200);
+        ASSERT_EQ(MuteCommand(*take, undo, nullptr), TCommandResult::Done);
+        fs::remove(undo.UndoRecords().back().file);
+        take->KeepForRecovery();
+        undo.Keep();
+    }
+    const auto orphans = FindOrphanTakes(dir.Path());
+    ASSERT_EQ(orphans.size(), 1u);
+    EXPECT_TRUE(RecoveredHistory(orphans[0], false).undo.empty());
+    DiscardOrphanTake(orphans[0]);
 }
 
 // When a signal ends the desktop program, a take with unsaved changes stays
@@ -295,7 +403,7 @@ TEST(TakeRecovery, AtExitOnlyTakesWithUnsavedChangesAreKept) {
     TSample take(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
     ASSERT_TRUE(take.Load(orphans[0].path, nullptr));
     EXPECT_EQ(TakeSamples(take)[400], 1234);
-    EXPECT_TRUE(fs::exists(dir / ("undo" + std::to_string(orphans[0].number) + ".tmp")));
+    EXPECT_TRUE(fs::exists(dir / ("undo" + std::to_string(orphans[0].number) + "-1.tmp")));
 }
 
 }  // namespace

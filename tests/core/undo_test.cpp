@@ -2,10 +2,10 @@
 
 #include "core/clipboard.h"
 #include "core/file_transfer.h"
-#include "view/menu_table.h"
 #include "core/take_commands.h"
 #include "core/undo_store.h"
 #include "test_support.h"
+#include "view/menu_table.h"
 
 namespace {
 
@@ -22,9 +22,20 @@ struct TUndoFixture {
           undo(std::make_unique<TUndoStore>(dir.Path(), take->TakeNumber(), *take, nullptr, true)) {}
 
     void Mark(uint32_t from, uint32_t to) { take->Mark().Push(from, to); }
+    void Mute(uint32_t from, uint32_t to) {
+        Mark(from, to);
+        ASSERT_EQ(MuteCommand(*take, *undo, nullptr), TCommandResult::Done);
+    }
+    // The record files in the take's directory.
+    size_t UndoFiles() const {
+        size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            files += entry.path().filename().string().rfind("undo", 0) == 0;
+        return files;
+    }
 };
 
-TEST(Undo, CommandsAreTakenBackExactly) {
+TEST(Undo, CommandsAreTakenBackAndRedoneExactly) {
     struct {
         const char* name;
         int16_t selection;
@@ -37,6 +48,7 @@ TEST(Undo, CommandsAreTakenBackExactly) {
         {"Delete", 3, 0, 1000, [](TUndoFixture& f) { return DeleteCommand(*f.take, *f.undo, nullptr); }},
         {"Cut", 3, 600, 1000, [](TUndoFixture& f) { TMemoryClipboard c; return CutCommand(*f.take, *f.undo, c, nullptr); }},
         {"Delete", 1, 300, 400, [](TUndoFixture& f) { return DeleteCommand(*f.take, *f.undo, nullptr); }},
+        {"Delete", 2, 0, 1000, [](TUndoFixture& f) { return DeleteCommand(*f.take, *f.undo, nullptr); }},
         {"Mute", 1, 10, 900, [](TUndoFixture& f) { return MuteCommand(*f.take, *f.undo, nullptr); }},
         {"Mix", 2, 0, 1000,
          [](TUndoFixture& f) {
@@ -52,118 +64,206 @@ TEST(Undo, CommandsAreTakenBackExactly) {
              f.take->SetClipboardFlag(true);
              return PasteCommand(*f.take, *f.undo, c, nullptr);
          }},
+        {"Paste", 2, 20, 20,
+         [](TUndoFixture& f) {
+             TMemoryClipboard c;
+             c.SetImage(MakeWaveImage(TPcmFormat::Make(44100, 16, 1), {5, 6, 7}));
+             f.take->SetClipboardFlag(true);
+             return PasteCommand(*f.take, *f.undo, c, nullptr);
+         }},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " selection " + std::to_string(c.selection));
         TUndoFixture f(1000);
+        const auto before = ReadFileBytes(f.take->Store().Path());
         f.Mark(c.from, c.to);
         f.take->SetChannelSelection(c.selection);
-        ASSERT_EQ(c.run(f), TCommandResult::Done) << c.name;
-        ASSERT_TRUE(f.undo->Available()) << c.name;
+        ASSERT_EQ(c.run(f), TCommandResult::Done);
+        const auto after = ReadFileBytes(f.take->Store().Path());
+        const uint32_t lengthAfter = f.take->Length();
+        const bool emptyAfter = f.take->IsEmpty();
+        ASSERT_TRUE(f.undo->Available());
         EXPECT_EQ(f.undo->OperationName(), c.name);
         ASSERT_EQ(UndoCommand(*f.take, *f.undo), TCommandResult::Done);
-        EXPECT_EQ(f.take->Length(), 1000u) << c.name;
-        EXPECT_EQ(TakeSamples(*f.take), f.samples) << c.name << " selection " << c.selection;
+        EXPECT_EQ(f.take->Length(), 1000u);
+        EXPECT_EQ(ReadFileBytes(f.take->Store().Path()), before);
         EXPECT_FALSE(f.undo->Available());
         EXPECT_FALSE(f.take->IsEmpty());
+        ASSERT_TRUE(f.undo->RedoAvailable());
+        EXPECT_EQ(f.undo->RedoName(), c.name);
+        ASSERT_EQ(RedoCommand(*f.take, *f.undo), TCommandResult::Done);
+        EXPECT_EQ(f.take->Length(), lengthAfter);
+        EXPECT_EQ(f.take->IsEmpty(), emptyAfter);
+        EXPECT_EQ(ReadFileBytes(f.take->Store().Path()), after);
+        EXPECT_TRUE(f.undo->Available());
+        EXPECT_FALSE(f.undo->RedoAvailable());
     }
 }
 
-TEST(Undo, MarksAfterUndo) {
-    {
-        TUndoFixture f(1000);
-        f.Mark(100, 200);
-        TMemoryClipboard c;
-        CutCommand(*f.take, *f.undo, c, nullptr);
-        UndoCommand(*f.take, *f.undo);
-        EXPECT_EQ(f.take->Mark().From(), 100u);
-        EXPECT_EQ(f.take->Mark().To(), 200u);
-    }
-    {
-        TUndoFixture f(1000);
-        f.Mark(10, 10);
-        TMemoryClipboard c;
-        c.SetImage(MakeWaveImage(kStereo16, RampSamples(50, 2)));
-        f.take->SetClipboardFlag(true);
-        PasteCommand(*f.take, *f.undo, c, nullptr);
-        EXPECT_EQ(f.take->Mark().To(), 60u);
-        UndoCommand(*f.take, *f.undo);
-        EXPECT_EQ(f.take->Mark().From(), 10u);
-        EXPECT_EQ(f.take->Mark().Length(), 0u);
-    }
+TEST(Undo, MarkAndViewAreThoseBeforeTheChange) {
+    TUndoFixture f(1000);
+    TRangeHistory view;
+    view.Push(50, 900);
+    f.undo->AttachView(&view);
+    f.Mark(100, 200);
+    TMemoryClipboard c;
+    ASSERT_EQ(CutCommand(*f.take, *f.undo, c, nullptr), TCommandResult::Done);
+    view.Set(0, 900);  // as the window does when the take shrinks
+    f.Mark(300, 400);
+    UndoCommand(*f.take, *f.undo);
+    EXPECT_EQ(f.take->Mark().From(), 100u);
+    EXPECT_EQ(f.take->Mark().To(), 200u);
+    EXPECT_EQ(view.From(), 50u);
+    EXPECT_EQ(view.To(), 900u);
+    // Redo gives back what the undo found.
+    RedoCommand(*f.take, *f.undo);
+    EXPECT_EQ(f.take->Mark().From(), 300u);
+    EXPECT_EQ(f.take->Mark().To(), 400u);
+    EXPECT_EQ(view.From(), 0u);
+    EXPECT_EQ(view.To(), 900u);
 }
 
-TEST(Undo, SingleChannelDeleteSavesTheWholeTail) {
+TEST(Undo, RecordsSaveOnlyTheFramesTheChangeTouches) {
     TUndoFixture f(1000);
     f.take->SetChannelSelection(1);
-    f.undo->Record("Delete", 300, 100, TUndoStore::kRemoved);
-    EXPECT_EQ(FileSizeOf(f.undo->Path()), 700u * 4);
-}
-
-TEST(Undo, PasteIntoOneChannelKeepsTheGrownLength) {
-    TUndoFixture f(100);
-    f.Mark(20, 20);
-    f.take->SetChannelSelection(2);
+    f.Mark(300, 400);
+    DeleteCommand(*f.take, *f.undo, nullptr);  // one channel: 100 samples of 2 bytes
+    f.take->SetChannelSelection(3);
+    f.Mark(0, 10);
+    DeleteCommand(*f.take, *f.undo, nullptr);  // whole frames: 10 of 4 bytes
     TMemoryClipboard c;
-    c.SetImage(MakeWaveImage(TPcmFormat::Make(44100, 16, 1), {5, 6, 7}));
+    c.SetImage(MakeWaveImage(kStereo16, RampSamples(50, 2)));
     f.take->SetClipboardFlag(true);
-    ASSERT_EQ(PasteCommand(*f.take, *f.undo, c, nullptr), TCommandResult::Done);
-    UndoCommand(*f.take, *f.undo);
-    EXPECT_EQ(f.take->Length(), 103u);
-    const auto after = TakeSamples(*f.take);
-    for (uint32_t frame = 0; frame < 100; ++frame) ASSERT_EQ(after[frame * 2 + 1], f.samples[frame * 2 + 1]);
-    for (uint32_t frame = 100; frame < 103; ++frame) {
-        EXPECT_EQ(after[frame * 2], 0);
-        EXPECT_EQ(after[frame * 2 + 1], 0);
-    }
+    PasteCommand(*f.take, *f.undo, c, nullptr);  // nothing to save
+    const auto& records = f.undo->UndoRecords();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].bytes, 200u);
+    EXPECT_EQ(FileSizeOf(records[0].file), 200u);
+    EXPECT_EQ(records[1].bytes, 40u);
+    EXPECT_EQ(records[2].bytes, 0u);
+    EXPECT_TRUE(records[2].file.empty());
+    EXPECT_EQ(f.UndoFiles(), 2u);
+    EXPECT_EQ(f.undo->DiskBytes(), 240u);
 }
 
-TEST(Undo, EmptyRecordKeepsThePreviousUndo) {
+TEST(Undo, ANewChangeClearsRedo) {
+    TUndoFixture f(1000);
+    f.Mute(0, 100);
+    f.Mute(200, 300);
+    UndoCommand(*f.take, *f.undo);
+    ASSERT_TRUE(f.undo->RedoAvailable());
+    EXPECT_EQ(f.UndoFiles(), 2u);
+    f.Mute(500, 600);
+    EXPECT_FALSE(f.undo->RedoAvailable());
+    EXPECT_EQ(f.undo->UndoRecords().size(), 2u);
+    EXPECT_EQ(f.UndoFiles(), 2u);
+}
+
+TEST(Undo, LevelsAndDiskBudgetDropTheOldestRecords) {
+    TUndoFixture f(1000);
+    f.undo->SetLimits(3, 1200);  // each mute of 100 frames saves 400 bytes
+    for (uint32_t i = 0; i < 5; ++i) f.Mute(i * 100, i * 100 + 100);
+    ASSERT_EQ(f.undo->UndoRecords().size(), 3u);
+    EXPECT_EQ(f.UndoFiles(), 3u);
+    EXPECT_EQ(f.undo->UndoRecords().front().from, 200u);
+    // A tighter budget drops the oldest first.
+    f.undo->SetLimits(3, 800);
+    EXPECT_EQ(f.undo->UndoRecords().size(), 2u);
+    EXPECT_EQ(f.UndoFiles(), 2u);
+    EXPECT_EQ(f.undo->UndoRecords().front().from, 300u);
+    // A record over the whole budget is kept, alone.
+    f.Mute(0, 500);
+    ASSERT_EQ(f.undo->UndoRecords().size(), 1u);
+    EXPECT_EQ(f.UndoFiles(), 1u);
+    EXPECT_EQ(f.undo->DiskBytes(), 2000u);
+    // Undos count too: the redo records take the room of what they replace.
+    f.undo->SetLimits(2, 1 << 20);
+    f.Mute(600, 700);
+    f.Mute(700, 800);
+    UndoCommand(*f.take, *f.undo);
+    UndoCommand(*f.take, *f.undo);
+    EXPECT_EQ(f.undo->UndoRecords().size() + f.undo->RedoRecords().size(), 2u);
+    EXPECT_EQ(f.UndoFiles(), 2u);
+}
+
+TEST(Undo, OneLevelIsTheSingleUndoWithoutRedo) {
+    TUndoFixture f(1000);
+    f.undo->SetLimits(1, 1 << 20);
+    f.Mute(0, 100);
+    f.Mute(100, 200);
+    EXPECT_EQ(f.undo->UndoRecords().size(), 1u);
+    EXPECT_EQ(f.UndoFiles(), 1u);
+    ASSERT_EQ(UndoCommand(*f.take, *f.undo), TCommandResult::Done);
+    EXPECT_FALSE(f.undo->Available());
+    EXPECT_FALSE(f.undo->RedoAvailable());
+    EXPECT_EQ(f.UndoFiles(), 0u);
+    auto expected = f.samples;
+    std::fill(expected.begin(), expected.begin() + 200, 0);
+    EXPECT_EQ(TakeSamples(*f.take), expected);
+}
+
+TEST(Undo, ARecordThatChangedNothingKeepsTheHistory) {
     TUndoFixture f(100);
-    f.undo->Record("Mute", 0, 10, TUndoStore::kInPlace);
-    f.undo->Record("Echo", 5, 0, TUndoStore::kInPlace);
-    EXPECT_TRUE(f.undo->Available());
-    EXPECT_EQ(f.undo->OperationName(), "Mute");
+    f.Mute(0, 10);
+    UndoCommand(*f.take, *f.undo);
+    f.undo->Record("Echo", 5, 0, TUndoChange::InPlace);
+    f.undo->Commit();
+    EXPECT_FALSE(f.undo->Available());
+    EXPECT_EQ(f.undo->RedoName(), "Mute");
 }
 
 TEST(Undo, NamesAreCutToFitTheMenu) {
     TUndoFixture f(100);
-    f.undo->Record(std::string(60, 'x'), 0, 10, TUndoStore::kInPlace);
+    f.undo->Record(std::string(60, 'x'), 0, 10, TUndoChange::InPlace);
+    f.undo->Commit();
     EXPECT_EQ(f.undo->OperationName().size(), TUndoStore::kNameCharacters);
     EXPECT_EQ(UndoItemText(true, f.undo->OperationName()), "Undo " + std::string(33, 'x') + "\tCtrl+Z");
 }
 
 TEST(Undo, DisabledStoreNeverOffersUndo) {
     TUndoFixture f(100);
+    f.Mute(0, 10);
     f.undo->SetEnabled(false);
-    f.Mark(0, 50);
-    MuteCommand(*f.take, *f.undo, nullptr);
+    EXPECT_EQ(f.UndoFiles(), 0u);
+    f.Mute(0, 50);
     EXPECT_FALSE(f.undo->Available());
-    EXPECT_FALSE(FileExists(f.undo->Path()));
+    EXPECT_EQ(f.UndoFiles(), 0u);
     const TMenuState menu = ComputeMenuState(SampleMenuInputs(*f.take, f.undo.get(), false));
     EXPECT_EQ(menu.undoText, "Undo\tCtrl+Z");
     EXPECT_FALSE(menu.IsEnabled(TCommand::Undo));
+    EXPECT_FALSE(menu.IsEnabled(TCommand::Redo));
 }
 
-TEST(Undo, EscapeWhileStoringLeavesNothingToUndo) {
+TEST(Undo, EscapeWhileStoringClearsTheHistory) {
     TUndoFixture f(100000);  // 400000 bytes: several copy chunks
+    f.Mute(0, 10);
     TestContext().escapeAfterKeys = 0;
-    f.undo->Record("Mute", 0, 100000, TUndoStore::kInPlace);
+    f.undo->Record("Mute", 0, 100000, TUndoChange::InPlace);
+    f.undo->Commit();
     EXPECT_FALSE(f.undo->Available());
+    EXPECT_EQ(f.UndoFiles(), 0u);
     EXPECT_TRUE(TestContext().errors.empty());
 }
 
-TEST(Undo, ResultLengthGivesBackLengthChanges) {
-    for (uint32_t resultLength : {37u, 100u, 251u}) {
-        TUndoFixture f(500);
-        f.undo->Record("Time Stretch", 100, 100, float(resultLength) / 100.0f);
-        // Stand-in for an effect that makes the range resultLength frames long.
-        if (resultLength > 100) f.take->InsertFrames(150, resultLength - 100, nullptr);
-        else f.take->DeleteFrames(100, 100 + (100 - resultLength), nullptr);
-        f.undo->NoteResultLength(resultLength);
-        f.undo->Undo();
-        EXPECT_EQ(f.take->Length(), 500u) << resultLength;
-        EXPECT_EQ(TakeSamples(*f.take), f.samples) << resultLength;
-    }
+TEST(Undo, EightBitMonoTakeIsGivenBackAndNoFileOutlivesTheStore) {
+    const TPcmFormat mono8 = TPcmFormat::Make(11025, 8, 1);
+    auto f = std::make_unique<TUndoFixture>(500, mono8);
+    const auto before = ReadFileBytes(f->take->Store().Path());
+    f->Mute(100, 300);
+    f->Mark(0, 50);
+    ASSERT_EQ(DeleteCommand(*f->take, *f->undo, nullptr), TCommandResult::Done);
+    EXPECT_EQ(f->undo->UndoRecords().back().bytes, 50u);
+    UndoCommand(*f->take, *f->undo);
+    UndoCommand(*f->take, *f->undo);
+    EXPECT_EQ(ReadFileBytes(f->take->Store().Path()), before);
+    // Redo of the delete needs no frames; that of the mute its 200.
+    EXPECT_EQ(f->UndoFiles(), 1u);
+    const std::filesystem::path dir = f->dir.Path();
+    f->undo.reset();
+    size_t left = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        left += entry.path().filename().string().rfind("undo", 0) == 0;
+    EXPECT_EQ(left, 0u);
 }
 
 }  // namespace

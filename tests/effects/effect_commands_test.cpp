@@ -21,40 +21,38 @@ struct TCommandRow {
     const char* help;
     const char* dialog;
     const char* undo;
-    TLengthFactor factor;
     TEffectRepaint repaint;
 };
 
-using L = TLengthFactor;
 using R = TEffectRepaint;
 
 const TCommandRow kRows[] = {
-    {206, "Adjust V&olume...", "Adjust the playback volume", "VOLUMEDIALOG", "Volume Adjust", L::InPlace, R::Range},
-    {207, "Remove DC Offset", "Automatically remove the DC offset", "", "DC Correction", L::InPlace, R::Range},
-    {501, "&Compressor...", "Attenuate high volume levels", "COMPRESSORDIALOG", "Compress", L::InPlace, R::Range},
-    {502, "&Echo...", "Add echo effect", "ECHODIALOG", "Echo", L::InPlace, R::Range},
-    {503, "Re&verb...", "Add reverb effect", "REVERBDIALOG", "Reverb", L::InPlace, R::Range},
-    {505, "&Flanger...", "Add flanger effect", "FLANGERDIALOG", "Flanger", L::InPlace, R::Range},
-    {506, "C&horus...", "Add chorus effect", "CHORUSDIALOG", "Chorus", L::InPlace, R::Range},
-    {504, "&Reverse", "Reverse recording", "", "Reverse", L::InPlace, R::Range},
-    {508, "E&xternal Effects...", "Load an external effect from file", "", "", L::InPlace, R::Range},
-    {204, "&Transpose...", "Transpose the section to another key", "PITCHDIALOG", "Transpose", L::Transpose,
+    {206, "Adjust V&olume...", "Adjust the playback volume", "VOLUMEDIALOG", "Volume Adjust", R::Range},
+    {207, "Remove DC Offset", "Automatically remove the DC offset", "", "DC Correction", R::Range},
+    {501, "&Compressor...", "Attenuate high volume levels", "COMPRESSORDIALOG", "Compress", R::Range},
+    {502, "&Echo...", "Add echo effect", "ECHODIALOG", "Echo", R::Range},
+    {503, "Re&verb...", "Add reverb effect", "REVERBDIALOG", "Reverb", R::Range},
+    {505, "&Flanger...", "Add flanger effect", "FLANGERDIALOG", "Flanger", R::Range},
+    {506, "C&horus...", "Add chorus effect", "CHORUSDIALOG", "Chorus", R::Range},
+    {504, "&Reverse", "Reverse recording", "", "Reverse", R::Range},
+    {508, "E&xternal Effects...", "Load an external effect from file", "", "", R::Range},
+    {204, "&Transpose...", "Transpose the section to another key", "PITCHDIALOG", "Transpose",
      R::Window},
     {205, "Time &Stretch...", "Adjust the duration of a section without altering pitch", "TIMESTRETCHDIALOG",
-     "Time Stretch", L::Stretch, R::Window},
+     "Time Stretch", R::Window},
     {509, "&Stereo Enhancement...", "Simulate a more pronounced stereo effect", "STEREOENHANCEDIALOG",
-     "Stereo Enhance", L::InPlace, R::Range},
-    {511, "F&ade...", "Fade marked section in or out", "FADEDIALOG", "Fade", L::InPlace, R::Range},
-    {510, "&Equalizer...", "Set intensity on separate frequency areas", "EQUALIZERDIALOG", "Equalize", L::InPlace,
+     "Stereo Enhance", R::Range},
+    {511, "F&ade...", "Fade marked section in or out", "FADEDIALOG", "Fade", R::Range},
+    {510, "&Equalizer...", "Set intensity on separate frequency areas", "EQUALIZERDIALOG", "Equalize",
      R::Range},
-    {512, "&Plug-ins...", "Apply an installed LV2 or LADSPA plug-in", "", "", L::InPlace, R::Range},
+    {512, "&Plug-ins...", "Apply an installed LV2 or LADSPA plug-in", "", "", R::Range},
     {513, "&Normalize...", "Scale the marked section so that its peak reaches a chosen level", "NORMALIZEDIALOG",
-     "Normalize", L::InPlace, R::Range},
+     "Normalize", R::Range},
     {514, "Normalize &loudness...", "Scale the marked section to a chosen loudness (EBU R128)", "LOUDNESSDIALOG",
-     "Normalize Loudness", L::InPlace, R::Range},
+     "Normalize Loudness", R::Range},
 };
 
-TEST(EffectCommandTable, EveryCommandWithItsTextsTemplateUndoNameFactorAndRepaint) {
+TEST(EffectCommandTable, EveryCommandWithItsTextsTemplateUndoNameAndRepaint) {
     const auto effects = EffectDescriptors();
     ASSERT_EQ(size_t(std::count_if(effects.begin(), effects.end(), [](auto* e) { return e->command.has_value(); })),
               std::size(kRows));
@@ -67,7 +65,6 @@ TEST(EffectCommandTable, EveryCommandWithItsTextsTemplateUndoNameFactorAndRepain
         EXPECT_STREQ(menu->help, row.help);
         EXPECT_STREQ(entry->dialogTemplate, row.dialog) << row.command;
         EXPECT_STREQ(entry->undoName, row.undo) << row.command;
-        EXPECT_EQ(entry->factor, row.factor) << row.command;
         EXPECT_EQ(entry->repaint, row.repaint) << row.command;
         EXPECT_EQ(entry->fileDialog, row.command == 508 ? 1003 : 0) << row.command;
     }
@@ -90,16 +87,8 @@ TEST(EffectCommandTable, EveryEffectByNameAndCommandAndTheLowPassWithoutCommand)
     const TEffectDescriptor* lowPass = FindEffect("lowpass");
     ASSERT_NE(lowPass, nullptr);
     EXPECT_STREQ(lowPass->undoName, "Low Pass");
-    EXPECT_EQ(lowPass->factor, L::InPlace);
     EXPECT_FALSE(lowPass->command.has_value());
     EXPECT_EQ(FindEffect("sparkle"), nullptr);
-}
-
-TEST(EffectCommandTable, LengthFactors) {
-    EXPECT_EQ(LengthFactor(L::InPlace, 2.0f, false), 1.0f);
-    EXPECT_FLOAT_EQ(LengthFactor(L::Transpose, 1.4983f, false), 1 / 1.4983f);
-    EXPECT_EQ(LengthFactor(L::Transpose, 1.4983f, true), 1.0f);
-    EXPECT_EQ(LengthFactor(L::Stretch, 1.5f, false), 1.5f);
 }
 
 // What the commands hand to the operations, from the dialogs' values.

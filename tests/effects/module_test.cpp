@@ -145,9 +145,10 @@ TEST_F(TModuleTest, LongNamesAreCut) {
     ASSERT_TRUE(LoadEffectModule(*take, EFX_TEST_LONG_NAME, name, 0));
     EXPECT_EQ(std::string(name), std::string(79, 'n'));
     TUndoStore undo(dir.Path(), take->TakeNumber(), *take, &status, true);
-    undo.Record(name, 0, 500, 1);
-    EXPECT_EQ(undo.OperationName(), std::string(39, 'n'));
+    undo.Record(name, 0, 500, TUndoChange::WholeInPlace);
     EXPECT_TRUE(RunEffectModule(*take, EFX_TEST_LONG_NAME, name, &status));
+    undo.Commit();
+    EXPECT_EQ(undo.OperationName(), std::string(39, 'n'));
 }
 
 }  // namespace

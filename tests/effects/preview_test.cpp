@@ -37,7 +37,8 @@ TEST_F(PreviewTest, HoldsWhatApplyGivesTheFirstSecondsAndLeavesTheTakeAndItsUndo
     take->Mark().Set(rate, rate * 7);  // 6 s from 1 s on
     take->SetChannelSelection(1);
     TUndoStore undo(dir.Path(), take->TakeNumber(), *take, nullptr, true);
-    undo.Record("Mute", 10, 20, TUndoStore::kInPlace);
+    undo.Record("Mute", 10, 20, TUndoChange::InPlace);
+    undo.Commit();
     take->SetModified(false);
     const auto before = Files(dir.Path());
 

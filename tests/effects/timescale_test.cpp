@@ -140,19 +140,19 @@ TEST_P(TTimescaleUndoTest, UndoGivesBackTheTakeExactly) {
     take->Mark().Set(999, 27000);
     const auto before = ReadFileBytes(take->Store().Path());
     TUndoStore undo(dir.Path(), take->TakeNumber(), *take, &status, true);
-    const uint32_t from = take->Mark().From(), length = take->Mark().Length(), takeLength = take->Length();
+    const uint32_t from = take->Mark().From(), length = take->Mark().Length();
     if (p.ratio > 0) {
         const bool keep = p.factor != 0;
-        undo.Record("Transpose", from, length, keep ? 1 : 1 / p.ratio);
+        undo.Record("Transpose", from, length, TUndoChange::Resizes);
         ASSERT_TRUE(Resample(*take, p.ratio, true, keep, &status, "Transposing"));
         if (keep) {
             ASSERT_TRUE(TimeStretch(*take, p.ratio, true, &status));
         }
     } else {
-        undo.Record("Time Stretch", from, length, p.factor);
+        undo.Record("Time Stretch", from, length, TUndoChange::Resizes);
         ASSERT_TRUE(TimeStretch(*take, p.factor, false, &status));
     }
-    undo.NoteResultLength(uint32_t(int64_t(length) + take->Length() - takeLength));
+    undo.Commit();
     undo.Undo();
     EXPECT_EQ(take->Length(), 30001u);
     EXPECT_EQ(ReadFileBytes(take->Store().Path()), before);

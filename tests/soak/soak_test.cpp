@@ -102,11 +102,12 @@ struct TOperation {
     std::function<void(TSample&, TUndoStore&, TClipboard&)> run;
 };
 
-// An effect run the way its command runs it: undo data first.
+// An effect run the way its command runs it: undo data first, the record after.
 template <class TEffect>
 void Effect(TSample& take, TUndoStore& undo, const char* name, TEffect effect) {
-    undo.Record(name, take.Mark().From(), take.Mark().Length(), TUndoStore::kInPlace);
+    undo.Record(name, take.Mark().From(), take.Mark().Length(), TUndoChange::Resizes);
     effect(take);
+    undo.Commit();
 }
 
 TEST(Soak, RandomOperationsLeakNothingAndUndoExactly) {
@@ -139,10 +140,7 @@ TEST(Soak, RandomOperationsLeakNothingAndUndoExactly) {
          [](TSample& t, TUndoStore& u, TClipboard&) { Effect(t, u, "Fade", [](TSample& s) { Fade(s, 1, 0, nullptr); }); }},
         {"time stretch", true,
          [](TSample& t, TUndoStore& u, TClipboard&) {
-             const uint32_t before = t.Length(), length = t.Mark().Length();
-             u.Record("Time Stretch", t.Mark().From(), length, 1.3f);
-             TimeStretch(t, 1.3f, false, nullptr);
-             u.NoteResultLength(length + (t.Length() - before));
+             Effect(t, u, "Time Stretch", [](TSample& s) { TimeStretch(s, 1.3f, false, nullptr); });
          }},
     };
 
@@ -165,7 +163,7 @@ TEST(Soak, RandomOperationsLeakNothingAndUndoExactly) {
         ASSERT_EQ(take->Store().StoreSize(), take->DataBytes() + kWaveHeaderBytes) << op.name;
         ASSERT_GE(std::filesystem::file_size(take->Store().Path()), take->Store().StoreSize()) << op.name;
         // Every third change is taken back and must restore the take exactly.
-        if (undo.Available() && op.recordsUndo && i % 3 == 0 && take->ChannelSelection() == 3) {
+        if (undo.Available() && op.recordsUndo && i % 3 == 0) {
             UndoCommand(*take, undo);
             ASSERT_EQ(take->Length(), length) << op.name << " at operation " << i;
             ASSERT_EQ(Checksum(*take, from, checkedTo), before) << op.name << " at operation " << i;

@@ -778,4 +778,27 @@ TEST_F(SampleViewEditTest, UndoOfADeleteRestoresTheTakeAndRedrawsAll) {
     EXPECT_EQ(take_->Length(), 1000u);
 }
 
+TEST_F(SampleViewEditTest, UndoGivesBackTheMarkAndViewOfBeforeTheCutAndRedoThoseAfter) {
+    LongTake(600000);
+    Undo().AttachView(&view_->View());
+    view_->View().Set(400000, 600000);
+    take_->Mark().Set(450000, 550000);
+    view_->Cut(Undo(), clipboard_, nullptr);
+    ExpectView(300000, 500000);
+    std::string said;
+    const TViewUpdate u = view_->Undo(Undo(), &said);
+    EXPECT_TRUE(u.redrawAll && u.scrollBar && u.statusTexts);
+    ExpectView(400000, 600000);
+    ExpectMark(450000, 550000);
+    EXPECT_EQ(said, "Undone: Cut");
+    view_->Redo(Undo(), &said);
+    EXPECT_EQ(take_->Length(), 500000u);
+    ExpectView(300000, 500000);
+    EXPECT_EQ(said, "Redone: Cut");
+    // Nothing left to redo: nothing happens, nothing is said.
+    said.clear();
+    EXPECT_FALSE(view_->Redo(Undo(), &said).Any());
+    EXPECT_TRUE(said.empty());
+}
+
 }  // namespace

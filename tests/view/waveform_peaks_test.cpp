@@ -2,6 +2,7 @@
 // reaches its frames' extremes, at every length of view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -132,7 +133,7 @@ TEST_P(WaveformPeaksTest, AFullScaleSineFillsEveryColumnToFullScale) {
     std::vector<int16_t> samples;
     for (uint32_t f = 0; f < 10 * kRate; ++f) {
         const double v = std::sin(2 * std::numbers::pi * (f % 100) / 100.0);
-        for (int c = 0; c < GetParam().channels; ++c) samples.push_back(ClampSample(int32_t(std::lround(v * 32768))));
+        for (int c = 0; c < GetParam().channels; ++c) samples.push_back(int16_t(std::clamp<long>(std::lround(v * 32768), -32768, 32767)));
     }
     Open(samples);
     // One period a column and more.

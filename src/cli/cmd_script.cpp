@@ -1,0 +1,145 @@
+// tamsora-cli script IN OUT FILE: several edits, effects, undos and redos on one take.
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+
+#include "cli_support.h"
+#include "core/take_commands.h"
+#include "take_steps.h"
+
+namespace {
+
+// The words of a line: blanks separate them, double quotes keep blanks in one.
+bool SplitWords(const std::string& line, std::vector<std::string>& words, std::string& error) {
+    std::string word;
+    bool inWord = false, quoted = false;
+    for (const char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (!quoted && (c == ' ' || c == '\t' || c == '\r')) {
+            if (inWord) words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (quoted) {
+        error = "a quote is not closed";
+        return false;
+    }
+    if (inWord) words.push_back(word);
+    return true;
+}
+
+// One line: the step it names, run on the take.
+TStepResult RunLine(const std::vector<std::string>& words, TCliTake& take, TCliStatusLine& status,
+                    std::string& error) {
+    const std::string& kind = words[0];
+    const std::vector<std::string> rest(words.begin() + 1, words.end());
+    if (kind == "edit") {
+        TEditStep step;
+        if (!ParseEditStep(rest, false, step, error)) return TStepResult::Usage;
+        return RunEditStep(step, take, step.file, status, error);
+    }
+    if (kind == "apply") {
+        TApplyStep step;
+        if (!ParseApplyStep(rest, false, step, error)) return TStepResult::Usage;
+        return RunApplyStep(step, take, status, error);
+    }
+    if (kind == "undo" || kind == "redo") {
+        const bool redo = kind == "redo";
+        if (!rest.empty()) {
+            error = kind + " takes no argument";
+            return TStepResult::Usage;
+        }
+        if (!(redo ? take.undo->RedoAvailable() : take.undo->Available())) {
+            error = redo ? "nothing to redo" : "nothing to undo";
+            return TStepResult::Usage;
+        }
+        return (redo ? RedoCommand : UndoCommand)(*take.take, *take.undo) == TCommandResult::Done ? TStepResult::Done
+                                                                                                  : TStepResult::Failed;
+    }
+    error = "unknown step \"" + kind + "\" (edit, apply, undo or redo)";
+    return TStepResult::Usage;
+}
+
+void PrintHistory(const TUndoStore& undo) {
+    size_t files = 0;
+    for (const TUndoRecord& record : undo.UndoRecords()) {
+        std::printf("undo\t%s\t%llu\n", record.name.c_str(), static_cast<unsigned long long>(record.bytes));
+        files += !record.file.empty();
+    }
+    for (size_t i = undo.RedoRecords().size(); i-- > 0;) {
+        const TUndoRecord& record = undo.RedoRecords()[i];
+        std::printf("redo\t%s\t%llu\n", record.name.c_str(), static_cast<unsigned long long>(record.bytes));
+        files += !record.file.empty();
+    }
+    std::printf("history\t%llu bytes in %zu files\n", static_cast<unsigned long long>(undo.DiskBytes()), files);
+}
+
+int RunScript(const std::vector<std::string>& argv) {
+    TCliArgs args;
+    std::string error;
+    if (!args.Parse(argv, Options({{"undo-levels", "undo-mb"}, kReadOptions, kWriteOptions}),
+                    Options({{"history", "times"}, kReadFlags}), error))
+        return UsageError(error);
+    if (args.Positional().size() != 3) return UsageError("script needs IN, OUT and FILE");
+    if (!CheckWriteOptions(args, args.Positional()[1], error)) return UsageError(error);
+    uint32_t levels = TUndoStore::kDefaultLevels, megabytes = uint32_t(TUndoStore::kDefaultDiskBytes >> 20);
+    if ((args.Has("undo-levels") && !args.GetUnsigned("undo-levels", levels, error)) ||
+        (args.Has("undo-mb") && !args.GetUnsigned("undo-mb", megabytes, error)))
+        return UsageError(error);
+    if (levels == 0) return UsageError("--undo-levels must be at least 1");
+    const std::string& scriptPath = args.Positional()[2];
+    std::ifstream script(scriptPath);
+    if (!script) {
+        Context().ErrorBox("Cannot open file ", scriptPath);
+        return kExitError;
+    }
+
+    TCliStatusLine status;
+    TCliTake take;
+    if (!LoadCliTake(args.Positional()[0], args, take, &status)) return kExitError;
+    take.undo->SetLimits(levels, uint64_t(megabytes) << 20);
+    std::string line;
+    for (int number = 1; std::getline(script, line); ++number) {
+        std::vector<std::string> words;
+        if (!SplitWords(line, words, error)) {
+            std::fprintf(stderr, "tamsora-cli: line %d: %s\n", number, error.c_str());
+            return kExitError;
+        }
+        if (words.empty() || words[0][0] == '#') continue;
+        const auto start = std::chrono::steady_clock::now();
+        const TStepResult result = RunLine(words, take, status, error);
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        if (result == TStepResult::Usage) {
+            std::fprintf(stderr, "tamsora-cli: line %d: %s\n", number, error.c_str());
+            return kExitError;
+        }
+        if (result == TStepResult::Failed) {
+            std::fprintf(stderr, "tamsora-cli: line %d: %s failed\n", number, line.c_str());
+            return kExitError;
+        }
+        if (args.Has("times")) std::printf("line %d\t%s\t%.1f ms\n", number, words[0].c_str(), took.count());
+    }
+    if (args.Has("history")) PrintHistory(*take.undo);
+    return SaveCliTake(*take.take, args.Positional()[1], args, &status) ? kExitOk : kExitError;
+}
+
+const TCliRegistrar registrar(
+    {"script",
+     "  script IN OUT FILE [--undo-levels N] [--undo-mb M] [--history] [--times]\n"
+     "      loads IN, runs the steps of FILE on it, one a line, and saves to OUT\n"
+     "      (reading and writing as edit does):\n"
+     "      edit OP [FILE] [options as for edit; copy-range needs a FILE],\n"
+     "      apply EFFECT [options as for apply], undo, redo. Blank lines and lines\n"
+     "      starting with # are skipped. A failing step stops the run with its line\n"
+     "      number and exit code 1; OUT is then not written. The history keeps N\n"
+     "      records (default 100) in M MB (default 2048). --history lists the\n"
+     "      records and their bytes at the end, --times each step's wall time.",
+     RunScript});
+
+}  // namespace
