@@ -438,20 +438,16 @@ TEST_F(TransportTest, WhileRecordingTheWaveformGrowsAsTheBuffersArrive) {
     ASSERT_GT(columns, 100u);
     EXPECT_EQ(view.View().From(), 0u);
     EXPECT_EQ(view.View().To(), 20u * 44100);
-    // The tone's columns fill from the summary; those after it stay empty.
+    // The tone's columns fill from the summary (columns drawn before their
+    // buffers arrived are drawn again on a later tick); those after it stay empty.
     const uint32_t end = 18 * 16000, filled = uint32_t(uint64_t(end) * columns / view.View().Length());
     ASSERT_TRUE(WaitUntil([&] {
-        return Take().Transport().RecordedEnd() == end && !view.WaveformStale() &&
-               view.Display().Column(filled - 1, 1).max[0] > kVirtualToneAmplitude * 9 / 10;
+        if (Take().Transport().RecordedEnd() != end || view.WaveformStale()) return false;
+        for (uint32_t k = 0; k < filled; ++k)
+            if (view.Display().Column(k, 1).max[0] <= kVirtualToneAmplitude * 9 / 10) return false;
+        return true;
     }));
-    for (uint32_t k = 0; k < columns; ++k) {
-        const TFrameExtremes column = view.Display().Column(k, 1);
-        if (k < filled) {
-            ASSERT_GT(column.max[0], kVirtualToneAmplitude * 9 / 10) << k;
-        } else if (k > filled) {
-            ASSERT_TRUE(column.Empty(0)) << k;
-        }
-    }
+    for (uint32_t k = filled + 1; k < columns; ++k) ASSERT_TRUE(view.Display().Column(k, 1).Empty(0)) << k;
     EXPECT_EQ(Take().Transport().State(), kTransportRecording);
     EXPECT_TRUE(Take().IsEmpty());  // the take's length is fixed when the recording closes
 }
