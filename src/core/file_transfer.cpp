@@ -146,11 +146,12 @@ TCopyResult CopyChunks(uint64_t count, TStatusLine* status, const std::string& t
 }
 
 // Copies the next n bytes from one file position to another, in the kernel
-// where the filesystems allow it.
+// where the filesystems allow it and nobody watches the chunks; a watcher is
+// told of each chunk with the destination offset it went to.
 class TFileToFile {
 public:
-    TFileToFile(int in, uint64_t inAt, int out, uint64_t outAt, uint8_t* buffer)
-        : in_(in), out_(out), inAt_(inAt), outAt_(outAt), buffer_(buffer) {}
+    TFileToFile(int in, uint64_t inAt, int out, uint64_t outAt, uint8_t* buffer, const TChunkWritten& written)
+        : in_(in), out_(out), inAt_(inAt), outAt_(outAt), buffer_(buffer), written_(written), kernelCopy_(!written) {}
 
     TCopyResult operator()(size_t n) {
         while (n > 0 && kernelCopy_) {
@@ -169,7 +170,9 @@ public:
         }
         if (n == 0) return TCopyResult::Done;
         if (ReadFullyAt(in_, buffer_, n, inAt_) != n) return TCopyResult::ReadError;
-        if (!WriteFullyAt(out_, buffer_, n, outAt_)) return TCopyResult::WriteError;
+        const bool wrote = WriteFullyAt(out_, buffer_, n, outAt_);
+        if (written_) written_(outAt_, wrote ? buffer_ : nullptr, n);
+        if (!wrote) return TCopyResult::WriteError;
         Advance(n);
         return TCopyResult::Done;
     }
@@ -183,7 +186,8 @@ private:
     int in_, out_;
     uint64_t inAt_, outAt_;
     uint8_t* buffer_;
-    bool kernelCopy_ = true;
+    const TChunkWritten& written_;
+    bool kernelCopy_;
 };
 
 bool Report(TCopyResult result, const fs::path& destination, const fs::path& source = {}) {
@@ -208,14 +212,14 @@ uint8_t* CopyBuffer(TGlobalBlock& block) {
 
 TCopyResult CopyBetween(const TFileRef& destination, const TFileRef& source, uint64_t destinationOffset,
                         uint64_t sourceOffset, int64_t count, TStatusLine* status, const std::string& text,
-                        uint8_t* buffer) {
+                        uint8_t* buffer, const TChunkWritten& written = {}) {
     if (count < 0) {
         struct stat st;
         count = ::fstat(source.fd, &st) == 0 ? int64_t(st.st_size) : 0;
     }
     Context().PumpPaints();
     return CopyChunks(uint64_t(count), status, text,
-                      TFileToFile(source.fd, sourceOffset, destination.fd, destinationOffset, buffer));
+                      TFileToFile(source.fd, sourceOffset, destination.fd, destinationOffset, buffer, written));
 }
 
 TCopyResult RunBetween(const TFileRef& destination, uint64_t offset, uint64_t count, uint8_t* buffer,
@@ -245,7 +249,8 @@ bool Closed(TCopyResult& result, TFd& destination) {
 }  // namespace
 
 bool CopyFileRange(const fs::path& destination, const fs::path& source, int64_t destinationOffset,
-                   int64_t sourceOffset, int64_t count, TStatusLine* status, const std::string& text) {
+                   int64_t sourceOffset, int64_t count, TStatusLine* status, const std::string& text,
+                   const TChunkWritten& written) {
     TGlobalBlock block;
     uint8_t* buffer = CopyBuffer(block);
     if (!buffer) return false;
@@ -254,7 +259,7 @@ bool CopyFileRange(const fs::path& destination, const fs::path& source, int64_t 
     TFd out(OpenDestination(destination));
     if (out.Get() < 0) return false;
     TCopyResult result = CopyBetween({out.Get(), destination}, in.Ref(), Start(destinationOffset), Start(sourceOffset),
-                                     count, status, text, buffer);
+                                     count, status, text, buffer, written);
     Closed(result, out);
     return Report(result, destination, source);
 }
