@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Pictures of the effect dialogs, the spectral windows (spectrogram,
 # spectrum, analyzer), the playlist window with its segment dialog and the
-# sample window's level meters while recording and monitoring, taken
-# by their picture programs under a virtual X server, into docs/screenshots/:
-# all in the default look with a light desktop theme, and a few again with a
-# dark theme (dark-*.png) and in the classic look (classic-*.png).
+# sample window's waveform (clicks in View All, a recording in progress) and
+# its level meters while recording and monitoring, taken by their picture
+# programs under a virtual X server, into docs/screenshots/: all in the
+# default look with a light desktop theme, and a few again with a dark theme
+# (dark-*.png) and in the classic look (classic-*.png).
 # Usage: scripts/screenshots-windows.sh [build directory]   (default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -63,4 +64,5 @@ for look in dark classic; do
   for name in "${again[@]}"; do cp "$work/$look/$name.png" "$out/$look-$name.png"; done
 done
 ls "$out"/dialog-effect-*.png "$out"/spectrogram-*.png "$out"/spectrum-*.png "$out"/playlist-*.png "$out"/dark-*.png \
-  "$out"/classic-*.png "$out"/sample-recording-with-meters.png "$out"/sample-monitor-input.png
+  "$out"/classic-*.png "$out"/sample-recording-with-meters.png "$out"/sample-monitor-input.png \
+  "$out"/sample-clicks-view-all.png "$out"/sample-recording.png

@@ -36,7 +36,7 @@ void TSampleWindow::ScheduleWaveform() {
 void TSampleWindow::ComputeWaveformNow() {
     if (!layerDirty_ || view_.Display().computing || closePending_) return;
     TOperation operation(*this);
-    if (take_->IsEmpty() || layer_.deviceIndependentSize() != QSizeF(size())) {
+    if (!view_.ShowsSound() || layer_.deviceIndependentSize() != QSizeF(size())) {
         layerDirty_.reset();
         return;
     }
@@ -99,7 +99,7 @@ void TSampleWindow::paintEvent(QPaintEvent*) {
         const TRect frame = view_.ChannelFrame(c);
         DrawChannelFrame(painter, palette(), frame.left, frame.top, frame.right, frame.bottom);
     }
-    if (!take_->IsEmpty()) {
+    if (view_.ShowsSound()) {
         // The computation draws into the layer until it has given up. The
         // layer has the screen's pixels, so lines stay sharp when scaled.
         if (layer_.deviceIndependentSize() != QSizeF(size()) && !view_.Display().computing) {

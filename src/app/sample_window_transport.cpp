@@ -46,10 +46,12 @@ void TSampleWindow::Record() {
             StopMonitoring();
             // The frames the recording writes over are kept as it goes, for Undo.
             undo_->BeginRecording();
-            if (take.Transport().StartRecording(parts_.devices, poster_, parts_.settings.inputDevice))
+            if (take.Transport().StartRecording(parts_.devices, poster_, parts_.settings.inputDevice)) {
                 transportTimer_.start(kTransportTimerMs, this);
-            else
+                Apply(view_.StartRecordingView());
+            } else {
                 undo_->EndRecording();
+            }
             UpdateMeters();
             Context().TakeStateChanged();
         }
@@ -159,6 +161,8 @@ void TSampleWindow::TransportTick() {
         Apply(view_.AdvancePlayCursor(p));
     } else if (take.Transport().State() == kTransportRecording) {
         status_[kInfo].SetText(view_.RecordingText(take.Transport().RecordPosition()));
+        // The waveform grows as the buffers arrive.
+        Apply(view_.AdvanceRecording(take.Transport().RecordedEnd()));
         DescribeForAssistiveTechnology();
     }
 }

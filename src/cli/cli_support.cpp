@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <fstream>
+
 #include "core/file_transfer.h"
 #include "core/take_commands.h"
 #include "core/temp_dir.h"
@@ -352,4 +354,20 @@ void PrintNote(const std::string& note) {
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "tamsora-cli: %s\n", message.c_str());
     return kExitUsage;
+}
+
+bool WritePgm(const std::filesystem::path& target, int width, int height, int maxValue,
+              const std::vector<uint8_t>& pixels) {
+    TReplacementFile file(target);
+    if (!file.Create()) return false;
+    {
+        std::ofstream out(file.Path(), std::ios::binary | std::ios::trunc);
+        out << "P5\n" << width << ' ' << height << '\n' << maxValue << '\n';
+        out.write(reinterpret_cast<const char*>(pixels.data()), std::streamsize(pixels.size()));
+        if (!out.flush()) {
+            Context().ErrorBox("Cannot write to ", target.string());
+            return false;
+        }
+    }
+    return file.Commit();
 }

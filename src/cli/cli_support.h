@@ -124,6 +124,11 @@ extern const std::set<std::string> kRangeOptions;
 // selection from --channels; false with error set when they do not fit the take.
 bool ApplyRangeOptions(const TCliArgs& args, TSample& take, std::string& error);
 
+// Writes a binary PGM (one byte a pixel, rows from the top) in place of
+// target, whole or not at all; false after "Cannot write to " + target.
+bool WritePgm(const std::filesystem::path& target, int width, int height, int maxValue,
+              const std::vector<uint8_t>& pixels);
+
 // The clip report's text on stderr (after the progress line) when samples were clipped.
 void ReportClipping(const TClipReport& clips, TCliStatusLine& status);
 

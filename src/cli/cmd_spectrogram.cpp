@@ -1,9 +1,6 @@
 // tamsora-cli spectrogram: the spectrogram of a range as a PGM of palette indices.
-#include <fstream>
-
 #include "cli_support.h"
 #include "core/file_checks.h"
-#include "core/file_transfer.h"
 #include "spectral/palette.h"
 #include "spectral/spectrogram_image.h"
 
@@ -12,22 +9,6 @@ namespace {
 // Defaults of SpectrogramAccuracy and SpectrogramBandWidth in tamso.ini.
 constexpr uint32_t kDefaultAccuracy = 1;
 constexpr uint32_t kDefaultBandWidth = 1;
-
-// Binary greymap, one byte per pixel: the image's palette index, 0 … 236.
-bool WritePgm(const std::filesystem::path& target, const TSpectrogramImage& image) {
-    TReplacementFile file(target);
-    if (!file.Create()) return false;
-    {
-        std::ofstream out(file.Path(), std::ios::binary | std::ios::trunc);
-        out << "P5\n" << image.width << ' ' << image.Height() << '\n' << kPaletteEntries << '\n';
-        out.write(reinterpret_cast<const char*>(image.pixels.data()), std::streamsize(image.pixels.size()));
-        if (!out.flush()) {
-            Context().ErrorBox("Cannot write to ", target.string());
-            return false;
-        }
-    }
-    return file.Commit();
-}
 
 int RunSpectrogram(const std::vector<std::string>& args) {
     TCliArgs parsed;
@@ -51,7 +32,10 @@ int RunSpectrogram(const std::vector<std::string>& args) {
     if (ComputeSpectrogram(t, int16_t(accuracy), int16_t(bandWidth), &status, image) !=
         TSpectrogramOutcome::Complete)
         return kExitError;
-    return WritePgm(parsed.Positional()[1], image) ? kExitOk : kExitError;
+    // Grey values are the palette indices.
+    return WritePgm(parsed.Positional()[1], int(image.width), int(image.Height()), kPaletteEntries, image.pixels)
+               ? kExitOk
+               : kExitError;
 }
 
 const TCliRegistrar registrar({"spectrogram",

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app_context.h"
+#include "file_transfer.h"
 #include "status_line.h"
 
 namespace {
@@ -124,7 +125,14 @@ void TDataStore::Close() {
 
 bool TDataStore::WriteBack(const TWindow& window) {
     const uint32_t count = window.end - window.start;
-    return PositionedWrite(fd_, FileOffset(window.start), window.data, count) == count;
+    const bool written = PositionedWrite(fd_, FileOffset(window.start), window.data, count) == count;
+    Notify(window.start, window.data, count, written);
+    return written;
+}
+
+// What a failed write leaves in the file is not known.
+void TDataStore::Notify(uint32_t offset, const void* data, uint32_t count, bool written) {
+    if (watcher_ && count > 0) watcher_->Written(offset, written ? static_cast<const uint8_t*>(data) : nullptr, count);
 }
 
 void TDataStore::NoteFailedWrite(bool report) {
@@ -208,7 +216,19 @@ bool TDataStore::WriteBlock(uint32_t offset, const void* buffer, uint32_t count)
     const uint32_t written = PositionedWrite(fd_, FileOffset(offset), buffer, count);
     size_ = std::max(size_, offset + written);
     if (written != count) NoteFailedWrite(false);
+    Notify(offset, buffer, count, written == count);
     return written == count;
+}
+
+bool TDataStore::CopyIn(uint32_t offset, const std::filesystem::path& source, uint64_t sourceOffset, uint32_t count,
+                        TStatusLine* status, const std::string& text) {
+    const TChunkWritten arrived = [this](uint64_t at, const uint8_t* data, size_t n) {
+        const uint32_t storeOffset = uint32_t(at - FileOffset(0));
+        size_ = std::max(size_, uint32_t(storeOffset + n));
+        Notify(storeOffset, data, uint32_t(n), data != nullptr);
+    };
+    return CopyFileRange(path_, source, int64_t(FileOffset(offset)), int64_t(sourceOffset), count, status, text,
+                         watcher_ ? arrived : TChunkWritten());
 }
 
 bool TDataStore::MoveBlock(uint32_t source, uint32_t destination, uint32_t count, const std::string& text,

@@ -8,6 +8,18 @@
 
 class TStatusLine;
 
+// Told of every change to the bytes of a store's file, whoever makes it:
+// writes through the store, its window write-backs and copies into it.
+class TStoreWatcher {
+public:
+    virtual ~TStoreWatcher() = default;
+    // Bytes [offset, offset + count) of the file now hold data (null: they
+    // changed, and what they hold is not at hand).
+    virtual void Written(uint32_t offset, const uint8_t* data, uint32_t count) = 0;
+    // The file is now size bytes long as the store knows it.
+    virtual void Resized(uint32_t size) = 0;
+};
+
 // Byte access to a take's file through two 64000-byte cache windows: the
 // read window follows reads, the write window follows writes. Sizes and
 // offsets are bytes from the start of the file, header included.
@@ -88,6 +100,11 @@ public:
 
     bool ReadBlock(uint32_t offset, void* buffer, uint32_t count);
     bool WriteBlock(uint32_t offset, const void* buffer, uint32_t count);
+    // Copies count bytes of another file (from sourceOffset) into this
+    // store's file at offset, by name, with progress and Escape
+    // (CopyFileRange); the store need not be open.
+    bool CopyIn(uint32_t offset, const std::filesystem::path& source, uint64_t sourceOffset, uint32_t count,
+                TStatusLine* status, const std::string& text);
     bool MoveBlock(uint32_t source, uint32_t destination, uint32_t count, const std::string& text,
                    TStatusLine* status);
 
@@ -103,7 +120,12 @@ public:
     // Leaves a temporary file on disk when the store goes: kept for recovery.
     void KeepFile() { kept_ = true; }
     uint32_t StoreSize() const { return size_; }
-    void SetStoreSize(uint32_t size) { size_ = size; }
+    void SetStoreSize(uint32_t size) {
+        size_ = size;
+        if (watcher_) watcher_->Resized(size);
+    }
+    // The one watcher of the file's changes, or none.
+    void SetWatcher(TStoreWatcher* watcher) { watcher_ = watcher; }
 
     struct TWindowRange {
         uint32_t start, end;
@@ -143,6 +165,7 @@ private:
     // (spans that walk forwards).
     void Refill(uint32_t offset, TWindow& window, bool centred = true);
     bool WriteBack(const TWindow& window);
+    void Notify(uint32_t offset, const void* data, uint32_t count, bool written);
     // Writes back every dirty window and clears its flag.
     bool WriteBackDirty();
     void NoteFailedWrite(bool report);
@@ -164,6 +187,7 @@ private:
     TRemovedOnTermination removal_;
     int16_t openCount_ = 0;
     uint32_t size_ = 0;
+    TStoreWatcher* watcher_ = nullptr;
     uint32_t writeFailures_ = 0;
     bool failureReported_ = false;
 };

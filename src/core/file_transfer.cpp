@@ -146,15 +146,19 @@ TCopyResult CopyChunks(uint64_t count, TStatusLine* status, const std::string& t
 }
 
 // Copies the next n bytes from one file position to another, in the kernel
-// where the filesystems allow it. The kernel copies up to kKernelBlock bytes
-// a call, ahead of the chunks that progress and Escape count: fewer calls,
-// mostly on whole pages; never past the count of the whole copy.
+// where the filesystems allow it and nobody watches the chunks; a watcher is
+// told of each chunk with the destination offset it went to. The kernel
+// copies up to kKernelBlock bytes a call, ahead of the chunks that progress
+// and Escape count: fewer calls, mostly on whole pages; never past the count
+// of the whole copy.
 class TFileToFile {
 public:
     static constexpr uint64_t kKernelBlock = 4 << 20;
 
-    TFileToFile(int in, uint64_t inAt, int out, uint64_t outAt, uint64_t count, uint8_t* buffer)
-        : in_(in), out_(out), inAt_(inAt), outAt_(outAt), left_(count), buffer_(buffer) {}
+    TFileToFile(int in, uint64_t inAt, int out, uint64_t outAt, uint64_t count, uint8_t* buffer,
+                const TChunkWritten& written)
+        : in_(in), out_(out), inAt_(inAt), outAt_(outAt), left_(count), buffer_(buffer), written_(written),
+          kernelCopy_(!written) {}
 
     TCopyResult operator()(size_t n) {
         const size_t early = std::min<uint64_t>(n, ahead_);
@@ -178,7 +182,9 @@ public:
         }
         if (n == 0) return TCopyResult::Done;
         if (ReadFullyAt(in_, buffer_, n, inAt_) != n) return TCopyResult::ReadError;
-        if (!WriteFullyAt(out_, buffer_, n, outAt_)) return TCopyResult::WriteError;
+        const bool wrote = WriteFullyAt(out_, buffer_, n, outAt_);
+        if (written_) written_(outAt_, wrote ? buffer_ : nullptr, n);
+        if (!wrote) return TCopyResult::WriteError;
         Advance(n);
         return TCopyResult::Done;
     }
@@ -195,7 +201,8 @@ private:
     uint64_t left_;
     uint64_t ahead_ = 0;  // bytes copied beyond the chunks counted so far
     uint8_t* buffer_;
-    bool kernelCopy_ = true;
+    const TChunkWritten& written_;
+    bool kernelCopy_;
 };
 
 bool Report(TCopyResult result, const fs::path& destination, const fs::path& source = {}) {
@@ -220,14 +227,15 @@ uint8_t* CopyBuffer(TGlobalBlock& block) {
 
 TCopyResult CopyBetween(const TFileRef& destination, const TFileRef& source, uint64_t destinationOffset,
                         uint64_t sourceOffset, int64_t count, TStatusLine* status, const std::string& text,
-                        uint8_t* buffer) {
+                        uint8_t* buffer, const TChunkWritten& written = {}) {
     if (count < 0) {
         struct stat st;
         count = ::fstat(source.fd, &st) == 0 ? int64_t(st.st_size) : 0;
     }
     Context().PumpPaints();
     return CopyChunks(uint64_t(count), status, text,
-                      TFileToFile(source.fd, sourceOffset, destination.fd, destinationOffset, uint64_t(count), buffer));
+                      TFileToFile(source.fd, sourceOffset, destination.fd, destinationOffset, uint64_t(count), buffer,
+                                  written));
 }
 
 TCopyResult RunBetween(const TFileRef& destination, uint64_t offset, uint64_t count, uint8_t* buffer,
@@ -257,7 +265,8 @@ bool Closed(TCopyResult& result, TFd& destination) {
 }  // namespace
 
 bool CopyFileRange(const fs::path& destination, const fs::path& source, int64_t destinationOffset,
-                   int64_t sourceOffset, int64_t count, TStatusLine* status, const std::string& text) {
+                   int64_t sourceOffset, int64_t count, TStatusLine* status, const std::string& text,
+                   const TChunkWritten& written) {
     TGlobalBlock block;
     uint8_t* buffer = CopyBuffer(block);
     if (!buffer) return false;
@@ -266,7 +275,7 @@ bool CopyFileRange(const fs::path& destination, const fs::path& source, int64_t 
     TFd out(OpenDestination(destination));
     if (out.Get() < 0) return false;
     TCopyResult result = CopyBetween({out.Get(), destination}, in.Ref(), Start(destinationOffset), Start(sourceOffset),
-                                     count, status, text, buffer);
+                                     count, status, text, buffer, written);
     Closed(result, out);
     return Report(result, destination, source);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "termination_cleanup.h"
@@ -26,13 +27,19 @@ std::filesystem::path CreateScratchFile(const std::filesystem::path& dir, const 
 // Whether two paths lie on one filesystem (rename works between them).
 bool SameFileSystem(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// Told of each chunk a copy wrote: its destination offset, its bytes (null
+// when the write failed) and its length.
+using TChunkWritten = std::function<void(uint64_t offset, const uint8_t* data, size_t count)>;
+
 // Copies count bytes (−1: the whole source) from the source at its offset to
 // the destination at its offset (−1 or 0: the start), in 131000-byte chunks,
 // with progress and Escape. The destination is created when missing and
-// otherwise kept. Cancelling fails without a message.
+// otherwise kept. Cancelling fails without a message. With written, the
+// bytes pass through memory on their way (no copy in the kernel), and
+// written sees each chunk.
 bool CopyFileRange(const std::filesystem::path& destination, const std::filesystem::path& source,
                    int64_t destinationOffset, int64_t sourceOffset, int64_t count, TStatusLine* status,
-                   const std::string& text);
+                   const std::string& text, const TChunkWritten& written = {});
 // Writes count bytes of one value at the offset.
 bool WriteFileRun(const std::filesystem::path& destination, int64_t offset, int64_t count, uint8_t value,
                   TStatusLine* status, const std::string& text);

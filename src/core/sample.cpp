@@ -9,7 +9,8 @@
 
 TSample::TSample(const TPcmFormat* format, int16_t takeNumber, const std::filesystem::path& directory,
                  bool directEdit, bool moveOnSave)
-    : store_(directory, takeNumber, directEdit), directory_(directory), takeNumber_(takeNumber), moveOnSave_(moveOnSave) {
+    : store_(directory, takeNumber, directEdit), directory_(directory), extremes_(directory, takeNumber, store_),
+      takeNumber_(takeNumber), moveOnSave_(moveOnSave) {
     if (format) SetFormat(*format);
     activityStack_.push_back(kActivityIdle);
     mark_.Push(0, 0);
@@ -26,6 +27,8 @@ TSample::~TSample() = default;
 void TSample::SetFormat(const TPcmFormat& format) {
     format_ = format;
     bytesPerSample_ = format.BytesPerSample();
+    // Sound in another layout: what the summary knew is of no use.
+    if (!(format == extremes_.Format())) extremes_.Reset(format);
 }
 
 int16_t TSample::ReadImageSample(const TPcmFormat& format, const uint8_t* data, uint32_t frame, int channel) {

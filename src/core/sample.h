@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data_store.h"
+#include "extremes_summary.h"
 #include "pcm_format.h"
 #include "range_history.h"
 #include "sample_transport.h"
@@ -43,6 +44,9 @@ public:
     const TDataStore& Store() const { return store_; }
     TSampleTransport& Transport() { return transport_; }
     const TSampleTransport& Transport() const { return transport_; }
+    // The extremes of every block of the take's file, kept up to date by
+    // every change to it.
+    TExtremesSummary& Extremes() { return extremes_; }
     // The state file beside a temporary take's file (none while the take
     // edits a file in place).
     TTakeState& State() { return state_; }
@@ -170,9 +174,12 @@ public:
     // For decoders of other file formats: StartDecodedLoad empties the take's
     // temporary file (a direct-edit take goes back to one) and gives its path,
     // empty after a message when that fails; the decoder writes the sound in
-    // format from byte 44 on; FinishDecodedLoad writes the header and makes
-    // the take hold the sound of source, unmodified.
+    // format from byte 44 on, handing each piece it wrote to DecodedWritten
+    // (the summary of extremes is made on the way; without it, when it is
+    // first asked for); FinishDecodedLoad writes the header and makes the
+    // take hold the sound of source, unmodified.
     std::filesystem::path StartDecodedLoad(const TPcmFormat& format);
+    void DecodedWritten(uint32_t offset, const uint8_t* data, uint32_t count) { extremes_.Written(offset, data, count); }
     bool FinishDecodedLoad(const TPcmFormat& format, uint32_t dataBytes, const std::filesystem::path& source);
 
     // The most sound bytes a take's file can describe: its sizes are 32-bit.
@@ -241,6 +248,7 @@ private:
     // Declared first, so destroyed last: a running transfer's devices close before the file goes.
     TDataStore store_;
     std::filesystem::path directory_;
+    TExtremesSummary extremes_;
     TPcmFormat format_;
     uint16_t bytesPerSample_ = 2;
     std::vector<int16_t> activityStack_;

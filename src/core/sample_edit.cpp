@@ -314,7 +314,7 @@ bool TSample::PasteFromFile(const fs::path& path, TStatusLine* status) {
     bool ok = InsertFrames(from, n, status);
     const bool inserted = ok;
     if (ok && !SingleChannelMode()) {
-        ok = CopyFileRange(store_.Path(), source, FrameOffset(from), int64_t(dataOffset), bytes, status, text);
+        ok = store_.CopyIn(FrameOffset(from), source, dataOffset, bytes, status, text);
     } else if (ok && (ok = store_.Open())) {
         const uint32_t failures = store_.WriteFailures();
         const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);

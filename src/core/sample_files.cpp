@@ -60,13 +60,16 @@ void TSample::HoldLoadedData(const TPcmFormat& format, uint32_t dataBytes, const
 
 bool TSample::LoadIntoTemporary(const fs::path& path, const TWaveInfo& info, TStatusLine* status) {
     const uint32_t bytes = WholeFrameBytes(info);
-    return PrepareTemporaryFile(info.format, bytes) &&
-           CopyFileRange(store_.Path(), path, kWaveHeaderBytes, int64_t(info.dataOffset), bytes, status,
-                         "Loading (press escape to cancel) ");
+    if (!PrepareTemporaryFile(info.format, bytes)) return false;
+    // The summary is made from the bytes on their way.
+    extremes_.Reset(info.format);
+    return store_.CopyIn(kWaveHeaderBytes, path, info.dataOffset, bytes, status, "Loading (press escape to cancel) ");
 }
 
 fs::path TSample::StartDecodedLoad(const TPcmFormat& format) {
-    return PrepareTemporaryFile(format, 0) ? store_.Path() : fs::path();
+    if (!PrepareTemporaryFile(format, 0)) return {};
+    extremes_.Reset(format);
+    return store_.Path();
 }
 
 bool TSample::FinishDecodedLoad(const TPcmFormat& format, uint32_t dataBytes, const fs::path& source) {
@@ -96,6 +99,8 @@ bool TSample::Load(const fs::path& path, TStatusLine* status) {
         if (editInPlace) store_.SetPath(path);
         else store_.ReadInPlace(path, info.dataOffset - kWaveHeaderBytes);
         state_.Detach();
+        // Nothing of the file has been read: the summary is made as it is asked for.
+        extremes_.Reset(info.format);
     } else if (!LoadIntoTemporary(path, info, status)) return false;
     HoldLoadedData(info.format, WholeFrameBytes(info), path);
     state_.SetSource(path, "WAVE");

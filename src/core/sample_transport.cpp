@@ -195,6 +195,10 @@ void TSampleTransport::CloseRecording() {
     take_.State().SetRunning("");
 }
 
+uint32_t TSampleTransport::RecordedEnd() const {
+    return uint32_t(std::min<uint64_t>(recordFrom_ + recordedBytes_ / take_.BlockAlign(), UINT32_MAX));
+}
+
 uint32_t TSampleTransport::RecordPosition() {
     if (!parts_ || !parts_->input) return take_.Mark().From();
     return parts_->input->Position() / take_.BlockAlign() + recordFrom_;

@@ -40,6 +40,8 @@ public:
     bool OnRecordBufferDone(uint32_t transfer);
     void StopRecording();
     uint32_t RecordPosition();
+    // The frame after the last one the recording has written so far.
+    uint32_t RecordedEnd() const;
     // ends are exclusive frames; the lists are copied, each segment kept inside the take.
     bool StartPlayback(TWaveDeviceServices& devices, TWaveNotifySink& window, int outputDevice,
                        const uint32_t* starts, const uint32_t* ends, const int16_t* repeats, int16_t count);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <regex>
 
+#include "extremes_summary.h"
 #include "file_transfer.h"
 #include "riff_file.h"
 #include "sample.h"
@@ -158,9 +159,12 @@ void DiscardOrphanTake(const TOrphanTake& orphan) {
     const fs::path state = TTakeState::PathFor(dir, int16_t(orphan.number));
     fs::remove(state, ignored);
     fs::remove(state.string() + ".new", ignored);
+    for (const fs::path& summary : TExtremesSummary::Paths(dir, int16_t(orphan.number))) fs::remove(summary, ignored);
 }
 
 void SettleTakeAtExit(TSample& take, TUndoStore& undo) {
+    // A recovered take makes its summary afresh.
+    take.Extremes().RemoveFiles();
     if (take.IsModified() || !take.State().Data().running.empty()) {
         take.KeepForRecovery();
         undo.Keep();

@@ -64,7 +64,7 @@ struct TRecoveredHistory {
 };
 TRecoveredHistory RecoveredHistory(const TOrphanTake& orphan, bool before);
 
-// Removes the orphan, its state file and its undo files.
+// Removes the orphan, its state file, its undo files and its summary files.
 void DiscardOrphanTake(const TOrphanTake& orphan);
 
 // What becomes of a live take when a signal ends the desktop program: one

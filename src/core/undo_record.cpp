@@ -175,8 +175,7 @@ bool ApplyWholeFrames(TSample& take, const TUndoRecord& record, const std::strin
         if (!moveTail()) return false;
     }
     return record.spanBack == 0 ||
-           CopyFileRange(take.Store().Path(), record.file, take.FrameOffset(record.from), 0,
-                         int64_t(record.bytes), status, text);
+           take.Store().CopyIn(take.FrameOffset(record.from), record.file, 0, uint32_t(record.bytes), status, text);
 }
 
 bool ApplyOneChannel(TSample& take, const TUndoRecord& record, const std::string& text, TStatusLine* status) {

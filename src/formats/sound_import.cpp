@@ -252,6 +252,7 @@ bool Decode(TSample& take, const fs::path& path, SNDFILE* file, const SF_INFO& i
             ok = false;
             break;
         }
+        take.DecodedWritten(uint32_t(kWaveHeaderBytes + bytes), decoder.Output().data(), uint32_t(decoder.Output().size()));
         frames += n;
         bytes += decoder.Output().size();
         // Permille of the expected length, which MPEG estimates may pass.

@@ -1,8 +1,9 @@
 #pragma once
 #include <string>
 
-// The pens of the waveform, ruler and axis drawings.
-enum class TPen { Black, Grey, White };  // Grey is RGB(100, 100, 100)
+// The pens of the waveform, ruler and axis drawings. Grey is RGB(100, 100,
+// 100); Clip draws what reaches full scale (red on the screen).
+enum class TPen { Black, Grey, White, Clip };
 
 enum class TTextAlign { LeftTop, CentreTop, RightTop };
 

@@ -97,6 +97,10 @@ TViewUpdate TSampleView::Setup() {
     return u;
 }
 
+bool TSampleView::ShowsSound() const {
+    return !take_.IsEmpty() || take_.Transport().State() == kTransportRecording;
+}
+
 // ---- Layout ----
 
 void TSampleView::SetClientSize(int right, int bottom, int scrollBarHeight) {
@@ -105,7 +109,7 @@ void TSampleView::SetClientSize(int right, int bottom, int scrollBarHeight) {
     scrollBarHeight_ = scrollBarHeight;
 }
 
-int TSampleView::RulerHeight() const { return timeRuler_ && !take_.IsEmpty() ? kRulerHeight : 0; }
+int TSampleView::RulerHeight() const { return timeRuler_ && ShowsSound() ? kRulerHeight : 0; }
 
 int TSampleView::WaveWidth() const { return clientRight_ - 21; }
 
@@ -188,7 +192,7 @@ std::string TSampleView::RangeText(const TRangeHistory& range) const {
 TStatusTexts TSampleView::StatusTexts() const {
     TStatusTexts texts;
     texts.hasInfo = true;
-    if (take_.IsEmpty()) {
+    if (!ShowsSound()) {
         texts.mark = texts.view = "00:00:00:00 - 00:00:00:00";
         texts.info = "Nothing is sampled";
         return texts;
@@ -474,12 +478,13 @@ TViewUpdate TSampleView::ScrollTo(int position) {
     scrollPosition_ = std::clamp(position, 0, scrollRange_);
     const uint32_t n = take_.Length(), len = view_.Length();
     uint64_t from = uint64_t(scrollPosition_) * scrollUnit_;
-    if (from + len > n) from = n - len;
+    if (from + len > n) from = n > len ? n - len : 0;
     if (from == view_.From()) return {};
     return MoveView(uint32_t(from), uint32_t(from + len));
 }
 
 TViewUpdate TSampleView::MoveView(uint32_t from, uint32_t to) {
+    followTransport_ = false;
     view_.Set(from, to);
     view_.ClampTo(take_.Length());
     TViewUpdate u = RedrawAll();
@@ -490,7 +495,7 @@ TViewUpdate TSampleView::MoveView(uint32_t from, uint32_t to) {
 // ---- Paint ----
 
 bool TSampleView::PaintWaveform(TWaveformSink& sink, int left, int right) {
-    if (take_.IsEmpty()) return true;
+    if (!ShowsSound()) return true;
     if (!take_.Store().Open()) return false;
     if (timeRuler_)
         DrawTimeRuler(sink, view_.From(), view_.To(), kWaveLeft, RulerHeight() + 20, WaveWidth(), framesPerSecond_,
@@ -529,6 +534,7 @@ TViewUpdate TSampleView::MarkRange(uint32_t from, uint32_t to) {
 }
 
 TViewUpdate TSampleView::ViewChanged() {
+    followTransport_ = false;
     TViewUpdate u = UpdateScrollBar();
     u |= RedrawAll();
     u.statusTexts = true;
@@ -586,16 +592,64 @@ TViewUpdate TSampleView::PreviousButton() {
 
 // ---- Transport ----
 
-void TSampleView::StartPlayCursor(uint32_t segmentStart) { playPosition_ = segmentStart; }
+void TSampleView::StartPlayCursor(uint32_t segmentStart) {
+    playPosition_ = segmentStart;
+    followTransport_ = true;
+}
+
+TViewUpdate TSampleView::PageTo(uint32_t p, uint32_t limit) {
+    const uint32_t len = view_.Length();
+    const uint64_t from = p >= view_.To() ? view_.From() + uint64_t(p - view_.From()) / len * len : p;
+    view_.Set(uint32_t(from), uint32_t(std::min<uint64_t>(from + len, UINT32_MAX)));
+    if (limit > 0) view_.ClampTo(limit);
+    TViewUpdate u = UpdateScrollBar();
+    u |= RedrawAll();
+    u.statusTexts = true;
+    return u;
+}
 
 TViewUpdate TSampleView::AdvancePlayCursor(uint32_t p) {
     if (display_.computing) {
         playPosition_ = 0;
         return {};
     }
-    if (FrameToScreen(p) == FrameToScreen(playPosition_)) return {};
+    TViewUpdate u;
+    if (followTransport_ && view_.Length() > 0 && p < take_.Length() && (p < view_.From() || p >= view_.To()))
+        u = PageTo(p, take_.Length());
+    if (!u.Any() && FrameToScreen(p) == FrameToScreen(playPosition_)) return {};
     playPosition_ = p;
-    return {.overlay = true};
+    u.overlay = true;
+    return u;
+}
+
+TViewUpdate TSampleView::StartRecordingView() {
+    followTransport_ = true;
+    const uint32_t start = take_.Mark().From();
+    recordedEnd_ = start;
+    TViewUpdate u;
+    if (view_.Length() == 0) {
+        view_.Set(start, uint32_t(std::min<uint64_t>(start + uint64_t(kOpeningSeconds) * take_.Format().samplesPerSec,
+                                                       UINT32_MAX)));
+        u = UpdateScrollBar();
+        u |= RedrawAll();
+    } else if (start < view_.From() || start >= view_.To()) {
+        u = PageTo(start, 0);
+    }
+    // The ruler and the waveform appear for a take that was empty.
+    u.eraseAll = u.statusTexts = true;
+    return u;
+}
+
+TViewUpdate TSampleView::AdvanceRecording(uint32_t end) {
+    if (end <= recordedEnd_ || display_.computing) return {};
+    TViewUpdate u;
+    if (followTransport_ && view_.Length() > 0 && end > view_.To()) {
+        u = PageTo(end - 1, 0);
+    } else if (end > view_.From() && recordedEnd_ < view_.To()) {
+        u = RedrawStretch(std::max(recordedEnd_, view_.From()), end);
+    }
+    recordedEnd_ = end;
+    return u;
 }
 
 int TSampleView::PlayCursorX() const {
@@ -605,6 +659,7 @@ int TSampleView::PlayCursorX() const {
 }
 
 TViewUpdate TSampleView::RecordingEnded() {
+    followTransport_ = false;
     take_.Mark().Clear();
     take_.Mark().Push(0, take_.Length());
     view_.Clear();

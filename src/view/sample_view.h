@@ -114,6 +114,9 @@ public:
     void SetFramesPerSecond(int framesPerSecond) { framesPerSecond_ = framesPerSecond; }
     void SetTimeRuler(bool on) { timeRuler_ = on; }
 
+    // The take has sound to show: it is not empty, or a recording fills it.
+    bool ShowsSound() const;
+
     // ---- Layout (client pixels) ----
     // right and bottom of the client area, c the horizontal scroll bar's height.
     void SetClientSize(int right, int bottom, int scrollBarHeight);
@@ -274,9 +277,17 @@ public:
     TViewUpdate PasteFromFile(TUndoStore& undo, const std::filesystem::path& path, TStatusLine* status);
 
     // ---- Transport ----
+    // While a take plays or records, the view follows the position page by
+    // page when it leaves the view, until the user moves the view.
     void StartPlayCursor(uint32_t segmentStart);
     // Timer tick while playing, p the playback position.
     TViewUpdate AdvancePlayCursor(uint32_t p);
+    // A recording has started at the mark's start: the view shows the page
+    // it fills (for an empty take the first 20 seconds from there).
+    TViewUpdate StartRecordingView();
+    // Timer tick while recording, end the frame after the last one written:
+    // the stretch written since the last tick is drawn.
+    TViewUpdate AdvanceRecording(uint32_t end);
     // x of the play cursor, −1 when none is drawn.
     int PlayCursorX() const;
     uint32_t PlayPosition() const { return playPosition_; }
@@ -295,6 +306,9 @@ private:
     TViewUpdate AfterPaste(bool wasEmpty);
     // Moves the current view without a history entry.
     TViewUpdate MoveView(uint32_t from, uint32_t to);
+    // The page of the view's length that holds p, without a history entry;
+    // limit > 0 keeps it inside the take.
+    TViewUpdate PageTo(uint32_t p, uint32_t limit);
     void ShowOpening();
     std::string RangeText(const TRangeHistory& range) const;
 
@@ -321,6 +335,8 @@ private:
     bool zoomDown_ = false;
     bool channelPressed_[2] = {true, true};
     uint32_t playPosition_ = 0;
+    bool followTransport_ = false;  // the view follows playback or recording
+    uint32_t recordedEnd_ = 0;      // the end of the recording as last drawn
 
     // The mark as the keys last left it, with its fixed end and the end they move.
     TViewUpdate KeyMark(uint32_t anchor, uint32_t caret);

@@ -1,72 +1,54 @@
 #include "waveform_cache.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
-#include <utility>
-#include <vector>
 
 #include "core/app_context.h"
-#include "core/program_random.h"
 #include "core/sample.h"
 
 namespace {
 
-constexpr uint32_t kMaxProbingFrames = 1200;  // frames per column up to which columns are probed
-constexpr uint32_t kProbes = 10;
-constexpr uint32_t kBlockFrames = 100;
 constexpr uint32_t kEntryBytes = 4;  // per column and channel: min + 32767, max + 32767 (uint16 each)
 constexpr int kMaxChannels = 2;
 
-// A uniformly drawn integer 0 … m − 1 from the program's one pseudo-random sequence.
-uint32_t RandomBelow(uint32_t m) { return uint32_t(int64_t(ProgramRandom()) * m / 32767); }
+// Column k lies at x = left + W × k / C.
+int ColumnX(const TWaveArea& area, uint32_t column, uint32_t columns) {
+    return area.left + int(uint64_t(area.width) * column / columns);
+}
 
-int Trunc(double v) { return int(std::trunc(v)); }
-
-struct TRunning {
-    std::array<int16_t, kMaxChannels> min{32767, 32767};
-    std::array<int16_t, kMaxChannels> max{-32768, -32768};
-    void Add(int c, int16_t s) {
-        min[c] = std::min(min[c], s);
-        max[c] = std::max(max[c], s);
+// A column's line, reaching to the left neighbour's range where the two do
+// not meet, so that steep passages stay joined.
+void DrawColumn(TDrawSink& sink, const TWaveArea& area, const TPcmFormat& format, int channel, int x,
+                const TFrameExtremes& column, const TFrameExtremes& left) {
+    if (column.Empty(channel)) return;
+    int16_t low = column.min[channel], high = column.max[channel];
+    if (!left.Empty(channel)) {
+        low = std::min(low, left.max[channel]);
+        high = std::max(high, left.min[channel]);
     }
-};
-
-// One read of the 100 frames from f; frames past the take's end count as silence.
-void ScanBlock(TSample& take, uint32_t f, int channels, TRunning& running) {
-    const TPcmFormat& format = take.Format();
-    const uint32_t frameBytes = uint32_t(format.channels) * format.BytesPerSample();
-    std::array<uint8_t, kBlockFrames * kMaxChannels * 2> block;
-    uint32_t inside = f < take.Length() ? std::min(kBlockFrames, take.Length() - f) : 0;
-    if (inside > 0 && !take.Store().ReadBlock(take.FrameOffset(f), block.data(), inside * frameBytes)) inside = 0;
-    for (uint32_t i = 0; i < inside; ++i)
-        for (int c = 0; c < channels; ++c) running.Add(c, TSample::ReadImageSample(format, block.data(), i, c));
-    if (inside < kBlockFrames)
-        for (int c = 0; c < channels; ++c) running.Add(c, 0);
-}
-
-void StoreEntry(uint8_t* entry, int16_t min, int16_t max) {
-    PutLe16(entry, uint16_t(int32_t(min) + 32767));
-    PutLe16(entry + 2, uint16_t(int32_t(max) + 32767));
-}
-
-int16_t EntryValue(const uint8_t* word) { return int16_t(uint16_t(GetLe16(word) - 32767)); }
-
-void DrawColumn(TDrawSink& sink, const TWaveArea& area, int channel, int x, int16_t min, int16_t max) {
-    sink.Line(x, area.SampleY(channel, max), x, area.SampleY(channel, min) + 1, TPen::Black);
+    const TPen pen = ReachesFullScale(format, column, channel) ? TPen::Clip : TPen::Black;
+    sink.Line(x, area.SampleY(channel, high), x, area.SampleY(channel, low) + 1, pen);
 }
 
 void DrawDirect(TSample& take, TDrawSink& sink, uint32_t viewFrom, uint32_t viewLength, uint32_t firstFrame,
                 uint32_t lastFrame, const TWaveArea& area, int channels) {
+    const TPcmFormat& format = take.Format();
     const double xPerFrame = double(area.width) / viewLength;
+    auto fullScale = [&](int c, int16_t s) {
+        TFrameExtremes e;
+        e.min[c] = e.max[c] = s;
+        return ReachesFullScale(format, e, c);
+    };
     for (int c = 0; c < channels; ++c) {
-        int px = area.left, py = area.SampleY(c, take.ReadSample(viewFrom, c));
+        int16_t previous = take.ReadSample(viewFrom, c);
+        int px = area.left, py = area.SampleY(c, previous);
         for (uint64_t f = firstFrame; f <= lastFrame; ++f) {
-            const int x = area.left + Trunc((double(f) - viewFrom) * xPerFrame);
-            const int y = area.SampleY(c, take.ReadSample(uint32_t(f), c));
-            sink.Line(px, py, x, y, TPen::Black);
+            const int16_t s = take.ReadSample(uint32_t(f), c);
+            const int x = area.left + int((double(f) - viewFrom) * xPerFrame);
+            const int y = area.SampleY(c, s);
+            sink.Line(px, py, x, y, fullScale(c, s) || fullScale(c, previous) ? TPen::Clip : TPen::Black);
             px = x;
             py = y;
+            previous = s;
         }
     }
 }
@@ -82,10 +64,9 @@ TGiveWay GiveWay(TSample& take, const TWaveformDisplay& display, TWaveformSink& 
 
 }  // namespace
 
-TWaveformMode ChooseWaveformMode(uint32_t viewLength, uint32_t columns) {
-    const uint32_t fpp = columns ? viewLength / columns : 0;
-    if (fpp == 0) return TWaveformMode::Direct;
-    return fpp > kMaxProbingFrames ? TWaveformMode::Sampled : TWaveformMode::Probing;
+bool ReachesFullScale(const TPcmFormat& format, const TFrameExtremes& extremes, int channel) {
+    const int16_t top = format.BytesPerSample() == 1 ? 32512 : 32767;
+    return !extremes.Empty(channel) && (extremes.min[channel] == -32768 || extremes.max[channel] >= top);
 }
 
 void TWaveformDisplay::Allocate(int channels, int screenWidth) {
@@ -103,14 +84,30 @@ uint32_t TWaveformDisplay::Columns(int channels) const {
     return channels > 0 ? uint32_t(cache.size() / (size_t(channels) * kEntryBytes)) : 0;
 }
 
+TFrameExtremes TWaveformDisplay::Column(uint32_t column, int channels) const {
+    TFrameExtremes e;
+    const uint8_t* entry = cache.data() + size_t(column) * size_t(channels) * kEntryBytes;
+    for (int c = 0; c < std::min(channels, kMaxChannels); ++c, entry += kEntryBytes) {
+        e.min[c] = int16_t(uint16_t(GetLe16(entry) - 32767));
+        e.max[c] = int16_t(uint16_t(GetLe16(entry + 2) - 32767));
+    }
+    return e;
+}
+
+void TWaveformDisplay::SetColumn(uint32_t column, int channels, const TFrameExtremes& extremes) {
+    uint8_t* entry = cache.data() + size_t(column) * size_t(channels) * kEntryBytes;
+    for (int c = 0; c < std::min(channels, kMaxChannels); ++c, entry += kEntryBytes) {
+        PutLe16(entry, uint16_t(int32_t(extremes.min[c]) + 32767));
+        PutLe16(entry + 2, uint16_t(int32_t(extremes.max[c]) + 32767));
+    }
+}
+
 bool ComputeAndDrawWaveform(TSample& take, TWaveformDisplay& display, TWaveformSink& sink, uint32_t viewFrom,
                             uint32_t viewLength, uint32_t firstFrame, uint32_t lastFrame, const TWaveArea& area) {
-    const uint32_t columns = display.Columns(take.Format().channels);
-    const int channels = std::min<int>(take.Format().channels, kMaxChannels);
+    const int stored = take.Format().channels;
+    const uint32_t columns = display.Columns(stored);
+    const int channels = std::min(stored, kMaxChannels);
     if (columns == 0 || viewLength == 0 || !take.Store().Open()) return true;
-    uint8_t* cache = display.cache.data();
-    const uint32_t fpp = viewLength / columns;
-    const TWaveformMode mode = ChooseWaveformMode(viewLength, columns);
 
     take.PushActivity(kActivityReading);
     display.computing = true;
@@ -122,48 +119,27 @@ bool ComputeAndDrawWaveform(TSample& take, TWaveformDisplay& display, TWaveformS
         display.redrawAll = false;
         display.computing = false;
     };
-    if (mode == TWaveformMode::Direct) {
+    if (viewLength < columns) {
         DrawDirect(take, sink, viewFrom, viewLength, firstFrame, lastFrame, area, channels);
         finish();
         return true;
     }
 
-    const double columnsPerFrame = double(columns) / viewLength;
-    const double framesPerColumn = double(viewLength) / columns;
-    const double xPerFrame = double(area.width) / viewLength;
     auto columnOf = [&](uint32_t frame) {
-        const double k = std::trunc(columnsPerFrame * (double(frame) - viewFrom));
-        return uint32_t(std::clamp(k, 0.0, double(columns)));
+        const uint64_t offset = frame > viewFrom ? frame - viewFrom : 0;
+        return uint32_t(std::min<uint64_t>(offset * columns / viewLength, columns));
     };
-    auto firstFrameOf = [&](uint32_t k) { return uint32_t(std::trunc(framesPerColumn * k + viewFrom)); };
+    auto firstFrameOf = [&](uint32_t k) { return uint32_t(viewFrom + uint64_t(viewLength) * k / columns); };
     const uint32_t k1 = columnOf(firstFrame), k2 = columnOf(lastFrame);
-    const uint32_t probes = std::min(fpp, kProbes);
-
-    TRunning running;
+    bool complete = true;
     for (uint32_t k = k1; k < k2; ++k) {
-        const uint32_t f = firstFrameOf(k);
-        if (mode == TWaveformMode::Sampled) {
-            // Each column starts from the previous one's range turned inside out,
-            // so that its line reaches at least to that range.
-            if (k > k1) std::swap(running.min, running.max);
-            ScanBlock(take, f, channels, running);
-        }
-        const int x = area.left + Trunc(double(f - viewFrom) * xPerFrame);
+        TFrameExtremes e;
+        if (!take.Extremes().Extremes(firstFrameOf(k), firstFrameOf(k + 1), e)) complete = false;
+        display.SetColumn(k, stored, e);
+        const TFrameExtremes left = k > 0 ? display.Column(k - 1, stored) : TFrameExtremes{};
+        const int x = ColumnX(area, k, columns);
         for (int c = 0; c < channels; ++c) {
-            int16_t min, max;
-            if (mode == TWaveformMode::Probing) {
-                TRunning probe;
-                probe.Add(c, take.ReadSample(f, c));
-                for (uint32_t i = 1; i < probes; ++i) probe.Add(c, take.ReadSample(f + RandomBelow(fpp), c));
-                probe.Add(c, take.ReadSample(firstFrameOf(k + 1), c));
-                min = probe.min[c];
-                max = probe.max[c];
-            } else {
-                min = running.min[c];
-                max = running.max[c];
-            }
-            DrawColumn(sink, area, c, x, min, max);
-            StoreEntry(cache + (size_t(k) * take.Format().channels + c) * kEntryBytes, min, max);
+            DrawColumn(sink, area, take.Format(), c, x, e, left);
 
             const TGiveWay way = GiveWay(take, display, sink);
             if (way == TGiveWay::Continue) continue;
@@ -180,20 +156,18 @@ bool ComputeAndDrawWaveform(TSample& take, TWaveformDisplay& display, TWaveformS
         }
     }
     finish();
-    return false;
+    return !complete;
 }
 
 void DrawWaveformFromCache(const TSample& take, const TWaveformDisplay& display, TDrawSink& sink,
                            const TWaveArea& area) {
-    const int channels = take.Format().channels;
-    const uint32_t columns = display.Columns(channels);
-    const uint8_t* cache = display.cache.data();
-    const double xPerColumn = columns ? double(area.width) / columns : 0;
+    const int stored = take.Format().channels;
+    const uint32_t columns = display.Columns(stored);
+    TFrameExtremes left;
     for (uint32_t j = 0; j < columns; ++j) {
-        const int x = Trunc(xPerColumn * j + area.left);
-        for (int c = 0; c < std::min(channels, kMaxChannels); ++c) {
-            const uint8_t* entry = cache + (size_t(j) * channels + c) * kEntryBytes;
-            DrawColumn(sink, area, c, x, EntryValue(entry), EntryValue(entry + 2));
-        }
+        const TFrameExtremes column = display.Column(j, stored);
+        for (int c = 0; c < std::min(stored, kMaxChannels); ++c)
+            DrawColumn(sink, area, take.Format(), c, ColumnX(area, j, columns), column, left);
+        left = column;
     }
 }

@@ -21,4 +21,5 @@ void DrawRaisedFrame(QPainter& painter, const QPalette& palette, int l, int t, i
 // The colours of the classic palette (ClassicPalette in look.h).
 constexpr unsigned kLightGrey = 0xC0C0C0;
 constexpr unsigned kBevelShadow = 0x646464;   // RGB(100, 100, 100)
+constexpr unsigned kClipRed = 0xDC0000;       // waveform columns that reach full scale
 constexpr unsigned kFrameShadow = 0x808080;   // RGB(128, 128, 128)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "bevels.h"
 #include "qt_status_line.h"
 
 TQtDrawSink::TQtDrawSink(QPainter& painter, const QPalette& palette)
@@ -15,6 +16,7 @@ QColor TQtDrawSink::PenColour(TPen pen) const {
     switch (pen) {
         case TPen::Grey: return palette_.color(QPalette::Dark);
         case TPen::White: return palette_.color(QPalette::Light);
+        case TPen::Clip: return QColor(QRgb(kClipRed));
         case TPen::Black: break;
     }
     return palette_.color(QPalette::WindowText);

@@ -1,12 +1,15 @@
-// Pictures of a sample window's level meters for docs/screenshots, taken
-// from the screen of the X server this runs on (scripts/screenshots-windows.sh
-// starts one): a new take recording from a virtual input that plays a
-// generated file in real time, its right channel touching full scale once,
-// and a second take monitoring the input before it records. Not a test.
+// Pictures of a sample window for docs/screenshots, taken from the screen of
+// the X server this runs on (scripts/screenshots-windows.sh starts one): a
+// file of single-sample clicks in View All; new takes recording from a
+// virtual input that plays a generated file in real time, its right channel
+// touching full scale once, filling the frame to show the waveform growing,
+// and smaller to show the level meters; and a take monitoring the input
+// before it records. Not a test.
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMdiArea>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
@@ -22,17 +25,38 @@
 #include "app/program.h"
 #include "app/sample_window.h"
 #include "audio/audio_devices.h"
+#include "audio/virtual_devices.h"
 #include "core/sample.h"
 #include "core/wave_header.h"
 #include "widgets/look.h"
 #include "widgets/picture.h"
 #include "widgets/qt_app_context.h"
+#include "picture_frame.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr uint32_t kRate = 44100;
+
+void WriteWave(const fs::path& path, const std::vector<int16_t>& samples) {
+    std::vector<uint8_t> image(kWaveHeaderBytes + samples.size() * 2);
+    BuildWaveHeader(image.data(), TPcmFormat::Make(kRate, 16, 2), uint32_t(samples.size() * 2));
+    for (size_t i = 0; i < samples.size(); ++i) PutLe16(&image[kWaveHeaderBytes + 2 * i], uint16_t(samples[i]));
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return;
+    std::fwrite(image.data(), 1, image.size(), file);
+    std::fclose(file);
+}
+
+// 10 s of silence, single-sample clicks at 2.27 s (+16000), 5.00 s (+32767) and 7.48 s (−32768).
+void WriteClicks(const fs::path& path) {
+    std::vector<int16_t> samples(size_t(10 * kRate) * 2, 0);
+    const std::pair<uint32_t, int16_t> clicks[] = {{uint32_t(2.27 * kRate), 16000}, {5 * kRate, 32767},
+                                                   {uint32_t(7.48 * kRate), -32768}};
+    for (const auto& [frame, value] : clicks) samples[2 * frame] = samples[2 * frame + 1] = value;
+    WriteWave(path, samples);
+}
 
 // Thirty seconds of two tones that swell, the right one louder and at full
 // scale for 20 ms after 0.4 s.
@@ -47,16 +71,7 @@ void WriteInput(const fs::path& path) {
                                    : 0.7 * swell * std::sin(2 * std::numbers::pi * 220 * t);
         samples.insert(samples.end(), {int16_t(std::lround(32767 * left)), int16_t(std::lround(32767 * right))});
     }
-    const std::vector<uint8_t> image = [&] {
-        std::vector<uint8_t> bytes(kWaveHeaderBytes + samples.size() * 2);
-        BuildWaveHeader(bytes.data(), TPcmFormat::Make(kRate, 16, 2), uint32_t(samples.size() * 2));
-        for (size_t i = 0; i < samples.size(); ++i) PutLe16(&bytes[kWaveHeaderBytes + 2 * i], uint16_t(samples[i]));
-        return bytes;
-    }();
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return;
-    std::fwrite(image.data(), 1, image.size(), file);
-    std::fclose(file);
+    WriteWave(path, samples);
 }
 
 void Wait(int ms) {
@@ -72,6 +87,23 @@ bool Shot(const QString& out, const QString& name) {
     if (screen.save(file)) return true;
     std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
     return false;
+}
+
+// Waits for a condition, at most ms milliseconds.
+template <class TDone>
+void WaitFor(TDone done, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void WaitForWaveform(TSampleWindow& window) {
+    WaitFor([&] { return !window.WaveformPending() && !window.View().Display().computing; }, 10000);
+}
+
+// The window over the whole client area of the frame.
+void Fill(TSampleWindow& window, TMainFrame& frame) {
+    window.parentWidget()->setGeometry(QRect(QPoint(0, 0), frame.MdiArea().viewport()->size()));
 }
 
 // File New with the format the dialog proposes, placed at the top left.
@@ -110,13 +142,29 @@ int main(int argc, char** argv) {
         // After the frame has read the settings.
         program.settings.inputDevice = 1;
         context.SetFrame(&frame);
-        frame.move(0, 0);
-        frame.resize(800, 600);
-        frame.show();
-        frame.activateWindow();
-        if (!QTest::qWaitForWindowExposed(&frame)) {
-            std::fprintf(stderr, "the frame was not shown\n");
-            return 1;
+        if (!ShowPictureFrame(frame)) return 1;
+        // Every click reaches its value; those at full scale in the clipping colour.
+        WriteClicks(work / "clicks.wav");
+        if (frame.OpenFile(work / "clicks.wav")) {
+            TSampleWindow* clicks = frame.SampleWindows().last();
+            Fill(*clicks, frame);
+            clicks->HandleCommand(TCommand::ViewAll);
+            clicks->Take().Mark().Set(0, 0);
+            WaitForWaveform(*clicks);
+            if (!Shot(out, QStringLiteral("sample-clicks-view-all"))) status = 1;
+            clicks->parentWidget()->close();
+        }
+        // The waveform grows as the buffers arrive.
+        if (TSampleWindow* take = NewTake(frame)) {
+            Fill(*take, frame);
+            take->HandleCommand(TCommand::Record);
+            WaitFor([&] { return take->Take().Transport().RecordedEnd() >= 4 * kRate; }, 20000);
+            WaitForWaveform(*take);
+            if (!Shot(out, QStringLiteral("sample-recording"))) status = 1;
+            take->HandleCommand(TCommand::Stop);
+            WaitFor([&] { return take->Take().Transport().State() == kTransportIdle; }, 5000);
+            take->Take().SetModified(false);
+            take->parentWidget()->close();
         }
         if (TSampleWindow* take = NewTake(frame)) {
             take->HandleCommand(TCommand::Record);

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/sample_window.h"
 #include "app_test_support.h"
@@ -17,6 +18,16 @@
 #include "view/settings.h"
 
 namespace {
+
+// Takes the waveform's lines and asks for nothing.
+class TNullSink : public TWaveformSink {
+public:
+    void Line(int, int, int, int, TPen) override {}
+    void FillRect(int, int, int, int) override {}
+    void Text(int, int, const std::string&, TTextAlign, bool) override {}
+    bool RepaintRequested() override { return false; }
+    void InvalidateArea(int, int, int, int) override {}
+};
 
 class SampleWindowBench : public TFrameTest {
 protected:
@@ -61,16 +72,40 @@ TEST_F(SampleWindowBench, DISABLED_OpenRepaintAndViewAll) {
         Frame().MdiArea().closeAllSubWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    Settings().directEdit = 1;
-    TSampleWindow& window = OpenTimed(four, "4 h, direct edit");
-    QElapsedTimer timer;
-    timer.start();
-    window.HandleCommand(TCommand::ViewAll);
-    WaitForWaveform(window);
-    std::printf("gui: View All of 4 h %lld ms (%u columns)\n", (long long)timer.elapsed(), window.View().Display().Columns(window.Take().Format().channels));
-    // Sampled mode leaves the cache holding the whole take.
-    EXPECT_FALSE(window.View().WaveformStale());
-    EXPECT_EQ(window.View().View().Length(), window.Take().Length());
+    // View All of four hours, and again after View Previous: from the summary
+    // that the temporary copy made while loading, or that the first View All
+    // of a take edited in place makes.
+    auto viewAll = [](TSampleWindow& window, const std::string& label) {
+        QElapsedTimer timer;
+        timer.start();
+        window.HandleCommand(TCommand::ViewAll);
+        WaitForWaveform(window);
+        std::printf("gui: View All of %s %lld ms (%u columns)\n", label.c_str(), (long long)timer.elapsed(),
+                    window.View().Display().Columns(window.Take().Format().channels));
+        EXPECT_FALSE(window.View().WaveformStale());
+        EXPECT_EQ(window.View().View().Length(), window.Take().Length());
+    };
+    for (int direct : {0, 1}) {
+        Settings().directEdit = int16_t(direct);
+        const std::string label = direct ? "4 h, direct edit" : "4 h, temporary copy";
+        TSampleWindow& window = OpenTimed(four, label.c_str());
+        viewAll(window, label + ", first");
+        window.HandleCommand(TCommand::ViewPrevious);
+        WaitForWaveform(window);
+        viewAll(window, label + ", again");
+        // The columns of a screen 1920 pixels wide, without a window.
+        TWaveformDisplay display;
+        display.Allocate(window.Take().Format().channels, 1920);
+        TNullSink sink;
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(ComputeAndDrawWaveform(window.Take(), display, sink, 0, window.Take().Length(), 0,
+                                            window.Take().Length(), window.View().WaveArea()));
+        std::printf("gui: View All of %s in 1920 columns, without a window, %.1f ms\n", label.c_str(),
+                    double(timer.nsecsElapsed()) / 1e6);
+        Frame().MdiArea().closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <chrono>
 
+#include "widgets/bevels.h"
 #include "widgets/toggle_button.h"
 #include "core/sample.h"
 #include "view/settings.h"
@@ -155,7 +156,7 @@ TEST_F(SampleWindowTest, EscapeAsksThenHaltsTheTakesTask) {
 TEST_F(SampleWindowTest, WaveformBaselineAndFullScaleColumns) {
     Settings().timeRuler = 1;
     TSampleWindow& window = Open(kStereo, SilenceAndFullScale(30 * 44100));
-    // The whole take in 100-frame blocks; the mark moved out of the way.
+    // The whole take; the mark moved out of the way.
     window.HandleCommand(TCommand::ViewAll);
     window.Take().Mark().Push(window.Take().Length(), window.Take().Length());
     window.update();
@@ -168,13 +169,13 @@ TEST_F(SampleWindowTest, WaveformBaselineAndFullScaleColumns) {
         EXPECT_EQ(image.pixel(x, b0), kBlack) << x;
         EXPECT_EQ(image.pixel(x, b0 - 1), kWhite) << x;
         EXPECT_EQ(image.pixel(x, b0 + 1), kWhite) << x;
-        // Full scale: black from about h/2 above to h/2 below the baseline.
+        // Full scale: the clipping red from about h/2 above to h/2 below the baseline.
         const int top = area.SampleY(1, 32767), bottom = area.SampleY(1, -32768);
         EXPECT_LE(std::abs(top - (area.Baseline(1) - h / 2)), 1);
         EXPECT_LE(std::abs(bottom - (area.Baseline(1) + h / 2)), 1);
         // The scroll bar covers the last channel's bottom row.
         const int last = std::min(bottom, window.View().ScrollBarRect().top - 1);
-        for (int y = top; y <= last; ++y) ASSERT_EQ(image.pixel(x, y), kBlack) << x << "," << y;
+        for (int y = top; y <= last; ++y) ASSERT_EQ(image.pixel(x, y), 0xFF000000u | kClipRed) << x << "," << y;
         EXPECT_EQ(image.pixel(x, top - 1), kWhite) << x;
     }
     // A repaint from the cache gives the same picture.
@@ -268,7 +269,8 @@ TEST_F(SampleWindowComputeTest, ViewChangeDuringTheComputationRestartsItForTheWh
     EXPECT_EQ(window.View().View().Length(), 441000u);
     // The whole view drawn: full scale in the second channel at its right end.
     const TWaveArea area = window.View().WaveArea();
-    EXPECT_EQ(image.pixel(area.width, area.Baseline(1) - 20), 0xFFC0C0C0u);  // black under the highlight
+    // The clipping red under the highlight.
+    EXPECT_EQ(image.pixel(area.width, area.Baseline(1) - 20), 0xFF000000u | (kClipRed ^ kLightGrey));
 }
 
 TEST_F(SampleWindowComputeTest, ClosingDuringTheComputationAbortsItAndClosesAfterwards) {

@@ -13,6 +13,7 @@
 #include "widgets/control_names.h"
 #include "app/live_analyzer.h"
 #include "audio/audio_devices.h"
+#include "audio/virtual_devices.h"
 #include "core/app_context.h"
 #include "core/sample.h"
 #include "view/settings.h"
@@ -405,6 +406,50 @@ TEST_F(TransportTest, PlayCursorFollowsThePosition) {
     EXPECT_TRUE(WaitUntil([&] { return Info() == view.PlayingText(150000); }));
     EXPECT_EQ(view.PlayCursorX(), -1);
     Window().View().Display().computing = false;
+}
+
+TEST_F(TransportTest, ThePlayingViewFollowsTheCursorPageByPageUntilTheUserScrolls) {
+    constexpr uint32_t s = 44100;
+    Open(kMono, Ramp(60 * s));
+    Take().Mark().Set(0, 0);
+    TSampleView& view = Window().View();
+    ASSERT_EQ(view.View().To(), 20 * s);
+    Command(TCommand::Play);
+    Held().position = 25 * s * 2;
+    ASSERT_TRUE(WaitUntil([&] { return view.View().From() == 20 * s; }));
+    EXPECT_EQ(view.View().To(), 40 * s);
+    EXPECT_EQ(view.PlayCursorX(), view.FrameToScreen(25 * s));
+    // The user scrolls back: the view stays where the user put it.
+    Window().Apply(view.ScrollTo(0));
+    Held().position = 45 * s * 2;
+    ASSERT_TRUE(WaitUntil([&] { return Info() == view.PlayingText(45 * s); }));
+    EXPECT_EQ(view.View().From(), 0u);
+}
+
+TEST_F(TransportTest, WhileRecordingTheWaveformGrowsAsTheBuffersArrive) {
+    constexpr uint32_t kFrames = 300000;  // 18 whole buffers of 16000 frames, and a part
+    devices_ = std::make_unique<THeldDevices>(kFrames);
+    program_.devices.use = devices_.get();
+    OpenEmpty(kMono);
+    Command(TCommand::Record);
+    ASSERT_EQ(Take().Transport().State(), kTransportRecording);
+    TSampleView& view = Window().View();
+    const uint32_t columns = view.Display().Columns(1);
+    ASSERT_GT(columns, 100u);
+    EXPECT_EQ(view.View().From(), 0u);
+    EXPECT_EQ(view.View().To(), 20u * 44100);
+    // The tone's columns fill from the summary (columns drawn before their
+    // buffers arrived are drawn again on a later tick); those after it stay empty.
+    const uint32_t end = 18 * 16000, filled = uint32_t(uint64_t(end) * columns / view.View().Length());
+    ASSERT_TRUE(WaitUntil([&] {
+        if (Take().Transport().RecordedEnd() != end || view.WaveformStale()) return false;
+        for (uint32_t k = 0; k < filled; ++k)
+            if (view.Display().Column(k, 1).max[0] <= kVirtualToneAmplitude * 9 / 10) return false;
+        return true;
+    }));
+    for (uint32_t k = filled + 1; k < columns; ++k) ASSERT_TRUE(view.Display().Column(k, 1).Empty(0)) << k;
+    EXPECT_EQ(Take().Transport().State(), kTransportRecording);
+    EXPECT_TRUE(Take().IsEmpty());  // the take's length is fixed when the recording closes
 }
 
 TEST_F(TransportTest, AnalyzerOpensAndClosesWithPlayback) {

@@ -49,6 +49,8 @@ TEST_F(RecordTest, EmptyTakeReceivesWholeBuffersThenThePartialOne) {
     EXPECT_EQ(take->Activity(), kActivityIdle);
     EXPECT_EQ(take->Store().OpenCount(), 0);
     EXPECT_EQ(TakeSamples(*take), ramp);
+    // The summary of extremes grew with the buffers.
+    EXPECT_EQ(SummaryMismatch(*take, dir.Path()), "");
     EXPECT_TRUE(take->Transport().RecordingError().empty());
     bool finished = true;
     while (DeliverOne(queue, *take, finished, std::chrono::milliseconds(0))) EXPECT_FALSE(finished);
@@ -79,6 +81,7 @@ TEST_F(RecordTest, RecordingFromTheMarkedStartOverwritesAndKeepsTheFurthestEnd) 
         ASSERT_EQ(RecordAll(*take, c.recordFrames), 1);
         EXPECT_EQ(take->Length(), c.expectedLength);
         EXPECT_EQ(TakeSamples(*take), expected);
+        EXPECT_EQ(SummaryMismatch(*take, dir.Path()), "");
         take.reset();
         devices.reset();
         while (queue.Take(std::chrono::milliseconds(0))) {

@@ -56,17 +56,17 @@ TEST(TakeRecovery, RepairGivesTheHeaderTheFramesTheFileHolds) {
     EXPECT_EQ(TakeSamples(take), RampSamples(300, 2));
 }
 
-TEST(TakeRecovery, DiscardRemovesTheTakeAndItsUndoFiles) {
+TEST(TakeRecovery, DiscardRemovesTheTakeAndItsUndoAndSummaryFiles) {
     TTempDir dir;
     WriteCrashedTake(dir / "DATA12.TMP", 10, 10);
-    for (const char* name : {"undo12-1.tmp", "undo12-37.tmp", "undo13-1.tmp", "undo1-2.tmp"})
-        WriteFileBytes(dir / name, {1});
+    const std::vector<std::string> gone = {"undo12-1.tmp", "undo12-37.tmp", "peaks12-1.tmp", "peaks12-2.tmp"};
+    const std::vector<std::string> kept = {"undo13-1.tmp", "undo1-2.tmp", "peaks13-1.tmp"};
+    for (const auto* names : {&gone, &kept})
+        for (const std::string& name : *names) WriteFileBytes(dir / name, {1});
     DiscardOrphanTake(FindOrphanTakes(dir.Path()).at(0));
     EXPECT_FALSE(FileExists(dir / "DATA12.TMP"));
-    EXPECT_FALSE(FileExists(dir / "undo12-1.tmp"));
-    EXPECT_FALSE(FileExists(dir / "undo12-37.tmp"));
-    EXPECT_TRUE(FileExists(dir / "undo13-1.tmp"));
-    EXPECT_TRUE(FileExists(dir / "undo1-2.tmp"));
+    for (const std::string& name : gone) EXPECT_FALSE(FileExists(dir / name)) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(FileExists(dir / name)) << name;
 }
 
 TEST(TakeRecovery, AFallBackToATemporaryCopyIsHeldToo) {
@@ -292,6 +292,7 @@ TEST(TakeRecovery, RestoringGivesBackTheTakeAsItWasBeforeTheInterruptedEffect) {
     EXPECT_NE(TakeSamples(take), before);
     ASSERT_TRUE(RestoreStateBeforeInterruption(take, orphans[0], nullptr));
     EXPECT_EQ(TakeSamples(take), before);
+    EXPECT_EQ(SummaryMismatch(take, dir.Path()), "");
 }
 
 // A take a crash left with its history complete is recovered with it: every

@@ -162,6 +162,7 @@ private:
         ASSERT_EQ(take_->Length(), state.length) << where << History();
         ASSERT_EQ(take_->IsEmpty(), state.empty) << where << History();
         ASSERT_TRUE(Sound() == state.sound) << where << History();
+        ASSERT_EQ(SummaryMismatch(*take_, dir_.Path()), "") << where << History();
     }
     // The changes and steps so far, for a failure's message.
     std::string History() const {

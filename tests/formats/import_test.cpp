@@ -62,6 +62,10 @@ TEST_P(SoxFileTest, OpensWithTheRightLengthRateAndSamples) {
     double worst = 0;
     for (size_t i = 0; i < ours.size(); ++i) worst = std::max(worst, std::abs(ours[i] - std::round(theirs[i])));
     EXPECT_LE(worst, c.tolerance);
+    // The summary of extremes was made on the way.
+    TFrameExtremes first;
+    EXPECT_TRUE(take.Extremes().KnownEntry(0, 0, first));
+    EXPECT_EQ(SummaryMismatch(take, dir_.Path()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(

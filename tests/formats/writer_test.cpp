@@ -147,8 +147,8 @@ TEST_F(WriterTest, AFailedOrCancelledWriteLeavesTheTargetAsItWas) {
     EXPECT_FALSE(Write(TSoundFileType::Flac, take_->Format(), target));
     EXPECT_TRUE(TestContext().errors.empty());
     EXPECT_EQ(ReadFileBytes(target), (std::vector<uint8_t>{'o', 'l', 'd'}));
-    // The take, its state file and the target.
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), fs::directory_iterator()), 3);
+    // The take, its state file, its two summary files and the target.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), fs::directory_iterator()), 5);
 }
 
 TEST_F(WriterTest, AWaveFilePastFourGigabytesIsRefused) {

@@ -31,6 +31,7 @@
 #include "playlist/playlist.h"
 #include "playlist/playlist_file.h"
 #include "playlist/ui/playlist_window.h"
+#include "picture_frame.h"
 
 namespace fs = std::filesystem;
 
@@ -116,14 +117,7 @@ int main(int argc, char** argv) {
         TProgram program(devices);
         TMainFrame frame(context, program.Parts());
         context.SetFrame(&frame);
-        frame.move(0, 0);
-        frame.resize(800, 600);
-        frame.show();
-        frame.activateWindow();
-        if (!QTest::qWaitForWindowExposed(&frame)) {
-            std::fprintf(stderr, "the frame was not shown\n");
-            return 1;
-        }
+        if (!ShowPictureFrame(frame)) return 1;
         WriteTake(work / "swell.wav");
         WriteList(work / "swell.plf");
         frame.OpenFile(work / "swell.wav");

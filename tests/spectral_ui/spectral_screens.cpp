@@ -33,6 +33,7 @@
 #include "spectral/ui/spectrogram_window.h"
 #include "spectral/ui/spectrum_analyzer.h"
 #include "spectral/ui/spectrum_window.h"
+#include "picture_frame.h"
 
 namespace fs = std::filesystem;
 
@@ -224,14 +225,7 @@ int main(int argc, char** argv) {
         TProgram program(devices);
         TMainFrame frame(context, program.Parts());
         context.SetFrame(&frame);
-        frame.move(0, 0);
-        frame.resize(800, 600);
-        frame.show();
-        frame.activateWindow();
-        if (!QTest::qWaitForWindowExposed(&frame)) {
-            std::fprintf(stderr, "the frame was not shown\n");
-            return 1;
-        }
+        if (!ShowPictureFrame(frame)) return 1;
         TScreens screens(frame, argv[1], QString::fromLocal8Bit(argv[2]));
         Spectrograms(screens);
         Stereo(screens);

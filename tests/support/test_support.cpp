@@ -120,6 +120,15 @@ std::vector<int16_t> RampSamples(uint32_t frames, int channels) {
     return samples;
 }
 
+std::vector<int16_t> NoiseSamples(uint32_t frames, int channels, uint32_t seed, int divisor) {
+    std::vector<int16_t> samples(size_t(frames) * size_t(channels));
+    for (int16_t& s : samples) {
+        seed = seed * 1664525u + 1013904223u;
+        s = int16_t(int16_t(seed >> 16) / divisor);
+    }
+    return samples;
+}
+
 std::unique_ptr<TSample> MakeTake(const std::filesystem::path& dir, const TPcmFormat& format,
                                   const std::vector<int16_t>& samples) {
     const auto file = dir / ("source-" + std::to_string(samples.size()) + ".wav");
@@ -227,6 +236,32 @@ TProgramRun RunProgram(const std::vector<std::string>& argv, const std::filesyst
 std::string CliPath() {
     const char* cli = std::getenv("TAMSORA_CLI");
     return cli ? cli : "";
+}
+
+std::string SummaryMismatch(TSample& take, const std::filesystem::path& dir) {
+    const std::vector<int16_t> samples = TakeSamples(take);
+    auto fresh = MakeTake(dir, take.Format(), samples);
+    if (!take.Store().Open() || !fresh->Store().Open()) return "the store does not open";
+    std::string mismatch;
+    const uint32_t frames = take.Length();
+    for (int level = 0; level < TExtremesSummary::kLevels && mismatch.empty(); ++level) {
+        const uint64_t unit = level == 0 ? TExtremesSummary::kBlockFrames
+                                         : uint64_t(TExtremesSummary::kBlockFrames) * TExtremesSummary::kBlockFrames;
+        for (uint64_t b = 0; b * unit < frames && mismatch.empty(); ++b) {
+            const std::string where = "level " + std::to_string(level) + " block " + std::to_string(b);
+            TFrameExtremes kept, expected, read, freshRead;
+            if (take.Extremes().KnownEntry(level, uint32_t(b), kept) &&
+                !(fresh->Extremes().KnownEntry(level, uint32_t(b), expected) && kept == expected))
+                mismatch = where + ": a stale entry is kept";
+            const uint32_t end = uint32_t(std::min<uint64_t>((b + 1) * unit, frames));
+            if (!take.Extremes().Extremes(uint32_t(b * unit), end, read) ||
+                !fresh->Extremes().Extremes(uint32_t(b * unit), end, freshRead) || !(read == freshRead))
+                mismatch = where + ": the extremes read differ";
+        }
+    }
+    take.Store().Close();
+    fresh->Store().Close();
+    return mismatch;
 }
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds bound) {

@@ -74,6 +74,8 @@ std::vector<std::string> DirectoryNames(const std::filesystem::path& dir);
 std::vector<uint8_t> MakeWaveImage(const TPcmFormat& format, const std::vector<int16_t>& samples);
 // n frames of a ramp: frame f, channel c holds (f * 7 + c * 1000) % 30000 - 15000.
 std::vector<int16_t> RampSamples(uint32_t frames, int channels);
+// n frames of a deterministic noise of samples up to ±32768 / divisor.
+std::vector<int16_t> NoiseSamples(uint32_t frames, int channels, uint32_t seed, int divisor = 1);
 // n frames of a tone with a period of whole frames, the same in every
 // channel: a sine (rounded; with a period divisible by 4 it reaches ±amplitude
 // exactly) or a square (+amplitude for the first half of each period).
@@ -194,3 +196,9 @@ bool InTestCommand();
 
 // All samples of a take, interleaved.
 std::vector<int16_t> TakeSamples(TSample& take);
+
+// Where the take's extremes summary disagrees with one built afresh from the
+// take's samples (by loading them into a new take in dir), or empty: every
+// entry it keeps equals the fresh one, and so do the extremes it gives for
+// every block of both levels.
+std::string SummaryMismatch(TSample& take, const std::filesystem::path& dir);

@@ -2,6 +2,7 @@
 
 #include "core/clipboard.h"
 #include "core/sample.h"
+#include "core/temp_dir.h"
 #include "view/sample_view.h"
 #include "core/undo_store.h"
 #include "recording_sink.h"
@@ -638,6 +639,81 @@ TEST_F(SampleViewTest, PaintComputesTheRepaintedColumnsThenDrawsFromTheCache) {
 
     take_->Store().SetPath(dir_ / "missing.tmp");
     EXPECT_FALSE(view_->PaintWaveform(plain, 0, 621));
+}
+
+TEST_F(SampleViewTest, PlaybackPagesTheViewAfterTheCursorUntilTheUserMovesIt) {
+    constexpr uint32_t s = 44100;
+    LongTake(100 * s);
+    ExpectView(0, 20 * s);
+    view_->StartPlayCursor(0);
+    EXPECT_FALSE(view_->AdvancePlayCursor(19 * s).redrawAll);  // inside the view only the cursor moves
+    ExpectView(0, 20 * s);
+    const TViewUpdate u = view_->AdvancePlayCursor(20 * s);
+    EXPECT_TRUE(u.redrawAll && u.scrollBar && u.statusTexts && u.overlay);
+    ExpectView(20 * s, 40 * s);
+    view_->AdvancePlayCursor(65 * s);  // past the next page: the page that holds it
+    ExpectView(60 * s, 80 * s);
+    view_->AdvancePlayCursor(95 * s);  // the last page ends at the take's end
+    ExpectView(80 * s, 100 * s);
+    EXPECT_EQ(view_->View().Depth(), 1);  // no history entries
+
+    // A new playback before the view: the view starts at the cursor.
+    view_->StartPlayCursor(1000);
+    view_->AdvancePlayCursor(1000);
+    ExpectView(1000, 1000 + 20 * s);
+    // Once the user has scrolled, the view stays where it was put.
+    view_->ScrollBy(1);
+    const uint32_t from = view_->View().From();
+    view_->AdvancePlayCursor(90 * s);
+    EXPECT_EQ(view_->View().From(), from);
+}
+
+TEST_F(SampleViewTest, ARecordingIntoAnEmptyTakeShowsItsWaveformGrowing) {
+    constexpr uint32_t s = 44100;
+    screenWidth_ = 600;
+    take_ = std::make_unique<TSample>(&kStereo16, ClaimTakeNumber(dir_.Path()), dir_.Path(), false, false);
+    OpenView();
+    ASSERT_FALSE(view_->ShowsSound());
+    // As the engine records: transport state 2, buffers written past the end.
+    take_->Transport().SetState(kTransportRecording);
+    ASSERT_TRUE(take_->Store().Open());
+    uint32_t end = 0;
+    auto record = [&](uint32_t frames, int16_t value) {
+        const std::vector<int16_t> samples(size_t(frames) * 2, value);
+        take_->Store().WriteBlock(take_->FrameOffset(end), samples.data(), frames * 4);
+        end += frames;
+        return end;
+    };
+    auto waveColumns = [&](const TRecordingSink& sink) {
+        size_t n = 0;
+        for (const auto& l : sink.lines) n += l.y0 >= view_->WaveArea().top;
+        return n;
+    };
+
+    const TViewUpdate started = view_->StartRecordingView();
+    EXPECT_TRUE(started.eraseAll && started.redrawAll);
+    ExpectView(0, 20 * s);
+    EXPECT_TRUE(view_->ShowsSound());
+    EXPECT_EQ(view_->RulerHeight(), TSampleView::kRulerHeight);
+    TRecordingSink empty;
+    ASSERT_TRUE(view_->PaintWaveform(empty, 0, 621));
+    EXPECT_EQ(waveColumns(empty), 0u);  // nothing recorded yet
+
+    // 5 seconds: a quarter of the columns, drawn as a stretch.
+    const TViewUpdate grown = view_->AdvanceRecording(record(5 * s, 12000));
+    ASSERT_TRUE(grown.stretch);
+    TRecordingSink part;
+    ASSERT_TRUE(view_->PaintWaveform(part, grown.stretchLeft, grown.stretchRight + 1));
+    EXPECT_EQ(waveColumns(part), 2u * 150);
+    for (uint32_t k = 0; k < 600; ++k)
+        ASSERT_EQ(view_->Display().Column(k, 2).max[1], k < 150 ? 12000 : -32768) << k;
+
+    // Past the page's end: the next page.
+    EXPECT_TRUE(view_->AdvanceRecording(record(16 * s, -7000)).redrawAll);
+    ExpectView(20 * s, 40 * s);
+    EXPECT_TRUE(take_->IsEmpty());  // the length comes when the recording closes
+    take_->Store().Close();
+    take_->Transport().SetState(kTransportIdle);
 }
 
 class SampleViewEditTest : public SampleViewTest {

@@ -26,40 +26,29 @@ protected:
     TWaveformDisplay display_;
 };
 
-TEST(WaveformMode, ChosenByFramesPerColumn) {
-    struct {
-        uint32_t viewLength;
-        TWaveformMode mode;
-    } cases[] = {
-        {kColumns - 1, TWaveformMode::Direct},
-        {kColumns, TWaveformMode::Probing},
-        {1200 * kColumns + kColumns - 1, TWaveformMode::Probing},
-        {1201 * kColumns, TWaveformMode::Sampled},
-    };
-    for (const auto& c : cases) EXPECT_EQ(ChooseWaveformMode(c.viewLength, kColumns), c.mode) << c.viewLength;
-}
-
 TEST_F(WaveformTest, ConstantTakesDrawAtTheirLevelAroundEachBaseline) {
     struct {
         int16_t left, right;
         int leftTop, rightTop;  // each column covers top … top (one pixel)
+        TPen pen;
     } cases[] = {
-        {0, 0, 80, 190},
-        {32767, -32768, 80 - 49, 190 + 50},  // full scale reaches about h/2 from the baseline
-        {-32768, 32767, 80 + 50, 190 - 49},
+        {0, 0, 80, 190, TPen::Black},
+        // Full scale reaches about h/2 from the baseline, inside the channel, in the clipping pen.
+        {32767, -32768, 80 - 49, 190 + 49, TPen::Clip},
+        {-32768, 32767, 80 + 49, 190 - 49, TPen::Clip},
     };
     for (const auto& c : cases) {
         std::vector<int16_t> samples;
         for (int f = 0; f < 500; ++f) samples.insert(samples.end(), {c.left, c.right});
         auto take = Take(kStereo16, samples);
         TRecordingSink sink;
-        // 50 frames a column, inside a longer take so that every probe reads data.
+        // 50 frames a column.
         EXPECT_FALSE(ComputeAndDrawWaveform(*take, display_, sink, 0, 400, 0, 400, kArea));
         ASSERT_EQ(sink.lines.size(), 2 * kColumns);
         for (uint32_t k = 0; k < kColumns; ++k) {
             const int x = 10 + int(k);
-            EXPECT_EQ(sink.lines[2 * k], (TRecordingSink::TLine{x, c.leftTop, x, c.leftTop + 1, TPen::Black}));
-            EXPECT_EQ(sink.lines[2 * k + 1], (TRecordingSink::TLine{x, c.rightTop, x, c.rightTop + 1, TPen::Black}));
+            EXPECT_EQ(sink.lines[2 * k], (TRecordingSink::TLine{x, c.leftTop, x, c.leftTop + 1, c.pen}));
+            EXPECT_EQ(sink.lines[2 * k + 1], (TRecordingSink::TLine{x, c.rightTop, x, c.rightTop + 1, c.pen}));
         }
     }
 }
@@ -91,7 +80,9 @@ TEST_F(WaveformTest, ShortViewIsDrawnFrameByFrameAndStaysStale) {
     int px = 10, py = area.SampleY(0, samples[2]);
     for (uint32_t i = 0; i < 8; ++i) {
         const int x = 10 + 10 * int(i), y = area.SampleY(0, samples[2 + i]);
-        EXPECT_EQ(sink.lines[i], (TRecordingSink::TLine{px, py, x, y, TPen::Black})) << i;
+        // Lines to and from the full-scale frames 4 and 5 are drawn in the clipping pen.
+        const TPen pen = i >= 2 && i <= 4 ? TPen::Clip : TPen::Black;
+        EXPECT_EQ(sink.lines[i], (TRecordingSink::TLine{px, py, x, y, pen})) << i;
         px = x;
         py = y;
     }
@@ -99,24 +90,57 @@ TEST_F(WaveformTest, ShortViewIsDrawnFrameByFrameAndStaysStale) {
     EXPECT_EQ(take->Activity(), kActivityIdle);
 }
 
-TEST_F(WaveformTest, SampledColumnsScanTheirFirstHundredFramesAndLinkToTheirNeighbour) {
-    constexpr uint32_t fpp = 1201;
-    std::vector<int16_t> samples(fpp * kColumns, 0);
-    std::fill(samples.begin(), samples.begin() + fpp, 20000);
-    std::fill(samples.begin() + fpp, samples.begin() + 2 * fpp, -20000);
-    samples[3 * fpp + 99] = 30000;   // last frame of column 3's block
-    samples[5 * fpp + 100] = 30000;  // just after column 5's block
+TEST_F(WaveformTest, EveryColumnHoldsExactlyTheExtremesOfItsFrames) {
+    // Views from a few frames a column to many level-1 blocks a column,
+    // starting and ending inside blocks.
+    struct {
+        uint32_t from, length;
+    } views[] = {{3, kColumns}, {1000, 1999}, {255, 70000}, {70001, 65536 * 2 + 7}, {0, 300000}};
+    for (const TPcmFormat& format : {kStereo16, kMono16, TPcmFormat::Make(22050, 8, 1), TPcmFormat::Make(22050, 8, 2)}) {
+        const std::vector<int16_t> samples = NoiseSamples(300000, format.channels, 7);
+        auto take = Take(format, samples);
+        const std::vector<int16_t> stored = TakeSamples(*take);  // as the take's encoding keeps them
+        for (const auto& v : views) {
+            TRecordingSink sink;
+            ASSERT_FALSE(ComputeAndDrawWaveform(*take, display_, sink, v.from, v.length, v.from, v.from + v.length, kArea));
+            for (uint32_t k = 0; k < kColumns; ++k) {
+                const uint32_t first = v.from + uint32_t(uint64_t(v.length) * k / kColumns);
+                const uint32_t end = v.from + uint32_t(uint64_t(v.length) * (k + 1) / kColumns);
+                const TFrameExtremes column = display_.Column(k, format.channels);
+                for (int c = 0; c < format.channels; ++c) {
+                    int16_t lo = 32767, hi = -32768;
+                    for (uint32_t f = first; f < end; ++f) {
+                        lo = std::min(lo, stored[size_t(f) * format.channels + c]);
+                        hi = std::max(hi, stored[size_t(f) * format.channels + c]);
+                    }
+                    EXPECT_EQ(column.min[c], lo) << format.Describe() << " view " << v.from << " column " << k;
+                    EXPECT_EQ(column.max[c], hi) << format.Describe() << " view " << v.from << " column " << k;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(WaveformTest, ColumnsThatDoNotMeetAreJoinedToTheirLeftNeighbour) {
+    // 10 frames a column: 20000, then -20000, then 0, then a lone 30000 frame.
+    std::vector<int16_t> samples(80, 0);
+    std::fill(samples.begin(), samples.begin() + 10, 20000);
+    std::fill(samples.begin() + 10, samples.begin() + 20, -20000);
+    samples[35] = 30000;
     auto take = Take(kMono16, samples);
     TRecordingSink sink;
-    EXPECT_FALSE(ComputeAndDrawWaveform(*take, display_, sink, 0, fpp * kColumns, 0, fpp * kColumns, kArea));
+    EXPECT_FALSE(ComputeAndDrawWaveform(*take, display_, sink, 0, 80, 0, 80, kArea));
     ASSERT_EQ(sink.lines.size(), kColumns);
     auto span = [&](uint32_t k) { return std::pair{sink.lines[k].y0, sink.lines[k].y1}; };
     const int y20000 = kArea.SampleY(0, 20000), yMinus20000 = kArea.SampleY(0, -20000), y0 = kArea.SampleY(0, 0);
     EXPECT_EQ(span(0), (std::pair{y20000, y20000 + 1}));
     EXPECT_EQ(span(1), (std::pair{y20000, yMinus20000 + 1}));  // reaches up to column 0
-    EXPECT_EQ(span(2), (std::pair{y0, y0 + 1}));  // meets column 1 at 0
+    EXPECT_EQ(span(2), (std::pair{y0, yMinus20000 + 1}));       // and down to column 1
     EXPECT_EQ(span(3), (std::pair{kArea.SampleY(0, 30000), y0 + 1}));
-    EXPECT_EQ(span(5), (std::pair{y0, y0 + 1}));
+    EXPECT_EQ(span(4), (std::pair{y0, y0 + 1}));  // meets column 3 at 0
+    // The cache keeps each column's own extremes.
+    EXPECT_EQ(display_.Column(2, 1).min[0], 0);
+    EXPECT_EQ(display_.Column(2, 1).max[0], 0);
 }
 
 enum class TInterruption { Repaint, Abort, Halt };
