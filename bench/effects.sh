@@ -41,6 +41,8 @@ cases=(
   "chorus / sox chorus|chorus --frequency 5 --delay 22 --volume 100|chorus 0.7 0.9 55 0.4 0.25 2 -t|10000"
   "reverb (Concert hall 1) / sox reverb|reverb --algorithm $REPO_DIR/resources/reverb/concert_hall_1.rev --time 1.5 --level 0.3|reverb|0"
   "six-band EQ / six sox equalizer|eq --file $eq|$sox_eq|0"
+  "low-pass 2000 Hz / sox lowpass 2000|lowpass --cutoff 2000|lowpass 2000|0"
+  "stereo enhancement / sox remix cross-feed|stereo --left-ms 30 --right-ms 50 --gain 0.3|remix -m 1,2v0.3 2,1v0.3|0"
   "pitch up a fifth / sox pitch 700|transpose --ratio 1.4983 --keep-duration --lowpass|pitch 700|1600"
   "time stretch 150 % / sox tempo 0.6667|stretch --factor 1.5|tempo 0.6667|1600"
 )

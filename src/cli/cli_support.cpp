@@ -256,6 +256,8 @@ bool SaveCliTake(TSample& take, const std::string& out, const TCliArgs& args, TS
         Context().ErrorBox("tamsora-cli: ", error);
         return false;
     }
+    // Nothing reads the take after this save: its file may become the output.
+    take.SetMoveOnSave();
     return WriteCliOutput(out, [&](const std::filesystem::path& path) {
         std::string note;
         const bool saved = SaveSoundFile(take, type, quality, path, status, &note);

@@ -112,7 +112,7 @@ bool CheckWriteOptions(const TCliArgs& args, const std::string& out, std::string
 // The lossy types' quality from --encoding-quality (0 … 10, default 5) as 0 … 1.
 bool EncodingQuality(const TCliArgs& args, double& quality, std::string& error);
 // Saves the take as OUT in the type the write options pick; OUT "-" writes
-// the file to standard output.
+// the file to standard output. The take's last use: its file may become OUT.
 bool SaveCliTake(TSample& take, const std::string& out, const TCliArgs& args, TStatusLine* status);
 // Runs write with a file that goes to standard output afterwards when OUT is
 // "-", else with OUT itself.

@@ -157,20 +157,38 @@ bool TDataStore::WriteBackDirty() {
 
 bool TDataStore::Flush() { return openCount_ == 0 || WriteBackDirty(); }
 
-void TDataStore::Refill(uint32_t offset, TWindow& window) {
+void TDataStore::Refill(uint32_t offset, TWindow& window, bool centred) {
     WriteBackDirty();
-    constexpr uint32_t half = kWindowBytes / 2;
+    const uint32_t before = centred ? kWindowBytes / 2 : 0;
     if (size_ < kWindowBytes) {
         window.start = 0;
         window.end = size_;
     } else {
-        if (offset < half) window.start = 0;
-        else if (uint64_t(offset) + half > size_) window.start = size_ - kWindowBytes;
-        else window.start = offset - half;
+        if (offset < before) window.start = 0;
+        else if (uint64_t(offset) - before + kWindowBytes > size_) window.start = size_ - kWindowBytes;
+        else window.start = offset - before;
         window.end = window.start + kWindowBytes;
     }
     if (!PositionedRead(fd_, FileOffset(window.start), window.data, window.end - window.start))
         Context().ErrorBox("Cannot read from temporary file.", "");
+}
+
+void TDataStore::Empty(TWindow& window) {
+    if (window.dirty) {
+        window.dirty = false;
+        if (!WriteBack(window)) NoteFailedWrite(true);
+    }
+    window.start = window.end = 0;
+}
+
+uint8_t* TDataStore::EditSpanMiss(uint32_t offset, uint32_t unit, uint32_t& bytes) {
+    bytes = 0;
+    if (offset >= size_) return nullptr;
+    if (!(offset - read_.start < read_.end - read_.start && read_.end - offset >= unit)) Refill(offset, read_, false);
+    if (Touches(write_, offset, read_.end - offset)) Empty(write_);
+    read_.dirty = true;
+    bytes = (read_.end - offset) / unit * unit;
+    return read_.data + (offset - read_.start);
 }
 
 uint8_t TDataStore::ReadByteMiss(uint32_t offset) {

@@ -82,6 +82,22 @@ public:
         return nullptr;
     }
 
+    // Bytes [offset, offset + bytes) of the file in the read window, for
+    // reading and writing in place: bytes is what the window holds from
+    // offset on, cut to a whole number of units, and at least one unit (the
+    // window is moved to begin at offset when it holds less). The write
+    // window is emptied first where it holds any of these bytes, so no copy
+    // can go stale, and the read window counts as written. Valid until the
+    // next access to the store; a pump may make one. Null past the size.
+    uint8_t* EditSpan(uint32_t offset, uint32_t unit, uint32_t& bytes) {
+        const uint32_t at = offset - read_.start;
+        if (!(at < read_.end - read_.start && read_.end - offset >= unit) || Touches(write_, offset, read_.end - offset))
+            return EditSpanMiss(offset, unit, bytes);
+        read_.dirty = true;
+        bytes = (read_.end - offset) / unit * unit;
+        return read_.data + at;
+    }
+
     bool ReadBlock(uint32_t offset, void* buffer, uint32_t count);
     bool WriteBlock(uint32_t offset, const void* buffer, uint32_t count);
     // Copies count bytes of another file (from sourceOffset) into this
@@ -141,7 +157,13 @@ private:
     }
     uint8_t ReadByteMiss(uint32_t offset);
     void WriteByteMiss(uint32_t offset, uint8_t value);
-    void Refill(uint32_t offset, TWindow& window);
+    uint8_t* EditSpanMiss(uint32_t offset, uint32_t unit, uint32_t& bytes);
+    // Writes back what the window holds (when dirty) and empties it.
+    void Empty(TWindow& window);
+    // centred: the window holds 32000 bytes before the offset where it can
+    // (reads and writes that move either way); otherwise it begins there
+    // (spans that walk forwards).
+    void Refill(uint32_t offset, TWindow& window, bool centred = true);
     bool WriteBack(const TWindow& window);
     void Notify(uint32_t offset, const void* data, uint32_t count, bool written);
     // Writes back every dirty window and clears its flag.

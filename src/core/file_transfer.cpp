@@ -147,19 +147,31 @@ TCopyResult CopyChunks(uint64_t count, TStatusLine* status, const std::string& t
 
 // Copies the next n bytes from one file position to another, in the kernel
 // where the filesystems allow it and nobody watches the chunks; a watcher is
-// told of each chunk with the destination offset it went to.
+// told of each chunk with the destination offset it went to. The kernel
+// copies up to kKernelBlock bytes a call, ahead of the chunks that progress
+// and Escape count: fewer calls, mostly on whole pages; never past the count
+// of the whole copy.
 class TFileToFile {
 public:
-    TFileToFile(int in, uint64_t inAt, int out, uint64_t outAt, uint8_t* buffer, const TChunkWritten& written)
-        : in_(in), out_(out), inAt_(inAt), outAt_(outAt), buffer_(buffer), written_(written), kernelCopy_(!written) {}
+    static constexpr uint64_t kKernelBlock = 4 << 20;
+
+    TFileToFile(int in, uint64_t inAt, int out, uint64_t outAt, uint64_t count, uint8_t* buffer,
+                const TChunkWritten& written)
+        : in_(in), out_(out), inAt_(inAt), outAt_(outAt), left_(count), buffer_(buffer), written_(written),
+          kernelCopy_(!written) {}
 
     TCopyResult operator()(size_t n) {
+        const size_t early = std::min<uint64_t>(n, ahead_);
+        ahead_ -= early;
+        n -= early;
         while (n > 0 && kernelCopy_) {
             off_t from = off_t(inAt_), to = off_t(outAt_);
-            const ssize_t done = ::copy_file_range(in_, &from, out_, &to, n, 0);
+            const size_t want = std::max<uint64_t>(n, std::min(kKernelBlock, left_));
+            const ssize_t done = ::copy_file_range(in_, &from, out_, &to, want, 0);
             if (done > 0) {
                 Advance(size_t(done));
-                n -= size_t(done);
+                ahead_ = size_t(done) > n ? size_t(done) - n : 0;
+                n -= std::min(n, size_t(done));
                 continue;
             }
             if (done == 0) return TCopyResult::ReadError;  // the source ended early
@@ -181,10 +193,13 @@ private:
     void Advance(size_t n) {
         inAt_ += n;
         outAt_ += n;
+        left_ -= std::min<uint64_t>(left_, n);
     }
 
     int in_, out_;
     uint64_t inAt_, outAt_;
+    uint64_t left_;
+    uint64_t ahead_ = 0;  // bytes copied beyond the chunks counted so far
     uint8_t* buffer_;
     const TChunkWritten& written_;
     bool kernelCopy_;
@@ -219,7 +234,8 @@ TCopyResult CopyBetween(const TFileRef& destination, const TFileRef& source, uin
     }
     Context().PumpPaints();
     return CopyChunks(uint64_t(count), status, text,
-                      TFileToFile(source.fd, sourceOffset, destination.fd, destinationOffset, buffer, written));
+                      TFileToFile(source.fd, sourceOffset, destination.fd, destinationOffset, uint64_t(count), buffer,
+                                  written));
 }
 
 TCopyResult RunBetween(const TFileRef& destination, uint64_t offset, uint64_t count, uint8_t* buffer,
@@ -402,18 +418,40 @@ bool TReplacementFile::LinkUnderHiddenName() {
     return false;
 }
 
-bool TReplacementFile::Commit() {
-    // The target's permissions; a new file gets the usual ones.
+namespace {
+
+// Gives a new file the permissions of the target it is to replace (a new
+// target gets the usual ones) and flushes it to the disk.
+bool ReadyToReplace(int fd, const fs::path& target) {
     struct stat st;
     mode_t mode;
-    if (::stat(target_.c_str(), &st) == 0) {
+    if (::stat(target.c_str(), &st) == 0) {
         mode = st.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    const bool written = fd_ >= 0 && ::fchmod(fd_, mode) == 0 && ::fsync(fd_) == 0;
+    return ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+}
+
+}  // namespace
+
+bool MoveIntoPlace(const fs::path& file, const fs::path& target) {
+    const fs::path resolved = ResolveOutputFile(target);
+    if (resolved.empty()) return false;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool ready = fd >= 0 && ReadyToReplace(fd, resolved);
+    if (fd >= 0) ::close(fd);
+    if (!ready || ::rename(file.c_str(), resolved.c_str()) != 0) {
+        Context().ErrorBox("Cannot write to ", target.string());
+        return false;
+    }
+    return true;
+}
+
+bool TReplacementFile::Commit() {
+    const bool written = fd_ >= 0 && ReadyToReplace(fd_, target_);
     if (!written || (unnamed_ && !LinkUnderHiddenName()) || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
         Context().ErrorBox("Cannot write to ", requested_.string());
         return false;

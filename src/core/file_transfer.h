@@ -73,6 +73,12 @@ private:
     std::filesystem::path path_;
 };
 
+// Puts a complete file in the place of target in one step, as a
+// replacement file's Commit does (the target's permissions, flushed to the
+// disk, renamed over it); the file must lie on target's filesystem. On
+// failure reports "Cannot write to " + target, and the file stays where it was.
+bool MoveIntoPlace(const std::filesystem::path& file, const std::filesystem::path& target);
+
 // A new file that replaces a target only when committed, so the target stays
 // byte for byte as it was when the writing fails, is cancelled or the program
 // dies. Where the file system allows it the new file has no name until it is

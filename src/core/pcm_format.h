@@ -40,3 +40,18 @@ inline void PutLe16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(
 inline void PutLe32(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); p[2] = uint8_t(v >> 16); p[3] = uint8_t(v >> 24);
 }
+
+// One sample of PCM data of kBytes bytes as the signed 16-bit value that
+// sample access gives, and back: 8-bit samples are unsigned with 128 as
+// silence (byte − 128) × 256, stored as the high byte + 128; 16-bit samples
+// are signed, low byte first.
+template <int kBytes>
+inline int16_t DecodeSample(const uint8_t* p) {
+    if constexpr (kBytes == 1) return int16_t((int32_t(*p) - 128) * 256);
+    else return int16_t(GetLe16(p));
+}
+template <int kBytes>
+inline void EncodeSample(uint8_t* p, int16_t value) {
+    if constexpr (kBytes == 1) *p = uint8_t((value >> 8) + 128);
+    else PutLe16(p, uint16_t(value));
+}

@@ -31,25 +31,15 @@ void TSample::SetFormat(const TPcmFormat& format) {
     if (!(format == extremes_.Format())) extremes_.Reset(format);
 }
 
-int16_t TSample::ReadSampleInterpolated(uint64_t position, int channel, uint32_t divisor) {
-    const uint64_t n = position / divisor;
-    const int32_t r = int32_t(position % divisor);
-    if (n >= length_) return 0;
-    const int32_t s0 = ReadSample(uint32_t(n), channel);
-    const int32_t s1 = n + 1 < length_ ? ReadSample(uint32_t(n + 1), channel) : 0;
-    return int16_t((s0 * (int32_t(divisor) - r) + s1 * r) / int32_t(divisor));
-}
-
 int16_t TSample::ReadImageSample(const TPcmFormat& format, const uint8_t* data, uint32_t frame, int channel) {
     const size_t index = size_t(frame) * format.channels + size_t(channel);
-    if (format.BytesPerSample() == 1) return int16_t((int32_t(data[index]) - 128) * 256);
-    return int16_t(GetLe16(data + 2 * index));
+    return format.BytesPerSample() == 1 ? DecodeSample<1>(data + index) : DecodeSample<2>(data + 2 * index);
 }
 
 void TSample::WriteImageSample(const TPcmFormat& format, uint8_t* data, uint32_t frame, int channel, int16_t value) {
     const size_t index = size_t(frame) * format.channels + size_t(channel);
-    if (format.BytesPerSample() == 1) data[index] = uint8_t((value >> 8) + 128);
-    else PutLe16(data + 2 * index, uint16_t(value));
+    if (format.BytesPerSample() == 1) EncodeSample<1>(data + index, value);
+    else EncodeSample<2>(data + 2 * index, value);
 }
 
 bool TSample::CanHoldFrames(uint64_t frames) const { return CheckWaveDataBytes(frames * format_.blockAlign); }

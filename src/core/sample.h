@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -19,6 +20,12 @@ class TStatusLine;
 enum : int16_t { kActivityIdle = 0, kActivityReading = 1, kActivityRecording = 2, kActivityProcessing = 3 };
 
 inline int ChannelBit(int channel) { return 1 << channel; }
+
+// Whole frames of a take in the store's read window (TSample::EditFrames).
+struct TFrameSpan {
+    uint8_t* data = nullptr;  // the first frame's first byte
+    uint32_t frames = 0;
+};
 
 // One take: a PCM format, a length in frames, the marked range, the channel
 // selection and what the take is busy with, over its file (its TDataStore),
@@ -73,21 +80,42 @@ public:
     // sample range: limited to −32768 … 32767, and every sample so limited is
     // counted (ClippedSamples). The count costs nothing on the written bytes.
     void WriteClampedSample(uint32_t frame, int channel, int64_t value) {
-        if (value > 32767) {
-            value = 32767;
-            ++clippedSamples_;
-        } else if (value < -32768) {
-            value = -32768;
-            ++clippedSamples_;
-        }
-        WriteSample(frame, channel, int16_t(value));
+        uint32_t clipped = 0;
+        WriteSample(frame, channel, ClampCounting(value, clipped));
+        clippedSamples_ += clipped;
     }
-    // Samples WriteClampedSample limited since the last reset.
+    // The same limit for loops that write through EditFrames: clipped counts
+    // the samples limited, for AddClippedSamples.
+    static int16_t ClampCounting(int64_t value, uint32_t& clipped) {
+        clipped += uint32_t(value > 32767) + uint32_t(value < -32768);
+        return int16_t(value > 32767 ? 32767 : value < -32768 ? -32768 : value);
+    }
+    void AddClippedSamples(uint32_t clipped) { clippedSamples_ += clipped; }
+    // Samples limited since the last reset.
     uint64_t ClippedSamples() const { return clippedSamples_; }
     void ResetClippedSamples() { clippedSamples_ = 0; }
 
-    // position in units of 1/divisor frame; linear between neighbours, 0 past the end.
-    int16_t ReadSampleInterpolated(uint64_t position, int channel, uint32_t divisor);
+    // Frames [frame, frame + frames) in the store's read window, for reading
+    // and writing in place in the take's encoding: frames ≤ count, and at
+    // least 1 while frame < length; the store must be open. Valid until the
+    // next access to the store; a pump may make one.
+    TFrameSpan EditFrames(uint32_t frame, uint32_t count) {
+        if (frame >= length_) return {};
+        uint32_t bytes = 0;
+        uint8_t* data = store_.EditSpan(FrameOffset(frame), format_.blockAlign, bytes);
+        return {data, std::min({count, bytes / format_.blockAlign, length_ - frame})};
+    }
+
+    // position in units of 1/divisor frame; linear between neighbours, 0 past
+    // the end. Inline, so that a constant divisor needs no division.
+    int16_t ReadSampleInterpolated(uint64_t position, int channel, uint32_t divisor) {
+        const uint64_t n = position / divisor;
+        const int32_t r = int32_t(position % divisor);
+        if (n >= length_) return 0;
+        const int32_t s0 = ReadSample(uint32_t(n), channel);
+        const int32_t s1 = n + 1 < length_ ? ReadSample(uint32_t(n + 1), channel) : 0;
+        return int16_t((s0 * (int32_t(divisor) - r) + s1 * r) / int32_t(divisor));
+    }
 
     // The same encodings over PCM data in memory (from its first data byte).
     static int16_t ReadImageSample(const TPcmFormat& format, const uint8_t* data, uint32_t frame, int channel);
@@ -196,6 +224,10 @@ public:
     void SetClipboardFlag(bool flag) { clipboardFlag_ = flag; }
     int16_t TakeNumber() const { return takeNumber_; }
     bool MoveOnSave() const { return moveOnSave_; }
+    // Lets the next save turn the take's temporary file into the saved file,
+    // as a new take's first save does with move-on-save: for a last save,
+    // after which nothing uses the take's own copy (the batch front end).
+    void SetMoveOnSave() { moveOnSave_ = !store_.DirectEdit() && !readOnly_; }
     // Where the take's temporary files go.
     const std::filesystem::path& Directory() const { return directory_; }
     bool HasPlaylistWindow() const { return playlistWindow_; }

@@ -123,9 +123,7 @@ bool TSample::Save(const fs::path& target, TStatusLine* status) {
         } else if (SameFile(store_.Path(), target)) {
             saved = true;
         } else {
-            const fs::path file = ResolveOutputFile(target);
-            saved = !file.empty() && ::rename(store_.Path().c_str(), file.c_str()) == 0;
-            if (!file.empty() && !saved) Context().ErrorBox("Cannot write to ", target.string());
+            saved = MoveIntoPlace(store_.Path(), target);
         }
         if (saved) {
             store_.SetPath(target);

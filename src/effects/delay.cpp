@@ -34,7 +34,7 @@ TRandomLfo::TRandomLfo(float frequency, int32_t rate) {
     const double half = std::trunc(rate / (2.0 * frequency));
     half_ = !(half >= 1) ? 1 : half > INT32_MAX ? INT32_MAX : int32_t(half);
     value_ = int16_t(ProgramRandom());
-    delta_ = int16_t(ProgramRandom() - value_);
+    StartSegment(int16_t(ProgramRandom() - value_));
 }
 
 namespace {

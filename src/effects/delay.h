@@ -94,20 +94,39 @@ class TRandomLfo {
 public:
     TRandomLfo(float frequency, int32_t rate);
 
+    // value + delta × n ÷ h, truncated toward zero, kept up step by step
+    // without a division.
     int16_t Next() {
         if (++n_ > half_) {
             n_ = 0;
             value_ = int16_t(value_ + delta_);
-            delta_ = int16_t(ProgramRandom() - value_);
+            StartSegment(int16_t(ProgramRandom() - value_));
+        } else {
+            quotient_ += step_;
+            rest_ += stepRest_;
+            if (rest_ >= half_) {
+                rest_ -= half_;
+                ++quotient_;
+            }
         }
-        return int16_t(value_ + int64_t(delta_) * n_ / half_);
+        return int16_t(value_ + (delta_ < 0 ? -quotient_ : quotient_));
     }
 
 private:
+    void StartSegment(int16_t delta) {
+        delta_ = delta;
+        const int32_t size = delta < 0 ? -int32_t(delta) : delta;
+        step_ = size / half_;
+        stepRest_ = size % half_;
+        quotient_ = rest_ = 0;
+    }
+
     int32_t n_ = 0;
     int32_t half_;  // at least 1
-    int16_t delta_;
+    int16_t delta_ = 0;
     int16_t value_;
+    // |delta| × n ÷ h as quotient and remainder, and what one step adds.
+    int32_t quotient_ = 0, rest_ = 0, step_ = 0, stepRest_ = 0;
 };
 
 // The delay-line effects on the marked range (true when they ran to the end).

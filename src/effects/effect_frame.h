@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -108,21 +109,48 @@ private:
     int16_t frame_[2] = {0, 0};
 };
 
-// The frame's sample loop over the marked range: frames in ascending order,
-// each selected channel c of frame i written with sample(c, x) clamped (and
-// counted when clamped), where x is its value before the effect;
-// beginFrame(i) runs once before each frame's channels. The progress points are the frames whose index is a multiple of
-// kPumpFrames, after each channel's write. False when halted.
-template <class TBeginFrame, class TSampleFunction>
-bool ProcessSelectedSamples(TEffectFrame& frame, TBeginFrame&& beginFrame, TSampleFunction&& sample) {
+namespace effect_loop {
+
+// The frames between progress points, in place in the store's window: each
+// frame's samples read, then the selected ones written (kSelection: the
+// channel bits; 0 for whatever the take selects).
+template <int kBytes, int kChannels, int kSelection, class TBeginFrame, class TSampleFunction>
+void ProcessSpan(TSample& take, const TFrameSpan& span, uint32_t first, TBeginFrame& beginFrame,
+                 TSampleFunction& sample) {
+    const int selection = kSelection != 0 ? kSelection : take.ChannelSelection();
+    uint8_t* p = span.data;
+    uint32_t clipped = 0;
+    for (uint32_t j = 0; j < span.frames; ++j, p += kChannels * kBytes) {
+        beginFrame(first + j);
+        int16_t x[kChannels];
+        for (int c = 0; c < kChannels; ++c) x[c] = DecodeSample<kBytes>(p + c * kBytes);
+        for (int c = 0; c < kChannels; ++c)
+            if (selection & ChannelBit(c))
+                EncodeSample<kBytes>(p + c * kBytes, TSample::ClampCounting(sample(c, x[c]), clipped));
+    }
+    take.AddClippedSamples(clipped);
+}
+
+template <int kBytes, int kChannels, int kSelection, class TBeginFrame, class TSampleFunction>
+bool Process(TEffectFrame& frame, TBeginFrame& beginFrame, TSampleFunction& sample) {
     TSample& take = frame.Take();
     const TChannelList channels(take);
     const uint32_t start = take.Mark().From();
     const uint32_t end = take.Mark().To();
     const uint32_t length = end - start;
-    if (!frame.MemoryReady()) return false;
     TFrameReader source(take);
-    for (uint32_t i = start; i < end; ++i) {
+    for (uint32_t i = start; i < end;) {
+        if (i % kPumpFrames != 0) {
+            const uint32_t point = uint32_t(std::min<uint64_t>(end, (uint64_t(i) / kPumpFrames + 1) * kPumpFrames));
+            const TFrameSpan span = take.EditFrames(i, point - i);
+            if (span.frames > 0) {
+                ProcessSpan<kBytes, kChannels, kSelection>(take, span, i, beginFrame, sample);
+                i += span.frames;
+                continue;
+            }
+        }
+        // A progress point (its pump may move the store's windows between
+        // two channels), or a frame the store does not hold: sample by sample.
         beginFrame(i);
         const int16_t* x = source.Frame(i);
         for (int k = 0; k < channels.count; ++k) {
@@ -130,8 +158,33 @@ bool ProcessSelectedSamples(TEffectFrame& frame, TBeginFrame&& beginFrame, TSamp
             take.WriteClampedSample(i, c, sample(c, x[c]));
             if (i % kPumpFrames == 0 && frame.Halted(i - start, length)) return false;
         }
+        ++i;
     }
     return true;
+}
+
+template <int kBytes, class TBeginFrame, class TSampleFunction>
+bool ProcessIn(TEffectFrame& frame, TBeginFrame& beginFrame, TSampleFunction& sample) {
+    const TSample& take = frame.Take();
+    if (take.Format().channels == 1) return Process<kBytes, 1, 1>(frame, beginFrame, sample);
+    if (take.ChannelSelection() == 3) return Process<kBytes, 2, 3>(frame, beginFrame, sample);
+    return Process<kBytes, 2, 0>(frame, beginFrame, sample);
+}
+
+}  // namespace effect_loop
+
+// The frame's sample loop over the marked range: frames in ascending order,
+// each selected channel c of frame i written with sample(c, x) clamped (and
+// counted when clamped), where x is its value before the effect;
+// beginFrame(i) runs once before each frame's channels. The progress points
+// are the frames whose index is a multiple of kPumpFrames, after each
+// channel's write. False when halted. Neither function may touch the take:
+// its frames are edited in place in the store's window.
+template <class TBeginFrame, class TSampleFunction>
+bool ProcessSelectedSamples(TEffectFrame& frame, TBeginFrame&& beginFrame, TSampleFunction&& sample) {
+    if (!frame.MemoryReady()) return false;
+    if (frame.Take().Format().BytesPerSample() == 1) return effect_loop::ProcessIn<1>(frame, beginFrame, sample);
+    return effect_loop::ProcessIn<2>(frame, beginFrame, sample);
 }
 
 template <class TSampleFunction>

@@ -64,6 +64,37 @@ TEST(DataStore, WritesReachTheDiskOnClose) {
     EXPECT_EQ(bytes[60001], uint8_t(60001 % 251));
 }
 
+TEST(DataStore, EditSpanSeesEarlierWritesAndItsEditsReachTheDisk) {
+    TStoreFixture f(1000000);
+    ASSERT_TRUE(f.store.Open());
+    f.store.WriteByte(100010, 0xAB);  // write window [68010, 132010), not yet on the disk
+    uint32_t bytes = 0;
+    uint8_t* span = f.store.EditSpan(100000, 4, bytes);
+    ASSERT_NE(span, nullptr);
+    EXPECT_EQ(bytes, 64000u);  // the read window now begins at the span
+    EXPECT_EQ(span[10], 0xAB);
+    span[0] = 0xCD;
+    span[10] = 0xEF;
+    EXPECT_EQ(f.store.ReadByte(100000), 0xCD);
+    EXPECT_EQ(f.store.ReadByte(100010), 0xEF);
+    // Cut to whole units at the window's end; a unit the window holds only
+    // part of moves the window.
+    EXPECT_NE(f.store.EditSpan(163996, 4, bytes), nullptr);
+    EXPECT_EQ(bytes, 4u);
+    EXPECT_NE(f.store.EditSpan(163998, 4, bytes), nullptr);
+    EXPECT_EQ(bytes, 64000u);
+    EXPECT_EQ(f.store.ReadWindow().start, 163998u);
+    EXPECT_NE(f.store.EditSpan(999996, 4, bytes), nullptr);
+    EXPECT_EQ(bytes, 4u);
+    EXPECT_EQ(f.store.EditSpan(1000000, 4, bytes), nullptr);
+    EXPECT_EQ(bytes, 0u);
+    f.store.Close();
+    const auto after = ReadFileBytes(f.file);
+    EXPECT_EQ(after[100000], 0xCD);
+    EXPECT_EQ(after[100010], 0xEF);
+    EXPECT_EQ(after[100001], uint8_t(100001 % 251));
+}
+
 TEST(DataStore, NestedOpensShareOneFile) {
     TStoreFixture f(100);
     ASSERT_TRUE(f.store.Open());

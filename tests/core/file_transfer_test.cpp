@@ -166,8 +166,11 @@ TEST(CopyFileRange, EscapeCancelsAfterTheChunkWithoutAMessage) {
     for (int chunks = 1; chunks <= 2; ++chunks) {
         fs::remove(dir / "dst");
         TestContext().escapeAfterKeys = chunks - 1;
-        EXPECT_FALSE(CopyFileRange(dir / "dst", dir / "src", 0, 0, -1, nullptr, "Copy"));
-        EXPECT_EQ(fs::file_size(dir / "dst"), chunks * kCopyChunk);
+        TRecordingStatusLine status;
+        EXPECT_FALSE(CopyFileRange(dir / "dst", dir / "src", 0, 0, -1, &status, "Copy"));
+        // The kernel may have copied further ahead; the copy still ends there.
+        EXPECT_EQ(status.drawn.size(), size_t(chunks));
+        EXPECT_GE(fs::file_size(dir / "dst"), chunks * kCopyChunk);
     }
     EXPECT_TRUE(TestContext().errors.empty());
 }
@@ -545,6 +548,24 @@ TEST(Save, MoveOnSaveRenamesTheTemporaryFileOnTheSameFileSystem) {
     }
     EXPECT_TRUE(fs::exists(target));  // the take's own file now: kept when the take goes
     EXPECT_TRUE(DirectoryNames(dir.Path()).empty());
+    EXPECT_TRUE(TestContext().errors.empty());
+}
+
+TEST(Save, MoveOnSaveOverAFileGivesTheMovedFileItsPermissions) {
+    TTempDir dir, user;
+    const auto samples = RampSamples(400, 2);
+    const auto target = user / "old.wav";
+    WriteFileBytes(target, Pattern(77, 1));
+    ::chmod(target.c_str(), 0640);
+    auto take = NewMovingTake(dir.Path(), samples);
+    ASSERT_TRUE(take);
+    const ino_t inode = Inode(take->Store().Path());
+    ASSERT_TRUE(take->Save(target, nullptr));
+    EXPECT_EQ(Inode(target), inode);
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(ReadFileBytes(target), MakeWaveImage(kStereo16, samples));
+    EXPECT_EQ(DirectoryNames(user.Path()), std::vector<std::string>{"old.wav"});
     EXPECT_TRUE(TestContext().errors.empty());
 }
 
