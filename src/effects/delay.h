@@ -102,12 +102,11 @@ public:
             value_ = int16_t(value_ + delta_);
             StartSegment(int16_t(ProgramRandom() - value_));
         } else {
-            quotient_ += step_;
+            // Without a branch: the carry follows no pattern a predictor learns.
             rest_ += stepRest_;
-            if (rest_ >= half_) {
-                rest_ -= half_;
-                ++quotient_;
-            }
+            const int32_t carry = int32_t(rest_ >= half_);
+            rest_ -= half_ & -carry;
+            quotient_ += step_ + carry;
         }
         return int16_t(value_ + (delta_ < 0 ? -quotient_ : quotient_));
     }
