@@ -107,16 +107,77 @@ struct TChorusVoices {
     // maximum delay past p.
     template <class TSampleAt>
     int64_t Value(uint32_t p, const TSampleAt& sampleAt) {
+        const int16_t l1 = lfo1.Next();
+        const int16_t l2 = lfo2.Next();
+        return Mix(p, sampleAt, l1, l2);
+    }
+    // The same with the oscillators' values for p given.
+    template <class TSampleAt>
+    int64_t Mix(uint32_t p, const TSampleAt& sampleAt, int16_t l1, int16_t l2) const {
         const int32_t x = sampleAt(p);
         const uint64_t here = 16 * uint64_t(p);
-        const int32_t w1 = Interpolated16(sampleAt, here + d20 + lfo1.Next() * a16 / 32767);
-        const int32_t w2 = Interpolated16(sampleAt, here + d25 + lfo2.Next() * a16 / 32767);
+        const int32_t w1 = Interpolated16(sampleAt, here + d20 + Offset(l1));
+        const int32_t w2 = Interpolated16(sampleAt, here + d25 + Offset(l2));
         const int32_t s = x + w1 + w2;
         // Within 0 … 100 % the mix fits 32 bits, which divide faster.
         if (volume >= 0 && volume <= 100) return (s / 3 * volume + x * (100 - volume)) / 100;
         return (int64_t(s / 3) * volume + int64_t(x) * (100 - volume)) / 100;
     }
+    // An oscillator's value (0 … 32766) as sixteenths.
+    int64_t Offset(int16_t l) const { return l * a16 / 32767; }
+    // Frame p + j's voices lie o1[j] and o2[j] sixteenths past it, for the
+    // oscillators' values l1[j] and l2[j]: in 32 bits, which vectorise,
+    // wherever the products fit.
+    void Offsets(const int16_t* l1, const int16_t* l2, uint32_t m, uint32_t* o1, uint32_t* o2) const {
+        if (a16 <= 65537) {
+            const uint32_t a = uint32_t(a16);
+            for (uint32_t j = 0; j < m; ++j) {
+                o1[j] = uint32_t(d20) + uint32_t(l1[j]) * a / 32767u;
+                o2[j] = uint32_t(d25) + uint32_t(l2[j]) * a / 32767u;
+            }
+        } else {
+            for (uint32_t j = 0; j < m; ++j) {
+                o1[j] = uint32_t(d20 + Offset(l1[j]));
+                o2[j] = uint32_t(d25 + Offset(l2[j]));
+            }
+        }
+    }
 };
+
+// The chorus of frames [p, p + m) of channel c in place in the store's
+// window, which holds them from base on and what they read ahead: frame
+// p + j reads its voices at o1[j] and o2[j] sixteenths past itself, and the
+// volume is 0 … 100 %, so the mix fits 32 bits. kChecked: the reads may pass
+// the take's end (length), where they give silence.
+template <int kBytes, int kChannels, bool kChecked>
+void ChorusSpan(int32_t volume, uint8_t* base, int c, uint32_t p, uint32_t m, uint32_t length, const uint32_t* o1,
+                const uint32_t* o2, uint32_t& clipped) {
+    constexpr uint32_t kAlign = kChannels * kBytes;
+    uint8_t* channel = base + c * kBytes;
+    // Frame p + i.
+    const auto sampleAt = [channel, p, length](uint32_t i) -> int32_t {
+        if (kChecked && uint64_t(p) + i >= length) return 0;
+        return DecodeSample<kBytes>(channel + i * kAlign);
+    };
+    uint32_t limited = 0;
+    for (uint32_t j = 0; j < m; ++j) {
+        const int32_t x = sampleAt(j);
+        const int32_t s = x + Interpolated16(sampleAt, 16 * j + o1[j]) + Interpolated16(sampleAt, 16 * j + o2[j]);
+        EncodeSample<kBytes>(channel + j * kAlign,
+                             TSample::ClampCounting((s / 3 * volume + x * (100 - volume)) / 100, limited));
+    }
+    clipped += limited;
+}
+
+using TChorusSpan = void (*)(int32_t, uint8_t*, int, uint32_t, uint32_t, uint32_t, const uint32_t*, const uint32_t*,
+                             uint32_t&);
+
+template <bool kChecked>
+TChorusSpan ChorusSpanFor(const TPcmFormat& format) {
+    if (format.BytesPerSample() == 1)
+        return format.channels == 1 ? ChorusSpan<1, 1, kChecked> : ChorusSpan<1, 2, kChecked>;
+    return format.channels == 1 ? ChorusSpan<2, 1, kChecked> : ChorusSpan<2, 2, kChecked>;
+}
 
 }  // namespace
 
@@ -140,11 +201,12 @@ bool Chorus(TSample& take, float frequency, uint32_t maxDelay, int16_t volume, T
                                                     int16_t(take.Format().channels), take.ChannelSelection());
     };
     const uint32_t align = take.BlockAlign();
-    if (uint64_t(kPumpFrames + ahead + 1) * align <= TDataStore::kWindowBytes) {
+    if (uint64_t(kPumpFrames + ahead + 1) * align <= TDataStore::kWindowBytes && volume >= 0 && volume <= 100) {
         // The frames between two progress points and what they read ahead
         // lie in the store's window, read and written in place.
         const uint32_t length = take.Length();
         const bool bytes1 = take.Format().BytesPerSample() == 1;
+        const TChorusSpan unchecked = ChorusSpanFor<false>(take.Format()), checked = ChorusSpanFor<true>(take.Format());
         for (int k = 0; k < channels.count; ++k) {
             const int c = channels.channel[k];
             for (uint32_t p = start; p < stop;) {
@@ -163,21 +225,29 @@ bool Chorus(TSample& take, float frequency, uint32_t maxDelay, int16_t volume, T
                     ++p;
                     continue;
                 }
-                TChorusVoices v = voices;  // in registers for the span
-                uint32_t clipped = 0;
-                for (uint32_t q = p; q < point; ++q) {
-                    const int16_t y = TSample::ClampCounting(v.Value(q, sampleAt), clipped);
-                    uint8_t* at = base + (q - p) * align;
-                    if (bytes1) EncodeSample<1>(at + c, y);
-                    else EncodeSample<2>(at + 2 * c, y);
+                // The oscillators first, in the order the frames call them
+                // (so that segments draw their random values in turn).
+                const uint32_t m = point - p;
+                int16_t l1[kPumpFrames], l2[kPumpFrames];
+                if (voices.lfo1.WithinSegment(m) && voices.lfo2.WithinSegment(m)) {
+                    TRandomLfo::NextWithinSegments(voices.lfo1, l1, voices.lfo2, l2, m);
+                } else {
+                    for (uint32_t j = 0; j < m; ++j) {
+                        l1[j] = voices.lfo1.Next();
+                        l2[j] = voices.lfo2.Next();
+                    }
                 }
-                voices = v;
+                uint32_t o1[kPumpFrames], o2[kPumpFrames];
+                voices.Offsets(l1, l2, m, o1, o2);
+                uint32_t clipped = 0;
+                (uint64_t(point) + ahead + 1 <= length ? unchecked : checked)(volume, base, c, p, m, length, o1, o2,
+                                                                              clipped);
                 take.AddClippedSamples(clipped);
                 p = point;
             }
         }
     } else {
-        // Longer delays: each channel in a ring of its own.
+        // Longer delays (and volumes past 100 %): each channel in a ring of its own.
         std::optional<TChannelMirror> mirrors[2];
         for (int k = 0; k < channels.count; ++k)
             mirrors[channels.channel[k]].emplace(take, channels.channel[k], 0, ahead);
