@@ -184,6 +184,8 @@ bool LoadCliTake(const std::string& path, const TCliArgs& args, TCliTake& out, T
     out.take = std::make_unique<TSample>(nullptr, number, dir, false, false);
     // Standard input's copy goes once the take is loaded: the take holds its own.
     out.take->SetReadOnly(use == TCliTakeUse::Read && path != "-");
+    // Nothing draws an edited take: it needs no summary of its extremes.
+    if (use == TCliTakeUse::Edit) out.take->Extremes().Disable();
     const bool loaded = LoadSoundFile(*out.take, file, options, status, out.source);
     if (path == "-") {
         std::error_code ignored;

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -84,16 +85,28 @@ public:
 
     // Bytes [offset, offset + bytes) of the file in the read window, for
     // reading and writing in place: bytes is what the window holds from
-    // offset on, cut to a whole number of units, and at least one unit (the
+    // offset on, cut to a whole number of units, and at least one unit, or
+    // reach bytes (up to the window's size) where the file has them (the
     // window is moved to begin at offset when it holds less). The write
     // window is emptied first where it holds any of these bytes, so no copy
     // can go stale, and the read window counts as written. Valid until the
     // next access to the store; a pump may make one. Null past the size.
-    uint8_t* EditSpan(uint32_t offset, uint32_t unit, uint32_t& bytes) {
+    uint8_t* EditSpan(uint32_t offset, uint32_t unit, uint32_t& bytes, uint32_t reach = 0) {
         const uint32_t at = offset - read_.start;
-        if (!(at < read_.end - read_.start && read_.end - offset >= unit) || Touches(write_, offset, read_.end - offset))
-            return EditSpanMiss(offset, unit, bytes);
+        if (!(at < read_.end - read_.start && read_.end - offset >= std::max(unit, reach)) ||
+            Touches(write_, offset, read_.end - offset))
+            return EditSpanMiss(offset, unit, bytes, reach);
         read_.dirty = true;
+        bytes = (read_.end - offset) / unit * unit;
+        return read_.data + at;
+    }
+
+    // Bytes [offset, offset + bytes) of the file in the read window, to be
+    // read only: as EditSpan, without counting as written (the read window
+    // always holds what the file holds, writes included). Null past the size.
+    const uint8_t* ReadSpan(uint32_t offset, uint32_t unit, uint32_t& bytes) {
+        const uint32_t at = offset - read_.start;
+        if (!(at < read_.end - read_.start && read_.end - offset >= unit)) return ReadSpanMiss(offset, unit, bytes);
         bytes = (read_.end - offset) / unit * unit;
         return read_.data + at;
     }
@@ -157,7 +170,8 @@ private:
     }
     uint8_t ReadByteMiss(uint32_t offset);
     void WriteByteMiss(uint32_t offset, uint8_t value);
-    uint8_t* EditSpanMiss(uint32_t offset, uint32_t unit, uint32_t& bytes);
+    uint8_t* EditSpanMiss(uint32_t offset, uint32_t unit, uint32_t& bytes, uint32_t reach);
+    const uint8_t* ReadSpanMiss(uint32_t offset, uint32_t unit, uint32_t& bytes);
     // Writes back what the window holds (when dirty) and empties it.
     void Empty(TWindow& window);
     // centred: the window holds 32000 bytes before the offset where it can

@@ -56,6 +56,12 @@ public:
     // Removes the files for good (the program ends); from then on every
     // frame asked for is read.
     void RemoveFiles() { Unusable(); }
+    // The take is never drawn (a batch edit): no files, and the store stops
+    // telling it of changes, so that the store's copies stay in the kernel.
+    void Disable() {
+        Unusable();
+        store_.SetWatcher(nullptr);
+    }
 
     // The file now holds other sound in format: nothing is known of it.
     void Reset(const TPcmFormat& format);

@@ -1,5 +1,7 @@
 #pragma once
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 // The 16-byte body of a WAVE "fmt " chunk, little-endian on disk.
@@ -47,11 +49,19 @@ inline void PutLe32(uint8_t* p, uint32_t v) {
 // are signed, low byte first.
 template <int kBytes>
 inline int16_t DecodeSample(const uint8_t* p) {
-    if constexpr (kBytes == 1) return int16_t((int32_t(*p) - 128) * 256);
-    else return int16_t(GetLe16(p));
+    if constexpr (kBytes == 1) {
+        return int16_t((int32_t(*p) - 128) * 256);
+    } else if constexpr (std::endian::native == std::endian::little) {
+        int16_t value;  // one load, which sample loops can vectorise
+        std::memcpy(&value, p, sizeof value);
+        return value;
+    } else {
+        return int16_t(GetLe16(p));
+    }
 }
 template <int kBytes>
 inline void EncodeSample(uint8_t* p, int16_t value) {
     if constexpr (kBytes == 1) *p = uint8_t((value >> 8) + 128);
+    else if constexpr (std::endian::native == std::endian::little) std::memcpy(p, &value, sizeof value);
     else PutLe16(p, uint16_t(value));
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "data_store.h"
@@ -21,11 +22,15 @@ enum : int16_t { kActivityIdle = 0, kActivityReading = 1, kActivityRecording = 2
 
 inline int ChannelBit(int channel) { return 1 << channel; }
 
-// Whole frames of a take in the store's read window (TSample::EditFrames).
-struct TFrameSpan {
-    uint8_t* data = nullptr;  // the first frame's first byte
+// Whole frames of a take in the store's read window (TSample::EditFrames,
+// TSample::ReadFrames).
+template <class TByte>
+struct TSpanOf {
+    TByte* data = nullptr;  // the first frame's first byte
     uint32_t frames = 0;
 };
+using TFrameSpan = TSpanOf<uint8_t>;
+using TReadFrameSpan = TSpanOf<const uint8_t>;
 
 // One take: a PCM format, a length in frames, the marked range, the channel
 // selection and what the take is busy with, over its file (its TDataStore),
@@ -86,9 +91,15 @@ public:
     }
     // The same limit for loops that write through EditFrames: clipped counts
     // the samples limited, for AddClippedSamples.
-    static int16_t ClampCounting(int64_t value, uint32_t& clipped) {
-        clipped += uint32_t(value > 32767) + uint32_t(value < -32768);
-        return int16_t(value > 32767 ? 32767 : value < -32768 ? -32768 : value);
+    // Values of at most 32 signed bits are limited in 32 bits, which sample
+    // loops vectorise; others (wider, floating) as 64-bit integers.
+    template <class T>
+    static int16_t ClampCounting(T value, uint32_t& clipped) {
+        using TWide =
+            std::conditional_t<std::is_integral_v<T> && std::is_signed_v<T> && sizeof(T) <= 4, int32_t, int64_t>;
+        const TWide v = TWide(value);
+        clipped += uint32_t(v > 32767) + uint32_t(v < -32768);
+        return int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
     }
     void AddClippedSamples(uint32_t clipped) { clippedSamples_ += clipped; }
     // Samples limited since the last reset.
@@ -99,10 +110,24 @@ public:
     // and writing in place in the take's encoding: frames ≤ count, and at
     // least 1 while frame < length; the store must be open. Valid until the
     // next access to the store; a pump may make one.
-    TFrameSpan EditFrames(uint32_t frame, uint32_t count) {
+    // reach: the window holds at least that many frames from frame on where
+    // the take has them (up to the window's size), to be read (the span's
+    // frames gives only what may be edited).
+    TFrameSpan EditFrames(uint32_t frame, uint32_t count, uint32_t reach = 0) {
         if (frame >= length_) return {};
         uint32_t bytes = 0;
-        uint8_t* data = store_.EditSpan(FrameOffset(frame), format_.blockAlign, bytes);
+        uint8_t* data = store_.EditSpan(FrameOffset(frame), format_.blockAlign, bytes,
+                                        uint32_t(std::min<uint64_t>(uint64_t(reach) * format_.blockAlign, UINT32_MAX)));
+        return {data, std::min({count, bytes / format_.blockAlign, length_ - frame})};
+    }
+
+    // Frames [frame, frame + frames) in the store's read window, to be read
+    // only: frames ≤ count, and at least 1 while frame < length; the store
+    // must be open. Valid until the next access to the store.
+    TReadFrameSpan ReadFrames(uint32_t frame, uint32_t count) {
+        if (frame >= length_) return {};
+        uint32_t bytes = 0;
+        const uint8_t* data = store_.ReadSpan(FrameOffset(frame), format_.blockAlign, bytes);
         return {data, std::min({count, bytes / format_.blockAlign, length_ - frame})};
     }
 

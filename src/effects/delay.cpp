@@ -4,7 +4,9 @@
 #include <cmath>
 #include <deque>
 #include <numbers>
+#include <optional>
 
+#include "channel_mirror.h"
 #include "core/app_context.h"
 #include "core/sample.h"
 #include "effect_settings.h"
@@ -37,15 +39,6 @@ TRandomLfo::TRandomLfo(float frequency, int32_t rate) {
     StartSegment(int16_t(ProgramRandom() - value_));
 }
 
-namespace {
-
-// A sample at a position in sixteenths of a frame, silence before the take.
-inline int32_t Interpolated(TSample& take, int64_t position, int channel) {
-    return position < 0 ? 0 : take.ReadSampleInterpolated(uint64_t(position), channel, 16);
-}
-
-}  // namespace
-
 bool Echo(TSample& take, uint32_t delayFrames, int feedbackPercent, TStatusLine* status) {
     TEffectFrame frame(take, status, "Calculating echo");
     if (!frame.Begin()) return false;
@@ -72,18 +65,121 @@ bool Flanger(TSample& take, float frequency, uint32_t maxDelay, TStatusLine* sta
     const uint32_t len = end - start;
     TSineOscillator osc(frequency, int32_t(take.Format().samplesPerSec), int16_t(16 * maxDelay), false);
     if (len > maxDelay) {
+        // The copy is read up to maxDelay frames (and the phasor's drift)
+        // either side of maxDelay / 32 frames ahead, partly where this loop
+        // has already written.
+        const uint32_t reach = maxDelay + maxDelay / 16 + 4;
+        std::optional<TChannelMirror> mirrors[2];
+        for (int k = 0; k < channels.count; ++k)
+            mirrors[channels.channel[k]].emplace(take, channels.channel[k], reach, reach + maxDelay / 32);
+        if (!frame.MemoryReady()) return false;
+        for (int k = 0; k < channels.count; ++k) mirrors[channels.channel[k]]->Start(start);
         for (uint32_t p = start; p < end - maxDelay; ++p) {
             const int64_t position = 16 * int64_t(p) + maxDelay / 2 + osc.Next();
             for (int k = 0; k < channels.count; ++k) {
                 const int c = channels.channel[k];
                 if (p % kPumpFrames == 0 && frame.Halted(p - start, len)) return false;
-                take.WriteSample(p, c, int16_t((take.ReadSample(p, c) + Interpolated(take, position, c)) / 2));
+                TChannelMirror& mirror = *mirrors[c];
+                const auto sampleAt = [&](uint64_t n) { return mirror.At(n); };
+                const int32_t copy = position < 0 ? 0 : Interpolated16(sampleAt, uint64_t(position));
+                const int16_t y = int16_t((mirror.At(p) + copy) / 2);
+                take.WriteSample(p, c, y);
+                mirror.Written(p, y);
             }
+            for (int k = 0; k < channels.count; ++k) mirrors[channels.channel[k]]->Advance(p);
         }
     }
     frame.Finish();
     return true;
 }
+
+namespace {
+
+// The chorus's two copies at randomly wandering offsets, mixed with the sound.
+struct TChorusVoices {
+    TRandomLfo lfo1, lfo2;
+    int16_t d20, d25;  // 20 and 25 ms in frames, added to positions in sixteenths
+    int64_t a16;       // the maximum delay in sixteenths
+    int16_t volume;
+
+    // Frame p's value from the samples of its channel as sampleAt(n) gives
+    // them: both copies are read ahead only, up to d25 sixteenths and the
+    // maximum delay past p.
+    template <class TSampleAt>
+    int64_t Value(uint32_t p, const TSampleAt& sampleAt) {
+        const int16_t l1 = lfo1.Next();
+        const int16_t l2 = lfo2.Next();
+        return Mix(p, sampleAt, l1, l2);
+    }
+    // The same with the oscillators' values for p given.
+    template <class TSampleAt>
+    int64_t Mix(uint32_t p, const TSampleAt& sampleAt, int16_t l1, int16_t l2) const {
+        const int32_t x = sampleAt(p);
+        const uint64_t here = 16 * uint64_t(p);
+        const int32_t w1 = Interpolated16(sampleAt, here + d20 + Offset(l1));
+        const int32_t w2 = Interpolated16(sampleAt, here + d25 + Offset(l2));
+        const int32_t s = x + w1 + w2;
+        // Within 0 … 100 % the mix fits 32 bits, which divide faster.
+        if (volume >= 0 && volume <= 100) return (s / 3 * volume + x * (100 - volume)) / 100;
+        return (int64_t(s / 3) * volume + int64_t(x) * (100 - volume)) / 100;
+    }
+    // An oscillator's value (0 … 32766) as sixteenths.
+    int64_t Offset(int16_t l) const { return l * a16 / 32767; }
+    // Frame p + j's voices lie o1[j] and o2[j] sixteenths past it, for the
+    // oscillators' values l1[j] and l2[j]: in 32 bits, which vectorise,
+    // wherever the products fit.
+    void Offsets(const int16_t* l1, const int16_t* l2, uint32_t m, uint32_t* o1, uint32_t* o2) const {
+        if (a16 <= 65537) {
+            const uint32_t a = uint32_t(a16);
+            for (uint32_t j = 0; j < m; ++j) {
+                o1[j] = uint32_t(d20) + uint32_t(l1[j]) * a / 32767u;
+                o2[j] = uint32_t(d25) + uint32_t(l2[j]) * a / 32767u;
+            }
+        } else {
+            for (uint32_t j = 0; j < m; ++j) {
+                o1[j] = uint32_t(d20 + Offset(l1[j]));
+                o2[j] = uint32_t(d25 + Offset(l2[j]));
+            }
+        }
+    }
+};
+
+// The chorus of frames [p, p + m) of channel c in place in the store's
+// window, which holds them from base on and what they read ahead: frame
+// p + j reads its voices at o1[j] and o2[j] sixteenths past itself, and the
+// volume is 0 … 100 %, so the mix fits 32 bits. kChecked: the reads may pass
+// the take's end (length), where they give silence.
+template <int kBytes, int kChannels, bool kChecked>
+void ChorusSpan(int32_t volume, uint8_t* base, int c, uint32_t p, uint32_t m, uint32_t length, const uint32_t* o1,
+                const uint32_t* o2, uint32_t& clipped) {
+    constexpr uint32_t kAlign = kChannels * kBytes;
+    uint8_t* channel = base + c * kBytes;
+    // Frame p + i.
+    const auto sampleAt = [channel, p, length](uint32_t i) -> int32_t {
+        if (kChecked && uint64_t(p) + i >= length) return 0;
+        return DecodeSample<kBytes>(channel + i * kAlign);
+    };
+    uint32_t limited = 0;
+    for (uint32_t j = 0; j < m; ++j) {
+        const int32_t x = sampleAt(j);
+        const int32_t s = x + Interpolated16(sampleAt, 16 * j + o1[j]) + Interpolated16(sampleAt, 16 * j + o2[j]);
+        EncodeSample<kBytes>(channel + j * kAlign,
+                             TSample::ClampCounting((s / 3 * volume + x * (100 - volume)) / 100, limited));
+    }
+    clipped += limited;
+}
+
+using TChorusSpan = void (*)(int32_t, uint8_t*, int, uint32_t, uint32_t, uint32_t, const uint32_t*, const uint32_t*,
+                             uint32_t&);
+
+template <bool kChecked>
+TChorusSpan ChorusSpanFor(const TPcmFormat& format) {
+    if (format.BytesPerSample() == 1)
+        return format.channels == 1 ? ChorusSpan<1, 1, kChecked> : ChorusSpan<1, 2, kChecked>;
+    return format.channels == 1 ? ChorusSpan<2, 1, kChecked> : ChorusSpan<2, 2, kChecked>;
+}
+
+}  // namespace
 
 bool Chorus(TSample& take, float frequency, uint32_t maxDelay, int16_t volume, TStatusLine* status) {
     const uint32_t rate = take.Format().samplesPerSec;
@@ -95,24 +191,78 @@ bool Chorus(TSample& take, float frequency, uint32_t maxDelay, int16_t volume, T
     if (int64_t(maxDelay) + d25 > int64_t(len)) return true;
     TEffectFrame frame(take, status, "Calculating chorus");
     if (!frame.Begin()) return false;
-    TRandomLfo lfo1(frequency, int32_t(rate));
-    TRandomLfo lfo2(frequency * 1.1f, int32_t(rate));
     const TChannelList channels(take);
     const int64_t stop = int64_t(end) - maxDelay - d25;
-    const int64_t a16 = int64_t(maxDelay) * 16;
-    for (int k = 0; k < channels.count; ++k) {
-        const int c = channels.channel[k];
-        for (uint32_t p = start; p < stop; ++p) {
-            const int32_t x = take.ReadSample(p, c);
-            const int64_t here = 16 * int64_t(p);
-            const int32_t w1 = Interpolated(take, here + d20 + lfo1.Next() * a16 / 32767, c);
-            const int32_t w2 = Interpolated(take, here + d25 + lfo2.Next() * a16 / 32767, c);
-            const int32_t s = x + w1 + w2;
-            if (p % kPumpFrames == 0 &&
-                frame.Halted(p - start, len - maxDelay, int16_t(c), int16_t(take.Format().channels),
-                             take.ChannelSelection()))
-                return false;
-            take.WriteClampedSample(p, c, (int64_t(s / 3) * volume + int64_t(x) * (100 - volume)) / 100);
+    TChorusVoices voices{TRandomLfo(frequency, int32_t(rate)), TRandomLfo(frequency * 1.1f, int32_t(rate)),
+                         d20, d25, int64_t(maxDelay) * 16, volume};
+    const uint32_t ahead = maxDelay + uint32_t(d25) / 16 + 2;
+    const auto halted = [&](uint32_t p, int c) {
+        return p % kPumpFrames == 0 && frame.Halted(p - start, len - maxDelay, int16_t(c),
+                                                    int16_t(take.Format().channels), take.ChannelSelection());
+    };
+    const uint32_t align = take.BlockAlign();
+    if (uint64_t(kPumpFrames + ahead + 1) * align <= TDataStore::kWindowBytes && volume >= 0 && volume <= 100) {
+        // The frames between two progress points and what they read ahead
+        // lie in the store's window, read and written in place.
+        const uint32_t length = take.Length();
+        const bool bytes1 = take.Format().BytesPerSample() == 1;
+        const TChorusSpan unchecked = ChorusSpanFor<false>(take.Format()), checked = ChorusSpanFor<true>(take.Format());
+        for (int k = 0; k < channels.count; ++k) {
+            const int c = channels.channel[k];
+            for (uint32_t p = start; p < stop;) {
+                const uint32_t point = uint32_t(std::min<int64_t>(stop, (p / kPumpFrames + 1) * int64_t(kPumpFrames)));
+                uint8_t* base = take.EditFrames(p, point - p, point - p + ahead + 1).data;
+                if (!base) return false;
+                const auto sampleAt = [base, p, align, length, bytes1, c](uint64_t n) -> int32_t {
+                    const uint8_t* at = base + (n - p) * align;
+                    return n >= length ? 0 : bytes1 ? DecodeSample<1>(at + c) : DecodeSample<2>(at + 2 * c);
+                };
+                if (p % kPumpFrames == 0) {
+                    // A progress point: its pump may move the window.
+                    const int64_t y = voices.Value(p, sampleAt);
+                    if (halted(p, c)) return false;
+                    take.WriteClampedSample(p, c, y);
+                    ++p;
+                    continue;
+                }
+                // The oscillators first, in the order the frames call them
+                // (so that segments draw their random values in turn).
+                const uint32_t m = point - p;
+                int16_t l1[kPumpFrames], l2[kPumpFrames];
+                if (voices.lfo1.WithinSegment(m) && voices.lfo2.WithinSegment(m)) {
+                    TRandomLfo::NextWithinSegments(voices.lfo1, l1, voices.lfo2, l2, m);
+                } else {
+                    for (uint32_t j = 0; j < m; ++j) {
+                        l1[j] = voices.lfo1.Next();
+                        l2[j] = voices.lfo2.Next();
+                    }
+                }
+                uint32_t o1[kPumpFrames], o2[kPumpFrames];
+                voices.Offsets(l1, l2, m, o1, o2);
+                uint32_t clipped = 0;
+                (uint64_t(point) + ahead + 1 <= length ? unchecked : checked)(volume, base, c, p, m, length, o1, o2,
+                                                                              clipped);
+                take.AddClippedSamples(clipped);
+                p = point;
+            }
+        }
+    } else {
+        // Longer delays (and volumes past 100 %): each channel in a ring of its own.
+        std::optional<TChannelMirror> mirrors[2];
+        for (int k = 0; k < channels.count; ++k)
+            mirrors[channels.channel[k]].emplace(take, channels.channel[k], 0, ahead);
+        if (!frame.MemoryReady()) return false;
+        for (int k = 0; k < channels.count; ++k) {
+            const int c = channels.channel[k];
+            TChannelMirror& mirror = *mirrors[c];
+            const auto sampleAt = [&](uint64_t n) { return mirror.At(n); };
+            mirror.Start(start);
+            for (uint32_t p = start; p < stop; ++p) {
+                const int64_t y = voices.Value(p, sampleAt);
+                if (halted(p, c)) return false;
+                take.WriteClampedSample(p, c, y);
+                mirror.Advance(p);
+            }
         }
     }
     frame.Finish();
@@ -132,20 +282,13 @@ bool EnhanceStereo(TSample& take, uint16_t leftMs, uint16_t rightMs, float gain,
     const int32_t g = int32_t(gain * 1024);
     TScaledDelay lineL(LineLength(leftMs * rate / 1000, end - start), g);
     TScaledDelay lineR(LineLength(rightMs * rate / 1000, end - start), g);
-    if (!frame.MemoryReady()) return false;
-    const bool left = take.ChannelSelection() & ChannelBit(0);
-    const bool right = take.ChannelSelection() & ChannelBit(1);
-    TFrameReader source(take);
-    for (uint32_t p = start; p < end; ++p) {
-        const int16_t* x = source.Frame(p);
-        const int32_t l = x[0];
-        const int32_t r = x[1];
-        const int64_t l2 = l + int64_t(lineL.Process(r));
-        const int64_t r2 = r + int64_t(lineR.Process(l));
-        if (p % kPumpFrames == 0 && frame.Halted(p - start, end - start)) return false;
-        if (left) take.WriteClampedSample(p, 0, l2);
-        if (right) take.WriteClampedSample(p, 1, r2);
-    }
+    // Each frame feeds both lines, whichever channels are written.
+    int64_t out[2] = {0, 0};
+    const auto cross = [&](uint32_t, const int16_t* x) {
+        out[0] = x[0] + int64_t(lineL.Process(x[1]));
+        out[1] = x[1] + int64_t(lineR.Process(x[0]));
+    };
+    if (!ProcessSelectedSamples(frame, cross, [&](int c, int16_t) { return out[c]; })) return false;
     frame.Finish();
     return true;
 }

@@ -102,17 +102,50 @@ public:
             value_ = int16_t(value_ + delta_);
             StartSegment(int16_t(ProgramRandom() - value_));
         } else {
-            quotient_ += step_;
+            // Without a branch: the carry follows no pattern a predictor learns.
             rest_ += stepRest_;
-            if (rest_ >= half_) {
-                rest_ -= half_;
-                ++quotient_;
-            }
+            const int32_t carry = int32_t(rest_ >= half_);
+            rest_ -= half_ & -carry;
+            quotient_ += step_ + carry;
         }
         return int16_t(value_ + (delta_ < 0 ? -quotient_ : quotient_));
     }
 
+    // Whether the next count calls stay in the current segment (and so draw
+    // no random value).
+    bool WithinSegment(uint32_t count) const { return int64_t(n_) + count <= half_; }
+    // The values of the next count calls of two oscillators where both stay
+    // in their segments, side by side in locals that a loop keeps in registers.
+    static void NextWithinSegments(TRandomLfo& a, int16_t* outA, TRandomLfo& b, int16_t* outB, uint32_t count) {
+        TStep sa = a.Step(), sb = b.Step();
+        for (uint32_t i = 0; i < count; ++i) {
+            outA[i] = sa.Next();
+            outB[i] = sb.Next();
+        }
+        a.Settle(sa, count);
+        b.Settle(sb, count);
+    }
+
 private:
+    // Within a segment: the quotient and the remainder stepped with one
+    // carry, the sign of remainder + step remainder − h.
+    struct TStep {
+        int32_t quotient, rest, step, restStep, half, value, sign;
+        int16_t Next() {
+            const int32_t t = rest + restStep;
+            const int32_t carry = int32_t(t >= 0);
+            rest = t >= 0 ? t : t + half;
+            quotient += step + carry;
+            return int16_t(value + sign * quotient);
+        }
+    };
+    TStep Step() const { return {quotient_, rest_, step_, stepRest_ - half_, half_, value_, delta_ < 0 ? -1 : 1}; }
+    void Settle(const TStep& s, uint32_t count) {
+        n_ += int32_t(count);
+        quotient_ = s.quotient;
+        rest_ = s.rest;
+    }
+
     void StartSegment(int16_t delta) {
         delta_ = delta;
         const int32_t size = delta < 0 ? -int32_t(delta) : delta;

@@ -62,3 +62,45 @@ TChannelList::TChannelList(const TSample& take) {
         if (take.ChannelSelection() & ChannelBit(c)) channel[count++] = c;
 }
 
+void ReadChannels(TSample& take, const TChannelList& channels, uint32_t first, uint32_t n, int16_t* out) {
+    const uint32_t align = take.BlockAlign();
+    const bool bytes1 = take.Format().BytesPerSample() == 1;
+    for (uint32_t done = 0; done < n;) {
+        const TReadFrameSpan span = take.ReadFrames(first + done, n - done);
+        if (span.frames == 0) {
+            std::fill(out, out + size_t(n - done) * channels.count, int16_t(0));  // past the end
+            return;
+        }
+        for (uint32_t j = 0; j < span.frames; ++j) {
+            const uint8_t* p = span.data + size_t(j) * align;
+            for (int k = 0; k < channels.count; ++k) {
+                const int c = channels.channel[k];
+                *out++ = bytes1 ? DecodeSample<1>(p + c) : DecodeSample<2>(p + 2 * c);
+            }
+        }
+        done += span.frames;
+    }
+}
+
+void WriteChannels(TSample& take, const TChannelList& channels, uint32_t first, uint32_t n, const int16_t* in,
+                   bool reversed) {
+    const uint32_t align = take.BlockAlign();
+    const bool bytes1 = take.Format().BytesPerSample() == 1;
+    const int nc = channels.count;
+    for (uint32_t done = 0; done < n;) {
+        const TFrameSpan span = take.EditFrames(first + done, n - done);
+        if (span.frames == 0) return;  // past the end
+        for (uint32_t j = 0; j < span.frames; ++j) {
+            const uint32_t i = done + j;
+            const int16_t* x = in + size_t(reversed ? n - 1 - i : i) * nc;
+            uint8_t* p = span.data + size_t(j) * align;
+            for (int k = 0; k < nc; ++k) {
+                const int c = channels.channel[k];
+                if (bytes1) EncodeSample<1>(p + c, x[k]);
+                else EncodeSample<2>(p + 2 * c, x[k]);
+            }
+        }
+        done += span.frames;
+    }
+}
+

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "core/app_context.h"
 #include "core/memory_block.h"
@@ -91,6 +92,13 @@ struct TChannelList {
     int channel[2] = {0, 0};
 };
 
+// The selected channels of frames [first, first + n), channels.count
+// samples a frame, copied out of the take (0 past its end) and into it
+// through the store's read window; reversed writes in's frames last first.
+void ReadChannels(TSample& take, const TChannelList& channels, uint32_t first, uint32_t n, int16_t* out);
+void WriteChannels(TSample& take, const TChannelList& channels, uint32_t first, uint32_t n, const int16_t* in,
+                   bool reversed = false);
+
 // All channels of frame i as they are before the effect writes them (0 at or
 // beyond the take's length). Reads and writes of the same frames share the
 // store's read window, so both stay on their fast path.
@@ -111,6 +119,14 @@ private:
 
 namespace effect_loop {
 
+// beginFrame takes the frame's index, or its index and its samples as they
+// are before the effect.
+template <class TBeginFrame>
+inline void BeginFrame(TBeginFrame& beginFrame, uint32_t i, const int16_t* x) {
+    if constexpr (std::is_invocable_v<TBeginFrame&, uint32_t, const int16_t*>) beginFrame(i, x);
+    else beginFrame(i);
+}
+
 // The frames between progress points, in place in the store's window: each
 // frame's samples read, then the selected ones written (kSelection: the
 // channel bits; 0 for whatever the take selects).
@@ -121,9 +137,9 @@ void ProcessSpan(TSample& take, const TFrameSpan& span, uint32_t first, TBeginFr
     uint8_t* p = span.data;
     uint32_t clipped = 0;
     for (uint32_t j = 0; j < span.frames; ++j, p += kChannels * kBytes) {
-        beginFrame(first + j);
-        int16_t x[kChannels];
+        int16_t x[2] = {0, 0};  // as TFrameReader gives them
         for (int c = 0; c < kChannels; ++c) x[c] = DecodeSample<kBytes>(p + c * kBytes);
+        BeginFrame(beginFrame, first + j, x);
         for (int c = 0; c < kChannels; ++c)
             if (selection & ChannelBit(c))
                 EncodeSample<kBytes>(p + c * kBytes, TSample::ClampCounting(sample(c, x[c]), clipped));
@@ -151,8 +167,8 @@ bool Process(TEffectFrame& frame, TBeginFrame& beginFrame, TSampleFunction& samp
         }
         // A progress point (its pump may move the store's windows between
         // two channels), or a frame the store does not hold: sample by sample.
-        beginFrame(i);
         const int16_t* x = source.Frame(i);
+        BeginFrame(beginFrame, i, x);
         for (int k = 0; k < channels.count; ++k) {
             const int c = channels.channel[k];
             take.WriteClampedSample(i, c, sample(c, x[c]));
@@ -176,7 +192,8 @@ bool ProcessIn(TEffectFrame& frame, TBeginFrame& beginFrame, TSampleFunction& sa
 // The frame's sample loop over the marked range: frames in ascending order,
 // each selected channel c of frame i written with sample(c, x) clamped (and
 // counted when clamped), where x is its value before the effect;
-// beginFrame(i) runs once before each frame's channels. The progress points
+// beginFrame(i) or beginFrame(i, x), x the frame's samples before the
+// effect, runs once before each frame's channels. The progress points
 // are the frames whose index is a multiple of kPumpFrames, after each
 // channel's write. False when halted. Neither function may touch the take:
 // its frames are edited in place in the store's window.

@@ -54,6 +54,14 @@ float BandQuality(float gain, float bandwidth) {
     return (gain <= 1 ? 1.0f : gain) / width;
 }
 
+// The filters' loops are built twice, for processors with SSE4.1 (where a
+// truncation is one instruction) and for the others; the loader picks one.
+#if defined(__x86_64__) && !defined(__SSE4_1__)
+#define TAMSORA_FILTER_TARGETS __attribute__((target_clones("sse4.1", "default")))
+#else
+#define TAMSORA_FILTER_TARGETS
+#endif
+
 namespace {
 
 // Gains in Q11 (2048 = unity) as unsigned 16-bit values.
@@ -74,8 +82,9 @@ constexpr uint32_t kBlockFrames = 1024;
 // in series, (1 − gain) of the band out of t. Two independent filters run
 // side by side wherever there are two (boost bands, channels), so that one
 // filter's recursion does not wait for the other's.
-void FilterBlock(std::vector<TBand>& boosts, std::vector<TBand>& cuts, const TChannelList& channels,
-                 const int32_t (*o)[kBlockFrames], int64_t (*t)[kBlockFrames], uint32_t n) {
+TAMSORA_FILTER_TARGETS void FilterBlock(std::vector<TBand>& boosts, std::vector<TBand>& cuts,
+                                        const TChannelList& channels, const int32_t (*o)[kBlockFrames],
+                                        int64_t (*t)[kBlockFrames], uint32_t n) {
     struct TLane {
         TBand* band;
         int k;  // index into the channel list
@@ -145,31 +154,43 @@ bool Equalize(TSample& take, const int32_t centres[], const float bandwidths[], 
     const TChannelList channels(take);
     const uint32_t start = take.Mark().From();
     const uint32_t len = take.Mark().Length();
-    TFrameReader source(take);
+    const int nc = channels.count;
     std::vector<int32_t> oBuffer(2 * kBlockFrames);
     std::vector<int64_t> tBuffer(2 * kBlockFrames);
+    std::vector<int16_t> samples(2 * kBlockFrames);  // the selected channels, frame by frame
     const auto o = reinterpret_cast<int32_t(*)[kBlockFrames]>(oBuffer.data());
     const auto t = reinterpret_cast<int64_t(*)[kBlockFrames]>(tBuffer.data());
     for (uint32_t block = 0; block < len; block += kBlockFrames) {
         const uint32_t n = std::min(kBlockFrames, len - block);
-        for (uint32_t j = 0; j < n; ++j) {
-            const int16_t* x = source.Frame(start + block + j);
-            for (int k = 0; k < channels.count; ++k) t[k][j] = o[k][j] = x[channels.channel[k]] * overall / 2048;
-        }
+        ReadChannels(take, channels, start + block, n, samples.data());
+        for (uint32_t j = 0; j < n; ++j)
+            for (int k = 0; k < nc; ++k) t[k][j] = o[k][j] = samples[size_t(j) * nc + k] * overall / 2048;
         FilterBlock(boosts, cuts, channels, o, t, n);
-        for (uint32_t j = 0; j < n; ++j) {
+        for (uint32_t j = 0; j < n;) {
             const uint32_t d = block + j;
-            for (int k = 0; k < channels.count; ++k) {
-                take.WriteClampedSample(start + d, channels.channel[k], t[k][j]);
-                if (d % kPumpFrames == 0 && frame.Halted(d, len)) return false;
+            if (d % kPumpFrames == 0) {
+                for (int k = 0; k < nc; ++k) {
+                    take.WriteClampedSample(start + d, channels.channel[k], t[k][j]);
+                    if (frame.Halted(d, len)) return false;
+                }
+                ++j;
+                continue;
             }
+            // Up to the next progress point, through the store's window.
+            const uint32_t m = std::min(n - j, kPumpFrames - d % kPumpFrames);
+            uint32_t clipped = 0;
+            for (uint32_t i = 0; i < m; ++i)
+                for (int k = 0; k < nc; ++k) samples[size_t(i) * nc + k] = TSample::ClampCounting(t[k][j + i], clipped);
+            WriteChannels(take, channels, start + d, m, samples.data());
+            take.AddClippedSamples(clipped);
+            j += m;
         }
     }
     frame.Finish();
     return true;
 }
 
-bool LowPass(TSample& take, int32_t cutoff, TStatusLine* status) {
+TAMSORA_FILTER_TARGETS bool LowPass(TSample& take, int32_t cutoff, TStatusLine* status) {
     TEffectFrame frame(take, status, "Filtering");
     if (!frame.Begin()) return false;
     std::vector<TLowPass> filters(take.Format().channels, TLowPass(int32_t(take.Format().samplesPerSec), cutoff));

@@ -28,8 +28,10 @@ public:
     std::complex<double> Response(std::complex<double> u1, std::complex<double> u2) const;
 
 protected:
-    // Truncation toward zero of a Q14 value (far inside the 64-bit range).
-    static double Truncate(double v) { return double(int64_t(v)); }
+    // Truncation toward zero of a Q14 value (far inside the 64-bit range):
+    // one instruction where the processor has SSE4.1 (equalizer.cpp builds the
+    // filters' loops for it).
+    static double Truncate(double v) { return std::trunc(v); }
     // Back from Q14, truncating toward zero, within the 32-bit range.
     static int32_t FromQ14(double y) { return ClampToInt32(int64_t(y) / 16384); }
 

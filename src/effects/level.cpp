@@ -104,13 +104,8 @@ struct TReverseRound {
 };
 
 void WriteRound(TSample& take, const TChannelList& channels, uint32_t start, const TReverseRound& r) {
-    const int nc = channels.count;
-    for (uint32_t j = 0; j < r.n; ++j)
-        for (int k = 0; k < nc; ++k)
-            take.WriteSample(start + r.q0 + j, channels.channel[k], r.back[size_t(r.n - 1 - j) * nc + k]);
-    for (uint32_t j = 0; j < r.n; ++j)
-        for (int k = 0; k < nc; ++k)
-            take.WriteSample(r.backStart + j, channels.channel[k], r.front[size_t(r.n - 1 - j) * nc + k]);
+    WriteChannels(take, channels, start + r.q0, r.n, r.back.data(), true);
+    WriteChannels(take, channels, r.backStart, r.n, r.front.data(), true);
 }
 
 }  // namespace
@@ -137,20 +132,23 @@ bool Reverse(TSample& take, TStatusLine* status) {
         r.n = std::min(size, half - q0);
         r.backStart = start + len - q0 - r.n;
         bool halted = false;
-        for (uint32_t j = 0; j < r.n && !halted; ++j) {
+        for (uint32_t j = 0; j < r.n && !halted;) {
             const uint32_t q = q0 + j;
+            if (q % kPumpFrames != 0) {
+                // Up to the next progress point, through the store's window.
+                const uint32_t m = std::min(r.n - j, kPumpFrames - q % kPumpFrames);
+                ReadChannels(take, channels, start + q, m, &r.front[size_t(j) * nc]);
+                j += m;
+                continue;
+            }
             for (int k = 0; k < nc && !halted; ++k) {
                 r.front[size_t(j) * nc + k] = take.ReadSample(start + q, channels.channel[k]);
-                if (q % kPumpFrames == 0) {
-                    frame.ShowProgress(q, half);
-                    halted = Context().PumpOne(take.TakeNumber());
-                }
+                frame.ShowProgress(q, half);
+                halted = Context().PumpOne(take.TakeNumber());
             }
+            ++j;
         }
-        if (!halted)
-            for (uint32_t j = 0; j < r.n; ++j)
-                for (int k = 0; k < nc; ++k)
-                    r.back[size_t(j) * nc + k] = take.ReadSample(r.backStart + j, channels.channel[k]);
+        if (!halted) ReadChannels(take, channels, r.backStart, r.n, r.back.data());
         if (pending) WriteRound(take, channels, start, rounds[1 - next]);
         if (halted) return false;
         pending = true;
@@ -166,36 +164,29 @@ bool Compress(TSample& take, float threshold, float ratio, TStatusLine* status) 
     if (!frame.Begin()) return false;
     constexpr uint32_t kWindow = 500;
     const int16_t thr = int16_t(int32_t(threshold * 32767.0f));
-    const TChannelList channels(take);
     TLongRing rings[2];
     for (int c = 0; c < take.Format().channels; ++c) rings[c].Allocate(kWindow);
-    if (!frame.MemoryReady()) return false;
-    const uint32_t start = take.Mark().From();
-    const uint32_t end = take.Mark().To();
     int32_t sum = 0;  // |x| over the last 500 frames of every selected channel together
-    TFrameReader source(take);
-    for (uint32_t i = start; i < end; ++i) {
-        const uint32_t slot = i % kWindow;
-        const int16_t* frameSamples = source.Frame(i);
-        for (int k = 0; k < channels.count; ++k) {
-            const int c = channels.channel[k];
-            const int32_t x = frameSamples[c];
-            int32_t* ring = rings[c].Data();
-            sum += std::abs(x);
-            if (ring) {
-                sum -= std::abs(ring[slot]);
-                ring[slot] = x;
-            }
-            const uint32_t level = uint32_t(sum) / kWindow;
-            int32_t g = 32767;
-            if (int64_t(level) > thr) {
-                const int32_t target = int32_t(double(int64_t(level) - thr) * ratio + thr);
-                g = int32_t(int64_t(target) * 32767 / int64_t(level));
-            }
-            take.WriteClampedSample(i, c, int64_t(g) * x / 32767);
-            if (frame.Halted(i - start, end - start)) return false;
+    uint32_t slot = 0;
+    const auto compress = [&](int c, int16_t sample) {
+        const int32_t x = sample;
+        int32_t* ring = rings[c].Data();
+        sum += std::abs(x);
+        if (ring) {
+            sum -= std::abs(ring[slot]);
+            ring[slot] = x;
         }
-    }
+        const uint32_t level = uint32_t(sum) / kWindow;
+        int32_t g = 32767;
+        if (int64_t(level) > thr) {
+            const int32_t target = int32_t(double(int64_t(level) - thr) * ratio + thr);
+            // The same quotient in 32 bits wherever the product fits.
+            g = target >= 0 && target <= 131071 ? int32_t(uint32_t(target) * 32767u / level)
+                                                : int32_t(int64_t(target) * 32767 / int64_t(level));
+        }
+        return int64_t(g) * x / 32767;
+    };
+    if (!ProcessSelectedSamples(frame, [&](uint32_t i) { slot = i % kWindow; }, compress)) return false;
     frame.Finish();
     return true;
 }

@@ -177,6 +177,47 @@ TEST_F(TDelayTest, ChorusAtFullVolumeAveragesThreeVoices) {
     }
 }
 
+// Over takes many store windows long, in both sample sizes, the flanger
+// reads the take as it stands, frames it has written included, and the
+// chorus reads the sound ahead as it was.
+TEST_F(TDelayTest, LongFlangerAndChorusReadTheTakeAsItStands) {
+    constexpr uint32_t kFrames = 120000;
+    const auto interpolate = [](const std::vector<int16_t>& s, int64_t position, int c) {
+        if (position < 0) return 0;
+        const auto at = [&](uint64_t n) { return n < kFrames ? int32_t(s[n * 2 + size_t(c)]) : 0; };
+        const uint64_t n = uint64_t(position) / 16;
+        const int32_t r = int32_t(position % 16);
+        return (at(n) * (16 - r) + at(n + 1) * r) / 16;
+    };
+    for (const uint16_t bits : {16, 8}) {
+        // As the take's encoding keeps a value.
+        const auto stored = [bits](int32_t v) { return bits == 8 ? int16_t((int16_t(v) >> 8) * 256) : int16_t(v); };
+        auto take = Take(NoiseSamples(kFrames, 2, 5), 2, 44100, bits);
+        std::vector<int16_t> expected = TakeSamples(*take);
+        // A quarter of the sampling rate swings the copy 2000 frames either way.
+        constexpr uint32_t a = 2000;
+        ASSERT_TRUE(Flanger(*take, 11025.0f, a, &status));
+        TSineOscillator osc(11025.0f, 44100, int16_t(16 * a), false);
+        for (uint32_t p = 0; p < kFrames - a; ++p) {
+            const int64_t position = 16 * int64_t(p) + a / 2 + osc.Next();
+            for (int c = 0; c < 2; ++c)
+                expected[p * 2 + c] = stored((expected[p * 2 + c] + interpolate(expected, position, c)) / 2);
+        }
+        ASSERT_EQ(TakeSamples(*take), expected) << bits << "-bit flanger";
+
+        // Without a delay the chorus's voices sit d20 and d25 sixteenths ahead.
+        const std::vector<int16_t> before = expected;
+        ASSERT_TRUE(Chorus(*take, 5.0f, 0, 100, &status));
+        for (uint32_t p = 0; p < kFrames - 1102; ++p)
+            for (int c = 0; c < 2; ++c) {
+                const int32_t s = before[p * 2 + c] + interpolate(before, 16 * p + 882, c) +
+                                  interpolate(before, 16 * p + 1102, c);
+                expected[p * 2 + c] = stored(s / 3);
+            }
+        ASSERT_EQ(TakeSamples(*take), expected) << bits << "-bit chorus";
+    }
+}
+
 TEST_F(TDelayTest, ChorusOnAShortRangeChangesNothingAtAll) {
     const auto samples = RampSamples(1000, 1);
     auto take = Take(samples);
