@@ -240,6 +240,19 @@ bool TDataStore::CopyIn(uint32_t offset, const std::filesystem::path& source, ui
                          watcher_ ? arrived : TChunkWritten());
 }
 
+bool TDataStore::KernelMove(uint32_t source, uint32_t destination, uint32_t count) {
+    if (watcher_ || fd_ < 0 || (source > destination ? source - destination : destination - source) < count)
+        return false;
+    off_t from = off_t(FileOffset(source)), to = off_t(FileOffset(destination));
+    for (uint32_t left = count; left > 0;) {
+        const ssize_t done = ::copy_file_range(fd_, &from, fd_, &to, left, 0);
+        if (done <= 0) return false;  // the buffer moves it all again, and reports what fails
+        left -= uint32_t(done);
+    }
+    size_ = std::max(size_, destination + count);
+    return true;
+}
+
 bool TDataStore::MoveBlock(uint32_t source, uint32_t destination, uint32_t count, const std::string& text,
                            TStatusLine* status) {
     TGlobalBlock block;
@@ -253,6 +266,7 @@ bool TDataStore::MoveBlock(uint32_t source, uint32_t destination, uint32_t count
     // The first chunk that fails ends the move: a chunk moved after it would
     // overwrite bytes that the failed one still had to carry.
     const auto move = [&](uint32_t at, uint32_t n) {
+        if (KernelMove(source + at, destination + at, n)) return true;
         if (ReadBlock(source + at, buffer, n) && WriteBlock(destination + at, buffer, n)) return true;
         Context().ErrorBox("Cannot write to temporary file.", "");
         return false;

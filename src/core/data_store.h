@@ -179,6 +179,10 @@ private:
     // (spans that walk forwards).
     void Refill(uint32_t offset, TWindow& window, bool centred = true);
     bool WriteBack(const TWindow& window);
+    // Moves count bytes within the file in the kernel, where nothing needs
+    // to see them on their way (no watcher) and the two ranges do not
+    // overlap; false when it did not.
+    bool KernelMove(uint32_t source, uint32_t destination, uint32_t count);
     void Notify(uint32_t offset, const void* data, uint32_t count, bool written);
     // Writes back every dirty window and clears its flag.
     bool WriteBackDirty();

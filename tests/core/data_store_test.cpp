@@ -124,6 +124,8 @@ TEST(DataStore, MoveBlockHandlesOverlapBothWays) {
         {1000, 51000, 200000},  // opening a gap: copies backwards
         {51000, 1000, 200000},  // closing a gap: copies forwards
         {0, 64000, 64000},      // exactly one chunk, as the remainder
+        {200000, 0, 200000},    // chunks no longer than the distance move in the kernel
+        {0, 200000, 200000},
         {10, 20, 0},
         {5, 6, 130001},
     };
