@@ -57,6 +57,8 @@ bench_wave() {
     else
       sox -n -r 44100 -b 16 -c 2 "$file" synth $((minutes * 60)) sine 440 sine 660
     fi
+    # Written out before any timing, so that its writeback slows no run.
+    sync
   fi
   cat "$file" >/dev/null
   echo "$file"
