@@ -8,32 +8,9 @@
 
 #include "app_context.h"
 #include "file_transfer.h"
+#include "positioned_io.h"
 #include "status_line.h"
 
-namespace {
-
-bool PositionedRead(int fd, uint64_t offset, void* buffer, uint32_t count) {
-    uint32_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::pread(fd, static_cast<uint8_t*>(buffer) + done, count - done, off_t(offset) + done);
-        if (n <= 0) return false;
-        done += uint32_t(n);
-    }
-    return true;
-}
-
-uint32_t PositionedWrite(int fd, uint64_t offset, const void* buffer, uint32_t count) {
-    uint32_t done = 0;
-    while (done < count) {
-        const ssize_t n =
-            ::pwrite(fd, static_cast<const uint8_t*>(buffer) + done, count - done, off_t(offset) + done);
-        if (n <= 0) break;
-        done += uint32_t(n);
-    }
-    return done;
-}
-
-}  // namespace
 
 std::filesystem::path TDataStore::TemporaryPath(const std::filesystem::path& directory, int16_t takeNumber) {
     return directory / ("DATA" + std::to_string(takeNumber) + ".TMP");
@@ -125,7 +102,7 @@ void TDataStore::Close() {
 
 bool TDataStore::WriteBack(const TWindow& window) {
     const uint32_t count = window.end - window.start;
-    const bool written = PositionedWrite(fd_, FileOffset(window.start), window.data, count) == count;
+    const bool written = WriteFullyAt(fd_, window.data, count, FileOffset(window.start)) == count;
     Notify(window.start, window.data, count, written);
     return written;
 }
@@ -169,7 +146,8 @@ void TDataStore::Refill(uint32_t offset, TWindow& window, bool centred) {
         else window.start = offset - before;
         window.end = window.start + kWindowBytes;
     }
-    if (!PositionedRead(fd_, FileOffset(window.start), window.data, window.end - window.start))
+    const uint32_t count = window.end - window.start;
+    if (ReadFullyAt(fd_, window.data, count, FileOffset(window.start)) != count)
         Context().ErrorBox("Cannot read from temporary file.", "");
 }
 
@@ -217,12 +195,12 @@ void TDataStore::WriteByteMiss(uint32_t offset, uint8_t value) {
 
 bool TDataStore::ReadBlock(uint32_t offset, void* buffer, uint32_t count) {
     if (fd_ < 0) return false;
-    return PositionedRead(fd_, FileOffset(offset), buffer, count);
+    return ReadFullyAt(fd_, buffer, count, FileOffset(offset)) == count;
 }
 
 bool TDataStore::WriteBlock(uint32_t offset, const void* buffer, uint32_t count) {
     if (fd_ < 0) return false;
-    const uint32_t written = PositionedWrite(fd_, FileOffset(offset), buffer, count);
+    const uint32_t written = uint32_t(WriteFullyAt(fd_, buffer, count, FileOffset(offset)));
     size_ = std::max(size_, offset + written);
     if (written != count) NoteFailedWrite(false);
     Notify(offset, buffer, count, written == count);

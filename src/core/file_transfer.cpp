@@ -13,6 +13,7 @@
 #include "app_context.h"
 #include "file_checks.h"
 #include "memory_block.h"
+#include "positioned_io.h"
 #include "status_line.h"
 
 namespace fs = std::filesystem;
@@ -109,26 +110,6 @@ private:
     int fd_;
 };
 
-size_t ReadFullyAt(int fd, uint8_t* buffer, size_t count, uint64_t offset) {
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::pread(fd, buffer + done, count - done, off_t(offset + done));
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    return done;
-}
-
-bool WriteFullyAt(int fd, const uint8_t* buffer, size_t count, uint64_t offset) {
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::pwrite(fd, buffer + done, count - done, off_t(offset + done));
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
 enum class TCopyResult { Done, Cancelled, WriteError, ReadError };
 
 // The chunk loop shared by file copies and runs: transfer(n) moves the next n
@@ -182,7 +163,7 @@ public:
         }
         if (n == 0) return TCopyResult::Done;
         if (ReadFullyAt(in_, buffer_, n, inAt_) != n) return TCopyResult::ReadError;
-        const bool wrote = WriteFullyAt(out_, buffer_, n, outAt_);
+        const bool wrote = WriteFullyAt(out_, buffer_, n, outAt_) == n;
         if (written_) written_(outAt_, wrote ? buffer_ : nullptr, n);
         if (!wrote) return TCopyResult::WriteError;
         Advance(n);
@@ -242,7 +223,7 @@ TCopyResult RunBetween(const TFileRef& destination, uint64_t offset, uint64_t co
                        TStatusLine* status, const std::string& text) {
     Context().PumpPaints();
     return CopyChunks(count, status, text, [&](size_t n) {
-        if (!WriteFullyAt(destination.fd, buffer, n, offset)) return TCopyResult::WriteError;
+        if (WriteFullyAt(destination.fd, buffer, n, offset) != n) return TCopyResult::WriteError;
         offset += n;
         return TCopyResult::Done;
     });

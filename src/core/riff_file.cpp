@@ -9,6 +9,7 @@
 
 #include "file_checks.h"
 #include "pcm_format.h"
+#include "positioned_io.h"
 
 namespace {
 
@@ -100,25 +101,14 @@ void TDiskRiffFile::Close() {
 }
 
 size_t TDiskRiffFile::Read(void* buffer, size_t count) {
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::pread(fd_, static_cast<uint8_t*>(buffer) + done, count - done, off_t(position_));
-        if (n <= 0) break;
-        done += size_t(n);
-        position_ += uint64_t(n);
-    }
+    const size_t done = ReadFullyAt(fd_, buffer, count, position_);
+    position_ += done;
     return done;
 }
 
 size_t TDiskRiffFile::Write(const void* buffer, size_t count) {
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t n =
-            ::pwrite(fd_, static_cast<const uint8_t*>(buffer) + done, count - done, off_t(position_));
-        if (n <= 0) break;
-        done += size_t(n);
-        position_ += uint64_t(n);
-    }
+    const size_t done = WriteFullyAt(fd_, buffer, count, position_);
+    position_ += done;
     return done;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/app_context.h"
+#include "core/positioned_io.h"
 
 namespace {
 
@@ -33,27 +34,9 @@ bool TScratchFile::Open(const std::filesystem::path& directory) {
 }
 
 bool TScratchFile::Write(uint64_t offset, const void* bytes, size_t count) {
-    const auto* p = static_cast<const uint8_t*>(bytes);
-    while (count > 0) {
-        const ssize_t n = ::pwrite(fd_, p, count, off_t(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return Failed();
-        p += n;
-        offset += uint64_t(n);
-        count -= size_t(n);
-    }
-    return true;
+    return WriteFullyAt(fd_, bytes, count, offset) == count || Failed();
 }
 
 bool TScratchFile::Read(uint64_t offset, void* bytes, size_t count) {
-    auto* p = static_cast<uint8_t*>(bytes);
-    while (count > 0) {
-        const ssize_t n = ::pread(fd_, p, count, off_t(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return Failed();
-        p += n;
-        offset += uint64_t(n);
-        count -= size_t(n);
-    }
-    return true;
+    return ReadFullyAt(fd_, bytes, count, offset) == count || Failed();
 }

@@ -11,6 +11,7 @@
 #include "core/app_context.h"
 #include "core/file_checks.h"
 #include "core/file_transfer.h"
+#include "core/positioned_io.h"
 #include "core/sample.h"
 #include "core/status_line.h"
 #include "mp3_frames.h"
@@ -200,16 +201,6 @@ private:
     std::vector<uint8_t> output_;
 };
 
-bool WriteAll(int fd, const std::vector<uint8_t>& bytes, uint64_t offset) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, off_t(offset + done));
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
 bool Decode(TSample& take, const fs::path& path, SNDFILE* file, const SF_INFO& info, const TImportOptions& options,
             TStatusLine* status, TSoundSource& source) {
     const TEncoding encoding = EncodingOf(info.format);
@@ -248,7 +239,8 @@ bool Decode(TSample& take, const fs::path& path, SNDFILE* file, const SF_INFO& i
             tooLong = true;
             break;
         }
-        if (!WriteAll(fd, decoder.Output(), kWaveHeaderBytes + bytes)) {
+        if (WriteFullyAt(fd, decoder.Output().data(), decoder.Output().size(), kWaveHeaderBytes + bytes) !=
+            decoder.Output().size()) {
             ok = false;
             break;
         }

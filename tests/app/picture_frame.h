@@ -1,9 +1,38 @@
 #pragma once
+#include <QApplication>
 #include <QTest>
 
 #include <cstdio>
 
 #include "app/main_frame.h"
+#include "widgets/look.h"
+#include "widgets/picture.h"
+#include "widgets/qt_app_context.h"
+
+// What every picture program starts from: its two arguments (a work
+// directory and a picture directory), the application in the look that
+// scripts/screenshots-windows.sh asks for (TAMSORA_LOOK=classic for the
+// classic one), and the program's services as the context while it lives.
+struct TPictureProgram {
+    // False, after the usage, without both directories.
+    static bool Arguments(int argc, char** argv) {
+        if (argc >= 3) return true;
+        std::fprintf(stderr, "usage: %s <work directory> <picture directory>\n", argv[0]);
+        return false;
+    }
+
+    TPictureProgram(int& argc, char** argv) : app(argc, argv) {
+        InitResources();
+        ApplyLook(qgetenv("TAMSORA_LOOK") == "classic");
+        SetContext(&context);
+    }
+    ~TPictureProgram() { SetContext(nullptr); }
+    TPictureProgram(const TPictureProgram&) = delete;
+    TPictureProgram& operator=(const TPictureProgram&) = delete;
+
+    QApplication app;  // before the context, which needs it
+    TQtAppContext context;
+};
 
 // The frame of a picture program: at the screen's top left, 800 × 600,
 // shown and exposed; false (after a message) when it was not shown.

@@ -28,9 +28,6 @@
 #include "audio/virtual_devices.h"
 #include "core/sample.h"
 #include "core/wave_header.h"
-#include "widgets/look.h"
-#include "widgets/picture.h"
-#include "widgets/qt_app_context.h"
 #include "picture_frame.h"
 
 namespace fs = std::filesystem;
@@ -120,16 +117,9 @@ TSampleWindow* NewTake(TMainFrame& frame) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <work directory> <picture directory>\n", argv[0]);
-        return 2;
-    }
-    QApplication app(argc, argv);
-    InitResources();
-    // scripts/screenshots-windows.sh asks for the classic look with TAMSORA_LOOK=classic.
-    ApplyLook(qgetenv("TAMSORA_LOOK") == "classic");
-    TQtAppContext context;
-    SetContext(&context);
+    if (!TPictureProgram::Arguments(argc, argv)) return 2;
+    TPictureProgram picture(argc, argv);
+    TQtAppContext& context = picture.context;
     const fs::path work = argv[1];
     const QString out = QString::fromLocal8Bit(argv[2]);
     int status = 0;
@@ -184,6 +174,5 @@ int main(int argc, char** argv) {
         }
         context.SetFrame(nullptr);
     }
-    SetContext(nullptr);
     return status;
 }

@@ -22,10 +22,7 @@
 
 #include "app/main_frame.h"
 #include "app/program.h"
-#include "widgets/picture.h"
-#include "widgets/qt_app_context.h"
 #include "app/sample_window.h"
-#include "widgets/look.h"
 #include "core/sample.h"
 #include "core/wave_header.h"
 #include "playlist/playlist.h"
@@ -99,16 +96,9 @@ bool Shot(const QString& out, const QString& name, QRect area, const QString& ca
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <work directory> <picture directory>\n", argv[0]);
-        return 2;
-    }
-    QApplication app(argc, argv);
-    InitResources();
-    // scripts/screenshots-windows.sh asks for the classic look with TAMSORA_LOOK=classic.
-    ApplyLook(qgetenv("TAMSORA_LOOK") == "classic");
-    TQtAppContext context;
-    SetContext(&context);
+    if (!TPictureProgram::Arguments(argc, argv)) return 2;
+    TPictureProgram picture(argc, argv);
+    TQtAppContext& context = picture.context;
     const fs::path work = argv[1];
     const QString out = QString::fromLocal8Bit(argv[2]);
     int status = 0;
@@ -145,6 +135,5 @@ int main(int argc, char** argv) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         context.SetFrame(nullptr);
     }
-    SetContext(nullptr);
     return status;
 }

@@ -23,10 +23,7 @@
 
 #include "app/main_frame.h"
 #include "app/program.h"
-#include "widgets/picture.h"
-#include "widgets/qt_app_context.h"
 #include "app/sample_window.h"
-#include "widgets/look.h"
 #include "core/sample.h"
 #include "view/settings.h"
 #include "core/wave_header.h"
@@ -210,16 +207,9 @@ void Analyzer(TScreens& screens) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <work directory> <picture directory>\n", argv[0]);
-        return 2;
-    }
-    QApplication app(argc, argv);
-    InitResources();
-    // scripts/screenshots-windows.sh asks for the classic look with TAMSORA_LOOK=classic.
-    ApplyLook(qgetenv("TAMSORA_LOOK") == "classic");
-    TQtAppContext context;
-    SetContext(&context);
+    if (!TPictureProgram::Arguments(argc, argv)) return 2;
+    TPictureProgram picture(argc, argv);
+    TQtAppContext& context = picture.context;
     {
         TNoWaveDevices devices;
         TProgram program(devices);
@@ -234,6 +224,5 @@ int main(int argc, char** argv) {
         screens.Clear();
         context.SetFrame(nullptr);
     }
-    SetContext(nullptr);
     return 0;
 }
