@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "app/main_frame.h"
 #include "widgets/look.h"
@@ -21,7 +22,8 @@ struct TPictureProgram {
         return false;
     }
 
-    TPictureProgram(int& argc, char** argv) : app(argc, argv) {
+    TPictureProgram(int& argc, char** argv)
+        : app(argc, argv), work(argv[1]), out(QString::fromLocal8Bit(argv[2])) {
         InitResources();
         ApplyLook(qgetenv("TAMSORA_LOOK") == "classic");
         SetContext(&context);
@@ -31,6 +33,8 @@ struct TPictureProgram {
     TPictureProgram& operator=(const TPictureProgram&) = delete;
 
     QApplication app;  // before the context, which needs it
+    const std::filesystem::path work;
+    const QString out;  // the picture directory
     TQtAppContext context;
 };
 

@@ -120,8 +120,8 @@ int main(int argc, char** argv) {
     if (!TPictureProgram::Arguments(argc, argv)) return 2;
     TPictureProgram picture(argc, argv);
     TQtAppContext& context = picture.context;
-    const fs::path work = argv[1];
-    const QString out = QString::fromLocal8Bit(argv[2]);
+    const fs::path& work = picture.work;
+    const QString& out = picture.out;
     int status = 0;
     {
         WriteInput(work / "input.wav");

@@ -26,3 +26,12 @@ protected:
     TTempDir dir;
     TRecordingStatusLine status;
 };
+
+// What a failed or stopped effect leaves: the take's file holding samples as
+// before, the take unmodified and idle, its store closed.
+inline void ExpectTakeAsItWas(TSample& take, const std::vector<int16_t>& samples) {
+    EXPECT_EQ(ReadFileBytes(take.Store().Path()), MakeWaveImage(take.Format(), samples));
+    EXPECT_FALSE(take.IsModified());
+    EXPECT_EQ(take.Activity(), kActivityIdle);
+    EXPECT_EQ(take.Store().OpenCount(), 0);
+}

@@ -32,10 +32,7 @@ TEST_P(TModuleIsolationTest, TheProgramReportsTheStopAndKeepsTheTake) {
     const std::vector<std::string> errors = loop ? halting.errors : TestContext().errors;
     EXPECT_EQ(errors, (std::vector<std::string>{c.message}));
     EXPECT_EQ(halting.halted, loop);
-    EXPECT_EQ(ReadFileBytes(take->Store().Path()), MakeWaveImage(take->Format(), samples));
-    EXPECT_FALSE(take->IsModified());
-    EXPECT_EQ(take->Activity(), kActivityIdle);
-    EXPECT_EQ(take->Store().OpenCount(), 0);
+    ExpectTakeAsItWas(*take, samples);
 }
 
 INSTANTIATE_TEST_SUITE_P(

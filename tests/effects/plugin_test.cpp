@@ -180,10 +180,7 @@ TEST_P(TPluginStopTest, ReportsAndKeepsTheTake) {
     SetContext(&TestContext());
     EXPECT_EQ(loop ? halting.errors : TestContext().errors, (std::vector<std::string>{GetParam().message}));
     EXPECT_EQ(halting.halted, loop);
-    EXPECT_EQ(ReadFileBytes(take->Store().Path()), MakeWaveImage(take->Format(), samples));
-    EXPECT_FALSE(take->IsModified());
-    EXPECT_EQ(take->Activity(), kActivityIdle);
-    EXPECT_EQ(take->Store().OpenCount(), 0);
+    ExpectTakeAsItWas(*take, samples);
 }
 
 INSTANTIATE_TEST_SUITE_P(

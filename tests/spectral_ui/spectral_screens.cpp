@@ -216,7 +216,7 @@ int main(int argc, char** argv) {
         TMainFrame frame(context, program.Parts());
         context.SetFrame(&frame);
         if (!ShowPictureFrame(frame)) return 1;
-        TScreens screens(frame, argv[1], QString::fromLocal8Bit(argv[2]));
+        TScreens screens(frame, picture.work, picture.out);
         Spectrograms(screens);
         Stereo(screens);
         ChordSpectrum(screens);
