@@ -95,6 +95,10 @@ bool Flanger(TSample& take, float frequency, uint32_t maxDelay, TStatusLine* sta
 
 namespace {
 
+// The sound x mixed at volume 0 … 100 % with s, the sum of it and its two
+// copies: within 32 bits.
+inline int32_t MixedVoices(int32_t x, int32_t s, int32_t volume) { return (s / 3 * volume + x * (100 - volume)) / 100; }
+
 // The chorus's two copies at randomly wandering offsets, mixed with the sound.
 struct TChorusVoices {
     TRandomLfo lfo1, lfo2;
@@ -119,8 +123,7 @@ struct TChorusVoices {
         const int32_t w1 = Interpolated16(sampleAt, here + d20 + Offset(l1));
         const int32_t w2 = Interpolated16(sampleAt, here + d25 + Offset(l2));
         const int32_t s = x + w1 + w2;
-        // Within 0 … 100 % the mix fits 32 bits, which divide faster.
-        if (volume >= 0 && volume <= 100) return (s / 3 * volume + x * (100 - volume)) / 100;
+        if (volume >= 0 && volume <= 100) return MixedVoices(x, s, volume);  // 32 bits divide faster
         return (int64_t(s / 3) * volume + int64_t(x) * (100 - volume)) / 100;
     }
     // An oscillator's value (0 … 32766) as sixteenths.
@@ -147,7 +150,7 @@ struct TChorusVoices {
 // The chorus of frames [p, p + m) of channel c in place in the store's
 // window, which holds them from base on and what they read ahead: frame
 // p + j reads its voices at o1[j] and o2[j] sixteenths past itself, and the
-// volume is 0 … 100 %, so the mix fits 32 bits. kChecked: the reads may pass
+// volume is 0 … 100 %. kChecked: the reads may pass
 // the take's end (length), where they give silence.
 template <int kBytes, int kChannels, bool kChecked>
 void ChorusSpan(int32_t volume, uint8_t* base, int c, uint32_t p, uint32_t m, uint32_t length, const uint32_t* o1,
@@ -164,7 +167,7 @@ void ChorusSpan(int32_t volume, uint8_t* base, int c, uint32_t p, uint32_t m, ui
         const int32_t x = sampleAt(j);
         const int32_t s = x + Interpolated16(sampleAt, 16 * j + o1[j]) + Interpolated16(sampleAt, 16 * j + o2[j]);
         EncodeSample<kBytes>(channel + j * kAlign,
-                             TSample::ClampCounting((s / 3 * volume + x * (100 - volume)) / 100, limited));
+                             TSample::ClampCounting(MixedVoices(x, s, volume), limited));
     }
     clipped += limited;
 }
