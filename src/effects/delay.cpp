@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <numbers>
 #include <optional>
 
@@ -45,10 +44,11 @@ bool Echo(TSample& take, uint32_t delayFrames, int feedbackPercent, TStatusLine*
     const int32_t fb = feedbackPercent;
     const int32_t gain = int32_t(fb / 100.0 * 1024);
     const uint32_t n = LineLength(delayFrames, take.Mark().Length());
-    std::deque<TFeedbackDelay> lines;  // rings do not move
-    for (int c = 0; c < take.Format().channels; ++c) lines.emplace_back(n, gain);
+    // On the stack, where no write into the store's window can reach them.
+    std::optional<TFeedbackDelay> lines[2];
+    for (int c = 0; c < take.Format().channels; ++c) lines[c].emplace(n, gain);
     const auto echo = [&](int c, int16_t x) {
-        const int32_t d = lines[c].Process(x);
+        const int32_t d = lines[c]->Process(x);
         return x + int64_t(d) * fb / 100;
     };
     if (!ProcessSelectedSamples(frame, echo)) return false;

@@ -193,7 +193,9 @@ bool Equalize(TSample& take, const int32_t centres[], const float bandwidths[], 
 TAMSORA_FILTER_TARGETS bool LowPass(TSample& take, int32_t cutoff, TStatusLine* status) {
     TEffectFrame frame(take, status, "Filtering");
     if (!frame.Begin()) return false;
-    std::vector<TLowPass> filters(take.Format().channels, TLowPass(int32_t(take.Format().samplesPerSec), cutoff));
+    // On the stack, where no write into the store's window can reach them.
+    const TLowPass filter(int32_t(take.Format().samplesPerSec), cutoff);
+    TLowPass filters[2] = {filter, filter};
     if (!ProcessSelectedSamples(frame, [&](int c, int16_t x) { return filters[c].Process(x); }))
         return false;
     frame.Finish();

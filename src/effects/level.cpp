@@ -84,7 +84,9 @@ bool Fade(TSample& take, int16_t direction, int16_t linear, TStatusLine* status)
 bool RemoveDcOffset(TSample& take, TStatusLine* status) {
     TEffectFrame frame(take, status, "Correcting DC error");
     if (!frame.Begin()) return false;
-    std::vector<TDcBlocker> blockers(take.Format().channels);
+    // On the stack, where no write into the store's window can reach them,
+    // so that their sums stay in registers.
+    TDcBlocker blockers[2];
     if (!ProcessSelectedSamples(frame, [&](int c, int16_t x) { return blockers[c].Process(x); }))
         return false;
     frame.Finish();
