@@ -85,6 +85,37 @@ bench_time() {
   echo "$best"
 }
 
+# bench_pair OURS_OUT PEER_OUT COMMAND... -- PEER_COMMAND...: "ours peer",
+# each the fastest of BENCH_REPEAT runs, taken in turn (Tamsora, the peer,
+# Tamsora, ...) so that a machine whose speed drifts slows both alike;
+# "failed" for a side whose run failed.
+bench_pair() {
+  local ours_out=$1 peer_out=$2 t="" p="" i
+  shift 2
+  local -a tamsora=()
+  while (($#)) && [ "$1" != -- ]; do
+    tamsora+=("$1")
+    shift
+  done
+  shift
+  for ((i = 0; i < BENCH_REPEAT; i++)); do
+    t=$(bench_faster "$t" "$(BENCH_REPEAT=1 bench_time "$ours_out" "${tamsora[@]}")")
+    p=$(bench_faster "$p" "$(BENCH_REPEAT=1 bench_time "$peer_out" "$@")")
+  done
+  echo "$t $p"
+}
+
+# bench_faster A B: the smaller time; "failed" once either is (A empty: B).
+bench_faster() {
+  if [ "$1" = failed ] || [ "$2" = failed ]; then
+    echo failed
+  elif [ -z "$1" ]; then
+    echo "$2"
+  else
+    awk -v a="$1" -v b="$2" 'BEGIN { print (b + 0 < a + 0) ? b : a }'
+  fi
+}
+
 # bench_peak_kb COMMAND...: the command's maximum resident set size in KB.
 bench_peak_kb() {
   if ! /usr/bin/time -v -o "$BENCH_WORK/rusage" "$@" >/dev/null 2>"$BENCH_WORK/log"; then

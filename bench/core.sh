@@ -11,8 +11,7 @@ in=$(bench_wave 10)
 ours=$BENCH_WORK/tamsora.wav
 theirs=$BENCH_WORK/peer.wav
 
-t=$(bench_time "$ours" "$CLI" edit "$in" "$ours" none)
-p=$(bench_time "$theirs" cp "$in" "$theirs")
+read -r t p < <(bench_pair "$ours" "$theirs" "$CLI" edit "$in" "$ours" none -- cp "$in" "$theirs")
 bench_check_length "load+save" "$ours" "$theirs" 0
 bench_row "load+save (edit none) / cp" "$t" "$p"
 
@@ -25,8 +24,8 @@ bench_check_length "export" "$ours" "$theirs" 4
 bench_row "export 22050 Hz 8-bit mono / sox rate -q" "$t" "$p"
 
 # Second 300 of 600: frames 13230000 … 13274099.
-t=$(bench_time "$ours" "$CLI" edit "$in" "$ours" delete --from 13230000 --to 13274100)
-p=$(bench_time "$theirs" sox "$in" "$theirs" trim 0 =13230000s =13274100s)
+read -r t p < <(bench_pair "$ours" "$theirs" "$CLI" edit "$in" "$ours" delete --from 13230000 --to 13274100 -- \
+  sox "$in" "$theirs" trim 0 =13230000s =13274100s)
 bench_check_length "delete" "$ours" "$theirs" 1
 bench_row "delete middle second / sox trim" "$t" "$p"
 rm -f "$ours" "$theirs"

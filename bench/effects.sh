@@ -50,9 +50,7 @@ cases=(
 for case in "${cases[@]}"; do
   IFS='|' read -r label args effect slack <<<"$case"
   # shellcheck disable=SC2086
-  t=$(bench_time "$ours" "$CLI" apply "$in" "$ours" $args)
-  # shellcheck disable=SC2086
-  p=$(bench_time "$theirs" sox "$in" "$theirs" $effect)
+  read -r t p < <(bench_pair "$ours" "$theirs" "$CLI" apply "$in" "$ours" $args -- sox "$in" "$theirs" $effect)
   bench_check_length "$label" "$ours" "$theirs" "$slack"
   bench_row "$label" "$t" "$p"
 done
