@@ -126,7 +126,7 @@ struct TChorusVoices {
         if (volume >= 0 && volume <= 100) return MixedVoices(x, s, volume);  // 32 bits divide faster
         return (int64_t(s / 3) * volume + int64_t(x) * (100 - volume)) / 100;
     }
-    // An oscillator's value (0 … 32766) as sixteenths.
+    // An oscillator's value (0 … 32766, never negative) as sixteenths.
     int64_t Offset(int16_t l) const { return l * a16 / 32767; }
     // Frame p + j's voices lie o1[j] and o2[j] sixteenths past it, for the
     // oscillators' values l1[j] and l2[j]: in 32 bits, which vectorise,
@@ -150,8 +150,8 @@ struct TChorusVoices {
 // The chorus of frames [p, p + m) of channel c in place in the store's
 // window, which holds them from base on and what they read ahead: frame
 // p + j reads its voices at o1[j] and o2[j] sixteenths past itself, and the
-// volume is 0 … 100 %. kChecked: the reads may pass
-// the take's end (length), where they give silence.
+// volume is 0 … 100 %. kChecked: the reads may pass the take's end
+// (length), where they give silence.
 template <int kBytes, int kChannels, bool kChecked>
 void ChorusSpan(int32_t volume, uint8_t* base, int c, uint32_t p, uint32_t m, uint32_t length, const uint32_t* o1,
                 const uint32_t* o2, uint32_t& clipped) {
