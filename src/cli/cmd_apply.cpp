@@ -149,13 +149,9 @@ int RunApply(const std::vector<std::string>& argv) {
     TApplyStep step;
     std::string error;
     if (!ParseApplyStep(argv, true, step, error)) return UsageError(error);
-    const std::string in = step.args.Positional()[0], out = step.args.Positional()[1];
-    if (!CheckWriteOptions(step.args, out, error)) return UsageError(error);
-    TCliStatusLine status;
-    TCliTake loaded;
-    if (!LoadCliTake(in, step.args, loaded, &status)) return kExitError;
-    if (const int code = StepExitCode(RunApplyStep(step, loaded, status, error), error); code != kExitOk) return code;
-    return SaveCliTake(*loaded.take, out, step.args, &status) ? kExitOk : kExitError;
+    return RunStepCommand(step.args, [&](TCliTake& loaded, TCliStatusLine& status, std::string& failure) {
+        return RunApplyStep(step, loaded, status, failure);
+    });
 }
 
 // "--name ARG" as the synopsis shows it, optional ones in brackets.

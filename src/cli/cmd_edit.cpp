@@ -116,16 +116,14 @@ int RunEdit(const std::vector<std::string>& argv) {
     TEditStep step;
     std::string error;
     if (!ParseEditStep(argv, true, step, error)) return UsageError(error);
-    const auto& pos = step.args.Positional();
-    if (!CheckWriteOptions(step.args, pos[1], error)) return UsageError(error);
-    TCliStatusLine status;
-    TCliTake loaded;
-    if (!LoadCliTake(pos[0], step.args, loaded, &status)) return kExitError;
-    if (const int code = StepExitCode(RunEditStep(step, loaded, pos[1], status, error), error); code != kExitOk)
-        return code;
-    // copy-range wrote OUT itself.
-    if (step.op == "copy-range") return kExitOk;
-    return SaveCliTake(*loaded.take, pos[1], step.args, &status) ? kExitOk : kExitError;
+    const std::string out = step.args.Positional()[1];
+    // copy-range writes OUT itself.
+    return RunStepCommand(
+        step.args,
+        [&](TCliTake& loaded, TCliStatusLine& status, std::string& failure) {
+            return RunEditStep(step, loaded, out, status, failure);
+        },
+        step.op != "copy-range");
 }
 
 const TCliRegistrar registrar(

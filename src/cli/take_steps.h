@@ -26,6 +26,22 @@ inline int StepExitCode(TStepResult result, const std::string& error) {
     return kExitOk;
 }
 
+// tamsora-cli edit and apply after parsing: OUT's options checked, IN
+// loaded, run(take, status, error) on it and the take saved as OUT (unless
+// the step writes OUT itself); the exit code.
+template <class TRun>
+int RunStepCommand(const TCliArgs& args, TRun&& run, bool savesOut = true) {
+    const std::string in = args.Positional()[0], out = args.Positional()[1];
+    std::string error;
+    if (!CheckWriteOptions(args, out, error)) return UsageError(error);
+    TCliStatusLine status;
+    TCliTake loaded;
+    if (!LoadCliTake(in, args, loaded, &status)) return kExitError;
+    if (const int code = StepExitCode(run(loaded, status, error), error); code != kExitOk) return code;
+    if (!savesOut) return kExitOk;
+    return SaveCliTake(*loaded.take, out, args, &status) ? kExitOk : kExitError;
+}
+
 // "OP [FILE] [--from F] [--to T] [--channels C] [--take-volume V]
 // [--clip-volume V] [--then-undo]". With command, as tamsora-cli edit takes
 // it: after IN and OUT, with the options of reading IN and writing OUT, and
