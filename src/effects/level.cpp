@@ -8,7 +8,7 @@
 #include "effect_frame.h"
 #include "effect_settings.h"
 
-bool AdjustVolume(TSample& take, uint16_t percent, TStatusLine* status) {
+TAMSORA_SAMPLE_TARGETS bool AdjustVolume(TSample& take, uint16_t percent, TStatusLine* status) {
     TEffectFrame frame(take, status, "Adjusting volume");
     if (!frame.Begin()) return false;
     const int32_t p = percent;
