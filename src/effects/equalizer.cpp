@@ -60,8 +60,9 @@ float BandQuality(float gain, float bandwidth) {
 
 // The filters' loops are built twice, for processors with SSE4.1 (where a
 // truncation is one instruction) and for the others; the loader picks one.
+// flatten builds the whole loop, the effect frame's included, into each.
 #if defined(__x86_64__) && !defined(__SSE4_1__)
-#define TAMSORA_FILTER_TARGETS __attribute__((target_clones("sse4.1", "default")))
+#define TAMSORA_FILTER_TARGETS __attribute__((target_clones("sse4.1", "default"), flatten))
 #else
 #define TAMSORA_FILTER_TARGETS
 #endif
