@@ -209,10 +209,12 @@ bool ProcessSelectedSamples(TEffectFrame& frame, TSampleFunction&& sample) {
     return ProcessSelectedSamples(frame, [](uint32_t) {}, sample);
 }
 
-// An effect whose samples are each computed alone is built twice, for
-// processors with AVX2 (its sample loop then does eight samples an
-// instruction) and for the others; the loader picks one. flatten builds the
-// whole loop into each.
+// An effect whose sample loop the compiler turns into vector operations
+// (volume, gain, fade: each sample computed alone) is built twice, for
+// processors with AVX2 (eight samples an instruction) and for the others;
+// the loader picks one. flatten builds the whole loop into each. Measured:
+// it pays for these; the recursive filters, delays and reverb gain nothing
+// or lose.
 #if defined(__x86_64__) && !defined(__AVX2__)
 #define TAMSORA_SAMPLE_TARGETS __attribute__((target_clones("avx2", "default"), flatten))
 #else

@@ -67,7 +67,7 @@ private:
 
 }  // namespace
 
-bool Fade(TSample& take, int16_t direction, int16_t linear, TStatusLine* status) {
+TAMSORA_SAMPLE_TARGETS bool Fade(TSample& take, int16_t direction, int16_t linear, TStatusLine* status) {
     TEffectFrame frame(take, status, "Calculating fade");
     if (!frame.Begin()) return false;
     const uint32_t start = take.Mark().From();
