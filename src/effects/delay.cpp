@@ -153,7 +153,7 @@ struct TChorusVoices {
 // volume is 0 … 100 %. kChecked: the reads may pass the take's end
 // (length), where they give silence.
 template <int kBytes, int kChannels, bool kChecked>
-void ChorusSpan(int32_t volume, uint8_t* base, int c, uint32_t p, uint32_t m, uint32_t length, const uint32_t* o1,
+TAMSORA_SAMPLE_TARGETS void ChorusSpan(int32_t volume, uint8_t* base, int c, uint32_t p, uint32_t m, uint32_t length, const uint32_t* o1,
                 const uint32_t* o2, uint32_t& clipped) {
     constexpr uint32_t kAlign = kChannels * kBytes;
     uint8_t* channel = base + c * kBytes;
