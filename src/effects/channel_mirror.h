@@ -27,6 +27,9 @@ public:
     }
     // Frame p is done: frame p + 1 + ahead comes in.
     void Advance(uint32_t p) { Fetch(uint64_t(p) + 1 + ahead_); }
+    // The same where the caller read that frame's sample (0 past the take's end).
+    void Advance(uint32_t p, int16_t next) { ring_.Data()[(uint64_t(p) + 1 + ahead_) & mask_] = next; }
+    uint32_t Ahead() const { return ahead_; }
 
     int32_t At(uint64_t n) const { return ring_.Data()[n & mask_]; }
     // What the loop wrote to frame n (within the ring's reach), as the take

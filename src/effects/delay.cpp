@@ -56,6 +56,40 @@ bool Echo(TSample& take, uint32_t delayFrames, int feedbackPercent, TStatusLine*
     return true;
 }
 
+namespace {
+
+// The flanger over frames [p, p + m) of channel c in place in the store's
+// window, which holds them from base on and, past them, the frames that
+// the mirror takes in as it advances (0 past the take's length): frame
+// p + j mixes with its copy at positions[j] sixteenths, as the loop's
+// frame by frame path does.
+template <int kBytes, int kChannels>
+void FlangerSpan(uint8_t* base, int c, uint32_t p, uint32_t m, uint32_t length, const int64_t* positions,
+                 TChannelMirror& mirror) {
+    constexpr uint32_t kAlign = kChannels * kBytes;
+    uint8_t* channel = base + c * kBytes;
+    const uint32_t ahead = mirror.Ahead();
+    const auto sampleAt = [&mirror](uint64_t n) { return mirror.At(n); };
+    for (uint32_t j = 0; j < m; ++j) {
+        const uint32_t n = p + j;
+        const int32_t copy = positions[j] < 0 ? 0 : Interpolated16(sampleAt, uint64_t(positions[j]));
+        const int16_t y = int16_t((mirror.At(n) + copy) / 2);
+        EncodeSample<kBytes>(channel + j * kAlign, y);
+        mirror.Written(n, y);
+        const bool inside = uint64_t(n) + 1 + ahead < length;
+        mirror.Advance(n, inside ? DecodeSample<kBytes>(channel + (j + 1 + ahead) * kAlign) : int16_t(0));
+    }
+}
+
+using TFlangerSpan = void (*)(uint8_t*, int, uint32_t, uint32_t, uint32_t, const int64_t*, TChannelMirror&);
+
+TFlangerSpan FlangerSpanFor(const TPcmFormat& format) {
+    if (format.BytesPerSample() == 1) return format.channels == 1 ? FlangerSpan<1, 1> : FlangerSpan<1, 2>;
+    return format.channels == 1 ? FlangerSpan<2, 1> : FlangerSpan<2, 2>;
+}
+
+}  // namespace
+
 bool Flanger(TSample& take, float frequency, uint32_t maxDelay, TStatusLine* status) {
     TEffectFrame frame(take, status, "Calculating flanger");
     if (!frame.Begin()) return false;
@@ -74,7 +108,24 @@ bool Flanger(TSample& take, float frequency, uint32_t maxDelay, TStatusLine* sta
             mirrors[channels.channel[k]].emplace(take, channels.channel[k], reach, reach + maxDelay / 32);
         if (!frame.MemoryReady()) return false;
         for (int k = 0; k < channels.count; ++k) mirrors[channels.channel[k]]->Start(start);
-        for (uint32_t p = start; p < end - maxDelay; ++p) {
+        const uint32_t last = end - maxDelay, ahead = reach + maxDelay / 32, length = take.Length();
+        // Between two progress points, the frames and those the mirrors take
+        // in lie in the store's window, written in place.
+        const bool inWindow = uint64_t(kPumpFrames + ahead + 1) * take.BlockAlign() <= TDataStore::kWindowBytes;
+        const TFlangerSpan span = FlangerSpanFor(take.Format());
+        for (uint32_t p = start; p < last;) {
+            if (inWindow && p % kPumpFrames != 0) {
+                const uint32_t point = std::min(last, (p / kPumpFrames + 1) * kPumpFrames);
+                const uint32_t m = point - p;
+                int64_t positions[kPumpFrames];
+                for (uint32_t j = 0; j < m; ++j) positions[j] = 16 * int64_t(p + j) + maxDelay / 2 + osc.Next();
+                uint8_t* base = take.EditFrames(p, m, m + ahead + 1).data;
+                if (!base) return false;
+                for (int k = 0; k < channels.count; ++k)
+                    span(base, channels.channel[k], p, m, length, positions, *mirrors[channels.channel[k]]);
+                p = point;
+                continue;
+            }
             const int64_t position = 16 * int64_t(p) + maxDelay / 2 + osc.Next();
             for (int k = 0; k < channels.count; ++k) {
                 const int c = channels.channel[k];
@@ -87,6 +138,7 @@ bool Flanger(TSample& take, float frequency, uint32_t maxDelay, TStatusLine* sta
                 mirror.Written(p, y);
             }
             for (int k = 0; k < channels.count; ++k) mirrors[channels.channel[k]]->Advance(p);
+            ++p;
         }
     }
     frame.Finish();
