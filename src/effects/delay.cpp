@@ -199,14 +199,14 @@ struct TChorusVoices {
     }
 };
 
-// The chorus of frames [p, p + m) of channel c in place in the store's
-// window, which holds them from base on and what they read ahead: frame
-// p + j reads its voices at o1[j] and o2[j] sixteenths past itself, and the
-// volume is 0 … 100 %. kChecked: the reads may pass the take's end
-// (length), where they give silence.
+// The chorus of frames [p, p + m), m ≤ kPumpFrames, of channel c in place
+// in the store's window, which holds them from base on and what they read
+// ahead: frame p + j reads its voices at o1[j] and o2[j] sixteenths past
+// itself, and the volume is 0 … 100 %. kChecked: the reads may pass the
+// take's end (length), where they give silence.
 template <int kBytes, int kChannels, bool kChecked>
-TAMSORA_SAMPLE_TARGETS void ChorusSpan(int32_t volume, uint8_t* base, int c, uint32_t p, uint32_t m, uint32_t length, const uint32_t* o1,
-                const uint32_t* o2, uint32_t& clipped) {
+TAMSORA_SAMPLE_TARGETS void ChorusSpan(int32_t volume, uint8_t* base, int c, uint32_t p, uint32_t m,
+                                       uint32_t length, const uint32_t* o1, const uint32_t* o2, uint32_t& clipped) {
     constexpr uint32_t kAlign = kChannels * kBytes;
     uint8_t* channel = base + c * kBytes;
     // Frame p + i.
@@ -214,13 +214,17 @@ TAMSORA_SAMPLE_TARGETS void ChorusSpan(int32_t volume, uint8_t* base, int c, uin
         if (kChecked && uint64_t(p) + i >= length) return 0;
         return DecodeSample<kBytes>(channel + i * kAlign);
     };
+    // Every frame's value first, then the writes: a frame's voices lie
+    // ahead of it, where this channel is not yet written, so the reads need
+    // not wait for the writes.
     uint32_t limited = 0;
+    int16_t y[kPumpFrames];
     for (uint32_t j = 0; j < m; ++j) {
         const int32_t x = sampleAt(j);
         const int32_t s = x + Interpolated16(sampleAt, 16 * j + o1[j]) + Interpolated16(sampleAt, 16 * j + o2[j]);
-        EncodeSample<kBytes>(channel + j * kAlign,
-                             TSample::ClampCounting(MixedVoices(x, s, volume), limited));
+        y[j] = TSample::ClampCounting(MixedVoices(x, s, volume), limited);
     }
+    for (uint32_t j = 0; j < m; ++j) EncodeSample<kBytes>(channel + j * kAlign, y[j]);
     clipped += limited;
 }
 
