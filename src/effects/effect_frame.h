@@ -214,8 +214,9 @@ bool ProcessSelectedSamples(TEffectFrame& frame, TSampleFunction&& sample) {
 // processors with AVX2 (eight samples an instruction) and for the others;
 // the loader picks one. flatten builds the whole loop into each. Measured:
 // it pays for these; the recursive filters, delays and reverb gain nothing
-// or lose.
-#if defined(__x86_64__) && !defined(__AVX2__)
+// or lose. Clang, which builds the fuzzing targets, takes no flatten on
+// clones: it builds one version.
+#if defined(__x86_64__) && !defined(__AVX2__) && !defined(__clang__)
 #define TAMSORA_SAMPLE_TARGETS __attribute__((target_clones("avx2", "default"), flatten))
 #else
 #define TAMSORA_SAMPLE_TARGETS
