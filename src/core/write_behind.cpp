@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <system_error>
 
 TWriteBehind::~TWriteBehind() {
     if (thread_.joinable()) {
@@ -48,8 +49,13 @@ void TWriteBehind::Hand(const TRange& range) {
         sigset_t all, old;
         ::sigfillset(&all);
         ::pthread_sigmask(SIG_SETMASK, &all, &old);
-        thread_ = std::thread([this] { Run(); });
+        try {
+            thread_ = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+            queued_.clear();  // no thread to be had: the flush writes it all
+        }
         ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        if (!thread_.joinable()) return;
     }
     wake_.notify_one();
 }

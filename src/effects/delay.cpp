@@ -102,13 +102,13 @@ bool Flanger(TSample& take, float frequency, uint32_t maxDelay, TStatusLine* sta
         // The copy is read up to maxDelay frames (and the phasor's drift)
         // either side of maxDelay / 32 frames ahead, partly where this loop
         // has already written.
-        const uint32_t reach = maxDelay + maxDelay / 16 + 4;
+        const uint32_t reach = maxDelay + maxDelay / 16 + 4, ahead = reach + maxDelay / 32;
         std::optional<TChannelMirror> mirrors[2];
         for (int k = 0; k < channels.count; ++k)
-            mirrors[channels.channel[k]].emplace(take, channels.channel[k], reach, reach + maxDelay / 32);
+            mirrors[channels.channel[k]].emplace(take, channels.channel[k], reach, ahead);
         if (!frame.MemoryReady()) return false;
         for (int k = 0; k < channels.count; ++k) mirrors[channels.channel[k]]->Start(start);
-        const uint32_t last = end - maxDelay, ahead = reach + maxDelay / 32, length = take.Length();
+        const uint32_t last = end - maxDelay, length = take.Length();
         // Between two progress points, the frames and those the mirrors take
         // in lie in the store's window, written in place.
         const bool inWindow = uint64_t(kPumpFrames + ahead + 1) * take.BlockAlign() <= TDataStore::kWindowBytes;

@@ -168,10 +168,10 @@ bool Compress(TSample& take, float threshold, float ratio, TStatusLine* status) 
     const int16_t thr = int16_t(int32_t(threshold * 32767.0f));
     TLongRing rings[2];
     for (int c = 0; c < take.Format().channels; ++c) rings[c].Allocate(kWindow);
-    // The gain (in 1/32767) for each level the sum can give: two channels'
-    // 500 frames at full scale at most. A table, so that the sample loop
-    // divides by no variable.
-    constexpr uint32_t kLevels = 2 * kWindow * 32768 / kWindow + 1;
+    // The gain (in 1/32767) for each level the sum can give, up to two
+    // channels at full scale: a table, so that the sample loop divides by no
+    // variable.
+    constexpr uint32_t kLevels = 2 * 32768 + 1;
     TBlock<int32_t> gains(kLevels);
     if (int32_t* g = gains.Data()) {
         for (uint32_t level = 0; level < kLevels; ++level) {
