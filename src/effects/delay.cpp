@@ -240,7 +240,8 @@ TChorusSpan ChorusSpanFor(const TPcmFormat& format) {
 
 }  // namespace
 
-bool Chorus(TSample& take, float frequency, uint32_t maxDelay, int16_t volume, TStatusLine* status) {
+TAMSORA_SAMPLE_TARGETS bool Chorus(TSample& take, float frequency, uint32_t maxDelay, int16_t volume,
+                                   TStatusLine* status) {
     const uint32_t rate = take.Format().samplesPerSec;
     const int16_t d20 = int16_t(int32_t(rate * 0.02));
     const int16_t d25 = int16_t(int32_t(rate * 0.025));

@@ -210,7 +210,7 @@ bool ProcessSelectedSamples(TEffectFrame& frame, TSampleFunction&& sample) {
 }
 
 // An effect whose sample loop the compiler turns into vector operations
-// (volume, gain, fade, the chorus's span) is built twice, for
+// (volume, gain, fade, the chorus) is built twice, for
 // processors with AVX2 (eight samples an instruction) and for the others;
 // the loader picks one. flatten builds the whole loop into each. Measured:
 // it pays for these; the recursive filters, delays and reverb gain nothing
