@@ -56,11 +56,13 @@ private:
     uint64_t mask_ = 0;
 };
 
+// The value r sixteenths of the way from s0 to s1.
+inline int32_t Between16(int32_t s0, int32_t s1, int32_t r) { return (s0 * (16 - r) + s1 * r) / 16; }
+
 // TSample::ReadSampleInterpolated with the divisor 16 over sampleAt(n), the
 // samples of one channel (0 past the take's end).
 template <class TSampleAt>
 inline int32_t Interpolated16(const TSampleAt& sampleAt, uint64_t position) {
     const uint64_t n = position >> 4;
-    const int32_t r = int32_t(position & 15);
-    return (sampleAt(n) * (16 - r) + sampleAt(n + 1) * r) / 16;
+    return Between16(sampleAt(n), sampleAt(n + 1), int32_t(position & 15));
 }

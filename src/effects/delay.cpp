@@ -214,15 +214,22 @@ TAMSORA_SAMPLE_TARGETS void ChorusSpan(int32_t volume, uint8_t* base, int c, uin
         if (kChecked && uint64_t(p) + i >= length) return 0;
         return DecodeSample<kBytes>(channel + i * kAlign);
     };
-    // Every frame's value first, then the writes: a frame's voices lie
-    // ahead of it, where this channel is not yet written, so the reads need
-    // not wait for the writes.
+    // The samples each frame reads first, then the arithmetic on them all
+    // (in vector operations), then the writes: a frame's voices lie ahead
+    // of it, where this channel is not yet written, so the reads need not
+    // wait for the writes.
+    int32_t x[kPumpFrames], a0[kPumpFrames], a1[kPumpFrames], b0[kPumpFrames], b1[kPumpFrames];
+    for (uint32_t j = 0; j < m; ++j) {
+        x[j] = sampleAt(j);
+        const uint32_t n1 = j + (o1[j] >> 4), n2 = j + (o2[j] >> 4);
+        a0[j] = sampleAt(n1), a1[j] = sampleAt(n1 + 1), b0[j] = sampleAt(n2), b1[j] = sampleAt(n2 + 1);
+    }
     uint32_t limited = 0;
     int16_t y[kPumpFrames];
     for (uint32_t j = 0; j < m; ++j) {
-        const int32_t x = sampleAt(j);
-        const int32_t s = x + Interpolated16(sampleAt, 16 * j + o1[j]) + Interpolated16(sampleAt, 16 * j + o2[j]);
-        y[j] = TSample::ClampCounting(MixedVoices(x, s, volume), limited);
+        const int32_t w1 = Between16(a0[j], a1[j], int32_t(o1[j] & 15));
+        const int32_t w2 = Between16(b0[j], b1[j], int32_t(o2[j] & 15));
+        y[j] = TSample::ClampCounting(MixedVoices(x[j], x[j] + w1 + w2, volume), limited);
     }
     for (uint32_t j = 0; j < m; ++j) EncodeSample<kBytes>(channel + j * kAlign, y[j]);
     clipped += limited;
