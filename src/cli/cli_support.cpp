@@ -186,6 +186,7 @@ bool LoadCliTake(const std::string& path, const TCliArgs& args, TCliTake& out, T
     out.take->SetReadOnly(use == TCliTakeUse::Read && path != "-");
     // Nothing draws an edited take: it needs no summary of its extremes.
     if (use == TCliTakeUse::Edit) out.take->Extremes().Disable();
+    if (use == TCliTakeUse::Edit) out.take->Store().SetWriteBehind();
     const bool loaded = LoadSoundFile(*out.take, file, options, status, out.source);
     if (path == "-") {
         std::error_code ignored;

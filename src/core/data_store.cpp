@@ -26,7 +26,14 @@ TDataStore::TDataStore(const std::filesystem::path& directory, int16_t takeNumbe
 
 void TDataStore::SetPath(const std::filesystem::path& path) {
     path_ = path;
+    behind_.reset();
     UpdateRemoval();
+}
+
+TWriteBehind* TDataStore::Behind() {
+    if (!writeBehind_) return nullptr;
+    if (!behind_) behind_ = std::make_unique<TWriteBehind>(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+    return behind_.get();
 }
 
 void TDataStore::SetDirectEdit(bool directEdit) {
@@ -103,6 +110,7 @@ void TDataStore::Close() {
 bool TDataStore::WriteBack(const TWindow& window) {
     const uint32_t count = window.end - window.start;
     const bool written = WriteFullyAt(fd_, window.data, count, FileOffset(window.start)) == count;
+    if (written) SendOnItsWay(window.start, count);
     Notify(window.start, window.data, count, written);
     return written;
 }
@@ -203,6 +211,7 @@ bool TDataStore::WriteBlock(uint32_t offset, const void* buffer, uint32_t count)
     const uint32_t written = uint32_t(WriteFullyAt(fd_, buffer, count, FileOffset(offset)));
     size_ = std::max(size_, offset + written);
     if (written != count) NoteFailedWrite(false);
+    else SendOnItsWay(offset, count);
     Notify(offset, buffer, count, written == count);
     return written == count;
 }
@@ -215,7 +224,7 @@ bool TDataStore::CopyIn(uint32_t offset, const std::filesystem::path& source, ui
         Notify(storeOffset, data, uint32_t(n), data != nullptr);
     };
     return CopyFileRange(path_, source, int64_t(FileOffset(offset)), int64_t(sourceOffset), count, status, text,
-                         watcher_ ? arrived : TChunkWritten());
+                         watcher_ ? arrived : TChunkWritten(), Behind());
 }
 
 bool TDataStore::KernelMove(uint32_t source, uint32_t destination, uint32_t count) {
@@ -227,6 +236,7 @@ bool TDataStore::KernelMove(uint32_t source, uint32_t destination, uint32_t coun
         if (done <= 0) return false;  // the buffer moves it all again, and reports what fails
         left -= uint32_t(done);
     }
+    SendOnItsWay(destination, count);
     size_ = std::max(size_, destination + count);
     return true;
 }

@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "memory_block.h"
 #include "termination_cleanup.h"
+#include "write_behind.h"
 
 class TStatusLine;
 
@@ -130,6 +132,9 @@ public:
     uint64_t FileOffset(uint32_t offset) const { return offset + shift_; }
     bool DirectEdit() const { return directEdit_; }
     void SetDirectEdit(bool directEdit);
+    // The file is to be flushed and moved into place (a batch take saved as
+    // its output): what is written to it starts on its way to the disk at once.
+    void SetWriteBehind() { writeBehind_ = true; }
     // Leaves a temporary file on disk when the store goes: kept for recovery.
     void KeepFile() { kept_ = true; }
     uint32_t StoreSize() const { return size_; }
@@ -187,6 +192,12 @@ private:
     // Writes back every dirty window and clears its flag.
     bool WriteBackDirty();
     void NoteFailedWrite(bool report);
+    // The write-behind of the file, when it has one, else null.
+    TWriteBehind* Behind();
+    // After bytes were written into the file.
+    void SendOnItsWay(uint32_t offset, uint32_t count) {
+        if (TWriteBehind* behind = Behind()) behind->Written(FileOffset(offset), count);
+    }
 
     TWindow read_;
     TWindow write_;
@@ -200,6 +211,8 @@ private:
     bool directEdit_;
     bool kept_ = false;
     bool readOnly_ = false;
+    bool writeBehind_ = false;
+    std::unique_ptr<TWriteBehind> behind_;  // of path_, made on the first write
     uint64_t shift_ = 0;
     std::filesystem::path path_;
     TRemovedOnTermination removal_;

@@ -136,10 +136,10 @@ class TFileToFile {
 public:
     static constexpr uint64_t kKernelBlock = 4 << 20;
 
-    TFileToFile(int in, uint64_t inAt, int out, uint64_t outAt, uint64_t count, uint8_t* buffer,
+    TFileToFile(int in, uint64_t inAt, const TFileRef& out, uint64_t outAt, uint64_t count, uint8_t* buffer,
                 const TChunkWritten& written)
-        : in_(in), out_(out), inAt_(inAt), outAt_(outAt), left_(count), buffer_(buffer), written_(written),
-          kernelCopy_(!written) {}
+        : in_(in), out_(out.fd), inAt_(inAt), outAt_(outAt), left_(count), buffer_(buffer), written_(written),
+          kernelCopy_(!written), behind_(out.writeBehind) {}
 
     TCopyResult operator()(size_t n) {
         const size_t early = std::min<uint64_t>(n, ahead_);
@@ -172,6 +172,7 @@ public:
 
 private:
     void Advance(size_t n) {
+        if (behind_) behind_->Written(outAt_, n);
         inAt_ += n;
         outAt_ += n;
         left_ -= std::min<uint64_t>(left_, n);
@@ -184,6 +185,7 @@ private:
     uint8_t* buffer_;
     const TChunkWritten& written_;
     bool kernelCopy_;
+    TWriteBehind* behind_;
 };
 
 bool Report(TCopyResult result, const fs::path& destination, const fs::path& source = {}) {
@@ -215,7 +217,7 @@ TCopyResult CopyBetween(const TFileRef& destination, const TFileRef& source, uin
     }
     Context().PumpPaints();
     return CopyChunks(uint64_t(count), status, text,
-                      TFileToFile(source.fd, sourceOffset, destination.fd, destinationOffset, uint64_t(count), buffer,
+                      TFileToFile(source.fd, sourceOffset, destination, destinationOffset, uint64_t(count), buffer,
                                   written));
 }
 
@@ -224,6 +226,7 @@ TCopyResult RunBetween(const TFileRef& destination, uint64_t offset, uint64_t co
     Context().PumpPaints();
     return CopyChunks(count, status, text, [&](size_t n) {
         if (WriteFullyAt(destination.fd, buffer, n, offset) != n) return TCopyResult::WriteError;
+        if (destination.writeBehind) destination.writeBehind->Written(offset, n);
         offset += n;
         return TCopyResult::Done;
     });
@@ -247,7 +250,7 @@ bool Closed(TCopyResult& result, TFd& destination) {
 
 bool CopyFileRange(const fs::path& destination, const fs::path& source, int64_t destinationOffset,
                    int64_t sourceOffset, int64_t count, TStatusLine* status, const std::string& text,
-                   const TChunkWritten& written) {
+                   const TChunkWritten& written, TWriteBehind* writeBehind) {
     TGlobalBlock block;
     uint8_t* buffer = CopyBuffer(block);
     if (!buffer) return false;
@@ -255,7 +258,7 @@ bool CopyFileRange(const fs::path& destination, const fs::path& source, int64_t 
     if (!in.Open(source)) return false;
     TFd out(OpenDestination(destination));
     if (out.Get() < 0) return false;
-    TCopyResult result = CopyBetween({out.Get(), destination}, in.Ref(), Start(destinationOffset), Start(sourceOffset),
+    TCopyResult result = CopyBetween({out.Get(), destination, writeBehind}, in.Ref(), Start(destinationOffset), Start(sourceOffset),
                                      count, status, text, buffer, written);
     Closed(result, out);
     return Report(result, destination, source);
@@ -378,6 +381,7 @@ bool TReplacementFile::Create() {
     }
     // Tells a later save to this name that the partial file's writer lives.
     ::flock(fd_, LOCK_EX | LOCK_NB);
+    behind_ = std::make_unique<TWriteBehind>(::fcntl(fd_, F_DUPFD_CLOEXEC, 0));
     // A partial file with a name goes with the program, whatever ends it.
     if (!unnamed_) removal_.Set(temporary_);
     return true;

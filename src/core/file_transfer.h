@@ -2,9 +2,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "termination_cleanup.h"
+#include "write_behind.h"
 
 class TStatusLine;
 
@@ -36,10 +38,10 @@ using TChunkWritten = std::function<void(uint64_t offset, const uint8_t* data, s
 // with progress and Escape. The destination is created when missing and
 // otherwise kept. Cancelling fails without a message. With written, the
 // bytes pass through memory on their way (no copy in the kernel), and
-// written sees each chunk.
+// written sees each chunk. writeBehind: as a TFileRef's.
 bool CopyFileRange(const std::filesystem::path& destination, const std::filesystem::path& source,
                    int64_t destinationOffset, int64_t sourceOffset, int64_t count, TStatusLine* status,
-                   const std::string& text, const TChunkWritten& written = {});
+                   const std::string& text, const TChunkWritten& written = {}, TWriteBehind* writeBehind = nullptr);
 // Writes count bytes of one value at the offset.
 bool WriteFileRun(const std::filesystem::path& destination, int64_t offset, int64_t count, uint8_t value,
                   TStatusLine* status, const std::string& text);
@@ -48,6 +50,9 @@ bool WriteFileRun(const std::filesystem::path& destination, int64_t offset, int6
 struct TFileRef {
     int fd;
     std::filesystem::path name;
+    // For a file that is flushed before it takes its place (a replacement
+    // file): told of what is written to it, to start it on its way at once.
+    TWriteBehind* writeBehind = nullptr;
 };
 // The same on files that are open already, so that a caller that copies many
 // pieces opens each file once (count −1: the whole source). Source and
@@ -98,7 +103,7 @@ public:
     // A path that opens the new file while this object lives.
     const std::filesystem::path& Path() const { return temporary_; }
     // The new file, open for reading and writing, named as the target.
-    TFileRef File() const { return {fd_, requested_}; }
+    TFileRef File() const { return {fd_, requested_, behind_.get()}; }
     // Flushes the new file, gives it the target's permissions and renames it
     // over the target.
     bool Commit();
@@ -110,6 +115,7 @@ private:
     std::filesystem::path target_;
     std::filesystem::path temporary_;
     int fd_ = -1;
+    std::unique_ptr<TWriteBehind> behind_;
     bool unnamed_ = false;
     TRemovedOnTermination removal_;
     bool committed_ = false;

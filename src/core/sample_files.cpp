@@ -192,8 +192,10 @@ bool TSample::Export(const TPcmFormat& target, const fs::path& path, TStatusLine
         const uint32_t frames = uint32_t(std::min<uint64_t>(perBuffer, totalFrames - first));
         ExportFrames(target, first, frames, buffer);
         const size_t bytes = size_t(frames) * target.blockAlign;
-        ok = ::pwrite(fd, buffer, bytes, off_t(kWaveHeaderBytes + first * target.blockAlign)) == ssize_t(bytes);
+        const uint64_t at = kWaveHeaderBytes + first * target.blockAlign;
+        ok = ::pwrite(fd, buffer, bytes, off_t(at)) == ssize_t(bytes);
         if (!ok) break;
+        replacement.File().writeBehind->Written(at, bytes);
         if (status) status->ShowProgress(text, uint32_t((first + frames) * sourceRate / targetRate), length_);
         if (Context().EscapePressed()) {
             cancelled = true;

@@ -27,6 +27,9 @@ public:
     }
     // Frame p is done: frame p + 1 + ahead comes in.
     void Advance(uint32_t p) { Fetch(uint64_t(p) + 1 + ahead_); }
+    // The same where the caller read that frame's sample (0 past the take's end).
+    void Advance(uint32_t p, int16_t next) { ring_.Data()[(uint64_t(p) + 1 + ahead_) & mask_] = next; }
+    uint32_t Ahead() const { return ahead_; }
 
     int32_t At(uint64_t n) const { return ring_.Data()[n & mask_]; }
     // What the loop wrote to frame n (within the ring's reach), as the take
@@ -53,11 +56,13 @@ private:
     uint64_t mask_ = 0;
 };
 
+// The value r sixteenths of the way from s0 to s1.
+inline int32_t Between16(int32_t s0, int32_t s1, int32_t r) { return (s0 * (16 - r) + s1 * r) / 16; }
+
 // TSample::ReadSampleInterpolated with the divisor 16 over sampleAt(n), the
 // samples of one channel (0 past the take's end).
 template <class TSampleAt>
 inline int32_t Interpolated16(const TSampleAt& sampleAt, uint64_t position) {
     const uint64_t n = position >> 4;
-    const int32_t r = int32_t(position & 15);
-    return (sampleAt(n) * (16 - r) + sampleAt(n + 1) * r) / 16;
+    return Between16(sampleAt(n), sampleAt(n + 1), int32_t(position & 15));
 }

@@ -56,6 +56,40 @@ bool Echo(TSample& take, uint32_t delayFrames, int feedbackPercent, TStatusLine*
     return true;
 }
 
+namespace {
+
+// The flanger over frames [p, p + m) of channel c in place in the store's
+// window, which holds them from base on and, past them, the frames that
+// the mirror takes in as it advances (0 past the take's length): frame
+// p + j mixes with its copy at positions[j] sixteenths, as the loop's
+// frame by frame path does.
+template <int kBytes, int kChannels>
+void FlangerSpan(uint8_t* base, int c, uint32_t p, uint32_t m, uint32_t length, const int64_t* positions,
+                 TChannelMirror& mirror) {
+    constexpr uint32_t kAlign = kChannels * kBytes;
+    uint8_t* channel = base + c * kBytes;
+    const uint32_t ahead = mirror.Ahead();
+    const auto sampleAt = [&mirror](uint64_t n) { return mirror.At(n); };
+    for (uint32_t j = 0; j < m; ++j) {
+        const uint32_t n = p + j;
+        const int32_t copy = positions[j] < 0 ? 0 : Interpolated16(sampleAt, uint64_t(positions[j]));
+        const int16_t y = int16_t((mirror.At(n) + copy) / 2);
+        EncodeSample<kBytes>(channel + j * kAlign, y);
+        mirror.Written(n, y);
+        const bool inside = uint64_t(n) + 1 + ahead < length;
+        mirror.Advance(n, inside ? DecodeSample<kBytes>(channel + (j + 1 + ahead) * kAlign) : int16_t(0));
+    }
+}
+
+using TFlangerSpan = void (*)(uint8_t*, int, uint32_t, uint32_t, uint32_t, const int64_t*, TChannelMirror&);
+
+TFlangerSpan FlangerSpanFor(const TPcmFormat& format) {
+    if (format.BytesPerSample() == 1) return format.channels == 1 ? FlangerSpan<1, 1> : FlangerSpan<1, 2>;
+    return format.channels == 1 ? FlangerSpan<2, 1> : FlangerSpan<2, 2>;
+}
+
+}  // namespace
+
 bool Flanger(TSample& take, float frequency, uint32_t maxDelay, TStatusLine* status) {
     TEffectFrame frame(take, status, "Calculating flanger");
     if (!frame.Begin()) return false;
@@ -68,13 +102,30 @@ bool Flanger(TSample& take, float frequency, uint32_t maxDelay, TStatusLine* sta
         // The copy is read up to maxDelay frames (and the phasor's drift)
         // either side of maxDelay / 32 frames ahead, partly where this loop
         // has already written.
-        const uint32_t reach = maxDelay + maxDelay / 16 + 4;
+        const uint32_t reach = maxDelay + maxDelay / 16 + 4, ahead = reach + maxDelay / 32;
         std::optional<TChannelMirror> mirrors[2];
         for (int k = 0; k < channels.count; ++k)
-            mirrors[channels.channel[k]].emplace(take, channels.channel[k], reach, reach + maxDelay / 32);
+            mirrors[channels.channel[k]].emplace(take, channels.channel[k], reach, ahead);
         if (!frame.MemoryReady()) return false;
         for (int k = 0; k < channels.count; ++k) mirrors[channels.channel[k]]->Start(start);
-        for (uint32_t p = start; p < end - maxDelay; ++p) {
+        const uint32_t last = end - maxDelay, length = take.Length();
+        // Between two progress points, the frames and those the mirrors take
+        // in lie in the store's window, written in place.
+        const bool inWindow = uint64_t(kPumpFrames + ahead + 1) * take.BlockAlign() <= TDataStore::kWindowBytes;
+        const TFlangerSpan span = FlangerSpanFor(take.Format());
+        for (uint32_t p = start; p < last;) {
+            if (inWindow && p % kPumpFrames != 0) {
+                const uint32_t point = std::min(last, (p / kPumpFrames + 1) * kPumpFrames);
+                const uint32_t m = point - p;
+                int64_t positions[kPumpFrames];
+                for (uint32_t j = 0; j < m; ++j) positions[j] = 16 * int64_t(p + j) + maxDelay / 2 + osc.Next();
+                uint8_t* base = take.EditFrames(p, m, m + ahead + 1).data;
+                if (!base) return false;
+                for (int k = 0; k < channels.count; ++k)
+                    span(base, channels.channel[k], p, m, length, positions, *mirrors[channels.channel[k]]);
+                p = point;
+                continue;
+            }
             const int64_t position = 16 * int64_t(p) + maxDelay / 2 + osc.Next();
             for (int k = 0; k < channels.count; ++k) {
                 const int c = channels.channel[k];
@@ -87,6 +138,7 @@ bool Flanger(TSample& take, float frequency, uint32_t maxDelay, TStatusLine* sta
                 mirror.Written(p, y);
             }
             for (int k = 0; k < channels.count; ++k) mirrors[channels.channel[k]]->Advance(p);
+            ++p;
         }
     }
     frame.Finish();
@@ -147,14 +199,14 @@ struct TChorusVoices {
     }
 };
 
-// The chorus of frames [p, p + m) of channel c in place in the store's
-// window, which holds them from base on and what they read ahead: frame
-// p + j reads its voices at o1[j] and o2[j] sixteenths past itself, and the
-// volume is 0 … 100 %. kChecked: the reads may pass the take's end
-// (length), where they give silence.
+// The chorus of frames [p, p + m), m ≤ kPumpFrames, of channel c in place
+// in the store's window, which holds them from base on and what they read
+// ahead: frame p + j reads its voices at o1[j] and o2[j] sixteenths past
+// itself, and the volume is 0 … 100 %. kChecked: the reads may pass the
+// take's end (length), where they give silence.
 template <int kBytes, int kChannels, bool kChecked>
-void ChorusSpan(int32_t volume, uint8_t* base, int c, uint32_t p, uint32_t m, uint32_t length, const uint32_t* o1,
-                const uint32_t* o2, uint32_t& clipped) {
+TAMSORA_SAMPLE_TARGETS void ChorusSpan(int32_t volume, uint8_t* base, int c, uint32_t p, uint32_t m,
+                                       uint32_t length, const uint32_t* o1, const uint32_t* o2, uint32_t& clipped) {
     constexpr uint32_t kAlign = kChannels * kBytes;
     uint8_t* channel = base + c * kBytes;
     // Frame p + i.
@@ -162,13 +214,24 @@ void ChorusSpan(int32_t volume, uint8_t* base, int c, uint32_t p, uint32_t m, ui
         if (kChecked && uint64_t(p) + i >= length) return 0;
         return DecodeSample<kBytes>(channel + i * kAlign);
     };
-    uint32_t limited = 0;
+    // The samples each frame reads first, then the arithmetic on them all
+    // (in vector operations), then the writes: a frame's voices lie ahead
+    // of it, where this channel is not yet written, so the reads need not
+    // wait for the writes.
+    int32_t x[kPumpFrames], a0[kPumpFrames], a1[kPumpFrames], b0[kPumpFrames], b1[kPumpFrames];
     for (uint32_t j = 0; j < m; ++j) {
-        const int32_t x = sampleAt(j);
-        const int32_t s = x + Interpolated16(sampleAt, 16 * j + o1[j]) + Interpolated16(sampleAt, 16 * j + o2[j]);
-        EncodeSample<kBytes>(channel + j * kAlign,
-                             TSample::ClampCounting(MixedVoices(x, s, volume), limited));
+        x[j] = sampleAt(j);
+        const uint32_t n1 = j + (o1[j] >> 4), n2 = j + (o2[j] >> 4);
+        a0[j] = sampleAt(n1), a1[j] = sampleAt(n1 + 1), b0[j] = sampleAt(n2), b1[j] = sampleAt(n2 + 1);
     }
+    uint32_t limited = 0;
+    int16_t y[kPumpFrames];
+    for (uint32_t j = 0; j < m; ++j) {
+        const int32_t w1 = Between16(a0[j], a1[j], int32_t(o1[j] & 15));
+        const int32_t w2 = Between16(b0[j], b1[j], int32_t(o2[j] & 15));
+        y[j] = TSample::ClampCounting(MixedVoices(x[j], x[j] + w1 + w2, volume), limited);
+    }
+    for (uint32_t j = 0; j < m; ++j) EncodeSample<kBytes>(channel + j * kAlign, y[j]);
     clipped += limited;
 }
 
@@ -184,7 +247,8 @@ TChorusSpan ChorusSpanFor(const TPcmFormat& format) {
 
 }  // namespace
 
-bool Chorus(TSample& take, float frequency, uint32_t maxDelay, int16_t volume, TStatusLine* status) {
+TAMSORA_SAMPLE_TARGETS bool Chorus(TSample& take, float frequency, uint32_t maxDelay, int16_t volume,
+                                   TStatusLine* status) {
     const uint32_t rate = take.Format().samplesPerSec;
     const int16_t d20 = int16_t(int32_t(rate * 0.02));
     const int16_t d25 = int16_t(int32_t(rate * 0.025));

@@ -209,6 +209,19 @@ bool ProcessSelectedSamples(TEffectFrame& frame, TSampleFunction&& sample) {
     return ProcessSelectedSamples(frame, [](uint32_t) {}, sample);
 }
 
+// An effect whose sample loop the compiler turns into vector operations
+// (volume, gain, fade, the chorus) is built twice, for
+// processors with AVX2 (eight samples an instruction) and for the others;
+// the loader picks one. flatten builds the whole loop into each. Measured:
+// it pays for these; the recursive filters, delays and reverb gain nothing
+// or lose. Clang, which builds the fuzzing targets, takes no flatten on
+// clones: it builds one version.
+#if defined(__x86_64__) && !defined(__AVX2__) && !defined(__clang__)
+#define TAMSORA_SAMPLE_TARGETS __attribute__((target_clones("avx2", "default"), flatten))
+#else
+#define TAMSORA_SAMPLE_TARGETS
+#endif
+
 // Clamped to the 32-bit range: delay lines and filter states that a loud,
 // long-sustained input would drive past it.
 inline int32_t ClampToInt32(int64_t v) {

@@ -10,6 +10,10 @@
 #include "core/sample.h"
 #include "effect_frame.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 std::complex<double> TBiquad::Response(std::complex<double> u1, std::complex<double> u2) const {
     const std::complex<double> denominator = 1.0 + b1_ * u1 + b2_ * u2;
     if (denominator == 0.0) return 0;
@@ -56,8 +60,12 @@ float BandQuality(float gain, float bandwidth) {
 
 // The filters' loops are built twice, for processors with SSE4.1 (where a
 // truncation is one instruction) and for the others; the loader picks one.
-#if defined(__x86_64__) && !defined(__SSE4_1__)
+// flatten builds the whole loop, the effect frame's included, into each
+// (Clang takes no flatten on clones).
+#if defined(__x86_64__) && !defined(__SSE4_1__) && defined(__clang__)
 #define TAMSORA_FILTER_TARGETS __attribute__((target_clones("sse4.1", "default")))
+#elif defined(__x86_64__) && !defined(__SSE4_1__)
+#define TAMSORA_FILTER_TARGETS __attribute__((target_clones("sse4.1", "default"), flatten))
 #else
 #define TAMSORA_FILTER_TARGETS
 #endif
@@ -78,6 +86,97 @@ struct TBand {
 // state stays in registers.
 constexpr uint32_t kBlockFrames = 1024;
 
+#if defined(__x86_64__)
+// The boosts on a processor with AVX: every band on every channel side by
+// side, four lanes to a vector (lane l: band l / kChannels on channel l %
+// kChannels; lanes past the bands have every coefficient 0 and add nothing),
+// so that the bands' recursions overlap. Each lane's recursion is
+// TBandPass::Process's arithmetic, operation for operation. The rest of a
+// band's part, FromQ14(y) × (gain − 2048) / 2048 in 64-bit integers, is
+// computed in doubles, where every value is a whole number below 2^53 and so
+// every step exact: the truncating divisions by powers of two become
+// multiplications and truncations, the clamp a max and a min. The parts are
+// summed per channel, exactly, and added to t.
+template <int kVectors, int kChannels>
+__attribute__((target("avx"))) void BoostOnAvx(std::vector<TBand>& boosts, const TChannelList& channels,
+                                               const int32_t (*o)[kBlockFrames], int64_t (*t)[kBlockFrames],
+                                               uint32_t n) {
+    constexpr int kLanes = 4 * kVectors;
+    alignas(32) double a0[kLanes] = {}, b1[kLanes] = {}, b2[kLanes] = {}, x1[kLanes] = {}, x2[kLanes] = {},
+                       y1[kLanes] = {}, y2[kLanes] = {}, g[kLanes] = {};
+    const auto filter = [&](int l) -> TBandPass& {
+        return boosts[size_t(l / kChannels)].filters[size_t(channels.channel[l % kChannels])];
+    };
+    const int used = int(boosts.size()) * kChannels;
+    for (int l = 0; l < used; ++l) {
+        const TBandPass::TState s = filter(l).State();
+        a0[l] = s.a0, b1[l] = s.b1, b2[l] = s.b2, x1[l] = s.x1, x2[l] = s.x2, y1[l] = s.y1, y2[l] = s.y2;
+        g[l] = boosts[size_t(l / kChannels)].gain - 2048;
+    }
+    __m256d A0[kVectors], B1[kVectors], B2[kVectors], X1[kVectors], X2[kVectors], Y1[kVectors], Y2[kVectors],
+        G[kVectors];
+    for (int v = 0; v < kVectors; ++v) {
+        A0[v] = _mm256_load_pd(a0 + 4 * v), B1[v] = _mm256_load_pd(b1 + 4 * v), B2[v] = _mm256_load_pd(b2 + 4 * v);
+        X1[v] = _mm256_load_pd(x1 + 4 * v), X2[v] = _mm256_load_pd(x2 + 4 * v);
+        Y1[v] = _mm256_load_pd(y1 + 4 * v), Y2[v] = _mm256_load_pd(y2 + 4 * v), G[v] = _mm256_load_pd(g + 4 * v);
+    }
+    constexpr int kTruncate = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+    const __m256d toQ14 = _mm256_set1_pd(16384), fromQ14 = _mm256_set1_pd(1.0 / 16384),
+                  fromQ11 = _mm256_set1_pd(1.0 / 2048), lowest = _mm256_set1_pd(INT32_MIN),
+                  highest = _mm256_set1_pd(INT32_MAX);
+    for (uint32_t j = 0; j < n; ++j) {
+        const __m256d x = _mm256_mul_pd(kChannels == 2 ? _mm256_set_pd(o[1][j], o[0][j], o[1][j], o[0][j])
+                                                       : _mm256_set1_pd(o[0][j]),
+                                        toQ14);
+        __m256d sum = _mm256_setzero_pd();
+        for (int v = 0; v < kVectors; ++v) {
+            const __m256d feedback = _mm256_add_pd(_mm256_mul_pd(B1[v], Y1[v]), _mm256_mul_pd(B2[v], Y2[v]));
+            const __m256d y =
+                _mm256_round_pd(_mm256_sub_pd(_mm256_mul_pd(A0[v], _mm256_sub_pd(x, X2[v])), feedback), kTruncate);
+            X2[v] = X1[v], X1[v] = x, Y2[v] = Y1[v], Y1[v] = y;
+            const __m256d q = _mm256_min_pd(
+                _mm256_max_pd(_mm256_round_pd(_mm256_mul_pd(y, fromQ14), kTruncate), lowest), highest);
+            sum = _mm256_add_pd(sum, _mm256_round_pd(_mm256_mul_pd(_mm256_mul_pd(q, G[v]), fromQ11), kTruncate));
+        }
+        const __m128d halves = _mm_add_pd(_mm256_castpd256_pd128(sum), _mm256_extractf128_pd(sum, 1));
+        if constexpr (kChannels == 2) {
+            t[0][j] += int64_t(_mm_cvtsd_f64(halves));
+            t[1][j] += int64_t(_mm_cvtsd_f64(_mm_unpackhi_pd(halves, halves)));
+        } else {
+            t[0][j] += int64_t(_mm_cvtsd_f64(_mm_add_sd(halves, _mm_unpackhi_pd(halves, halves))));
+        }
+    }
+    for (int v = 0; v < kVectors; ++v) {
+        _mm256_store_pd(x1 + 4 * v, X1[v]), _mm256_store_pd(x2 + 4 * v, X2[v]);
+        _mm256_store_pd(y1 + 4 * v, Y1[v]), _mm256_store_pd(y2 + 4 * v, Y2[v]);
+    }
+    for (int l = 0; l < used; ++l) filter(l).SetHistories({a0[l], b1[l], b2[l], x1[l], x2[l], y1[l], y2[l]});
+}
+
+template <int kChannels>
+bool BoostOnAvx(std::vector<TBand>& boosts, const TChannelList& channels, const int32_t (*o)[kBlockFrames],
+                int64_t (*t)[kBlockFrames], uint32_t n) {
+    switch ((boosts.size() * kChannels + 3) / 4) {
+    case 1: BoostOnAvx<1, kChannels>(boosts, channels, o, t, n); return true;
+    case 2: BoostOnAvx<2, kChannels>(boosts, channels, o, t, n); return true;
+    case 3: BoostOnAvx<3, kChannels>(boosts, channels, o, t, n); return true;
+    default: return false;  // more bands than six on two channels
+    }
+}
+
+// Whether the boosts ran on AVX.
+bool BoostedOnAvx(std::vector<TBand>& boosts, const TChannelList& channels, const int32_t (*o)[kBlockFrames],
+                  int64_t (*t)[kBlockFrames], uint32_t n) {
+    if (boosts.empty() || !__builtin_cpu_supports("avx")) return false;
+    return channels.count == 2 ? BoostOnAvx<2>(boosts, channels, o, t, n) : BoostOnAvx<1>(boosts, channels, o, t, n);
+}
+#else
+bool BoostedOnAvx(std::vector<TBand>&, const TChannelList&, const int32_t (*)[kBlockFrames],
+                  int64_t (*)[kBlockFrames], uint32_t) {
+    return false;
+}
+#endif
+
 // The boosts add, in band order, the band of o to t; the cuts then take,
 // in series, (1 − gain) of the band out of t. Two independent filters run
 // side by side wherever there are two (boost bands, channels), so that one
@@ -89,9 +188,11 @@ TAMSORA_FILTER_TARGETS void FilterBlock(std::vector<TBand>& boosts, std::vector<
         TBand* band;
         int k;  // index into the channel list
     };
+    // Without AVX, two lanes (a band on a channel) at a time.
     std::vector<TLane> lanes;
-    for (TBand& band : boosts)
-        for (int k = 0; k < channels.count; ++k) lanes.push_back({&band, k});
+    if (!BoostedOnAvx(boosts, channels, o, t, n))
+        for (TBand& band : boosts)
+            for (int k = 0; k < channels.count; ++k) lanes.push_back({&band, k});
     for (size_t l = 0; l < lanes.size(); l += 2) {
         const TLane a = lanes[l], b = l + 1 < lanes.size() ? lanes[l + 1] : TLane{nullptr, 0};
         TBandPass& fa = a.band->filters[size_t(channels.channel[a.k])];

@@ -59,6 +59,14 @@ public:
         y1_ = y;
         return FromQ14(y);
     }
+
+    // The coefficients and histories, for running filters side by side as
+    // Process runs each (equalizer.cpp).
+    struct TState {
+        double a0, b1, b2, x1, x2, y1, y2;
+    };
+    TState State() const { return {a0_, b1_, b2_, x1_, x2_, y1_, y2_}; }
+    void SetHistories(const TState& s) { x1_ = s.x1, x2_ = s.x2, y1_ = s.y1, y2_ = s.y2; }
 };
 
 // A second-order Butterworth low-pass. A cutoff of 0 Hz or less passes

@@ -8,7 +8,7 @@
 #include "effect_frame.h"
 #include "effect_settings.h"
 
-bool AdjustVolume(TSample& take, uint16_t percent, TStatusLine* status) {
+TAMSORA_SAMPLE_TARGETS bool AdjustVolume(TSample& take, uint16_t percent, TStatusLine* status) {
     TEffectFrame frame(take, status, "Adjusting volume");
     if (!frame.Begin()) return false;
     const int32_t p = percent;
@@ -67,7 +67,7 @@ private:
 
 }  // namespace
 
-bool Fade(TSample& take, int16_t direction, int16_t linear, TStatusLine* status) {
+TAMSORA_SAMPLE_TARGETS bool Fade(TSample& take, int16_t direction, int16_t linear, TStatusLine* status) {
     TEffectFrame frame(take, status, "Calculating fade");
     if (!frame.Begin()) return false;
     const uint32_t start = take.Mark().From();
@@ -168,6 +168,19 @@ bool Compress(TSample& take, float threshold, float ratio, TStatusLine* status) 
     const int16_t thr = int16_t(int32_t(threshold * 32767.0f));
     TLongRing rings[2];
     for (int c = 0; c < take.Format().channels; ++c) rings[c].Allocate(kWindow);
+    // The gain (in 1/32767) for each level the sum can give, up to two
+    // channels at full scale: a table, so that the sample loop divides by no
+    // variable.
+    constexpr uint32_t kLevels = 2 * 32768 + 1;
+    TBlock<int32_t> gains(kLevels);
+    if (int32_t* g = gains.Data()) {
+        for (uint32_t level = 0; level < kLevels; ++level) {
+            g[level] = 32767;
+            if (int64_t(level) <= thr) continue;
+            const int32_t target = int32_t(double(int64_t(level) - thr) * ratio + thr);
+            g[level] = int32_t(int64_t(target) * 32767 / int64_t(level));
+        }
+    }
     int32_t sum = 0;  // |x| over the last 500 frames of every selected channel together
     uint32_t slot = 0;
     const auto compress = [&](int c, int16_t sample) {
@@ -178,15 +191,7 @@ bool Compress(TSample& take, float threshold, float ratio, TStatusLine* status) 
             sum -= std::abs(ring[slot]);
             ring[slot] = x;
         }
-        const uint32_t level = uint32_t(sum) / kWindow;
-        int32_t g = 32767;
-        if (int64_t(level) > thr) {
-            const int32_t target = int32_t(double(int64_t(level) - thr) * ratio + thr);
-            // The same quotient in 32 bits wherever the product fits.
-            g = target >= 0 && target <= 131071 ? int32_t(uint32_t(target) * 32767u / level)
-                                                : int32_t(int64_t(target) * 32767 / int64_t(level));
-        }
-        return int64_t(g) * x / 32767;
+        return int64_t(gains.Data()[uint32_t(sum) / kWindow]) * x / 32767;
     };
     if (!ProcessSelectedSamples(frame, [&](uint32_t i) { slot = i % kWindow; }, compress)) return false;
     frame.Finish();

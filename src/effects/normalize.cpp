@@ -10,7 +10,7 @@
 #include "loudness.h"
 #include "range_scan.h"
 
-bool ApplyGain(TSample& take, double factor, const char* text, TStatusLine* status) {
+TAMSORA_SAMPLE_TARGETS bool ApplyGain(TSample& take, double factor, const char* text, TStatusLine* status) {
     TEffectFrame frame(take, status, text);
     if (!frame.Begin()) return false;
     if (!ProcessSelectedSamples(frame, [factor](int, int16_t x) { return int64_t(double(x) * factor); })) return false;

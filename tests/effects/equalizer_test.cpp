@@ -72,38 +72,60 @@ TEST_F(TEqualizerTest, BoostsAreParallelAndCutsSerial) {
 
 // The bands run block by block and side by side; every sample still comes
 // out as the frame-by-frame formula gives it.
+// The bands run block by block, the boosts side by side (on AVX four to a
+// vector): whatever their number, the channels and the level, the result
+// is the frame-by-frame formula's, sample for sample.
 TEST_F(TEqualizerTest, BlockwiseBandsMatchTheFrameByFrameFormula) {
-    auto samples = RampSamples(5000, 2);
-    for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(samples[i] / 2 + (i * 7919 % 9000) - 4500);
-    TBands b;
-    const float gains[6] = {2.0f, 0.3f, 3.5f, 0.6f, 1.0f, 0.1f};
-    std::copy(gains, gains + 6, b.gains);
-    auto take = Take(samples, 2);
-    take->Mark().Set(123, 4567);
-    const float overall = 0.8f;
-    ASSERT_TRUE(Equalize(*take, b.centres, b.bandwidths, b.gains, 6, overall, &status));
-    std::vector<std::vector<TBandPass>> filters(2);
-    for (int c = 0; c < 2; ++c)
-        for (int k = 0; k < 6; ++k) filters[c].emplace_back(44100, b.centres[k], BandQuality(gains[k], 1.0f));
-    auto expected = samples;
-    const int32_t g = int32_t(overall * 2048);
-    for (uint32_t f = 123; f < 4567; ++f)
-        for (int c = 0; c < 2; ++c) {
-            const int32_t o = samples[f * 2 + c] * g / 2048;
-            int64_t t = o;
-            for (int k = 0; k < 6; ++k) {
-                const int32_t gk = int32_t(gains[k] * 2048);
-                if (gk > 2048) t += int64_t(filters[c][k].Process(o)) * (gk - 2048) / 2048;
+    struct TCase {
+        int channels;
+        float gains[6];
+        float overall;
+        bool loud;  // full scale, at 30 times: the largest values the bands see
+    };
+    const TCase cases[] = {
+        {2, {2.0f, 0.3f, 3.5f, 0.6f, 1.0f, 0.1f}, 0.8f, false},  // two boosts: one vector of four lanes
+        {2, {2.0f, 0.5f, 3.0f, 1.5f, 4.0f, 2.5f}, 1.0f, false},  // five boosts: three vectors
+        {2, {4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 0.2f}, 30.0f, true},
+        {1, {2.0f, 3.0f, 1.5f, 0.6f, 4.0f, 2.5f}, 0.8f, false},  // mono: lanes are bands
+        {1, {0.5f, 0.3f, 1.0f, 0.6f, 1.0f, 0.1f}, 1.0f, false},  // cuts only
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, overall " << c.overall);
+        const int nc = c.channels;
+        auto samples = RampSamples(5000, nc);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = c.loud ? int16_t(i % 3 == 0 ? 32767 : i % 3 == 1 ? -32768 : 0)
+                                : int16_t(samples[i] / 2 + (i * 7919 % 9000) - 4500);
+        TBands b;
+        std::copy(c.gains, c.gains + 6, b.gains);
+        auto take = Take(samples, nc);
+        take->Mark().Set(123, 4567);
+        ASSERT_TRUE(Equalize(*take, b.centres, b.bandwidths, b.gains, 6, c.overall, &status));
+        std::vector<std::vector<TBandPass>> filters(static_cast<size_t>(nc));
+        for (int ch = 0; ch < nc; ++ch)
+            for (int k = 0; k < 6; ++k)
+                filters[size_t(ch)].emplace_back(44100, b.centres[k], BandQuality(c.gains[k], 1.0f));
+        auto expected = samples;
+        const int32_t g = int32_t(c.overall * 2048);
+        const auto clamp32 = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+        for (uint32_t f = 123; f < 4567; ++f)
+            for (int ch = 0; ch < nc; ++ch) {
+                const int32_t o = samples[f * nc + ch] * g / 2048;
+                int64_t t = o;
+                for (int k = 0; k < 6; ++k) {
+                    const int32_t gk = int32_t(c.gains[k] * 2048);
+                    if (gk > 2048) t += int64_t(filters[size_t(ch)][size_t(k)].Process(o)) * (gk - 2048) / 2048;
+                }
+                for (int k = 0; k < 6; ++k) {
+                    const int32_t gk = int32_t(c.gains[k] * 2048);
+                    if (gk >= 2048) continue;
+                    const int64_t v = filters[size_t(ch)][size_t(k)].Process(clamp32(t));
+                    t = ((t - v) * (2048 - gk) + t * gk) / 2048;
+                }
+                expected[f * nc + ch] = int16_t(std::clamp<int64_t>(t, -32768, 32767));
             }
-            for (int k = 0; k < 6; ++k) {
-                const int32_t gk = int32_t(gains[k] * 2048);
-                if (gk >= 2048) continue;
-                const int64_t v = filters[c][k].Process(int32_t(t));
-                t = ((t - v) * (2048 - gk) + t * gk) / 2048;
-            }
-            expected[f * 2 + c] = int16_t(std::clamp<int64_t>(t, -32768, 32767));
-        }
-    EXPECT_EQ(TakeSamples(*take), expected);
+        EXPECT_EQ(TakeSamples(*take), expected);
+    }
 }
 
 // A band of no width (0 octaves, as from a hand-edited file) has no effect

@@ -136,15 +136,19 @@ TEST_F(TLevelTest, CompressorWithRatioZeroLimitsTheLevelToTheThreshold) {
 }
 
 TEST_F(TLevelTest, CompressorSumsTheLevelOfBothSelectedChannels) {
-    std::vector<int16_t> samples;
-    for (int i = 0; i < 600; ++i) samples.insert(samples.end(), {8000, -8000});
-    auto take = Take(samples, 2);
-    // L = 8000 + 8000 is above thr = 8191, which either channel alone is not.
-    ASSERT_TRUE(Compress(*take, 0.25f, 0.5f, &status));
-    const auto out = TakeSamples(*take);
-    const int32_t g = int32_t((16000 - 8191) * 0.5 + 8191) * 32767 / 16000;
-    EXPECT_EQ(out[599 * 2], 8000 * g / 32767);
-    EXPECT_EQ(out[599 * 2 + 1], -8000 * g / 32767);
+    // L = 8000 + 8000 is above thr = 8191, which either channel alone is not;
+    // both channels at full scale give the highest level there is.
+    for (const int16_t x : {int16_t(8000), int16_t(-32768)}) {
+        std::vector<int16_t> samples;
+        for (int i = 0; i < 600; ++i) samples.insert(samples.end(), {x, int16_t(x == -32768 ? x : -x)});
+        auto take = Take(samples, 2);
+        ASSERT_TRUE(Compress(*take, 0.25f, 0.5f, &status));
+        const auto out = TakeSamples(*take);
+        const int64_t level = 2 * std::abs(int64_t(x));
+        const int64_t g = int64_t(int32_t((level - 8191) * 0.5 + 8191)) * 32767 / level;
+        EXPECT_EQ(out[599 * 2], samples[599 * 2] * g / 32767) << x;
+        EXPECT_EQ(out[599 * 2 + 1], samples[599 * 2 + 1] * g / 32767) << x;
+    }
 }
 
 struct TLevelCase {
