@@ -147,8 +147,10 @@ void ProcessSpan(TSample& take, const TFrameSpan& span, uint32_t first, TBeginFr
     take.AddClippedSamples(clipped);
 }
 
-template <int kBytes, int kChannels, int kSelection, class TBeginFrame, class TSampleFunction>
-bool Process(TEffectFrame& frame, TBeginFrame& beginFrame, TSampleFunction& sample) {
+// The marked range's frames: spanStep(span, i) for the frames between two
+// progress points (span from frame i on), the others sample by sample.
+template <class TBeginFrame, class TSampleFunction, class TSpanStep>
+bool Process(TEffectFrame& frame, TBeginFrame& beginFrame, TSampleFunction& sample, TSpanStep&& spanStep) {
     TSample& take = frame.Take();
     const TChannelList channels(take);
     const uint32_t start = take.Mark().From();
@@ -160,7 +162,7 @@ bool Process(TEffectFrame& frame, TBeginFrame& beginFrame, TSampleFunction& samp
             const uint32_t point = uint32_t(std::min<uint64_t>(end, (uint64_t(i) / kPumpFrames + 1) * kPumpFrames));
             const TFrameSpan span = take.EditFrames(i, point - i);
             if (span.frames > 0) {
-                ProcessSpan<kBytes, kChannels, kSelection>(take, span, i, beginFrame, sample);
+                spanStep(span, i);
                 i += span.frames;
                 continue;
             }
@@ -179,12 +181,39 @@ bool Process(TEffectFrame& frame, TBeginFrame& beginFrame, TSampleFunction& samp
     return true;
 }
 
+template <int kBytes, int kChannels, int kSelection, class TBeginFrame, class TSampleFunction>
+bool ProcessFrames(TEffectFrame& frame, TBeginFrame& beginFrame, TSampleFunction& sample) {
+    return Process(frame, beginFrame, sample, [&](const TFrameSpan& span, uint32_t i) {
+        ProcessSpan<kBytes, kChannels, kSelection>(frame.Take(), span, i, beginFrame, sample);
+    });
+}
+
 template <int kBytes, class TBeginFrame, class TSampleFunction>
 bool ProcessIn(TEffectFrame& frame, TBeginFrame& beginFrame, TSampleFunction& sample) {
     const TSample& take = frame.Take();
-    if (take.Format().channels == 1) return Process<kBytes, 1, 1>(frame, beginFrame, sample);
-    if (take.ChannelSelection() == 3) return Process<kBytes, 2, 3>(frame, beginFrame, sample);
-    return Process<kBytes, 2, 0>(frame, beginFrame, sample);
+    if (take.Format().channels == 1) return ProcessFrames<kBytes, 1, 1>(frame, beginFrame, sample);
+    if (take.ChannelSelection() == 3) return ProcessFrames<kBytes, 2, 3>(frame, beginFrame, sample);
+    return ProcessFrames<kBytes, 2, 0>(frame, beginFrame, sample);
+}
+
+template <int kBytes, int kChannels, class TSampleFunction, class TChannelSpan>
+bool ProcessChannels(TEffectFrame& frame, TSampleFunction& sample, TChannelSpan& channelSpan) {
+    const TChannelList channels(frame.Take());
+    const auto noFrameHook = [](uint32_t) {};
+    return Process(frame, noFrameHook, sample, [&](const TFrameSpan& span, uint32_t) {
+        uint32_t clipped = 0;
+        for (int k = 0; k < channels.count; ++k) {
+            const int c = channels.channel[k];
+            channelSpan.template operator()<kBytes, kChannels>(c, span.data + c * kBytes, span.frames, clipped);
+        }
+        frame.Take().AddClippedSamples(clipped);
+    });
+}
+
+template <int kBytes, class TSampleFunction, class TChannelSpan>
+bool ChannelsIn(TEffectFrame& frame, TSampleFunction& sample, TChannelSpan& channelSpan) {
+    if (frame.Take().Format().channels == 1) return ProcessChannels<kBytes, 1>(frame, sample, channelSpan);
+    return ProcessChannels<kBytes, 2>(frame, sample, channelSpan);
 }
 
 }  // namespace effect_loop
@@ -209,8 +238,22 @@ bool ProcessSelectedSamples(TEffectFrame& frame, TSampleFunction&& sample) {
     return ProcessSelectedSamples(frame, [](uint32_t) {}, sample);
 }
 
+// The same, without a frame hook, for effects whose channels are each
+// computed alone, channel by channel: between progress points
+// channelSpan.template operator()<kBytes, kChannels>(c, first, frames,
+// clipped) edits selected channel c of frames (≤ kPumpFrames) in place,
+// first its first sample, kBytes × kChannels bytes a frame, adding the
+// samples it limits to clipped, as sample(c, x) would one by one; sample
+// does the progress points' frames.
+template <class TSampleFunction, class TChannelSpan>
+bool ProcessSelectedChannels(TEffectFrame& frame, TSampleFunction&& sample, TChannelSpan&& channelSpan) {
+    if (!frame.MemoryReady()) return false;
+    if (frame.Take().Format().BytesPerSample() == 1) return effect_loop::ChannelsIn<1>(frame, sample, channelSpan);
+    return effect_loop::ChannelsIn<2>(frame, sample, channelSpan);
+}
+
 // An effect whose sample loop the compiler turns into vector operations
-// (volume, gain, fade, the chorus) is built twice, for
+// (volume, gain, fade, the chorus, DC removal's spans) is built twice, for
 // processors with AVX2 (eight samples an instruction) and for the others;
 // the loader picks one. flatten builds the whole loop into each. Measured:
 // it pays for these; the recursive filters, delays and reverb gain nothing

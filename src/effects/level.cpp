@@ -81,13 +81,43 @@ TAMSORA_SAMPLE_TARGETS bool Fade(TSample& take, int16_t direction, int16_t linea
     return true;
 }
 
-bool RemoveDcOffset(TSample& take, TStatusLine* status) {
+template <int kBytes, int kChannels>
+void TDcBlocker::ProcessSpan(uint8_t* first, uint32_t frames, uint32_t& clipped) {
+    constexpr uint32_t kAlign = kBytes * kChannels;
+    int32_t* ring = ring_.Data();
+    int32_t x[kPumpFrames], sums[kPumpFrames];
+    int16_t y[kPumpFrames];
+    int32_t sum = sum_;
+    uint32_t at = n_;
+    for (uint32_t j = 0; j < frames; ++j) {
+        x[j] = DecodeSample<kBytes>(first + j * kAlign);
+        if (ring) {
+            sum -= ring[at];
+            ring[at] = x[j];
+            sum += x[j];
+            at = at + 1 == kLength ? 0 : at + 1;
+        }
+        sums[j] = sum;
+    }
+    sum_ = sum;
+    n_ = at;
+    uint32_t limited = 0;
+    for (uint32_t j = 0; j < frames; ++j)
+        y[j] = TSample::ClampCounting(ring ? x[j] - sums[j] / int32_t(kLength) : x[j], limited);
+    for (uint32_t j = 0; j < frames; ++j) EncodeSample<kBytes>(first + j * kAlign, y[j]);
+    clipped += limited;
+}
+
+TAMSORA_SAMPLE_TARGETS bool RemoveDcOffset(TSample& take, TStatusLine* status) {
     TEffectFrame frame(take, status, "Correcting DC error");
     if (!frame.Begin()) return false;
     // On the stack, where no write into the store's window can reach them,
     // so that their sums stay in registers.
     TDcBlocker blockers[2];
-    if (!ProcessSelectedSamples(frame, [&](int c, int16_t x) { return blockers[c].Process(x); }))
+    const auto span = [&]<int kBytes, int kChannels>(int c, uint8_t* first, uint32_t frames, uint32_t& clipped) {
+        blockers[c].ProcessSpan<kBytes, kChannels>(first, frames, clipped);
+    };
+    if (!ProcessSelectedChannels(frame, [&](int c, int16_t x) { return blockers[c].Process(x); }, span))
         return false;
     frame.Finish();
     return true;

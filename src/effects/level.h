@@ -49,6 +49,12 @@ public:
         if (++n_ == kLength) n_ = 0;
         return x - sum_ / int32_t(kLength);
     }
+    // Process over frames (≤ kPumpFrames) of one channel in place, from
+    // first on, kBytes × kChannels bytes a frame, limited (and counted in
+    // clipped) to 16 bits: the running sums first, one addition each in a
+    // chain, then the outputs in vector operations.
+    template <int kBytes, int kChannels>
+    void ProcessSpan(uint8_t* first, uint32_t frames, uint32_t& clipped);
 
 private:
     TLongRing ring_;

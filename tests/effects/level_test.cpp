@@ -97,6 +97,42 @@ TEST_F(TLevelTest, RemoveDcOffsetOnAConstantTake) {
     EXPECT_EQ(out[1199], 0);
 }
 
+// Between progress points the blockers run channel by channel over spans,
+// at the progress points sample by sample: both give what the blocker gives
+// sample by sample, limits and clip count included, in either sample size,
+// with one channel or both.
+TEST_F(TLevelTest, RemoveDcOffsetMatchesTheBlockerSampleBySample) {
+    struct TCase {
+        uint16_t channels, bits;
+        int16_t selection;
+    };
+    for (const TCase c : {TCase{2, 16, 3}, TCase{2, 16, 2}, TCase{1, 8, 3}}) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.bits << " bits, selection " << c.selection);
+        auto samples = NoiseSamples(5000, c.channels, 7);
+        // A loud offset over the first half, so that the step back limits samples.
+        for (size_t i = 0; i < samples.size() / 2; ++i) samples[i] = int16_t(std::clamp(samples[i] / 2 + 24000, -32768, 32767));
+        auto take = Take(samples, c.channels, 44100, c.bits);
+        const auto before = TakeSamples(*take);
+        take->SetChannelSelection(c.selection);
+        take->Mark().Set(123, 4567);
+        ASSERT_TRUE(RemoveDcOffset(*take, &status));
+        auto expected = before;
+        TDcBlocker blockers[2];
+        uint64_t clipped = 0;
+        for (uint32_t f = 123; f < 4567; ++f)
+            for (int ch = 0; ch < c.channels; ++ch) {
+                if (!(c.selection & (1 << ch))) continue;
+                const int32_t y = blockers[ch].Process(before[f * c.channels + ch]);
+                clipped += y < -32768 || y > 32767;
+                const int16_t limited = int16_t(std::clamp(y, -32768, 32767));
+                expected[f * c.channels + ch] = c.bits == 8 ? int16_t((limited >> 8) * 256) : limited;
+            }
+        EXPECT_EQ(TakeSamples(*take), expected);
+        EXPECT_EQ(take->ClippedSamples(), clipped);
+        EXPECT_GT(clipped, 0u);
+    }
+}
+
 TEST_F(TLevelTest, ReverseSwapsAroundTheMiddleFrame) {
     auto take = Take({10, 1, 2, 3, 4, 5, 20});
     take->Mark().Set(1, 6);
