@@ -184,9 +184,12 @@ bool LoadCliTake(const std::string& path, const TCliArgs& args, TCliTake& out, T
     out.take = std::make_unique<TSample>(nullptr, number, dir, false, false);
     // Standard input's copy goes once the take is loaded: the take holds its own.
     out.take->SetReadOnly(use == TCliTakeUse::Read && path != "-");
-    // Nothing draws an edited take: it needs no summary of its extremes.
-    if (use == TCliTakeUse::Edit) out.take->Extremes().Disable();
-    if (use == TCliTakeUse::Edit) out.take->Store().SetWriteBehind();
+    if (use == TCliTakeUse::Edit) {
+        // Nothing draws an edited take: it needs no summary of its extremes.
+        out.take->Extremes().Disable();
+        // Its file becomes the output: its bytes go to the disk as they are written.
+        out.take->Store().SetWriteBehind();
+    }
     const bool loaded = LoadSoundFile(*out.take, file, options, status, out.source);
     if (path == "-") {
         std::error_code ignored;

@@ -167,23 +167,25 @@ void TDataStore::Empty(TWindow& window) {
     window.start = window.end = 0;
 }
 
-uint8_t* TDataStore::EditSpanMiss(uint32_t offset, uint32_t unit, uint32_t& bytes, uint32_t reach) {
+uint8_t* TDataStore::SpanInReadWindow(uint32_t offset, uint32_t unit, uint32_t& bytes, uint32_t reach) {
     bytes = 0;
     if (offset >= size_) return nullptr;
     const uint32_t want = std::max(unit, std::min({reach, kWindowBytes, size_ - offset}));
     if (!(offset - read_.start < read_.end - read_.start && read_.end - offset >= want)) Refill(offset, read_, false);
-    if (Touches(write_, offset, read_.end - offset)) Empty(write_);
-    read_.dirty = true;
     bytes = (read_.end - offset) / unit * unit;
     return read_.data + (offset - read_.start);
 }
 
+uint8_t* TDataStore::EditSpanMiss(uint32_t offset, uint32_t unit, uint32_t& bytes, uint32_t reach) {
+    uint8_t* data = SpanInReadWindow(offset, unit, bytes, reach);
+    if (!data) return nullptr;
+    if (Touches(write_, offset, read_.end - offset)) Empty(write_);
+    read_.dirty = true;
+    return data;
+}
+
 const uint8_t* TDataStore::ReadSpanMiss(uint32_t offset, uint32_t unit, uint32_t& bytes) {
-    bytes = 0;
-    if (offset >= size_) return nullptr;
-    Refill(offset, read_, false);
-    bytes = (read_.end - offset) / unit * unit;
-    return read_.data + (offset - read_.start);
+    return SpanInReadWindow(offset, unit, bytes, 0);
 }
 
 uint8_t TDataStore::ReadByteMiss(uint32_t offset) {

@@ -175,6 +175,10 @@ private:
     }
     uint8_t ReadByteMiss(uint32_t offset);
     void WriteByteMiss(uint32_t offset, uint8_t value);
+    // The read window holding at least a unit, or reach bytes where the file
+    // has them, from offset (moved to begin there when it holds less): the
+    // pointer and bytes as the spans give them; null past the size.
+    uint8_t* SpanInReadWindow(uint32_t offset, uint32_t unit, uint32_t& bytes, uint32_t reach);
     uint8_t* EditSpanMiss(uint32_t offset, uint32_t unit, uint32_t& bytes, uint32_t reach);
     const uint8_t* ReadSpanMiss(uint32_t offset, uint32_t unit, uint32_t& bytes);
     // Writes back what the window holds (when dirty) and empties it.

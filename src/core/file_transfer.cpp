@@ -258,8 +258,8 @@ bool CopyFileRange(const fs::path& destination, const fs::path& source, int64_t 
     if (!in.Open(source)) return false;
     TFd out(OpenDestination(destination));
     if (out.Get() < 0) return false;
-    TCopyResult result = CopyBetween({out.Get(), destination, writeBehind}, in.Ref(), Start(destinationOffset), Start(sourceOffset),
-                                     count, status, text, buffer, written);
+    TCopyResult result = CopyBetween({out.Get(), destination, writeBehind}, in.Ref(), Start(destinationOffset),
+                                     Start(sourceOffset), count, status, text, buffer, written);
     Closed(result, out);
     return Report(result, destination, source);
 }

@@ -181,7 +181,8 @@ bool TSample::Export(const TPcmFormat& target, const fs::path& path, TStatusLine
         store_.Close();
         return false;
     }
-    const int fd = replacement.File().fd;
+    const TFileRef file = replacement.File();
+    const int fd = file.fd;
     const std::string text = "Exporting (press escape to cancel) ";
     if (status) status->ShowProgress(text, 0, length_, 0, 1, 1, true);
 
@@ -195,7 +196,7 @@ bool TSample::Export(const TPcmFormat& target, const fs::path& path, TStatusLine
         const uint64_t at = kWaveHeaderBytes + first * target.blockAlign;
         ok = ::pwrite(fd, buffer, bytes, off_t(at)) == ssize_t(bytes);
         if (!ok) break;
-        replacement.File().writeBehind->Written(at, bytes);
+        file.writeBehind->Written(at, bytes);
         if (status) status->ShowProgress(text, uint32_t((first + frames) * sourceRate / targetRate), length_);
         if (Context().EscapePressed()) {
             cancelled = true;
