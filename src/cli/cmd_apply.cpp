@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli_support.h"
+#include "core/context_progress.h"
 #include "core/take_commands.h"
 #include "effects/effect_commands.h"
 #include "effects/effect_list.h"
@@ -136,7 +137,8 @@ TStepResult RunApplyStep(const TApplyStep& step, TCliTake& loaded, TCliStatusLin
     const bool changesFrames = take.Mark().Length() > 0;
     const uint64_t recorded = undo.Recorded();
     TClipReport clips;
-    const TCommandResult result = RunPreparedEffect(*step.effect, prepared, take, undo, &status, &clips);
+    TContextProgress progress(Context(), &status, take.TakeNumber());
+    const TCommandResult result = RunPreparedEffect(*step.effect, prepared, take, undo, progress, &clips);
     ReportClipping(clips, status);
     if (result != TCommandResult::Done) return TStepResult::Failed;
     if (step.args.Has("then-undo") && !UndoAsAsked(take, undo, changesFrames, recorded)) return TStepResult::Failed;

@@ -129,7 +129,7 @@ bool LoadEffectModule(TSample& take, const std::filesystem::path& library, char 
 }
 
 bool RunEffectModule(TSample& take, const std::filesystem::path& /*library: loaded already*/,
-                     const std::string& name, TStatusLine* status) {
+                     const std::string& name, TProgressToken& progress) {
     TEffectHost* host = TakeModule(take);
     if (!host) {
         Context().ErrorBox("Cannot load DLL file containing the external effect.", "");
@@ -158,7 +158,7 @@ bool RunEffectModule(TSample& take, const std::filesystem::path& /*library: load
         return false;
     }
     const int64_t size = BlockBytes(asked);
-    TEffectFrame frame(take, status, name);
+    TEffectFrame frame(take, progress, name);
     if (!frame.OpenStore()) return false;
     const uint64_t total = uint64_t(take.Mark().Length()) * take.BlockAlign();
     if (size <= 0) {
@@ -230,7 +230,7 @@ bool PrepareModule(TSample& take, const std::filesystem::path& module, uint16_t 
     out.undoName = name;
     // A module gets whole frames and may change any channel of them.
     out.wholeFrames = true;
-    out.run = [module, name = out.undoName](TSample& t, TStatusLine* s) {
+    out.run = [module, name = out.undoName](TSample& t, TProgressToken& s) {
         const bool ran = RunEffectModule(t, module, name, s);
         // The undo data changed even when the module stopped before its frame began.
         Context().TakeStateChanged();

@@ -6,7 +6,7 @@
 #include "effect_descriptor.h"
 
 class TSample;
-class TStatusLine;
+class TProgressToken;
 
 // Bytes of the name buffer a module fills in, terminating zero included.
 constexpr size_t kEffectModuleNameBytes = 80;
@@ -22,7 +22,7 @@ bool LoadEffectModule(TSample& take, const std::filesystem::path& library, char 
 // Passes the marked range through the take's loaded module block by block,
 // then unloads it. True when every whole block was processed.
 bool RunEffectModule(TSample& take, const std::filesystem::path& library, const std::string& name,
-                     TStatusLine* status);
+                     TProgressToken& progress);
 
 // The external effects' descriptor.
 extern const TEffectDescriptor kExternalEffect;

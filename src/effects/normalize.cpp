@@ -5,17 +5,29 @@
 
 #include "core/app_context.h"
 #include "core/sample.h"
-#include "effect_frame.h"
+#include "effect_runner.h"
 #include "effect_settings.h"
 #include "loudness.h"
 #include "range_scan.h"
 
-TAMSORA_SAMPLE_TARGETS bool ApplyGain(TSample& take, double factor, const char* text, TStatusLine* status) {
-    TEffectFrame frame(take, status, text);
-    if (!frame.Begin()) return false;
-    if (!ProcessSelectedSamples(frame, [factor](int, int16_t x) { return int64_t(double(x) * factor); })) return false;
-    frame.Finish();
-    return true;
+namespace {
+
+// Each sample x becomes trunc(x × factor).
+struct TGainKernel {
+    double factor;
+
+    template <class TBlock>
+    void operator()(const TBlock& block, uint32_t& clipped) const {
+        const double f = factor;
+        EachSample(block, clipped, [f](int, auto x) { return int64_t(double(x) * f); });
+    }
+};
+
+}  // namespace
+
+TAMSORA_SAMPLE_TARGETS bool ApplyGain(TEffectTarget target, double factor, const char* text,
+                                      TProgressToken& progress) {
+    return target.Run(progress, text, [&](auto& frame) { return ApplyKernel(frame, TGainKernel{factor}); });
 }
 
 double PeakGain(int32_t peak, double targetDb) {
@@ -32,7 +44,7 @@ double LoudnessGain(double loudness, double targetLufs) {
 namespace {
 
 TEffectOperation GainOperation(double factor, const char* text) {
-    return [factor, text](TSample& t, TStatusLine* s) { return ApplyGain(t, factor, text, s); };
+    return [factor, text](TSample& t, TProgressToken& p) { return ApplyGain(t, factor, text, p); };
 }
 
 // The peak the dialog's scan found, or a scan now; false when there is

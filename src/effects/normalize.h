@@ -2,14 +2,14 @@
 #include <cstdint>
 
 #include "effect_descriptor.h"
+#include "effect_target.h"
 
-class TSample;
-class TStatusLine;
+class TProgressToken;
 
 // Each selected sample x of the marked range becomes trunc(x × factor),
 // clamped; the progress shows text. False when the store cannot be opened
 // or a halt stopped it.
-bool ApplyGain(TSample& take, double factor, const char* text, TStatusLine* status);
+bool ApplyGain(TEffectTarget target, double factor, const char* text, TProgressToken& progress);
 
 // The factor that brings a peak (0 … 32768, the largest |sample|) to
 // targetDb dBFS, so that no sample is clamped (a positive sample cannot go

@@ -115,13 +115,13 @@ bool CopyIntoTake(TSample& take, TScratchFile& scratch, const TChannelList& sele
 }  // namespace
 
 TPluginRun RunPlugin(TSample& take, const TPluginInfo& plugin, const std::vector<float>& values,
-                     TStatusLine* status) {
+                     TProgressToken& progress) {
     TPluginRun run;
     if (!Runnable(plugin)) return run;
     const TChannelList selected(take);
     const uint32_t from = take.Mark().From(), length = take.Mark().Length();
     const double rate = take.Format().samplesPerSec;
-    TEffectFrame frame(take, status, plugin.name);
+    TEffectFrame frame(take, progress, plugin.name);
     const TLanes lanes = PlanLanes(take.Format().channels, selected, plugin.audioPorts);
     TEffectHost host;
     TScratchFile scratch;
@@ -211,7 +211,7 @@ namespace {
 bool PreparePlugin(const TPluginChoice& choice, TPreparedEffect& out) {
     if (!Runnable(choice.plugin)) return false;
     out.undoName = choice.plugin.name;
-    out.run = [choice](TSample& t, TStatusLine* s) { return RunPlugin(t, choice.plugin, choice.values, s).done; };
+    out.run = [choice](TSample& t, TProgressToken& s) { return RunPlugin(t, choice.plugin, choice.values, s).done; };
     return true;
 }
 

@@ -6,7 +6,7 @@
 #include "effects/link/plugin_info.h"
 
 class TSample;
-class TStatusLine;
+class TProgressToken;
 
 struct TPluginRun {
     bool done = false;
@@ -29,7 +29,7 @@ struct TPluginRun {
 // or is halted leaves it as it was, after "The plug-in … stopped: …" or why
 // it cannot run.
 TPluginRun RunPlugin(TSample& take, const TPluginInfo& plugin, const std::vector<float>& values,
-                     TStatusLine* status);
+                     TProgressToken& progress);
 
 // The plug-ins' descriptor: Effects > Plug-ins with the plug-in and values
 // its dialogs chose, and "plugin --id ID [--set PORT=VALUE]..." on the
