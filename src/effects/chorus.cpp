@@ -109,7 +109,7 @@ TChorusSpan ChorusSpanFor(const TPcmFormat& format) {
 }
 
 template <class TFrame>
-bool ChorusRange(TFrame& frame, float frequency, uint32_t maxDelay, int16_t volume) {
+bool ChorusRange(TFrame& frame, float frequency, uint32_t maxDelay, int16_t volume, const TRandomDraw& draw) {
     const uint32_t rate = frame.Format().samplesPerSec;
     const int16_t d20 = int16_t(int32_t(rate * 0.02));
     const int16_t d25 = int16_t(int32_t(rate * 0.025));
@@ -120,7 +120,7 @@ bool ChorusRange(TFrame& frame, float frequency, uint32_t maxDelay, int16_t volu
     if (!frame.Begin()) return false;
     const TChannelList channels(frame);
     const int64_t stop = int64_t(end) - maxDelay - d25;
-    TChorusVoices voices{TRandomLfo(frequency, int32_t(rate)), TRandomLfo(frequency * 1.1f, int32_t(rate)),
+    TChorusVoices voices{TRandomLfo(frequency, int32_t(rate), draw), TRandomLfo(frequency * 1.1f, int32_t(rate), draw),
                          d20, d25, int64_t(maxDelay) * 16, volume};
     const uint32_t ahead = maxDelay + uint32_t(d25) / 16 + 2;
     const auto halted = [&](uint32_t p, int c) {
@@ -199,9 +199,9 @@ bool ChorusRange(TFrame& frame, float frequency, uint32_t maxDelay, int16_t volu
 }  // namespace
 
 TAMSORA_SAMPLE_TARGETS bool Chorus(TEffectTarget target, float frequency, uint32_t maxDelay, int16_t volume,
-                                   TProgressToken& progress) {
+                                   TProgressToken& progress, const TRandomDraw& draw) {
     return target.Run(progress, "Calculating chorus",
-                      [&](auto& frame) { return ChorusRange(frame, frequency, maxDelay, volume); });
+                      [&](auto& frame) { return ChorusRange(frame, frequency, maxDelay, volume, draw); });
 }
 
 // Float arithmetic, as the command computes it.

@@ -1,7 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "core/program_random.h"
+
+// Where a random walk draws its values (0 … 32766): the program's sequence
+// (ProgramRandom), or one of a test's own.
+using TRandomDraw = std::function<int32_t()>;
 
 // A rotating integer phasor (flanger): each call turns it by 2π × f ÷ fs and
 // returns amplitude × sine (or cosine) ÷ 32767. Integer rounding makes its
@@ -39,7 +44,8 @@ private:
 // current value to a new random target (0 … 32766) in h + 1 calls, h = fs ÷ 2f.
 class TRandomLfo {
 public:
-    TRandomLfo(float frequency, int32_t rate);
+    // draw outlives the oscillator; two oscillators may share it.
+    TRandomLfo(float frequency, int32_t rate, const TRandomDraw& draw);
 
     // value + delta × n ÷ h, truncated toward zero, kept up step by step
     // without a division.
@@ -47,7 +53,7 @@ public:
         if (++n_ > half_) {
             n_ = 0;
             value_ = int16_t(value_ + delta_);
-            StartSegment(int16_t(ProgramRandom() - value_));
+            StartSegment(int16_t((*draw_)() - value_));
         } else {
             // Without a branch: the carry follows no pattern a predictor learns.
             rest_ += stepRest_;
@@ -101,6 +107,7 @@ private:
         quotient_ = rest_ = 0;
     }
 
+    const TRandomDraw* draw_;
     int32_t n_ = 0;
     int32_t half_;  // at least 1
     int16_t delta_ = 0;

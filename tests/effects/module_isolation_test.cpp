@@ -26,7 +26,7 @@ TEST_P(TModuleIsolationTest, TheProgramReportsTheStopAndKeepsTheTake) {
     const bool loaded = LoadEffectModule(*take, c.module, name, 0);
     EXPECT_EQ(loaded, c.loads);
     if (loaded) {
-        EXPECT_FALSE(RunEffectModule(*take, c.module, name, &status));
+        EXPECT_FALSE(RunEffectModule(*take, c.module, name, progress));
     }
     SetContext(&TestContext());
     const std::vector<std::string> errors = loop ? halting.errors : TestContext().errors;
@@ -52,9 +52,9 @@ TEST_F(TModuleIsolationTest, AModuleRunsAfterOneThatCrashed) {
     auto take = Take(samples);
     char name[kEffectModuleNameBytes];
     ASSERT_TRUE(LoadEffectModule(*take, EFX_TEST_CRASH_AFTER, name, 0));
-    EXPECT_FALSE(RunEffectModule(*take, EFX_TEST_CRASH_AFTER, name, &status));
+    EXPECT_FALSE(RunEffectModule(*take, EFX_TEST_CRASH_AFTER, name, progress));
     ASSERT_TRUE(LoadEffectModule(*take, EFX_INVERT, name, 0));
-    EXPECT_TRUE(RunEffectModule(*take, EFX_INVERT, name, &status));
+    EXPECT_TRUE(RunEffectModule(*take, EFX_INVERT, name, progress));
     const auto out = TakeSamples(*take);
     for (size_t i = 0; i < samples.size(); ++i) ASSERT_EQ(out[i], int16_t(-samples[i] - 1)) << i;
 }

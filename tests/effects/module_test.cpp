@@ -20,7 +20,7 @@ protected:
         char name[kEffectModuleNameBytes];
         if (!LoadEffectModule(take, module, name, 0)) return false;
         moduleName = name;
-        return RunEffectModule(take, module, name, &status);
+        return RunEffectModule(take, module, name, progress);
     }
     std::string moduleName;
 };
@@ -106,7 +106,7 @@ TEST_P(TModuleFailureTest, ReportsAndChangesNothing) {
     const bool loaded = LoadEffectModule(*take, GetParam().module, name, 0);
     EXPECT_EQ(loaded, GetParam().loads);
     if (loaded) {
-        EXPECT_FALSE(RunEffectModule(*take, GetParam().module, name, &status));
+        EXPECT_FALSE(RunEffectModule(*take, GetParam().module, name, progress));
     }
     EXPECT_EQ(TestContext().errors, (std::vector<std::string>{GetParam().message}));
     EXPECT_EQ(TakeSamples(*take), samples);
@@ -146,7 +146,7 @@ TEST_F(TModuleTest, LongNamesAreCut) {
     EXPECT_EQ(std::string(name), std::string(79, 'n'));
     TUndoStore undo(dir.Path(), take->TakeNumber(), *take, &status, true);
     undo.Record(name, 0, 500, TUndoChange::WholeInPlace);
-    EXPECT_TRUE(RunEffectModule(*take, EFX_TEST_LONG_NAME, name, &status));
+    EXPECT_TRUE(RunEffectModule(*take, EFX_TEST_LONG_NAME, name, progress));
     undo.Commit();
     EXPECT_EQ(undo.OperationName(), std::string(39, 'n'));
 }

@@ -26,7 +26,7 @@ protected:
         TEqualizerSettings equalizer;
         TEffectParameters parameters(kept, equalizer);
         parameters.plugin = {plugin, std::move(values)};
-        return RunEffectCommand(TCommand::Plugins, take, undo, parameters, &status);
+        return RunEffectCommand(TCommand::Plugins, take, undo, parameters, progress);
     }
 
     TPluginInfo Plugin(const std::string& id) {
@@ -82,7 +82,7 @@ TEST_P(TPluginGainTest, GivesTheExpectedSamples) {
     take->Mark().Set(from, to);
     take->SetChannelSelection(c.selection);
     const TPluginInfo plugin = Plugin(c.id);
-    const TPluginRun run = RunPlugin(*take, plugin, Values(plugin, 44100, {c.set}), &status);
+    const TPluginRun run = RunPlugin(*take, plugin, Values(plugin, 44100, {c.set}), progress);
     ASSERT_TRUE(run.done);
     EXPECT_TRUE(TestContext().errors.empty());
     const auto out = TakeSamples(*take);
@@ -127,7 +127,7 @@ TEST_P(TPluginLatencyTest, AnImpulseStaysAtItsFrame) {
     for (const uint32_t f : {5000u, kPluginExchangeFrames - 1}) samples[2 * f] = samples[2 * f + 1] = 8000;
     auto take = Take(samples, 2);
     const TPluginInfo plugin = Plugin(GetParam());
-    const TPluginRun run = RunPlugin(*take, plugin, DefaultValues(plugin, 44100), &status);
+    const TPluginRun run = RunPlugin(*take, plugin, DefaultValues(plugin, 44100), progress);
     ASSERT_TRUE(run.done);
     EXPECT_GT(run.latency, 0u);
     EXPECT_EQ(TakeSamples(*take), samples);
@@ -145,7 +145,7 @@ TEST_F(TPluginTest, AReverbTailStaysInsideTheRange) {
     auto take = Take(samples, 2);
     take->Mark().Set(from, to);
     const TPluginInfo plugin = Plugin("PlateX2");
-    ASSERT_TRUE(RunPlugin(*take, plugin, Values(plugin, 44100, {"tail=0.9", "blend=0.8"}), &status).done);
+    ASSERT_TRUE(RunPlugin(*take, plugin, Values(plugin, 44100, {"tail=0.9", "blend=0.8"}), progress).done);
     const auto out = TakeSamples(*take);
     double tail = 0;
     for (uint32_t f = 0; f < frames; ++f) {
@@ -176,7 +176,7 @@ TEST_P(TPluginStopTest, ReportsAndKeepsTheTake) {
     THaltingContext halting(*take, status);
     const bool loop = std::string(GetParam().name) == "LadspaLoop";
     if (loop) SetContext(&halting);
-    EXPECT_FALSE(RunPlugin(*take, plugin, DefaultValues(plugin, 44100), &status).done);
+    EXPECT_FALSE(RunPlugin(*take, plugin, DefaultValues(plugin, 44100), progress).done);
     SetContext(&TestContext());
     EXPECT_EQ(loop ? halting.errors : TestContext().errors, (std::vector<std::string>{GetParam().message}));
     EXPECT_EQ(halting.halted, loop);
