@@ -48,7 +48,7 @@ public:
                 sum -= std::abs(ring[slot]);
                 ring[slot] = x;
             }
-            return int64_t(gains[uint32_t(sum) / kWindow]) * x / fullScale;
+            return typename TBlock::TFormat::TWide(gains[uint32_t(sum) / kWindow]) * x / fullScale;
         };
         EachSample(block, clipped, [&](uint32_t i) { slot = i % kWindow; }, compress);
         sum_ = sum;

@@ -14,10 +14,11 @@ struct TEchoKernel {
 
     template <class TBlock>
     void operator()(const TBlock& block, uint32_t& clipped) {
+        using TWide = typename TBlock::TFormat::TWide;
         const int32_t fb = feedback;
         EachSample(block, clipped, [&](int c, auto x) {
             const int32_t d = lines[c]->Process(x);
-            return x + int64_t(d) * fb / 100;
+            return x + TWide(d) * fb / 100;
         });
     }
 };

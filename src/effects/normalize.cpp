@@ -7,7 +7,6 @@
 #include "core/sample.h"
 #include "effect_runner.h"
 #include "effect_settings.h"
-#include "loudness.h"
 #include "range_scan.h"
 
 namespace {
@@ -19,7 +18,8 @@ struct TGainKernel {
     template <class TBlock>
     void operator()(const TBlock& block, uint32_t& clipped) const {
         const double f = factor;
-        EachSample(block, clipped, [f](int, auto x) { return int64_t(double(x) * f); });
+        using TWide = typename TBlock::TFormat::TWide;
+        EachSample(block, clipped, [f](int, auto x) { return TWide(double(x) * f); });
     }
 };
 
@@ -36,16 +36,17 @@ double PeakGain(int32_t peak, double targetDb) {
     return target / peak;
 }
 
-double LoudnessGain(double loudness, double targetLufs) {
-    if (!std::isfinite(loudness)) return 0;
-    return std::pow(10.0, (targetLufs - loudness) / 20.0);
-}
-
-namespace {
-
 TEffectOperation GainOperation(double factor, const char* text) {
     return [factor, text](TSample& t, TProgressToken& p) { return ApplyGain(t, factor, text, p); };
 }
+
+bool RefuseGain(const char* message, std::string* error) {
+    if (error) *error = message;
+    else Context().ErrorBox(message, "");
+    return false;
+}
+
+namespace {
 
 // The peak the dialog's scan found, or a scan now; false when there is
 // nothing to normalize (reported, or with error set for the command line).
@@ -54,35 +55,13 @@ bool PeakFactor(const TEffectParameters* p, TSample& take, double targetDb, doub
     if (p && p->peak) peak = *p->peak;
     else if (!ScanPeak(take, nullptr, peak)) return false;
     factor = PeakGain(peak, targetDb);
-    if (factor > 0) return true;
-    const char* message = "The marked range is silent: there is nothing to normalize.";
-    if (error) *error = message;
-    else Context().ErrorBox(message, "");
-    return false;
-}
-
-bool LoudnessFactor(const TEffectParameters* p, TSample& take, double targetLufs, double& factor,
-                    std::string* error) {
-    TLoudness loudness;
-    if (p && p->loudness) loudness = {.measured = true, .integrated = *p->loudness};
-    else if (!MeasureLoudness(take, false, nullptr, loudness)) return false;
-    factor = loudness.measured ? LoudnessGain(loudness.integrated, targetLufs) : 0;
-    if (factor > 0) return true;
-    const char* message = "The marked range is too short or too quiet to measure its loudness.";
-    if (error) *error = message;
-    else Context().ErrorBox(message, "");
-    return false;
+    return factor > 0 || RefuseGain("The marked range is silent: there is nothing to normalize.", error);
 }
 
 constexpr const char* kNormalizing = "Normalizing";
-constexpr const char* kNormalizingLoudness = "Normalizing loudness";
 
 constexpr TEffectOption kNormalizeOptions[] = {
     Optional(NumberOption("peak-db", "D", -96, 0, "the peak to reach, dBFS"), -1),
-};
-
-constexpr TEffectOption kLoudnessOptions[] = {
-    Optional(NumberOption("lufs", "L", -70, 0, "the integrated loudness to reach (EBU R128), LUFS"), -23),
 };
 
 }  // namespace
@@ -105,20 +84,3 @@ constinit const TEffectDescriptor kNormalizeEffect = {
     },
 };
 
-constinit const TEffectDescriptor kLoudnessEffect = {
-    .name = "loudness",
-    .options = kLoudnessOptions,
-    .undoName = "Normalize Loudness",
-    .command = TCommand::NormalizeLoudness,
-    .dialogTemplate = "LOUDNESSDIALOG",
-    .fromOptions = [](const TEffectValues& v, TSample& take, TPreparedEffect& out, std::string& error) {
-        double factor = 0;
-        return LoudnessFactor(nullptr, take, v.Number("lufs"), factor, &error) &&
-               Ready(out, GainOperation(factor, kNormalizingLoudness));
-    },
-    .fromSettings = [](const TEffectParameters& p, TSample& take, TPreparedEffect& out) {
-        double factor = 0;
-        return LoudnessFactor(&p, take, p.kept.loudnessTarget, factor, nullptr) &&
-               Ready(out, GainOperation(factor, kNormalizingLoudness));
-    },
-};

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "effect_descriptor.h"
 #include "effect_target.h"
@@ -19,8 +20,15 @@ double PeakGain(int32_t peak, double targetDb);
 // loudness could not be measured (−infinity).
 double LoudnessGain(double loudness, double targetLufs);
 
+// The operation of ApplyGain with the factor and text.
+TEffectOperation GainOperation(double factor, const char* text);
+// False: a gain that cannot be had, message reported, or given to the command
+// line in error when it is not null.
+bool RefuseGain(const char* message, std::string* error);
+
 // "Normalize": the peak of the marked range to a chosen dBFS.
-// "Normalize Loudness": its integrated loudness (EBU R128) to a chosen LUFS.
+// "Normalize Loudness": its integrated loudness (EBU R128) to a chosen LUFS
+// (loudness_gain.cpp).
 extern const TEffectDescriptor kNormalizeEffect, kLoudnessEffect;
 
 // The loudness targets the dialog offers: EBU R128 broadcast, and the two

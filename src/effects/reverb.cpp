@@ -26,10 +26,6 @@ uint32_t LoopFrames(uint32_t rate, float seconds, uint32_t rangeLength) {
     return LineLength(frames >= 0x1p32 ? UINT32_MAX : uint64_t(frames), rangeLength);
 }
 
-}  // namespace
-
-namespace {
-
 // The selected channels get the network's output over the sum of all
 // channels, frame by frame.
 struct TReverbKernel {
@@ -44,7 +40,7 @@ struct TReverbKernel {
 
     template <class TBlock>
     void operator()(const TBlock& block, uint32_t& clipped) {
-        int64_t added = 0;
+        typename TBlock::TFormat::TWide added = 0;
         const auto wet = [&](uint32_t, const auto* x) {
             int32_t s = 0;
             for (int c = 0; c < TBlock::Channels(); ++c) s += x[c];

@@ -9,32 +9,22 @@
 // results fit, its full scale and its limit (each limited sample counted).
 // Kernels use only these, so a wider type is one more description here.
 
-// 8-bit unsigned samples, computed in the 16-bit domain: (byte − 128) × 256,
-// written back as the high byte + 128.
-struct TPcm8 {
-    static constexpr int kBytes = 1;
+// The 8- and 16-bit samples of WAVE data, both computed in the 16-bit
+// domain (DecodeSample, EncodeSample): 8-bit ones unsigned, (byte − 128) ×
+// 256, written back as the high byte + 128; 16-bit ones signed, low byte first.
+template <int kBytesPerSample>
+struct TPcmInteger {
+    static constexpr int kBytes = kBytesPerSample;
     using TValue = int16_t;
     using TWide = int64_t;
     static constexpr int32_t kFullScale = 32767;
-    static constexpr int32_t kLowest = -32768;
-    static TValue Load(const uint8_t* p) { return DecodeSample<1>(p); }
-    static void Store(uint8_t* p, TValue v) { EncodeSample<1>(p, v); }
+    static TValue Load(const uint8_t* p) { return DecodeSample<kBytes>(p); }
+    static void Store(uint8_t* p, TValue v) { EncodeSample<kBytes>(p, v); }
     template <class T>
     static TValue Limit(T v, uint32_t& clipped) { return TSample::ClampCounting(v, clipped); }
 };
-
-// 16-bit signed samples, low byte first.
-struct TPcm16 {
-    static constexpr int kBytes = 2;
-    using TValue = int16_t;
-    using TWide = int64_t;
-    static constexpr int32_t kFullScale = 32767;
-    static constexpr int32_t kLowest = -32768;
-    static TValue Load(const uint8_t* p) { return DecodeSample<2>(p); }
-    static void Store(uint8_t* p, TValue v) { EncodeSample<2>(p, v); }
-    template <class T>
-    static TValue Limit(T v, uint32_t& clipped) { return TSample::ClampCounting(v, clipped); }
-};
+using TPcm8 = TPcmInteger<1>;
+using TPcm16 = TPcmInteger<2>;
 
 // Calls body.template operator()<S>() with the sample type of a format.
 template <class TBody>

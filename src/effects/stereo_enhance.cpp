@@ -11,10 +11,11 @@ struct TStereoKernel {
 
     template <class TBlock>
     void operator()(const TBlock& block, uint32_t& clipped) {
-        int64_t out[2] = {0, 0};
+        using TWide = typename TBlock::TFormat::TWide;
+        TWide out[2] = {0, 0};
         const auto cross = [&](uint32_t, const auto* x) {
-            out[0] = x[0] + int64_t(lineL.Process(x[1]));
-            out[1] = x[1] + int64_t(lineR.Process(x[0]));
+            out[0] = x[0] + TWide(lineL.Process(x[1]));
+            out[1] = x[1] + TWide(lineR.Process(x[0]));
         };
         EachSample(block, clipped, cross, [&](int c, auto) { return out[c]; });
     }
