@@ -15,7 +15,7 @@ constinit const TEffectDescriptor* const kEffects[] = {
     &kVolumeEffect,  &kFadeEffect,          &kDcOffsetEffect,  &kReverseEffect,  &kCompressEffect,
     &kEchoEffect,    &kFlangerEffect,       &kChorusEffect,    &kStereoEnhanceEffect, &kReverbEffect,
     &kEqualizerEffect, &kLowPassEffect,     &kTransposeEffect, &kTimeStretchEffect, &kExternalEffect,
-    &kPluginEffect,      &kNormalizeEffect, &kLoudnessEffect,
+    &kPluginEffect,      &kNormalizeEffect, &kLoudnessEffect, &kHighPassEffect, &kLimiterEffect,
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "core/data_store.h"
 #include "core/pump_interval.h"
 #include "core/sample.h"
 #include "buffer_frame.h"
@@ -35,9 +36,20 @@ constexpr uint64_t BlockFrames() {
     else return kPumpFrames;
 }
 
+// A kernel that reads ahead of its blocks names how far in kReach: each
+// block's span then reaches that many frames further where the sound has
+// them (the store's window holds them, as long as they fit it).
+template <class TKernel>
+constexpr uint32_t ReachFrames() {
+    if constexpr (requires { TKernel::kReach; }) return TKernel::kReach;
+    else return 0;
+}
+
 template <class S, int kChannels, int kSelection, class TFrame, class TKernel>
 bool RunBlocks(TFrame& frame, TKernel& kernel) {
     constexpr uint64_t kPoints = BlockFrames<TKernel>();
+    constexpr uint32_t kReach = ReachFrames<TKernel>();
+    static_assert((kPoints + kReach) * 8 <= TDataStore::kWindowBytes, "a block and its reach fit a store window");
     const uint32_t start = frame.From();
     const uint32_t end = frame.To();
     const uint32_t length = end - start;
@@ -47,9 +59,11 @@ bool RunBlocks(TFrame& frame, TKernel& kernel) {
         const uint32_t blockEnd = uint32_t(std::min<uint64_t>(end, point + 1));
         uint32_t clipped = 0;
         while (i < blockEnd) {
-            const TFrameSpan span = frame.EditFrames(i, blockEnd - i);
+            const TFrameSpan span = frame.EditFrames(i, blockEnd - i, kReach ? blockEnd - i + kReach : 0);
             if (span.frames > 0) {
-                kernel(TFrameBlock<S, kChannels, kSelection>{span.data, span.frames, i - start, selection}, clipped);
+                const uint32_t reach = std::min(span.frames + kReach, frame.Length() - i);
+                kernel(TFrameBlock<S, kChannels, kSelection>{span.data, span.frames, i - start, selection, reach},
+                       clipped);
                 i += span.frames;
                 continue;
             }

@@ -26,6 +26,10 @@ bool Equalize(TEffectTarget target, const int32_t centres[], const float bandwid
 // Low-pass filters the selected channels of the marked range at the cutoff (Hz).
 bool LowPass(TEffectTarget target, int32_t cutoff, TProgressToken& progress);
 
+// High-pass filters them at the cutoff (Hz, below half the sampling rate),
+// slope 12 or 24 dB per octave (one or two Butterworth sections).
+bool HighPass(TEffectTarget target, double cutoff, int slope, TProgressToken& progress);
+
 // The equalizer's settings kept while the program runs.
 struct TEqualizerBand {
     int16_t position = 0;  // band gain in half decibels, negated: −30 … 30
@@ -47,10 +51,10 @@ struct TEqualizerSettings {
 void ReadEqualizerSettings(const TProfile& settings, TEqualizerSettings& equalizer);
 void WriteEqualizerSettings(TProfile& settings, const TEqualizerSettings& equalizer);
 
-// The descriptors of the equalizer and of the low-pass filter (the command
-// line's only; transpose uses the filter of its own accord), each in the
-// effect's own file.
-extern const TEffectDescriptor kEqualizerEffect, kLowPassEffect;
+// The descriptors of the equalizer and of the low-pass and high-pass filters
+// (the command line's only; transpose uses the low-pass of its own accord),
+// each in the effect's own file.
+extern const TEffectDescriptor kEqualizerEffect, kLowPassEffect, kHighPassEffect;
 
 // The linear gain of a slider position in negated half decibels: 10^(−p ÷ 40).
 double PositionGain(int position);

@@ -26,8 +26,14 @@ bool Reverse(TEffectTarget target, TProgressToken& progress);
 // level above the threshold remains (0.5, 0.25, 0.125 or 0).
 bool Compress(TEffectTarget target, float threshold, float ratio, TProgressToken& progress);
 
-// The level effects' descriptors, each in the effect's own file.
-extern const TEffectDescriptor kVolumeEffect, kFadeEffect, kDcOffsetEffect, kReverseEffect, kCompressEffect;
+// No sample passes ceilingDb dBFS (≤ 0): the gain goes down ahead of each
+// peak, over a few milliseconds, and comes back within about releaseMs.
+bool Limit(TEffectTarget target, double ceilingDb, double releaseMs, TProgressToken& progress);
+
+// The level effects' descriptors, each in the effect's own file (the
+// limiter's for the command line only).
+extern const TEffectDescriptor kVolumeEffect, kFadeEffect, kDcOffsetEffect, kReverseEffect, kCompressEffect,
+    kLimiterEffect;
 
 // What the volume dialog's factor hands AdjustVolume: trunc(factor × 100) percent.
 uint16_t VolumePercent(float factor);

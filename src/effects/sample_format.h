@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 #include "core/pcm_format.h"
@@ -22,6 +23,8 @@ struct TPcmInteger {
     static void Store(uint8_t* p, TValue v) { EncodeSample<kBytes>(p, v); }
     template <class T>
     static TValue Limit(T v, uint32_t& clipped) { return TSample::ClampCounting(v, clipped); }
+    // A value computed in floating point, to the nearest whole value (halves away from zero).
+    static TWide Round(double v) { return std::llround(v); }
 };
 using TPcm8 = TPcmInteger<1>;
 using TPcm16 = TPcmInteger<2>;

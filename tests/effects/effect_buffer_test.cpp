@@ -65,6 +65,8 @@ const TEffectCase kEffects[] = {
     {"StretchLonger", [](TEffectTarget t, TProgressToken& p) { return TimeStretch(t, 1.5f, false, p); }},
     {"StretchShorter", [](TEffectTarget t, TProgressToken& p) { return TimeStretch(t, 0.7f, false, p); }},
     {"Gain", [](TEffectTarget t, TProgressToken& p) { return ApplyGain(t, 1.7, "Normalizing", p); }},
+    {"HighPass", [](TEffectTarget t, TProgressToken& p) { return HighPass(t, 300, 24, p); }},
+    {"Limiter", [](TEffectTarget t, TProgressToken& p) { return Limit(t, -3, 30, p); }},
 };
 
 struct TSoundCase {
