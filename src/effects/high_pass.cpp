@@ -12,6 +12,7 @@ namespace {
 // the bilinear transform's coefficients, direct form I.
 class THighPassSection {
 public:
+    THighPassSection() = default;
     THighPassSection(double rate, double cutoff) {
         const double w = 2 * std::numbers::pi * cutoff / rate;
         constexpr double kQuality = std::numbers::sqrt2 / 2;
@@ -25,14 +26,16 @@ public:
         a2_ = (1 - alpha) / a0;
     }
 
+    // The newest output's term last: each output waits for one
+    // multiplication and one subtraction after the one before.
     double Process(double x) {
-        const double y = b0_ * x + b1_ * x1_ + b2_ * x2_ - a1_ * y1_ - a2_ * y2_;
+        const double y = (b0_ * x + b1_ * x1_ + b2_ * x2_ - a2_ * y2_) - a1_ * y1_;
         x2_ = x1_, x1_ = x, y2_ = y1_, y1_ = y;
         return y;
     }
 
 private:
-    double b0_, b1_, b2_, a1_, a2_;
+    double b0_ = 0, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;
     double x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
 };
 
@@ -44,12 +47,32 @@ struct THighPassKernel {
 
     template <class TBlock>
     void operator()(const TBlock& block, uint32_t& clipped) {
+        if (stages == 2) Filter<2>(block, clipped);
+        else Filter<1>(block, clipped);
+    }
+
+    // The sections in locals over the block, where the writes into it
+    // cannot reach them: their histories stay in registers, and the
+    // channels' recursions run side by side.
+    template <int kStages, class TBlock>
+    void Filter(const TBlock& block, uint32_t& clipped) {
         using S = typename TBlock::TFormat;
-        EachSample(block, clipped, [&](int c, auto x) {
-            double y = x;
-            for (int s = 0; s < stages; ++s) y = sections[c][s].Process(y);
-            return S::Round(y);
-        });
+        constexpr int kChannels = TBlock::Channels();
+        THighPassSection local[kChannels][kStages];
+        for (int c = 0; c < kChannels; ++c)
+            for (int s = 0; s < kStages; ++s) local[c][s] = sections[c][s];
+        uint32_t limited = 0;
+        for (uint32_t j = 0; j < block.frames; ++j) {
+            for (int c = 0; c < kChannels; ++c) {
+                if (!block.Writes(c)) continue;
+                double y = block.Load(j, c);
+                for (int s = 0; s < kStages; ++s) y = local[c][s].Process(y);
+                block.Store(j, c, S::Limit(S::Round(y), limited));
+            }
+        }
+        for (int c = 0; c < kChannels; ++c)
+            for (int s = 0; s < kStages; ++s) sections[c][s] = local[c][s];
+        clipped += limited;
     }
 };
 

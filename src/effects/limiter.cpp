@@ -1,8 +1,8 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "effect_runner.h"
 #include "effect_target.h"
@@ -18,8 +18,8 @@ namespace {
 // run need 1): each of those windows holds n, so every term is at most
 // need(n) and no sample passes the ceiling, and a peak is approached in a
 // straight ramp over the look-ahead. After a peak the gain returns towards
-// 1 no faster than the release allows. Scaled samples are rounded, and
-// held at the largest whole value within the ceiling.
+// 1 no faster than the release allows. Scaled samples are held within the
+// largest value within the ceiling that the samples can hold, then rounded.
 class TLimiterKernel {
 public:
     static constexpr uint32_t kLookAhead = 256;  // frames: 5.8 ms at 44.1 kHz
@@ -28,50 +28,68 @@ public:
     // ceiling: the largest |sample| let through; release: the part of the
     // way back to 1 the gain may go each frame; frames: the run's length.
     TLimiterKernel(double ceiling, double release, uint32_t frames)
-        : ceiling_(ceiling), ceilingWhole_(std::floor(ceiling)), release_(release), frames_(frames),
-          minima_(kLookAhead + 2), terms_(kLookAhead + 1, 1.0) {}
+        : ceiling_(ceiling), release_(release), frames_(frames) {
+        terms_.fill(1.0);
+    }
 
+    // The state in a local over the block, where the writes into the block
+    // cannot reach it.
     template <class TBlock>
     void operator()(const TBlock& block, uint32_t& clipped) {
         using S = typename TBlock::TFormat;
+        // The largest |value| within the ceiling that the samples hold.
+        const double bound = std::floor(ceiling_ / S::kStep) * S::kStep;
+        TState s = state_;
         if (block.index == 0) {
             // The terms of the frames before the run, whose windows reach into it.
             for (uint32_t back = kLookAhead; back > 0; --back) {
-                Take(block, 0, kLookAhead - back);
-                AddTerm(count_ ? minima_[head_].need : 1.0);
+                Take(s, block, 0, kLookAhead - back);
+                AddTerm(s, s.count ? minima_[s.head].need : 1.0);
             }
         }
         uint32_t limited = 0;
         for (uint32_t j = 0; j < block.frames; ++j) {
             const uint64_t n = uint64_t(block.index) + j;
-            Take(block, j, n + kLookAhead);
-            while (minima_[head_].frame < n) head_ = Next(head_), --count_;
-            AddTerm(minima_[head_].need);
-            const double average = 1 - (below_ == 0 ? 0 : deficit_ / double(terms_.size()));
-            gain_ = std::min(average, gain_ + (1 - gain_) * release_);
+            Take(s, block, j, n + kLookAhead);
+            while (minima_[s.head].frame < n) s.head = (s.head + 1) & kRingMask, --s.count;
+            AddTerm(s, minima_[s.head].need);
+            const double average = 1 - (s.below == 0 ? 0 : s.deficit / double(kTerms));
+            s.gain = std::min(average, s.gain + (1 - s.gain) * release_);
             for (int c = 0; c < TBlock::Channels(); ++c) {
                 if (!block.Writes(c)) continue;
-                const double y = std::clamp(std::round(double(block.Load(j, c)) * gain_), -ceilingWhole_, ceilingWhole_);
-                block.Store(j, c, S::Limit(typename S::TWide(y), limited));
+                const double y = std::clamp(double(block.Load(j, c)) * s.gain, -bound, bound);
+                block.Store(j, c, S::Limit(S::Round(y), limited));
             }
         }
+        state_ = s;
         clipped += limited;
     }
 
 private:
+    static constexpr size_t kRing = 512;  // at least kLookAhead + 2, a power of two
+    static constexpr size_t kRingMask = kRing - 1;
+    static constexpr size_t kTerms = kLookAhead + 1;
+    static_assert(kRing >= kLookAhead + 2 && (kRing & kRingMask) == 0);
+
     struct TMinimum {
         uint64_t frame;
         double need;
     };
-
-    size_t Next(size_t i) const { return i + 1 == minima_.size() ? 0 : i + 1; }
+    struct TState {
+        size_t head = 0, count = 0;  // of the least needs ahead
+        uint64_t next = 0;           // the next frame whose need comes in
+        size_t slot = 0;             // of the oldest term
+        double deficit = 0;          // the sum of 1 − m over the terms
+        int below = 0;               // the terms below 1
+        double gain = 1;
+    };
 
     // The needs of the frames up to last come in, read from the block
     // (frame j of it is frame `index + j` of the run).
     template <class TBlock>
-    void Take(const TBlock& block, uint32_t j, uint64_t last) {
+    void Take(TState& s, const TBlock& block, uint32_t j, uint64_t last) {
         const uint64_t here = uint64_t(block.index) + j;
-        for (; next_ <= last; ++next_) Push(next_, next_ < frames_ ? Need(block, j + uint32_t(next_ - here)) : 1.0);
+        for (; s.next <= last; ++s.next) Push(s, s.next, s.next < frames_ ? Need(block, j + uint32_t(s.next - here)) : 1.0);
     }
 
     // need of frame j of the block (within its reach; past it, as past the run, 1).
@@ -84,35 +102,28 @@ private:
         return peak > ceiling_ ? ceiling_ / peak : 1.0;
     }
 
-    // The least needs ahead: frames in order, each need less than those
-    // before it.
-    void Push(uint64_t frame, double need) {
-        while (count_ > 0 && minima_[(head_ + count_ - 1) % minima_.size()].need >= need) --count_;
-        minima_[(head_ + count_) % minima_.size()] = {frame, need};
-        ++count_;
+    // The least needs ahead: frames in order, each need less than those before it.
+    void Push(TState& s, uint64_t frame, double need) {
+        while (s.count > 0 && minima_[(s.head + s.count - 1) & kRingMask].need >= need) --s.count;
+        minima_[(s.head + s.count) & kRingMask] = {frame, need};
+        ++s.count;
     }
 
-    // The sum of 1 − m over the terms, and how many of them lie below 1:
-    // none, and the average is exactly 1, whatever the sum's rounding left.
-    void AddTerm(double m) {
-        const double old = terms_[slot_];
-        below_ += int(m < 1) - int(old < 1);
-        deficit_ += (1 - m) - (1 - old);
-        terms_[slot_] = m;
-        slot_ = slot_ + 1 == terms_.size() ? 0 : slot_ + 1;
+    // With no term below 1 the average is exactly 1, whatever the sum's rounding left.
+    void AddTerm(TState& s, double m) {
+        const double old = terms_[s.slot];
+        s.below += int(m < 1) - int(old < 1);
+        s.deficit += (1 - m) - (1 - old);
+        terms_[s.slot] = m;
+        s.slot = s.slot + 1 == kTerms ? 0 : s.slot + 1;
     }
 
-    double ceiling_, ceilingWhole_;
+    double ceiling_;
     double release_;
     uint32_t frames_;
-    std::vector<TMinimum> minima_;
-    size_t head_ = 0, count_ = 0;
-    uint64_t next_ = 0;          // the next frame whose need comes in
-    std::vector<double> terms_;  // m of the last kLookAhead + 1 frames
-    size_t slot_ = 0;
-    double deficit_ = 0;
-    int below_ = 0;
-    double gain_ = 1;
+    std::array<TMinimum, kRing> minima_{};
+    std::array<double, kTerms> terms_;  // m of the last kLookAhead + 1 frames
+    TState state_;
 };
 
 }  // namespace

@@ -19,12 +19,14 @@ struct TPcmInteger {
     using TValue = int16_t;
     using TWide = int64_t;
     static constexpr int32_t kFullScale = 32767;
+    // The step between two values the samples can hold.
+    static constexpr int32_t kStep = kBytes == 1 ? 256 : 1;
     static TValue Load(const uint8_t* p) { return DecodeSample<kBytes>(p); }
     static void Store(uint8_t* p, TValue v) { EncodeSample<kBytes>(p, v); }
     template <class T>
     static TValue Limit(T v, uint32_t& clipped) { return TSample::ClampCounting(v, clipped); }
     // A value computed in floating point, to the nearest whole value (halves away from zero).
-    static TWide Round(double v) { return std::llround(v); }
+    static TWide Round(double v) { return TWide(v + std::copysign(0.5, v)); }
 };
 using TPcm8 = TPcmInteger<1>;
 using TPcm16 = TPcmInteger<2>;

@@ -35,22 +35,26 @@ TEST_F(TLimiterTest, NoSamplePassesTheCeiling) {
 }
 
 // Quiet sound well before and after a peak passes unchanged; the gain goes
-// down only within the look-ahead before the peak.
+// down only within the look-ahead before the peak. In 8 bits too, where a
+// sample holds only whole steps of 256.
 TEST_F(TLimiterTest, SoundBelowTheCeilingAwayFromPeaksIsUnchanged) {
-    std::vector<int16_t> samples = ToneSamples(TWaveShape::Sine, 4000, 100, 30000, 1);
-    for (uint32_t i = 10000; i < 10100; ++i) samples[i] = int16_t(samples[i] * 8);
-    auto take = Take(samples);
-    ASSERT_TRUE(Limit(*take, -6, 20, quiet));
-    const std::vector<int16_t> out = TakeSamples(*take);
-    const int32_t ceiling = int32_t(32768 * std::pow(10.0, -6 / 20.0));
-    for (size_t i = 0; i < out.size(); ++i) ASSERT_LE(std::abs(out[i]), ceiling) << i;
-    EXPECT_EQ(std::vector<int16_t>(out.begin(), out.begin() + 9700),
-              std::vector<int16_t>(samples.begin(), samples.begin() + 9700));
-    EXPECT_NE(out[9990], samples[9990]);
-    EXPECT_EQ(std::vector<int16_t>(out.begin() + 25000, out.end()),
-              std::vector<int16_t>(samples.begin() + 25000, samples.end()));
-    EXPECT_TRUE(take->IsModified());
-    EXPECT_EQ(take->ClippedSamples(), 0u);
+    for (const uint16_t bits : {16, 8}) {
+        std::vector<int16_t> samples = ToneSamples(TWaveShape::Sine, 4000, 100, 30000, 1);
+        for (uint32_t i = 10000; i < 10100; ++i) samples[i] = int16_t(samples[i] * 8);
+        auto take = Take(samples, 1, 44100, bits);
+        samples = TakeSamples(*take);
+        ASSERT_TRUE(Limit(*take, -6, 20, quiet));
+        const std::vector<int16_t> out = TakeSamples(*take);
+        const double ceiling = 32768 * std::pow(10.0, -6 / 20.0);
+        for (size_t i = 0; i < out.size(); ++i) ASSERT_LE(std::abs(out[i]), ceiling) << i << " in " << bits << " bits";
+        EXPECT_EQ(std::vector<int16_t>(out.begin(), out.begin() + 9700),
+                  std::vector<int16_t>(samples.begin(), samples.begin() + 9700));
+        EXPECT_NE(out[9990], samples[9990]);
+        EXPECT_EQ(std::vector<int16_t>(out.begin() + 25000, out.end()),
+                  std::vector<int16_t>(samples.begin() + 25000, samples.end()));
+        EXPECT_TRUE(take->IsModified());
+        EXPECT_EQ(take->ClippedSamples(), 0u);
+    }
 }
 
 }  // namespace
