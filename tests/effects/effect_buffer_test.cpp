@@ -123,4 +123,35 @@ INSTANTIATE_TEST_SUITE_P(EveryEffect, TEffectBufferTest,
                              return std::string(std::get<0>(info.param).name) + "On" + std::get<1>(info.param).name;
                          });
 
+// A token that asks for a halt at its first poll and records what it was told.
+class THaltingToken final : public TProgressToken {
+public:
+    std::vector<std::pair<uint32_t, uint32_t>> reports;  // done, total
+    int polls = 0;
+
+    void Progress(const std::string&, uint32_t done, uint32_t total, int16_t, int16_t, int16_t, bool) override {
+        reports.emplace_back(done, total);
+    }
+    bool HaltRequested() override { return ++polls == 1; }
+    void Error(const std::string&) override {}
+};
+
+// The runner polls the token at the first progress point (frame 80, a
+// multiple of 40): the frames up to it are done, the rest stay as they were.
+TEST(TEffectBufferHaltTest, AHaltAtTheFirstProgressPointLeavesTheRestAsItWas) {
+    const std::vector<int16_t> samples = RampSamples(400, 2);
+    const std::vector<uint8_t> image = MakeWaveImage(TPcmFormat::Make(44100, 16, 2), samples);
+    TSoundBuffer buffer{TPcmFormat::Make(44100, 16, 2), {image.begin() + kWaveHeaderBytes, image.end()}, 50, 300, 3};
+    THaltingToken token;
+    EXPECT_FALSE(AdjustVolume(buffer, 50, token));
+    EXPECT_EQ(token.polls, 1);
+    EXPECT_EQ(token.reports, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 1}, {30, 250}}));
+    for (uint32_t f = 0; f < 400; ++f)
+        for (int c = 0; c < 2; ++c) {
+            const int16_t x = samples[f * 2 + c];
+            const int16_t y = TSample::ReadImageSample(buffer.format, buffer.bytes.data(), f, c);
+            EXPECT_EQ(y, f >= 50 && f <= 80 ? int16_t(x * 50 / 100) : x) << f;
+        }
+}
+
 }  // namespace
