@@ -89,7 +89,7 @@ namespace {
 
 constexpr TEffectOption kHighPassOptions[] = {
     NumberOption("cutoff", "HZ", 1, kUnbounded, "the cutoff frequency in Hz (below half the sampling rate)"),
-    Optional(WholeOption("slope", "DB", 24, "the slope below the cutoff: 12 or 24 dB per octave"), 12),
+    Optional(NumberOption("slope", "12|24", 12, 24, "the slope below the cutoff in dB per octave: 12 or 24"), 12),
 };
 
 }  // namespace
@@ -100,7 +100,7 @@ constinit const TEffectDescriptor kHighPassEffect = {
     .undoName = "High Pass",
     .fromOptions = [](const TEffectValues& v, TSample& take, TPreparedEffect& out, std::string& error) {
         const double cutoff = v.Number("cutoff");
-        const int slope = int(v.Whole("slope"));
+        const double slope = v.Number("slope");
         if (slope != 12 && slope != 24) {
             error = "the slope is 12 or 24 dB per octave";
             return false;
@@ -109,6 +109,8 @@ constinit const TEffectDescriptor kHighPassEffect = {
             error = "the cutoff lies at or above half the sampling rate";
             return false;
         }
-        return Ready(out, [cutoff, slope](TSample& t, TProgressToken& p) { return HighPass(t, cutoff, slope, p); });
+        return Ready(out, [cutoff, slope = int(slope)](TSample& t, TProgressToken& p) {
+            return HighPass(t, cutoff, slope, p);
+        });
     },
 };
