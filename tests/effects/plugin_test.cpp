@@ -25,7 +25,7 @@ protected:
         TEffectSettings kept;
         TEqualizerSettings equalizer;
         TEffectParameters parameters(kept, equalizer);
-        parameters.plugin = {plugin, std::move(values)};
+        parameters.plugin = {plugin, std::move(values), {}};
         return RunEffectCommand(TCommand::Plugins, take, undo, parameters, &status);
     }
 
