@@ -95,6 +95,12 @@ TPluginPort ControlPort(LilvWorld* world, const TLv2Nodes& n, const LilvPlugin* 
                                                           {n.sampleRate, kPortSampleRate}};
     for (const auto& [property, flag] : properties)
         if (lilv_port_has_property(plugin, port, property)) control.flags |= flag;
+    // Only the bounds of a sampling-rate port are fractions of the rate; a
+    // default beyond them is a value of its own (440 for 440 Hz).
+    if (control.Has(kPortSampleRate) && control.Has(kPortHasDefault) &&
+        ((control.Has(kPortHasMinimum) && control.defaultValue < control.minimum) ||
+         (control.Has(kPortHasMaximum) && control.defaultValue > control.maximum)))
+        control.flags |= kPortAbsoluteDefault;
     if (LilvNodes* units = lilv_port_get_value(plugin, port, n.unit)) {
         if (const LilvNode* unit = lilv_nodes_get_first(units)) {
             LilvNode* symbol = lilv_world_get(world, unit, n.unitSymbol, nullptr);
