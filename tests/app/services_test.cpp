@@ -17,6 +17,7 @@
 #include "widgets/qt_app_context.h"
 #include "app/single_instance.h"
 #include "app_test_support.h"
+#include "test_support.h"
 
 namespace {
 
@@ -144,25 +145,6 @@ TEST(ServicesTest, LockOfAFinishedInstanceIsTakenOver) {
     EXPECT_TRUE(next.Acquire());
 }
 
-// The environment variable name set to value (unset when null) for one scope.
-class TScopedEnv {
-public:
-    TScopedEnv(const char* name, const QByteArray* value) : name_(name), had_(qEnvironmentVariableIsSet(name)) {
-        old_ = qgetenv(name);
-        if (value) qputenv(name, *value);
-        else qunsetenv(name);
-    }
-    ~TScopedEnv() {
-        if (had_) qputenv(name_, old_);
-        else qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
-
 struct TPrivateDirCase {
     const char* what;
     mode_t runtimeMode;  // 0: XDG_RUNTIME_DIR unset
@@ -197,8 +179,9 @@ TEST(ServicesTest, HandOverLivesOnlyInAPrivateDirectory) {
             ASSERT_EQ(::symlink(QFile::encodeName(elsewhere.path()).constData(), ownName.constData()), 0);
         }
         const QByteArray runtimeName = QFile::encodeName(runtime.path()), temporaryName = QFile::encodeName(temporary.path());
-        const TScopedEnv runtimeEnv("XDG_RUNTIME_DIR", c.runtimeMode ? &runtimeName : nullptr);
-        const TScopedEnv temporaryEnv("TMPDIR", &temporaryName);
+        // An empty XDG_RUNTIME_DIR counts as none.
+        TScopedEnvironment environment({{"XDG_RUNTIME_DIR", c.runtimeMode ? runtimeName.toStdString() : ""},
+                                        {"TMPDIR", temporaryName.toStdString()}});
         const QString expected = std::string(c.expected) == "runtime" ? runtime.path()
                                  : std::string(c.expected) == "own"   ? own
                                                                       : QString();

@@ -29,13 +29,6 @@ protected:
         return RunEffectCommand(TCommand::Plugins, take, undo, parameters, &status);
     }
 
-    TPluginInfo Plugin(const std::string& id) {
-        std::string error;
-        EXPECT_TRUE(catalog.Refresh(error)) << error;
-        const auto found = catalog.Find(id);
-        if (!found) ADD_FAILURE() << "no plug-in " << id;
-        return found.value_or(TPluginInfo{});
-    }
     // The plug-in's defaults with "PORT=VALUE" assignments.
     static std::vector<float> Values(const TPluginInfo& plugin, double rate, const std::vector<std::string>& sets) {
         std::vector<float> values = DefaultValues(plugin, rate);
@@ -44,6 +37,16 @@ protected:
         return values;
     }
 
+public:
+    TPluginInfo Plugin(const std::string& id) {
+        std::string error;
+        EXPECT_TRUE(catalog.Refresh(error)) << error;
+        const auto found = catalog.Find(id);
+        if (!found) ADD_FAILURE() << "no plug-in " << id;
+        return found.value_or(TPluginInfo{});
+    }
+
+protected:
     TPluginDirs dirs;
     TPluginCatalog catalog;
 };
@@ -133,8 +136,21 @@ TEST_P(TPluginLatencyTest, AnImpulseStaysAtItsFrame) {
     EXPECT_EQ(TakeSamples(*take), samples);
 }
 
+// The test plug-in reports its latency only from its second block on, as
+// some do; what counts is its last word.
 INSTANTIATE_TEST_SUITE_P(Plugins, TPluginLatencyTest,
-                         ::testing::Values("fastLookaheadLimiter", "http://gareus.org/oss/lv2/dpl#stereo"));
+                         ::testing::Values("fastLookaheadLimiter", "http://gareus.org/oss/lv2/dpl#stereo",
+                                           "urn:tamsora:test:late-latency"));
+
+// A latency beyond any believable one (1e19 frames) is taken at 10 seconds,
+// and the run ends.
+TEST_F(TPluginTest, AnAbsurdLatencyIsCapped) {
+    auto take = Take(LoudSamples(5000, 1, 16), 1);
+    const TPluginInfo plugin = Plugin("urn:tamsora:test:late-latency");
+    const TPluginRun run = RunPlugin(*take, plugin, Values(plugin, 44100, {"delay=1e19"}), &status);
+    ASSERT_TRUE(run.done);
+    EXPECT_EQ(run.latency, 441000u);
+}
 
 // A reverb's tail rings on to the end of the range and no further.
 TEST_F(TPluginTest, AReverbTailStaysInsideTheRange) {
@@ -191,6 +207,48 @@ INSTANTIATE_TEST_SUITE_P(
         TStopCase{"LadspaLoop", "tamsora_test_loop", "The plug-in Tamsora test loop stopped: was halted"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The plug-in and its host, stopped when a limit passes without an answer.
+struct TLimitCase {
+    const char* name;
+    TPluginInfo (*plugin)(TPluginTest& test);
+    TPluginLimits limits;
+    const char* message;
+};
+
+class TPluginLimitTest : public TPluginTest, public ::testing::WithParamInterface<TLimitCase> {
+public:
+    // A plug-in that no scan of the tests offers (it would hang the scan's trial instance).
+    static TPluginInfo StartLoop(TPluginTest&) {
+        TPluginInfo info;
+        info.kind = TPluginKind::Lv2;
+        info.id = "urn:tamsora:test:start-loop";
+        info.name = "Tamsora test start loop";
+        info.location = "file://" + std::string(TAMSORA_TEST_HANG_BUNDLE) + "/";
+        info.audioPorts = 1;
+        return info;
+    }
+    static TPluginInfo RunLoop(TPluginTest& test) { return test.Plugin("tamsora_test_loop"); }
+};
+
+TEST_P(TPluginLimitTest, EndsTheHostAndKeepsTheTake) {
+    const TLimitCase& c = GetParam();
+    const auto samples = LoudSamples(10000, 2, 16);
+    auto take = Take(samples, 2);
+    const TPluginInfo plugin = c.plugin(*this);
+    EXPECT_FALSE(RunPlugin(*take, plugin, DefaultValues(plugin, 44100), &status, c.limits).done);
+    EXPECT_EQ(TestContext().errors, (std::vector<std::string>{c.message}));
+    ExpectTakeAsItWas(*take, samples);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plugins, TPluginLimitTest,
+    ::testing::Values(TLimitCase{"InInstantiate", TPluginLimitTest::StartLoop, {0.2, 10},
+                                 "The plug-in Tamsora test start loop stopped: gave no answer within 0.2 s"},
+                      // Three blocks of 0.05 s each.
+                      TLimitCase{"InRun", TPluginLimitTest::RunLoop, {30, 0.05},
+                                 "The plug-in Tamsora test loop stopped: gave no answer within 0.15 s"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Plug-ins with other than one or two channels in and as many out are left
 // out; one that needs a host feature Tamsora lacks is listed with the reason
 // and refused without undo data.
@@ -199,6 +257,10 @@ TEST_F(TPluginTest, OffersWhatItCanRunAndSaysWhyNot) {
     EXPECT_FALSE(catalog.Find("tamsora_test_spread"));
     const TPluginInfo needs = Plugin("urn:tamsora:test:needs-feature");
     EXPECT_EQ(needs.unavailable, "needs unsupported-feature");
+    // What fails only when it starts is found by the scan's trial instance.
+    EXPECT_EQ(Plugin("urn:tamsora:test:refuses").unavailable, "cannot be started");
+    EXPECT_EQ(Plugin("urn:tamsora:test:unlinked").unavailable,
+              "its library cannot be loaded: undefined symbol: tamsora_test_missing_function");
     auto take = Take(RampSamples(1000, 1));
     TUndoStore undo(dir.Path(), take->TakeNumber(), *take, &status, true);
     EXPECT_EQ(RunCommand(*take, undo, needs, {}), TCommandResult::Refused);
