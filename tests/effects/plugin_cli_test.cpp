@@ -1,4 +1,8 @@
 // tamsora-cli plugins and apply … plugin, run as a program.
+#include <sys/stat.h>
+
+#include <algorithm>
+
 #include "effect_test_support.h"
 #include "plugin_dirs.h"
 
@@ -28,6 +32,60 @@ TEST_F(TPluginCliTest, ListsEachPluginWithItsControls) {
                            "unavailable: needs unsupported-feature\n"),
               std::string::npos);
     EXPECT_EQ(run.out.find("tamsora_test_spread"), std::string::npos);
+    // Found by the scan's trial instance; an escape in a name reaches no terminal.
+    EXPECT_NE(run.out.find("urn:tamsora:test:refuses\tTamsora test refuses \\x1B[2J\tLV2\t\tUtility\t"
+                           "unavailable: cannot be started\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+    EXPECT_NE(run.out.find("urn:tamsora:test:unlinked\tTamsora test unlinked\tLV2\t\tUtility\tunavailable: its library "
+                           "cannot be loaded: undefined symbol: tamsora_test_missing_function\n"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("  frequency: 0 to 0.4 × the sampling rate Hz, default 440 Hz\n"
+                           "  any: any value, default 0.5\n"),
+              std::string::npos);
+    const TProgramRun at = Cli({"plugins", "--rate", "44100"});
+    ASSERT_EQ(at.exitCode, 0) << at.err;
+    EXPECT_NE(at.out.find("  frequency: 0 to 17640 Hz, default 440 Hz\n"), std::string::npos);
+}
+
+// A FIFO (or anything but a file) as the cache is not waited on: the list
+// comes from a scan, and the cache is a file again.
+TEST_F(TPluginCliTest, AFifoAsTheCacheIsScannedPast) {
+    const auto config = dir / "config";
+    std::filesystem::create_directories(config / "tamsora");
+    const auto cache = config / "tamsora" / "plugins.cache";
+    ASSERT_EQ(::mkfifo(cache.c_str(), 0600), 0);
+    TScopedEnvironment environment({{"XDG_CONFIG_HOME", config.string()}});
+    const TProgramRun run = Cli({"plugins"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("amp_stereo\tStereo Amplifier"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_regular_file(cache));
+}
+
+// What a plug-in clips is reported as every effect's clipping is.
+TEST_F(TPluginCliTest, ReportsWhatThePluginClipped) {
+    const auto in = dir / "in.wav", out = dir / "out.wav";
+    std::vector<int16_t> samples(1000, 10000);
+    std::fill(samples.begin(), samples.begin() + 100, 0);
+    WriteFileBytes(in, MakeWaveImage(TPcmFormat::Make(44100, 16, 1), samples));
+    const TProgramRun run = Cli({"apply", in.string(), out.string(), "plugin", "--id", "amp_mono", "--set", "Gain=10"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "Mono Amplifier: 900 samples clipped (90.0 %)\n");
+    std::fill(samples.begin() + 100, samples.end(), 32767);
+    EXPECT_EQ(ReadFileBytes(out), MakeWaveImage(TPcmFormat::Make(44100, 16, 1), samples));
+}
+
+// A plug-in that stops answering is ended when its limit passes; the run
+// fails and writes nothing.
+TEST_F(TPluginCliTest, APluginThatHangsIsEndedAfterItsLimit) {
+    const auto in = dir / "in.wav", out = dir / "out.wav";
+    WriteFileBytes(in, MakeWaveImage(TPcmFormat::Make(44100, 16, 1), RampSamples(1000, 1)));
+    const TProgramRun run =
+        Cli({"apply", in.string(), out.string(), "plugin", "--id", "tamsora_test_loop", "--block-limit", "0.2"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "The plug-in Tamsora test loop stopped: gave no answer within 0.2 s\n");
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 TEST_F(TPluginCliTest, AppliesAPluginWithItsValues) {
