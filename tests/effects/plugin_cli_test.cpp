@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "effect_test_support.h"
 #include "plugin_dirs.h"
@@ -47,6 +48,51 @@ TEST_F(TPluginCliTest, ListsEachPluginWithItsControls) {
     const TProgramRun at = Cli({"plugins", "--rate", "44100"});
     ASSERT_EQ(at.exitCode, 0) << at.err;
     EXPECT_NE(at.out.find("  frequency: 0 to 17640 Hz, default 440 Hz\n"), std::string::npos);
+}
+
+// 16-bit samples of a file as sox decodes it.
+std::vector<int16_t> SoxSamples(const std::filesystem::path& file, const std::filesystem::path& scratch) {
+    const auto raw = scratch / "decoded.raw";
+    EXPECT_EQ(RunProgram({"/usr/bin/sox", file.string(), "-t", "s16", raw.string()}, scratch).exitCode, 0);
+    const std::vector<uint8_t> bytes = ReadFileBytes(raw);
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+// The reference hosts of LV2 and LADSPA give the same sound, to the
+// rounding of the last bit: also the default of a control that follows the
+// sampling rate (440 Hz, not 440 × the rate).
+TEST_F(TPluginCliTest, ReferenceHostsGiveTheSameSamples) {
+    const auto in = dir / "in.wav", ours = dir / "ours.wav", theirs = dir / "theirs.wav";
+    std::vector<int16_t> samples(20000);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(int((i * 7919) % 16001) - 8000);
+    WriteFileBytes(in, MakeWaveImage(TPcmFormat::Make(44100, 16, 1), samples));
+    const struct {
+        std::vector<std::string> plugin;
+        std::vector<std::string> reference;
+    } cases[] = {
+        {{"--id", "http://plugin.org.uk/swh-plugins/singlePara", "--set", "gain=12"},
+         {"/usr/bin/lv2apply", "-i", in.string(), "-o", theirs.string(), "-c", "gain", "12",
+          "http://plugin.org.uk/swh-plugins/singlePara"}},
+        {{"--id", "amp_mono", "--set", "Gain=0.5"},
+         {"/usr/bin/applyplugin", in.string(), theirs.string(), "/usr/lib/ladspa/amp.so", "amp_mono", "0.5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reference[0]);
+        std::vector<std::string> args{"apply", in.string(), ours.string(), "plugin"};
+        args.insert(args.end(), c.plugin.begin(), c.plugin.end());
+        const TProgramRun run = Cli(args);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const TProgramRun reference = RunProgram(c.reference, dir.Path());
+        ASSERT_EQ(reference.exitCode, 0) << reference.err;
+        const auto a = SoxSamples(ours, dir.Path()), b = SoxSamples(theirs, dir.Path());
+        ASSERT_EQ(a.size(), b.size());
+        int largest = 0;
+        for (size_t i = 0; i < a.size(); ++i) largest = std::max(largest, std::abs(a[i] - b[i]));
+        EXPECT_LE(largest, 1);
+        EXPECT_NE(a, samples);
+    }
 }
 
 // A FIFO (or anything but a file) as the cache is not waited on: the list
