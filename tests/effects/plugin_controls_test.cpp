@@ -223,6 +223,14 @@ TEST(PluginSettings, RecentAndKeptValues) {
     // Values of another version of the plug-in, with other ports, are not used.
     again.SetString("Plug-ins", "amp_stereo", "0.25");
     EXPECT_FALSE(KeptPluginValues(again, amp, 44100, values));
+    // The host's limits, set by hand; anything but seconds above 0 keeps the default.
+    const std::pair<const char*, double> starts[] = {{"2.5", 2.5}, {"0", 30}, {"-1", 30}, {"soon", 30}, {"inf", 30}};
+    for (const auto& [text, seconds] : starts) {
+        again.SetString("Plug-ins", "StartSeconds", text);
+        EXPECT_EQ(KeptPluginLimits(again).startSeconds, seconds) << text;
+    }
+    again.SetString("Plug-ins", "BlockSeconds", "0.25");
+    EXPECT_EQ(KeptPluginLimits(again).blockSeconds, 0.25);
     TPluginInfo odd = amp;
     odd.id = "urn:x?a=b";
     KeepPluginValues(again, odd, {1, 1});
