@@ -120,7 +120,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 8}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class TPluginLatencyTest : public TPluginTest, public ::testing::WithParamInterface<const char*> {};
+struct TLatencyCase {
+    const char* id;
+    std::vector<std::string> sets;
+};
+
+class TPluginLatencyTest : public TPluginTest, public ::testing::WithParamInterface<TLatencyCase> {};
 
 // A look-ahead limiter delays its output and says by how much: impulses
 // below its threshold come back at their own frames, alone, also the one
@@ -129,18 +134,21 @@ TEST_P(TPluginLatencyTest, AnImpulseStaysAtItsFrame) {
     std::vector<int16_t> samples(2 * 50000, 0);
     for (const uint32_t f : {5000u, kPluginExchangeFrames - 1}) samples[2 * f] = samples[2 * f + 1] = 8000;
     auto take = Take(samples, 2);
-    const TPluginInfo plugin = Plugin(GetParam());
-    const TPluginRun run = RunPlugin(*take, plugin, DefaultValues(plugin, 44100), &status);
+    const TPluginInfo plugin = Plugin(GetParam().id);
+    const TPluginRun run = RunPlugin(*take, plugin, Values(plugin, 44100, GetParam().sets), &status);
     ASSERT_TRUE(run.done);
     EXPECT_GT(run.latency, 0u);
     EXPECT_EQ(TakeSamples(*take), samples);
 }
 
-// The test plug-in reports its latency only from its second block on, as
-// some do; what counts is its last word.
-INSTANTIATE_TEST_SUITE_P(Plugins, TPluginLatencyTest,
-                         ::testing::Values("fastLookaheadLimiter", "http://gareus.org/oss/lv2/dpl#stereo",
-                                           "urn:tamsora:test:late-latency"));
+// The x42 delay and the test plug-in report their latency only from their
+// second block on; what counts is the last word.
+INSTANTIATE_TEST_SUITE_P(
+    Plugins, TPluginLatencyTest,
+    ::testing::Values(TLatencyCase{"fastLookaheadLimiter", {}}, TLatencyCase{"http://gareus.org/oss/lv2/dpl#stereo", {}},
+                      TLatencyCase{"http://gareus.org/oss/lv2/nodelay", {"delay=1000", "report_latency=1"}},
+                      TLatencyCase{"urn:tamsora:test:late-latency", {}}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // A latency beyond any believable one (1e19 frames) is taken at 10 seconds,
 // and the run ends.
