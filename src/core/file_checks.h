@@ -21,10 +21,10 @@ void ReportOpenFailure(const std::filesystem::path& path, const std::string& tex
 
 // The file that writing to path replaces: symbolic links followed (the link
 // itself stays). Empty after a message when that is not a regular file or a
-// new name, or when a link on the way belongs to another user and lies in a
-// sticky, world-writable directory whose owner it does not belong to either
-// (the rule the kernel's protected_symlinks applies, kept whatever the
-// kernel is set to).
+// new name, or when a link on the way (the file's own or one among its
+// directories) belongs to another user and lies in a sticky, world-writable
+// directory whose owner it does not belong to either (the rule the kernel's
+// protected_symlinks applies, kept whatever the kernel is set to).
 std::filesystem::path ResolveOutputFile(const std::filesystem::path& path);
 
 // Whether target is one of the sources as a file (device and inode, so that

@@ -101,7 +101,7 @@ public:
         clipped += uint32_t(v > 32767) + uint32_t(v < -32768);
         return int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
     }
-    void AddClippedSamples(uint32_t clipped) { clippedSamples_ += clipped; }
+    void AddClippedSamples(uint64_t clipped) { clippedSamples_ += clipped; }
     // Samples limited since the last reset.
     uint64_t ClippedSamples() const { return clippedSamples_; }
     void ResetClippedSamples() { clippedSamples_ = 0; }

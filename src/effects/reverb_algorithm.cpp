@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <system_error>
 
 #include "core/app_context.h"
@@ -70,6 +71,7 @@ TReverbAlgorithm ReadReverbAlgorithm(const std::filesystem::path& file, float re
     TProfile profile(file);
     profile.Load();
     TReverbAlgorithm a;
+    a.file = file;
     a.name = ReadText(profile, "Name", "");
     a.combCount = FilterCount(profile, "CombFilters");
     a.allPassCount = FilterCount(profile, "AllPassFilters");
@@ -86,6 +88,25 @@ TReverbAlgorithm ReadReverbAlgorithm(const std::filesystem::path& file, float re
         a.allPassTimes[j] = ReadTime(profile, "APF" + n + "_Time", reverbTime);
     }
     return a;
+}
+
+bool ReverbAlgorithmFits(const TReverbAlgorithm& algorithm, uint32_t rate, uint32_t rangeLength) {
+    // A line holds one 32-bit value per frame of its loop, and never more
+    // frames than the range has, plus one.
+    const auto lineBytes = [&](float seconds) {
+        const double frames = std::trunc(double(rate) * double(seconds));
+        return frames > 0 ? 4 * std::min(frames, double(rangeLength) + 1) : 0.0;
+    };
+    double bytes = lineBytes(algorithm.preDelay);
+    for (int i = 0; i < std::clamp(algorithm.combCount, 0, TReverbAlgorithm::kMaxFilters); ++i)
+        bytes += lineBytes(algorithm.combCycles[i]);
+    for (int j = 0; j < std::clamp(algorithm.allPassCount, 0, TReverbAlgorithm::kMaxFilters); ++j)
+        bytes += lineBytes(algorithm.allPassCycles[j]);
+    if (bytes <= double(kReverbLineBytes)) return true;
+    Context().ErrorBox("The delay lines of the reverb algorithm " + algorithm.file.string() +
+                           " would take more than 64 MB.",
+                       "");
+    return false;
 }
 
 std::vector<std::filesystem::path> FindReverbAlgorithmFiles(const std::filesystem::path& directory) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 struct TReverbAlgorithm {
     static constexpr int kMaxFilters = 10;  // of each kind; further ones are ignored
 
+    std::filesystem::path file;  // where it was read
     std::string name;
     int combCount = 0;
     int allPassCount = 0;
@@ -30,6 +32,14 @@ double ParseDecimal(std::string_view text);
 // Reads the file; the "RVT" decay times become reverbTime. Missing keys take
 // their defaults (a missing file reads as all defaults).
 TReverbAlgorithm ReadReverbAlgorithm(const std::filesystem::path& file, float reverbTime);
+
+// The most that the delay lines of one reverb run may take, in bytes.
+constexpr uint64_t kReverbLineBytes = uint64_t(64) << 20;
+
+// False, after "The delay lines of the reverb algorithm FILE would take more
+// than 64 MB.", when the algorithm's pre-delay, combs and all-passes at this
+// rate, over a range of rangeLength frames, would need more than kReverbLineBytes.
+bool ReverbAlgorithmFits(const TReverbAlgorithm& algorithm, uint32_t rate, uint32_t rangeLength);
 
 // The algorithm files of a directory, in the order the list and the loading
 // by index share: by file name.

@@ -128,6 +128,12 @@ const THostileTarget kHostileTargets[] = {
          refusal = NotFollowed(planted);
          return LinkOf(dir / "out", planted, ::geteuid());
      }},
+    {"a file behind another user's link to a directory, in a sticky directory",
+     [](const fs::path& dir, const fs::path& victim, std::string& refusal) {
+         const fs::path link = LinkOf(SharedDir(dir, ::geteuid()) / "elsewhere", victim.parent_path(), kOtherUser);
+         refusal = NotFollowed(link);
+         return link / victim.filename();
+     }},
     {"the caller's link in a sticky directory",
      [](const fs::path& dir, const fs::path& victim, std::string&) {
          return LinkOf(SharedDir(dir, ::geteuid()) / "out", victim, ::geteuid());
