@@ -16,12 +16,13 @@ public:
 
     // False when libsoxr could not be set up.
     bool Valid() const { return soxr_ != nullptr; }
-    // Converts frames of input, appending what comes out; with input null,
-    // drains what is left. False on a libsoxr error.
-    bool Process(const float* input, size_t frames, std::vector<float>& output);
+    // Converts up to frames of input, adding at most room frames of output
+    // to output; with input null, drains what is left. used is set to the
+    // input frames taken, which may be fewer than given when the room is
+    // full: the rest is given again. False on a libsoxr error.
+    bool Process(const float* input, size_t frames, size_t& used, size_t room, std::vector<float>& output);
 
 private:
     soxr* soxr_ = nullptr;
     unsigned channels_;
-    double ratio_;
 };

@@ -75,9 +75,9 @@ void DescribeType(int format, TSoundSource& source) {
         case SF_FORMAT_WAV:
         case SF_FORMAT_WAVEX: source.typeName = "WAVE"; source.type = TSoundFileType::Wave; return;
         case SF_FORMAT_W64: source.typeName = "W64"; source.type = TSoundFileType::W64; return;
-        case SF_FORMAT_RF64: source.typeName = "RF64"; return;
+        case SF_FORMAT_RF64: source.typeName = "RF64"; source.type = TSoundFileType::Rf64; return;
         case SF_FORMAT_AIFF: source.typeName = "AIFF"; source.type = TSoundFileType::Aiff; return;
-        case SF_FORMAT_CAF: source.typeName = "CAF"; return;
+        case SF_FORMAT_CAF: source.typeName = "CAF"; source.type = TSoundFileType::Caf; return;
         case SF_FORMAT_FLAC: source.typeName = "FLAC"; source.type = TSoundFileType::Flac; return;
         case SF_FORMAT_MPEG:
             source.typeName = sub == SF_FORMAT_MPEG_LAYER_III ? "MP3" : sub == SF_FORMAT_MPEG_LAYER_II ? "MP2" : "MP1";
@@ -315,9 +315,7 @@ bool TSoundSource::Converted() const {
 }
 
 bool TSoundSource::KeepsEverything() const {
-    const bool writable = type == TSoundFileType::Wave || type == TSoundFileType::Flac || type == TSoundFileType::Aiff ||
-                          type == TSoundFileType::W64;
-    return writable && (bits == 8 || bits == 16) && !Converted();
+    return type && !TypeInfo(*type).lossy && (bits == 8 || bits == 16) && !Converted();
 }
 
 std::string TSoundSource::Describe() const {
