@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         TSoxCase{"Aiff16", {"-r", "22050", "-b", "16", "-c", "2"}, "aiff", "AIFF 16-bit 22050 Hz", 0, true},
         TSoxCase{"Aiff8", {"-r", "8000", "-b", "8", "-c", "1"}, "aiff", "AIFF 8-bit 8000 Hz", 0, true},
         TSoxCase{"W64", {"-r", "44100", "-b", "16", "-c", "2"}, "w64", "W64 16-bit 44100 Hz", 0, true},
-        TSoxCase{"Caf", {"-r", "32000", "-b", "16", "-c", "1"}, "caf", "CAF 16-bit 32000 Hz", 0, false},
+        TSoxCase{"Caf", {"-r", "32000", "-b", "16", "-c", "1"}, "caf", "CAF 16-bit 32000 Hz", 0, true},
         TSoxCase{"OggVorbis", {"-r", "44100", "-c", "2"}, "ogg", "Ogg Vorbis 44100 Hz, opened as 16-bit", 2, false}),
     [](const ::testing::TestParamInfo<TSoxCase>& info) { return std::string(info.param.name); });
 
@@ -130,6 +130,30 @@ TEST_F(ImportTest, DitherSpansOneStepAroundTheExactValueAndRepeatsItself) {
     EXPECT_NEAR(squares / double(dithered.size()), 0.25, 0.03);
     for (const double e : rounded) ASSERT_LE(std::abs(e), 0.5);
     EXPECT_EQ(errors(true), dithered);
+}
+
+TEST_F(ImportTest, DitherLeavesSoundThatSixteenBitsHoldExactly) {
+    const fs::path original = Sox("sixteen.wav", {"-r", "44100", "-b", "16", "-c", "2"}, kTwoTones);
+    const fs::path silence = Sox("silence.wav", {"-r", "44100", "-b", "24", "-c", "2"}, {"trim", "0", "0.2"});
+    const std::vector<int16_t> expected = SoxSamples16(original, dir_.Path());
+    struct TCase {
+        const char* name;
+        std::vector<std::string> format;
+    };
+    for (const TCase& c : {TCase{"deep.wav", {"-b", "24"}}, TCase{"deep.flac", {"-b", "24"}},
+                           TCase{"float.wav", {"-e", "floating-point", "-b", "32"}}, TCase{"deep.w64", {"-b", "32"}}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> convert = {"/usr/bin/sox", original.string()};
+        convert.insert(convert.end(), c.format.begin(), c.format.end());
+        convert.push_back((dir_ / c.name).string());
+        RunTool(convert, dir_.Path());
+        const TLoaded loaded = LoadTake(dir_.Path(), dir_ / c.name);
+        ASSERT_TRUE(loaded.take);
+        EXPECT_EQ(TakeSamples(*loaded.take), expected);
+    }
+    const TLoaded loaded = LoadTake(dir_.Path(), silence);
+    ASSERT_TRUE(loaded.take);
+    EXPECT_EQ(TakeSamples(*loaded.take), std::vector<int16_t>(size_t(loaded.take->Length()) * 2, 0));
 }
 
 TEST_F(ImportTest, SixChannelsGiveTheChosenChannels) {
