@@ -14,6 +14,7 @@
 #include "core/positioned_io.h"
 #include "core/sample.h"
 #include "core/status_line.h"
+#include "declared_length.h"
 #include "mp3_frames.h"
 #include "quantizer.h"
 #include "sndfile_handle.h"
@@ -201,6 +202,10 @@ private:
     std::vector<uint8_t> output_;
 };
 
+void ReportCutShort(const fs::path& path, const TSoundSource& source) {
+    if (source.cutShort) Context().ErrorBox(path.string(), " was cut short: the sound before the cut is opened.");
+}
+
 bool Decode(TSample& take, const fs::path& path, SNDFILE* file, const SF_INFO& info, const TImportOptions& options,
             TStatusLine* status, TSoundSource& source) {
     const TEncoding encoding = EncodingOf(info.format);
@@ -269,12 +274,11 @@ bool Decode(TSample& take, const fs::path& path, SNDFILE* file, const SF_INFO& i
         return false;
     }
     source.frames = frames;
-    source.cutShort = (lengthKnown && frames < expected) ||
+    source.cutShort = (lengthKnown && frames < expected) || SoundChunkCutShort(path) ||
                       ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG && MpegEndsInsideAFrame(path));
     if (!take.FinishDecodedLoad(format, uint32_t(bytes), path)) return false;
     take.State().SetSource(path, source.typeName);
-    if (source.cutShort)
-        Context().ErrorBox(path.string(), " was cut short: the sound before the cut is opened.");
+    ReportCutShort(path, source);
     return true;
 }
 
@@ -290,6 +294,8 @@ bool LoadNative(TSample& take, const fs::path& path, TStatusLine* status, TSound
     source.rate = take.Format().samplesPerSec;
     source.channels = take.Format().channels;
     source.frames = take.Length();
+    source.cutShort = SoundChunkCutShort(path);
+    ReportCutShort(path, source);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "formats/sound_writer.h"
 #include "formats_test_support.h"
 
 namespace fs = std::filesystem;
@@ -210,12 +211,31 @@ TEST_F(ImportTest, SixChannelsGiveTheChosenChannels) {
     EXPECT_TRUE(TestContext().errors.empty());
 }
 
-TEST_F(ImportTest, CutShortFlacAndMp3OpenWhatDecodesAndSaySo) {
-    for (const char* extension : {"flac", "mp3"}) {
-        SCOPED_TRACE(extension);
+TEST_F(ImportTest, CutShortFilesOpenWhatDecodesAndSaySo) {
+    struct TCase {
+        const char* extension;
+        std::vector<std::string> format;
+    };
+    const std::vector<std::string> floats = {"-e", "floating-point", "-b", "32"};
+    int number = 0;
+    for (const TCase& c : {TCase{"flac", {}}, TCase{"mp3", {}}, TCase{"wav", {"-b", "16"}}, TCase{"wav", {"-b", "24"}},
+                           TCase{"wav", floats}, TCase{"aiff", {"-b", "16"}}, TCase{"aiff", {"-b", "24"}},
+                           TCase{"w64", {"-b", "16"}}, TCase{"w64", floats}, TCase{"rf64", {}}}) {
+        const std::string name = std::to_string(++number) + "." + c.extension;
+        SCOPED_TRACE(name);
         TestContext().errors.clear();
-        const fs::path whole = Sox(std::string("whole.") + extension, {"-r", "44100", "-c", "2"},
-                                   {"synth", "2", "sine", "440", "sine", "660", "gain", "-3"});
+        std::vector<std::string> format = {"-r", "44100", "-c", "2"};
+        format.insert(format.end(), c.format.begin(), c.format.end());
+        // sox writes no RF64: a WAVE file of its own becomes one.
+        const bool rf64 = c.extension == std::string("rf64");
+        fs::path whole = Sox("whole" + (rf64 ? name + ".wav" : name), format,
+                             {"synth", "2", "sine", "440", "sine", "660", "gain", "-3"});
+        if (rf64) {
+            const TLoaded wave = LoadTake(dir_.Path(), whole);
+            ASSERT_TRUE(wave.take);
+            whole = dir_ / ("whole" + name);
+            ASSERT_TRUE(WriteSoundFile(*wave.take, {TSoundFileType::Rf64, wave.take->Format()}, whole, "", nullptr, nullptr));
+        }
         const TLoaded full = LoadTake(dir_.Path(), whole);
         ASSERT_TRUE(full.take);
         EXPECT_TRUE(TestContext().errors.empty()) << TestContext().errors.front();
@@ -223,7 +243,7 @@ TEST_F(ImportTest, CutShortFlacAndMp3OpenWhatDecodesAndSaySo) {
 
         std::vector<uint8_t> bytes = ReadFileBytes(whole);
         bytes.resize(bytes.size() * 6 / 10 + 7);
-        const fs::path cut = dir_ / (std::string("cut.") + extension);
+        const fs::path cut = dir_ / ("cut" + name);
         WriteFileBytes(cut, bytes);
         const TLoaded part = LoadTake(dir_.Path(), cut);
         ASSERT_TRUE(part.take);
