@@ -2,6 +2,7 @@
 // desktop program.
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,13 @@ int main(int argc, char** argv) {
                 std::printf("%s\n", command.usage);
                 return kExitOk;
             }
-            return command.run(args);
+            try {
+                return command.run(args);
+            } catch (const std::bad_alloc&) {
+                // The command's takes and unfinished outputs went with the unwinding.
+                std::fprintf(stderr, "Cannot allocate memory.\n");
+                return kExitError;
+            }
         }
     }
     return UsageError("unknown command \"" + name + "\" (see tamsora-cli --help)");
