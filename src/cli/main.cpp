@@ -23,8 +23,8 @@ void PrintHelp() {
                 "than two channels give channels 1+2 unless --channels-from 1+2|mix|N says\n"
                 "otherwise; 24-bit, 32-bit and float sound becomes 16-bit with TPDF dither\n"
                 "unless --no-dither. OUT's extension (or --format wave|flac|vorbis|opus|mp3|\n"
-                "aiff|w64|rf64|caf) picks what is written, --encoding-quality 0-10 (default 5) the size\n"
-                "of the lossy ones; an OUT of - writes the file to standard output.\n");
+                "aiff|w64|rf64|caf) picks what is written, --encoding-quality 0-10 (default\n"
+                "5) the size of the lossy ones; an OUT of - writes the file to standard output.\n");
 }
 
 }  // namespace
