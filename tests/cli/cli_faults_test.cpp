@@ -215,24 +215,32 @@ TEST_F(CliFaultTest, AnEncoderThatFindsTheDiskFullFailsAndKeepsTheOutput) {
 
 // Memory that runs out is a message and exit 1; a conversion to a rate a
 // billion times higher goes in pieces of bounded size until the disk is full.
+// Under AddressSanitizer, which needs far more address space than the limit
+// and whose operator new ends the program when it fails, only the second runs,
+// without the limit.
 TEST_F(CliFaultTest, MemoryRunningOutIsAMessageAndRateConversionStaysWithinBounds) {
+#if defined(__SANITIZE_ADDRESS__)
+    const TProgramLimits memory;
+#else
+    const TProgramLimits memory{0, 600ull << 20};
     const std::string in = Input("in.wav", 1000);
     const fs::path clip = files_ / "huge.wav";
     WriteFileBytes(clip, {});
     fs::resize_file(clip, 2ull << 30);
-    const TProgramLimits memory{0, 600ull << 20};
     TProgramRun run = Cli({"edit", in, out_, "paste-clip", clip}, memory);
     ExpectCleanFailure(run);
     EXPECT_EQ(run.err, "Cannot allocate memory.\n");
+#endif
 
     TSmallDisk small;
     TAMSORA_REQUIRE_SMALL_DISK(small);
     const fs::path slow = files_ / "rate1.wav";
     WriteFileBytes(slow, MakeWaveImage(TPcmFormat::Make(1, 16, 1), RampSamples(5000, 1)));
     const fs::path target = small.Path() / "fast.w64";
-    run = Cli({"export", slow, target, "--rate", "999999999", "--bits", "16", "--channels", "1"}, memory);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "Cannot write to file " + target.string() + "\n");
+    const TProgramRun conversion =
+        Cli({"export", slow, target, "--rate", "999999999", "--bits", "16", "--channels", "1"}, memory);
+    EXPECT_EQ(conversion.exitCode, 1);
+    EXPECT_EQ(conversion.err, "Cannot write to file " + target.string() + "\n");
     EXPECT_EQ(DirectoryNames(small.Path()), std::vector<std::string>{});
     EXPECT_EQ(LeftOver(), std::vector<std::string>{});
 }
