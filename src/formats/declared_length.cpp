@@ -14,7 +14,10 @@ namespace {
 
 // Chunks looked at before the sound chunk, at most: a hostile file ends the walk.
 constexpr int kMaxChunks = 4096;
-constexpr uint32_t kUnknownSize = 0xFFFFFFFF;
+// Writers into a pipe, which cannot go back to the header, leave 0, 0x7FFFF000
+// or 0xFFFFFFFF as a 32-bit size: from here up a size says nothing.
+constexpr uint64_t kPlaceholderSizes = 0x7FFFF000;
+constexpr uint32_t kRf64Size = 0xFFFFFFFF;  // the size is in the ds64 chunk
 
 uint64_t Number(const uint8_t* bytes, int count, bool bigEndian) {
     uint64_t value = 0;
@@ -52,10 +55,8 @@ public:
             }
             if (std::memcmp(bytes, layout.sound, 4) == 0) {
                 uint64_t content = layout.sizeHasHeader ? size - std::min(size, header) : size;
-                if (layout.sizeBytes == 4 && size == kUnknownSize) {
-                    if (rf64Size == 0) return false;
-                    content = rf64Size;
-                }
+                if (layout.sizeBytes == 4 && size == kRf64Size && rf64Size > 0) content = rf64Size;
+                else if (layout.sizeBytes == 4 && size >= kPlaceholderSizes) return false;
                 return content > 0 && fileSize_ - (at + header) < content;
             }
             const uint64_t length = layout.sizeHasHeader ? size : header + size;

@@ -258,6 +258,20 @@ TEST_F(ImportTest, CutShortFilesOpenWhatDecodesAndSaySo) {
     }
 }
 
+TEST_F(ImportTest, AWaveFileWrittenIntoAPipeIsNotCutShort) {
+    // sox writing into a pipe cannot go back to give the header the sizes.
+    const fs::path raw = Sox("sound.raw", {"-r", "8000", "-e", "signed", "-b", "16", "-c", "1"}, {"synth", "0.1", "sine", "440"});
+    const fs::path piped = dir_ / "piped.wav";
+    RunTool({"/bin/sh", "-c", "/usr/bin/sox -t raw -r 8000 -e signed -b 16 -c 1 - -t wav - <'" + raw.string() + "' >'" +
+                                  piped.string() + "'"},
+            dir_.Path());
+    const TLoaded loaded = LoadTake(dir_.Path(), piped);
+    ASSERT_TRUE(loaded.take);
+    EXPECT_EQ(loaded.take->Length(), 800u);
+    EXPECT_FALSE(loaded.source.cutShort);
+    EXPECT_EQ(TestContext().errors, std::vector<std::string>{});
+}
+
 TEST_F(ImportTest, ATakeThatWouldPassFourGigabytesIsRefused) {
     // A W64 file whose data chunk holds 5 GB: sparse, so it takes no disk.
     const fs::path small = Sox("small.w64", {"-r", "44100", "-b", "16", "-c", "2"}, {"synth", "0.01", "sine", "440"});
