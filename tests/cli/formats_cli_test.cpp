@@ -179,6 +179,24 @@ TEST_F(FormatsCliTest, OutIsWrittenAsTheTypeItNames) {
     EXPECT_EQ(Soxi("t", In("d.flac")), "flac");
 }
 
+// --encoding-quality Q of an MP3 file is the encoder's variable bit rate
+// setting V(10 - Q), as sox's -C -V.2 asks for it.
+TEST_F(FormatsCliTest, Mp3QualityFollowsTheEncodersScale) {
+    const std::string noise = In("noise.wav");
+    ASSERT_EQ(Run({"/usr/bin/sox", "-D", "-n", "-r", "44100", "-b", "16", "-c", "2", noise, "synth", "5", "pinknoise",
+                   "gain", "-10"})
+                  .exitCode,
+              0);
+    for (const int quality : {10, 5, 2}) {
+        SCOPED_TRACE(quality);
+        const std::string ours = In("ours" + std::to_string(quality) + ".mp3"),
+                          theirs = In("sox" + std::to_string(quality) + ".mp3");
+        ASSERT_EQ(Cli({"edit", noise, ours, "none", "--encoding-quality", std::to_string(quality)}).exitCode, 0);
+        ASSERT_EQ(Run({"/usr/bin/sox", noise, "-C", "-" + std::to_string(10 - quality) + ".2", theirs}).exitCode, 0);
+        EXPECT_NEAR(double(fs::file_size(ours)) / double(fs::file_size(theirs)), 1.0, 0.03);
+    }
+}
+
 TEST_F(FormatsCliTest, BitsATypeDoesNotHoldAreNoted) {
     // A 12-bit WAVE file: its samples are whole steps of 16.
     std::vector<int16_t> samples;
