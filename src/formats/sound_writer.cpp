@@ -103,10 +103,9 @@ public:
                 taken_ = 0;
             } else {
                 const size_t given = input_.size() / size_t(channels_) - taken_;
+                const float* rest = ended_ ? nullptr : input_.data() + taken_ * size_t(channels_);
                 size_t used = 0;
-                if (!resampler_.Process(ended_ ? nullptr : &input_[taken_ * size_t(channels_)], given, used, kPieceFrames,
-                                        output_))
-                    return TPiece::Failed;
+                if (!resampler_.Process(rest, given, used, kPieceFrames, output_)) return TPiece::Failed;
                 taken_ += used;
                 if (output_.empty()) {
                     if (ended_) return TPiece::End;
