@@ -43,7 +43,7 @@ TFormatDialog::TFormatDialog(const char* templateName, TPcmFormat& format, QWidg
     ui_->group4->setVisible(file_ != nullptr);
     if (file_) {
         for (const TSoundFileTypeInfo& type : SoundFileTypes())
-            if (type.type != TSoundFileType::W64) ui_->id109->addItem(QString::fromLatin1(type.name), int(type.type));
+            if (type.listed) ui_->id109->addItem(QString::fromLatin1(type.name), int(type.type));
         ui_->id109->setCurrentIndex(ui_->id109->findData(int(file_->type)));
         ui_->id110->setValue(int(file_->quality * 10 + 0.5));
         ui_->id111->setChecked(file_->conversion == TRateConversion::HighQuality);

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <new>
+
 #include "audio/audio_devices.h"
 #include "core/app_context.h"
 #include "main_frame.h"
@@ -21,6 +23,15 @@ SIApp::SIApp(int& argc, char** argv) : QApplication(argc, argv) {
     setDesktopFileName(QStringLiteral("tamsora"));
     InitResources();
     setWindowIcon(QIcon(QStringLiteral(":/icons/tamsora.svg")));
+}
+
+bool SIApp::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::bad_alloc&) {
+        Context().ErrorBox("Cannot allocate memory.", "");
+        return false;
+    }
 }
 
 int SIApp::Run() {

@@ -11,4 +11,7 @@ public:
     SIApp(int& argc, char** argv);
     // Runs the program; the exit code.
     int Run();
+    // Every event, with an allocation that fails in a command's handling
+    // told as "Cannot allocate memory." instead of ending the program.
+    bool notify(QObject* receiver, QEvent* event) override;
 };

@@ -206,7 +206,7 @@ bool OutputType(const TCliArgs& args, const std::string& out, TSoundFileType& ty
     if (args.Has("format")) {
         const std::optional<TSoundFileType> named = TypeFromKey(args.Get("format"));
         if (!named) {
-            error = "--format takes wave, flac, vorbis, opus, mp3, aiff or w64, not \"" + args.Get("format") + "\"";
+            error = "--format takes wave, flac, vorbis, opus, mp3, aiff, w64, rf64 or caf, not \"" + args.Get("format") + "\"";
             return false;
         }
         type = *named;

@@ -3,8 +3,11 @@
 
 #include "cli_support.h"
 #include "core/clipboard.h"
+#include "core/file_checks.h"
 #include "core/file_transfer.h"
 #include "core/take_commands.h"
+#include "core/temp_dir.h"
+#include "formats/sound_writer.h"
 #include "take_steps.h"
 
 namespace {
@@ -36,6 +39,38 @@ bool VolumeOption(const TCliArgs& args, const std::string& name, double& factor,
         return false;
     }
     return true;
+}
+
+// Writes the marked range as target in the type --format or target's
+// extension asks for: a WAVE file directly, any other type from a WAVE copy
+// of the range in the private temporary directory.
+TCommandResult CopyRangeAs(TSample& take, const std::filesystem::path& target, const TCliArgs& args,
+                           TCliStatusLine& status) {
+    TSoundFileType type;
+    double quality;
+    std::string error;
+    if (!OutputType(args, target.string(), type, error) || !EncodingQuality(args, quality, error)) {
+        Context().ErrorBox("tamsora-cli: ", error);
+        return TCommandResult::Failed;
+    }
+    if (type == TSoundFileType::Wave) return CopyToFileCommand(take, target, &status);
+    if (OverwritesSource(target, {take.SourcePath(), take.Store().Path()})) return TCommandResult::Failed;
+    const std::filesystem::path dir = PrivateTempDir("");
+    const std::filesystem::path range = dir.empty() ? dir : CreateScratchFile(dir, "range-");
+    if (range.empty()) return TCommandResult::Failed;
+    TRemovedOnTermination removal(range);
+    TCommandResult result = CopyToFileCommand(take, range, &status);
+    if (result == TCommandResult::Done) {
+        TCliTake piece;
+        std::string note;
+        const bool written = LoadCliTake(range.string(), TCliArgs(), piece, &status, TCliTakeUse::Read) &&
+                             SaveSoundFile(*piece.take, type, quality, target, &status, &note);
+        if (written) PrintNote(note);
+        result = written ? TCommandResult::Done : TCommandResult::Failed;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(range, ignored);
+    return result;
 }
 
 }  // namespace
@@ -92,7 +127,7 @@ TStepResult RunEditStep(const TEditStep& step, TCliTake& loaded, const std::file
     TCommandResult result = TCommandResult::Done;
     if (op == "delete") result = DeleteCommand(take, undo, &status);
     else if (op == "mute") result = MuteCommand(take, undo, &status);
-    else if (op == "copy-range") result = CopyToFileCommand(take, copyTarget, &status);
+    else if (op == "copy-range") result = CopyRangeAs(take, copyTarget, step.args, status);
     else if (op == "paste-file") result = PasteFromFileCommand(take, undo, step.file, &status);
     else if (op == "paste-clip") result = PasteCommand(take, undo, clipboard, &status);
     else if (op == "mix-clip") {
@@ -131,7 +166,8 @@ const TCliRegistrar registrar(
      "  edit IN OUT OP [FILE] [--from F] [--to T] [--channels 1|2|3] [--then-undo]\n"
      "      loads IN, marks [F, T) (default: all), runs OP with undo recorded as the\n"
      "      sample window does, optionally undoes it, and saves to OUT. OP is one of\n"
-     "      none, delete, mute, copy-range (writes the marked range to OUT),\n"
+     "      none, delete, mute, copy-range (writes the marked range to OUT, in the type\n"
+     "      OUT's extension or --format picks),\n"
      "      paste-file FILE, paste-clip FILE, mix-clip FILE [--take-volume V] [--clip-volume V]\n"
      "      (paste-clip and mix-clip put FILE's WAVE image on the clipboard first;\n"
      "      mix volumes are amplitude factors from 0 to 1, default 0.501 = -6 dB)",

@@ -14,6 +14,7 @@
 #include "core/positioned_io.h"
 #include "core/sample.h"
 #include "core/status_line.h"
+#include "declared_length.h"
 #include "mp3_frames.h"
 #include "quantizer.h"
 #include "sndfile_handle.h"
@@ -75,9 +76,9 @@ void DescribeType(int format, TSoundSource& source) {
         case SF_FORMAT_WAV:
         case SF_FORMAT_WAVEX: source.typeName = "WAVE"; source.type = TSoundFileType::Wave; return;
         case SF_FORMAT_W64: source.typeName = "W64"; source.type = TSoundFileType::W64; return;
-        case SF_FORMAT_RF64: source.typeName = "RF64"; return;
+        case SF_FORMAT_RF64: source.typeName = "RF64"; source.type = TSoundFileType::Rf64; return;
         case SF_FORMAT_AIFF: source.typeName = "AIFF"; source.type = TSoundFileType::Aiff; return;
-        case SF_FORMAT_CAF: source.typeName = "CAF"; return;
+        case SF_FORMAT_CAF: source.typeName = "CAF"; source.type = TSoundFileType::Caf; return;
         case SF_FORMAT_FLAC: source.typeName = "FLAC"; source.type = TSoundFileType::Flac; return;
         case SF_FORMAT_MPEG:
             source.typeName = sub == SF_FORMAT_MPEG_LAYER_III ? "MP3" : sub == SF_FORMAT_MPEG_LAYER_II ? "MP2" : "MP1";
@@ -201,6 +202,10 @@ private:
     std::vector<uint8_t> output_;
 };
 
+void ReportCutShort(const fs::path& path, const TSoundSource& source) {
+    if (source.cutShort) Context().ErrorBox(path.string(), " was cut short: the sound before the cut is opened.");
+}
+
 bool Decode(TSample& take, const fs::path& path, SNDFILE* file, const SF_INFO& info, const TImportOptions& options,
             TStatusLine* status, TSoundSource& source) {
     const TEncoding encoding = EncodingOf(info.format);
@@ -269,12 +274,11 @@ bool Decode(TSample& take, const fs::path& path, SNDFILE* file, const SF_INFO& i
         return false;
     }
     source.frames = frames;
-    source.cutShort = (lengthKnown && frames < expected) ||
+    source.cutShort = (lengthKnown && frames < expected) || SoundChunkCutShort(path) ||
                       ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG && MpegEndsInsideAFrame(path));
     if (!take.FinishDecodedLoad(format, uint32_t(bytes), path)) return false;
     take.State().SetSource(path, source.typeName);
-    if (source.cutShort)
-        Context().ErrorBox(path.string(), " was cut short: the sound before the cut is opened.");
+    ReportCutShort(path, source);
     return true;
 }
 
@@ -290,6 +294,8 @@ bool LoadNative(TSample& take, const fs::path& path, TStatusLine* status, TSound
     source.rate = take.Format().samplesPerSec;
     source.channels = take.Format().channels;
     source.frames = take.Length();
+    source.cutShort = SoundChunkCutShort(path);
+    ReportCutShort(path, source);
     return true;
 }
 
@@ -315,9 +321,7 @@ bool TSoundSource::Converted() const {
 }
 
 bool TSoundSource::KeepsEverything() const {
-    const bool writable = type == TSoundFileType::Wave || type == TSoundFileType::Flac || type == TSoundFileType::Aiff ||
-                          type == TSoundFileType::W64;
-    return writable && (bits == 8 || bits == 16) && !Converted();
+    return type && !TypeInfo(*type).lossy && (bits == 8 || bits == 16) && !Converted();
 }
 
 std::string TSoundSource::Describe() const {

@@ -199,7 +199,7 @@ TEST_F(SoundFileFrameTest, OpenListsEverySoundFileAndEveryNamedFileOpens) {
         qobject_cast<QDialog*>(dialog)->reject();
     });
     Frame().RunCommand(TCommand::Open);
-    EXPECT_EQ(filters, (QStringList{"Sound files (*.wav *.flac *.ogg *.oga *.opus *.mp3 *.aif *.aiff *.w64 *.caf)",
+    EXPECT_EQ(filters, (QStringList{"Sound files (*.wav *.flac *.ogg *.oga *.opus *.mp3 *.aif *.aiff *.w64 *.rf64 *.caf)",
                                     "All files (*)"}));
 
     TTempDir dir;

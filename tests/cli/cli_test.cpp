@@ -247,7 +247,7 @@ TEST_F(TSoxPeerTest, ExportToHalfRateEightBitMonoKeepsTheLeftHighBytes) {
     const std::string in = MakeSoxFile("stereo16.wav", 44100, 16, 2, 3001);
     const TBytes raw = SoxRaw(in);
     const std::string out = In("export.wav");
-    ExpectCliOk({"export", in, out, "--rate", "22050", "--bits", "8", "--channels", "1"});
+    ExpectCliOk({"export", in, out, "--rate", "22050", "--bits", "8", "--channels", "1", "--quality", "linear"});
     EXPECT_EQ(SoxInfo("-r", out), "22050\n");
     EXPECT_EQ(SoxInfo("-c", out), "1\n");
     EXPECT_EQ(SoxInfo("-b", out), "8\n");
