@@ -47,7 +47,11 @@ bool TSample::CanHoldFrames(uint64_t frames) const { return CheckWaveDataBytes(f
 bool TSample::SetLength(uint32_t frames) {
     if (!CanHoldFrames(frames)) return false;
     const uint32_t bytes = frames * format_.blockAlign;
-    if (!ChangeFileSize(store_.Path(), uint64_t(bytes) + kWaveHeaderBytes)) {
+    // Frames that lengthen the take are silence: what lay past the data
+    // (the tags a save wrote after it) goes first.
+    const bool pastData = bytes > dataBytes_ && FileSizeOf(store_.Path()) > uint64_t(dataBytes_) + kWaveHeaderBytes;
+    if ((pastData && !ChangeFileSize(store_.Path(), uint64_t(dataBytes_) + kWaveHeaderBytes)) ||
+        !ChangeFileSize(store_.Path(), uint64_t(bytes) + kWaveHeaderBytes)) {
         Context().ErrorBox("Cannot change file size", "");
         return false;
     }

@@ -11,6 +11,7 @@
 #include "pcm_format.h"
 #include "range_history.h"
 #include "sample_transport.h"
+#include "sound_tags.h"
 #include "take_state.h"
 #include "wave_header.h"
 
@@ -189,6 +190,14 @@ public:
     const std::filesystem::path& SourcePath() const { return sourcePath_; }
     // For writers of other file types, after a save.
     void SetSourcePath(const std::filesystem::path& path) { sourcePath_ = path; }
+    // The tags the take's file came with, or as edited since: every file
+    // written from the take carries them. Setting them leaves the modified
+    // flag to the caller.
+    const TSoundTags& Tags() const { return tags_; }
+    void SetTags(const TSoundTags& tags) {
+        tags_ = tags;
+        state_.SetTags(tags);
+    }
 
     // Export's conversion on its own (the store must be open): the number of
     // frames a take gives in target, and frames [first, first + frames) of
@@ -282,6 +291,7 @@ private:
     bool moveOnSave_;
     bool readOnly_ = false;
     std::filesystem::path sourcePath_;
+    TSoundTags tags_;
     bool empty_ = true;
     bool modified_ = false;
     bool clipboardFlag_ = false;

@@ -17,6 +17,7 @@
 #include "mp3_frames.h"
 #include "quantizer.h"
 #include "sndfile_handle.h"
+#include "sndfile_tags.h"
 
 namespace fs = std::filesystem;
 
@@ -273,6 +274,7 @@ bool Decode(TSample& take, const fs::path& path, SNDFILE* file, const SF_INFO& i
                       ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG && MpegEndsInsideAFrame(path));
     if (!take.FinishDecodedLoad(format, uint32_t(bytes), path)) return false;
     take.State().SetSource(path, source.typeName);
+    take.SetTags(ReadSndfileTags(file));
     if (source.cutShort)
         Context().ErrorBox(path.string(), " was cut short: the sound before the cut is opened.");
     return true;

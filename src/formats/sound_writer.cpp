@@ -12,6 +12,7 @@
 #include "core/status_line.h"
 #include "resampler.h"
 #include "sndfile_handle.h"
+#include "sndfile_tags.h"
 #include "sound_import.h"
 
 namespace fs = std::filesystem;
@@ -159,6 +160,7 @@ bool WriteTypedFile(TSample& take, const TWriteChoice& requested, const fs::path
         Context().ErrorBox("Cannot write to file " + target.string(), " (" + std::string(sf_strerror(nullptr)) + ")");
         return false;
     }
+    WriteSndfileTags(file.get(), choice.type, take.Tags(), note);
     if (TypeInfo(choice.type).lossy) {
         double quality = std::clamp(choice.quality, 0.0, 1.0);
         if (choice.type == TSoundFileType::Mp3) {

@@ -1,0 +1,87 @@
+#include "sndfile_tags.h"
+
+#include <vector>
+
+namespace {
+
+int StringId(TTagField field) {
+    switch (field) {
+        case TTagField::Title: return SF_STR_TITLE;
+        case TTagField::Artist: return SF_STR_ARTIST;
+        case TTagField::Album: return SF_STR_ALBUM;
+        case TTagField::Date: return SF_STR_DATE;
+        case TTagField::Comment: return SF_STR_COMMENT;
+        case TTagField::TrackNumber: return SF_STR_TRACKNUMBER;
+        case TTagField::Genre: return SF_STR_GENRE;
+    }
+    return SF_STR_COMMENT;
+}
+
+bool TypeHolds(TSoundFileType type, TTagField field) {
+    switch (type) {
+        case TSoundFileType::Aiff:
+            return field == TTagField::Title || field == TTagField::Artist || field == TTagField::Comment;
+        case TSoundFileType::W64: return false;
+        default: return true;
+    }
+}
+
+// UTF-8 text as Latin-1; lost counts the characters Latin-1 has not, written as '?'.
+std::string ToLatin1(const std::string& text, size_t& lost) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        const uint8_t lead = uint8_t(text[i]);
+        const size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
+        if (length == 1) {
+            out += text[i];
+        } else if (length == 2 && lead <= 0xC3 && i + 1 < text.size()) {
+            out += char(((lead & 0x03) << 6) | (uint8_t(text[i + 1]) & 0x3F));
+        } else {
+            out += '?';
+            ++lost;
+        }
+        i += length;
+    }
+    return out;
+}
+
+void AppendNote(std::string* note, const std::string& text) {
+    if (!note) return;
+    if (!note->empty()) *note += " ";
+    *note += text;
+}
+
+}  // namespace
+
+TSoundTags ReadSndfileTags(SNDFILE* file) {
+    TSoundTags tags;
+    for (const TTagFieldInfo& info : TagFields())
+        if (const char* value = sf_get_string(file, StringId(info.field))) tags.Set(info.field, TagTextAsUtf8(value));
+    return tags;
+}
+
+void WriteSndfileTags(SNDFILE* file, TSoundFileType type, const TSoundTags& tags, std::string* note) {
+    const char* typeName = TypeInfo(type).name;
+    std::vector<std::string> notHeld, failed;
+    size_t lost = 0;
+    for (const TTagFieldInfo& info : TagFields()) {
+        const std::string& value = tags.Get(info.field);
+        if (value.empty()) continue;
+        if (!TypeHolds(type, info.field)) {
+            notHeld.push_back(info.label);
+            continue;
+        }
+        const std::string text = type == TSoundFileType::Mp3 ? ToLatin1(value, lost) : value;
+        if (sf_set_string(file, StringId(info.field), text.c_str()) != 0) failed.push_back(info.label);
+    }
+    const auto list = [](const std::vector<std::string>& labels) {
+        std::string text;
+        for (size_t i = 0; i < labels.size(); ++i) text += (i == 0 ? "" : ", ") + labels[i];
+        return text;
+    };
+    if (!notHeld.empty())
+        AppendNote(note, "Tags that " + std::string(typeName) + " files do not hold are left out: " + list(notHeld) + ".");
+    if (!failed.empty()) AppendNote(note, "Tags that could not be written: " + list(failed) + ".");
+    if (lost > 0)
+        AppendNote(note, "MP3 tags hold Latin-1 text: " + std::to_string(lost) + " characters were written as ?.");
+}
