@@ -8,6 +8,7 @@
 #include <cctype>
 #include <vector>
 
+#include "aiff_comments.h"
 #include "core/app_context.h"
 #include "core/file_checks.h"
 #include "core/file_transfer.h"
@@ -274,7 +275,10 @@ bool Decode(TSample& take, const fs::path& path, SNDFILE* file, const SF_INFO& i
                       ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG && MpegEndsInsideAFrame(path));
     if (!take.FinishDecodedLoad(format, uint32_t(bytes), path)) return false;
     take.State().SetSource(path, source.typeName);
-    take.SetTags(ReadSndfileTags(file));
+    TSoundTags tags = ReadSndfileTags(file);
+    if (source.type == TSoundFileType::Aiff && tags.Get(TTagField::Comment).empty())
+        tags.Set(TTagField::Comment, ReadAiffComments(path));
+    take.SetTags(tags);
     if (source.cutShort)
         Context().ErrorBox(path.string(), " was cut short: the sound before the cut is opened.");
     return true;

@@ -18,7 +18,6 @@ const std::array<TMenuCommand, kMenuTableRows> kMenuTable = {{
     {MC_NEEDS_WINDOW | MC_NOT_BUSY | MC_NOT_SPECTRAL | MC_NEEDS_CONTENT, TCommand::Save, "&Save\tCtrl+S", "Save this recording"},
     {kChangesTake, TCommand::SaveAs, "Save &As...", "Save this recording with a different name"},
     {MC_NEEDS_WINDOW | MC_NOT_BUSY | MC_NOT_SPECTRAL | MC_NEEDS_CONTENT, TCommand::Export, "&Export...", "Export recording to another file with a another recording format"},
-    {kChangesTake, TCommand::Properties, "P&roperties...", "Show and edit the tags of this recording"},
     {kChangesTake, TCommand::Cut, "Cu&t\tCtrl+X", "Remove marked section after copying it to the clipboard"},
     {kReadsTake, TCommand::Copy, "C&opy\tCtrl+C", "Copy marked section  to the clipboard"},
     {kSampleIdle | MC_NEEDS_CLIP_WAVE, TCommand::Paste, "&Paste\tCtrl+V", "Paste section from clipboard into the current recording"},
@@ -66,6 +65,7 @@ const std::array<TMenuCommand, kMenuTableRows> kMenuTable = {{
     {MC_NEEDS_WINDOW, TCommand::Tile, "&Tile", "Tile child windows"},
     {MC_NEEDS_WINDOW, TCommand::Cascade, "&Cascade", "Cascade child windows"},
     {MC_NEEDS_WINDOW, TCommand::CloseAll, "C&lose All", "Close child windows"},
+    {kChangesTake, TCommand::Properties, "&Properties...", "Show and edit the tags of this recording"},
 }};
 
 const std::array<TMenuCommand, 10> kFreeCommands = {{

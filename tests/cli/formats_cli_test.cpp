@@ -50,10 +50,11 @@ TEST_F(FormatsCliTest, InfoTellsWhatTheFileHoldsAndJsonIsOneLine) {
                            "\"converted\":true,\"cut_short\":false,"
                            "\"description\":\"FLAC 24-bit 96000 Hz, opened as 16-bit\","
                            // 0.3 s is shorter than a gating block: no integrated loudness.
-                           "\"loudness_lufs\":null,\"true_peak_dbtp\":-3.0}\n");
+                           "\"loudness_lufs\":null,\"true_peak_dbtp\":-3.0,\"tags\":{\"comment\":\"Processed by SoX\"}}\n");
     run = Cli({"info", flac});
     EXPECT_EQ(run.out, "rate: 96000\nchannels: 2\nbits: 16\nframes: 28800\nlength: 00:00:00:07\n"
-                       "source: FLAC 24-bit 96000 Hz, opened as 16-bit\nloudness: -inf LUFS\ntrue peak: -3.0 dBTP\n");
+                       "source: FLAC 24-bit 96000 Hz, opened as 16-bit\nloudness: -inf LUFS\ntrue peak: -3.0 dBTP\n"
+                       "tag comment: Processed by SoX\n");
 
     const std::string six = Sox("six.wav", {"-r", "8000", "-b", "16", "-c", "6"});
     run = Cli({"info", six, "--channels-from", "5"});
