@@ -6,6 +6,7 @@
 
 #include "app_context.h"
 #include "file_transfer.h"
+#include "wave_tags.h"
 
 TSample::TSample(const TPcmFormat* format, int16_t takeNumber, const std::filesystem::path& directory,
                  bool directEdit, bool moveOnSave)
@@ -59,8 +60,17 @@ bool TSample::SetLength(uint32_t frames) {
     dataBytes_ = bytes;
     store_.SetStoreSize(dataBytes_ + kWaveHeaderBytes);
     WriteWaveHeader(store_.Path(), format_, dataBytes_);
+    // The user's own file stays whole, tags and all.
+    if (EditsFileInPlace()) WriteWaveTags(store_.Path(), dataBytes_, tags_);
     SetModified(true);
     return true;
+}
+
+bool TSample::SetTags(const TSoundTags& tags) {
+    const bool changed = !(tags == tags_);
+    tags_ = tags;
+    state_.SetTags(tags);
+    return !changed || !EditsFileInPlace() || WriteWaveTags(store_.Path(), dataBytes_, tags_);
 }
 
 void TSample::KeepForRecovery() {

@@ -192,12 +192,10 @@ public:
     void SetSourcePath(const std::filesystem::path& path) { sourcePath_ = path; }
     // The tags the take's file came with, or as edited since: every file
     // written from the take carries them. Setting them leaves the modified
-    // flag to the caller.
+    // flag to the caller; a take that edits its file in place writes them
+    // into the file at once (false after a message when that fails).
     const TSoundTags& Tags() const { return tags_; }
-    void SetTags(const TSoundTags& tags) {
-        tags_ = tags;
-        state_.SetTags(tags);
-    }
+    bool SetTags(const TSoundTags& tags);
 
     // Export's conversion on its own (the store must be open): the number of
     // frames a take gives in target, and frames [first, first + frames) of
@@ -258,6 +256,8 @@ public:
     void SetClipboardFlag(bool flag) { clipboardFlag_ = flag; }
     int16_t TakeNumber() const { return takeNumber_; }
     bool MoveOnSave() const { return moveOnSave_; }
+    // The take's file is the user's sound file, which every edit changes.
+    bool EditsFileInPlace() const { return store_.DirectEdit() && !moveOnSave_ && !empty_; }
     // Lets the next save turn the take's temporary file into the saved file,
     // as a new take's first save does with move-on-save: for a last save,
     // after which nothing uses the take's own copy (the batch front end).

@@ -109,7 +109,8 @@ bool TSample::Load(const fs::path& path, TStatusLine* status) {
     } else if (!LoadIntoTemporary(path, info, status)) return false;
     HoldLoadedData(info.format, WholeFrameBytes(info), path);
     state_.SetSource(path, "WAVE");
-    SetTags(ReadWaveTags(path));
+    tags_ = ReadWaveTags(path);
+    state_.SetTags(tags_);
     return true;
 }
 

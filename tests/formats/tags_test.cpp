@@ -239,15 +239,23 @@ fs::path WaveWithTrailingList(const fs::path& path, uint32_t frames) {
     return path;
 }
 
-TEST_F(TagsTest, DirectEditKeepsTheListChunkThroughEditsAndSave) {
+TEST_F(TagsTest, DirectEditKeepsTheListChunkThroughEveryEdit) {
+    // The file is complete after each edit: a take that edits in place has no Save.
+    const auto retitled = [](TSample& t) {
+        TSoundTags tags = t.Tags();
+        tags.Set(TTagField::Title, "New title");
+        return t.SetTags(tags);
+    };
     const struct {
         const char* name;
         std::function<bool(TSample&)> edit;
         uint32_t frames;  // after the edit
+        const char* title;
     } cases[] = {
-        {"delete", [](TSample& t) { return t.DeleteFrames(100, 1100, nullptr); }, kFrames - 1000},
-        {"insert at the end", [](TSample& t) { return t.InsertFrames(kFrames, 500, nullptr); }, kFrames + 500},
-        {"nothing", [](TSample&) { return true; }, kFrames},
+        {"delete", [](TSample& t) { return t.DeleteFrames(100, 1100, nullptr); }, kFrames - 1000, "Title"},
+        {"insert at the end", [](TSample& t) { return t.InsertFrames(kFrames, 500, nullptr); }, kFrames + 500, "Title"},
+        {"tags edited", retitled, kFrames, "New title"},
+        {"save", [](TSample& t) { return t.Save(t.Store().Path(), nullptr); }, kFrames, "Title"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,9 +265,8 @@ TEST_F(TagsTest, DirectEditKeepsTheListChunkThroughEditsAndSave) {
         ASSERT_TRUE(take.Store().DirectEdit());
         EXPECT_EQ(take.Tags().Get(TTagField::Title), "Title");
         ASSERT_TRUE(c.edit(take));
-        ASSERT_TRUE(take.Save(file, nullptr));
         const auto found = MetadataLines(MetadataGet(file, scratch_.Path()));
-        EXPECT_EQ(found.count("Name") ? found.at("Name") : "", "Title");
+        EXPECT_EQ(found.count("Name") ? found.at("Name") : "", c.title);
         EXPECT_EQ(found.count("Artist") ? found.at("Artist") : "", "Art");
         EXPECT_EQ(Soxi("s", file, scratch_.Path()), std::to_string(c.frames));
         // Frames that lengthen the take are silence, not the tags that lay there.
