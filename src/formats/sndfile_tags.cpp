@@ -1,5 +1,6 @@
 #include "sndfile_tags.h"
 
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -45,6 +46,31 @@ std::string ToLatin1(const std::string& text, size_t& lost) {
     return out;
 }
 
+// ID3's numbered genres, 0 to 79.
+constexpr const char* kId3Genres[] = {
+    "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop", "Jazz", "Metal", "New Age",
+    "Oldies", "Other", "Pop", "R&B", "Rap", "Reggae", "Rock", "Techno", "Industrial", "Alternative", "Ska",
+    "Death Metal", "Pranks", "Soundtrack", "Euro-Techno", "Ambient", "Trip-Hop", "Vocal", "Jazz+Funk", "Fusion",
+    "Trance", "Classical", "Instrumental", "Acid", "House", "Game", "Sound Clip", "Gospel", "Noise", "AlternRock",
+    "Bass", "Soul", "Punk", "Space", "Meditative", "Instrumental Pop", "Instrumental Rock", "Ethnic", "Gothic",
+    "Darkwave", "Techno-Industrial", "Electronic", "Pop-Folk", "Eurodance", "Dream", "Southern Rock", "Comedy",
+    "Cult", "Gangsta", "Top 40", "Christian Rap", "Pop/Funk", "Jungle", "Native American", "Cabaret", "New Wave",
+    "Psychadelic", "Rave", "Showtunes", "Trailer", "Lo-Fi", "Tribal", "Acid Punk", "Acid Jazz", "Polka", "Retro",
+    "Musical", "Rock & Roll", "Hard Rock"};
+
+// An ID3 genre as "(17)" or "(17)Rock" becomes "Rock"; others stay.
+std::string Id3GenreName(const std::string& genre) {
+    const size_t close = genre.find(')');
+    if (genre.size() < 3 || genre[0] != '(' || close == std::string::npos || close > 4) return genre;
+    if (close + 1 < genre.size()) return genre.substr(close + 1);
+    size_t number = 0;
+    for (size_t i = 1; i < close; ++i) {
+        if (genre[i] < '0' || genre[i] > '9') return genre;
+        number = number * 10 + size_t(genre[i] - '0');
+    }
+    return number < std::size(kId3Genres) ? kId3Genres[number] : genre;
+}
+
 void AppendNote(std::string* note, const std::string& text) {
     if (!note) return;
     if (!note->empty()) *note += " ";
@@ -53,10 +79,12 @@ void AppendNote(std::string* note, const std::string& text) {
 
 }  // namespace
 
-TSoundTags ReadSndfileTags(SNDFILE* file) {
+TSoundTags ReadSndfileTags(SNDFILE* file, int format) {
     TSoundTags tags;
     for (const TTagFieldInfo& info : TagFields())
         if (const char* value = sf_get_string(file, StringId(info.field))) tags.Set(info.field, TagTextAsUtf8(value));
+    if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG)
+        tags.Set(TTagField::Genre, Id3GenreName(tags.Get(TTagField::Genre)));
     return tags;
 }
 

@@ -6,8 +6,9 @@
 #include "core/sound_tags.h"
 #include "sound_file_type.h"
 
-// The tags of a file open for reading, through libsndfile's string API.
-TSoundTags ReadSndfileTags(SNDFILE* file);
+// The tags of a file open for reading (of libsndfile's format), through
+// libsndfile's string API; an MP3 file's numbered genre by its name.
+TSoundTags ReadSndfileTags(SNDFILE* file, int format);
 
 // Gives a file open for writing, before its first frames, the tags its type
 // holds: every field in WAVE, FLAC, Ogg Vorbis, Opus and MP3 (ID3, whose

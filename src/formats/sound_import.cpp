@@ -275,7 +275,7 @@ bool Decode(TSample& take, const fs::path& path, SNDFILE* file, const SF_INFO& i
                       ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG && MpegEndsInsideAFrame(path));
     if (!take.FinishDecodedLoad(format, uint32_t(bytes), path)) return false;
     take.State().SetSource(path, source.typeName);
-    TSoundTags tags = ReadSndfileTags(file);
+    TSoundTags tags = ReadSndfileTags(file, info.format);
     if (source.type == TSoundFileType::Aiff && tags.Get(TTagField::Comment).empty())
         tags.Set(TTagField::Comment, ReadAiffComments(path));
     take.SetTags(tags);

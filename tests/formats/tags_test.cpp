@@ -193,10 +193,11 @@ TEST_F(TagsTest, TamsoraReadsTheTagsOtherToolsWrote) {
         {"MP3 by id3v2 (Latin-1)",
          [](TagsTest& t) {
              const fs::path f = t.SoxTone("i.mp3");
-             t.Tool({"/usr/bin/id3v2", "-2", "-t", "Tv\xE5", "-a", "Artist", "-T", "5", f.string()});
+             t.Tool({"/usr/bin/id3v2", "-2", "-t", "Tv\xE5", "-a", "Artist", "-T", "5", "-g", "17", f.string()});
              return f;
          },
-         {{TTagField::Title, "Två"}, {TTagField::Artist, "Artist"}, {TTagField::TrackNumber, "5"}}},
+         {{TTagField::Title, "Två"}, {TTagField::Artist, "Artist"}, {TTagField::TrackNumber, "5"},
+          {TTagField::Genre, "Rock"}}},
         {"AIFF by sox --comment",
          [](TagsTest& t) {
              const fs::path f = t.files_ / "c.aiff";
