@@ -139,6 +139,9 @@ bool TSample::Save(const fs::path& target, TStatusLine* status) {
             moveOnSave_ = false;
             store_.SetDirectEdit(true);
             state_.Detach();
+        } else {
+            // Recovery reads every byte after the header as sound.
+            WriteWaveTags(store_.Path(), dataBytes_, {});
         }
     } else if (SameFile(store_.Path(), target)) {
         // A take that edits its file in place: the file ends with the tags again.
