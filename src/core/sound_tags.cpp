@@ -1,5 +1,7 @@
 #include "sound_tags.h"
 
+#include <algorithm>
+
 namespace {
 
 const std::array<TTagFieldInfo, kTagFieldCount> kFields = {{
@@ -12,25 +14,30 @@ const std::array<TTagFieldInfo, kTagFieldCount> kFields = {{
     {TTagField::Genre, "genre", "Genre", "IGNR"},
 }};
 
-// The length of the UTF-8 sequence that starts at i, 0 when none does.
-size_t Utf8SequenceAt(const std::string& text, size_t i) {
+// The length of the UTF-8 sequence that starts at i and the character it
+// codes; 0 when no valid sequence starts there.
+size_t Utf8SequenceAt(const std::string& text, size_t i, uint32_t& code) {
     const auto byte = [&](size_t k) { return uint8_t(text[k]); };
     const uint8_t lead = byte(i);
-    size_t length;
-    uint32_t smallest;
-    if (lead < 0x80) return 1;
-    if ((lead & 0xE0) == 0xC0) length = 2, smallest = 0x80;
-    else if ((lead & 0xF0) == 0xE0) length = 3, smallest = 0x800;
-    else if ((lead & 0xF8) == 0xF0) length = 4, smallest = 0x10000;
-    else return 0;
-    if (i + length > text.size()) return 0;
-    uint32_t code = lead & (0x7F >> length);
+    if (lead < 0x80) {
+        code = lead;
+        return 1;
+    }
+    const size_t length = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    const uint32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (length == 0 || i + length > text.size()) return 0;
+    code = lead & (0x7F >> length);
     for (size_t k = 1; k < length; ++k) {
         if ((byte(i + k) & 0xC0) != 0x80) return 0;
         code = (code << 6) | (byte(i + k) & 0x3F);
     }
     const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
     return code < smallest || code > 0x10FFFF || surrogate ? 0 : length;
+}
+
+size_t Utf8SequenceAt(const std::string& text, size_t i) {
+    uint32_t code = 0;
+    return Utf8SequenceAt(text, i, code);
 }
 
 bool IsUtf8(const std::string& text) {
@@ -71,6 +78,22 @@ std::string TagTextAsUtf8(const std::string& bytes) {
             out += char(0xC0 | (b >> 6));
             out += char(0x80 | (b & 0x3F));
         }
+    }
+    return out;
+}
+
+std::string TagTextAsLatin1(const std::string& text, size_t& lost) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        uint32_t code = 0;
+        const size_t length = Utf8SequenceAt(text, i, code);
+        if (length > 0 && code <= 0xFF) {
+            out += char(code);
+        } else {
+            out += '?';
+            ++lost;
+        }
+        i += std::max<size_t>(length, 1);
     }
     return out;
 }

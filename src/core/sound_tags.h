@@ -34,3 +34,6 @@ struct TSoundTags {
 // Tag text as UTF-8: text that is valid UTF-8 stays as it is, any other is
 // read as Latin-1 (what older tags hold); trailing zero bytes go.
 std::string TagTextAsUtf8(const std::string& bytes);
+// UTF-8 tag text as Latin-1 (what ID3 text holds); lost counts the
+// characters Latin-1 has not, written as '?'.
+std::string TagTextAsLatin1(const std::string& text, size_t& lost);

@@ -27,25 +27,6 @@ bool TypeHolds(TSoundFileType type, TTagField field) {
     }
 }
 
-// UTF-8 text as Latin-1; lost counts the characters Latin-1 has not, written as '?'.
-std::string ToLatin1(const std::string& text, size_t& lost) {
-    std::string out;
-    for (size_t i = 0; i < text.size();) {
-        const uint8_t lead = uint8_t(text[i]);
-        const size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
-        if (length == 1) {
-            out += text[i];
-        } else if (length == 2 && lead <= 0xC3 && i + 1 < text.size()) {
-            out += char(((lead & 0x03) << 6) | (uint8_t(text[i + 1]) & 0x3F));
-        } else {
-            out += '?';
-            ++lost;
-        }
-        i += length;
-    }
-    return out;
-}
-
 // ID3's numbered genres, 0 to 79.
 constexpr const char* kId3Genres[] = {
     "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop", "Jazz", "Metal", "New Age",
@@ -99,7 +80,7 @@ void WriteSndfileTags(SNDFILE* file, TSoundFileType type, const TSoundTags& tags
             notHeld.push_back(info.label);
             continue;
         }
-        const std::string text = type == TSoundFileType::Mp3 ? ToLatin1(value, lost) : value;
+        const std::string text = type == TSoundFileType::Mp3 ? TagTextAsLatin1(value, lost) : value;
         if (sf_set_string(file, StringId(info.field), text.c_str()) != 0) failed.push_back(info.label);
     }
     const auto list = [](const std::vector<std::string>& labels) {

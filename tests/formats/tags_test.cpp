@@ -155,7 +155,9 @@ TEST_F(TagsTest, ToolsOfEachTypeReadTheTagsTamsoraWrites) {
         EXPECT_EQ(note, c.note);
         c.check(*this, file);
         // The sound is whole after the tags.
-        if (!TypeInfo(c.type).lossy) EXPECT_EQ(Soxi("s", file, scratch_.Path()), std::to_string(kFrames));
+        if (!TypeInfo(c.type).lossy) {
+            EXPECT_EQ(Soxi("s", file, scratch_.Path()), std::to_string(kFrames));
+        }
     }
 }
 
