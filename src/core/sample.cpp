@@ -152,3 +152,8 @@ void TSample::AdoptStoreLength() {
     length_ = (store_.StoreSize() - kWaveHeaderBytes) / format_.blockAlign;
     dataBytes_ = length_ * format_.blockAlign;
 }
+
+void TSample::CompleteFileInPlace() {
+    if (EditsFileInPlace() && WriteWaveHeader(store_.Path(), format_, dataBytes_))
+        WriteWaveTags(store_.Path(), dataBytes_, tags_);
+}

@@ -157,6 +157,10 @@ public:
     // The length of the frames the store's file holds now (after a recording
     // wrote past the end), without touching the file.
     void AdoptStoreLength();
+    // A take that edits its file in place gives the file the header and the
+    // tags of what it holds (after a recording wrote past its end); the store
+    // must be closed.
+    void CompleteFileInPlace();
     bool IsCompatibleFormat(uint16_t formatTag, uint32_t samplesPerSec, uint16_t bitsPerSample) const;
     const TPcmFormat& Format() const { return format_; }
     uint32_t Length() const { return length_; }
