@@ -345,6 +345,7 @@ void TMainFrame::OfferRecoveredTakes() {
             CreateSampleWindow(TPcmFormat{}, orphan.path, QString::fromStdString(orphan.Name() + " (recovered)"));
         parts_.settings.directEdit = directEdit;
         if (!window || !window->Valid()) continue;
+        window->Take().SetTags(orphan.state.tags);
         const bool restored = before && RestoreStateBeforeInterruption(window->Take(), orphan, &window->InfoLine());
         if (restored) window->Apply(window->View().Setup());
         // The take keeps its history when the records lead back from what it now holds.

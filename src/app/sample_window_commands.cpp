@@ -14,6 +14,7 @@
 #include "format_dialog.h"
 #include "formats/sound_writer.h"
 #include "main_frame.h"
+#include "properties_dialog.h"
 #include "sample_window.h"
 #include "window_commands.h"
 #include "sound_directory.h"
@@ -96,6 +97,7 @@ bool TSampleWindow::RunCommand(TCommand command) {
             return true;
         case TCommand::SaveAs: SaveAs(); return true;
         case TCommand::Export: Export(); return true;
+        case TCommand::Properties: Properties(); return true;
         default: return parts_.commands.Run(*this, command);
     }
 }
@@ -227,6 +229,15 @@ void TSampleWindow::Export() {
     }
     ShowStatusTexts();
     if (!note.empty()) status_[kInfo].SetText(note);
+}
+
+void TSampleWindow::Properties() {
+    TPropertiesDialog dialog(take_->Tags(), title_, this);
+    if (dialog.exec() != QDialog::Accepted || dialog.Tags() == take_->Tags() || take_->IsBusy()) return;
+    take_->SetTags(dialog.Tags());
+    take_->SetModified(true);
+    // The frame's title gets its "*".
+    Context().TakeStateChanged();
 }
 
 void TSampleWindow::CopyToFile() {

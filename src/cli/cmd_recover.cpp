@@ -32,6 +32,7 @@ bool SaveRecovered(const TOrphanTake& orphan, bool before, const fs::path& dir, 
     if (number == 0) return false;
     TSample take(nullptr, number, dir, false, false);
     if (!take.Load(orphan.path, &status)) return false;
+    take.SetTags(orphan.state.tags);
     if (before && !RestoreStateBeforeInterruption(take, orphan, &status)) return false;
     if (!take.Save(target, &status)) return false;
     std::printf("%s\n", target.c_str());

@@ -6,6 +6,7 @@
 
 #include "app_context.h"
 #include "file_transfer.h"
+#include "wave_tags.h"
 
 TSample::TSample(const TPcmFormat* format, int16_t takeNumber, const std::filesystem::path& directory,
                  bool directEdit, bool moveOnSave)
@@ -47,7 +48,11 @@ bool TSample::CanHoldFrames(uint64_t frames) const { return CheckWaveDataBytes(f
 bool TSample::SetLength(uint32_t frames) {
     if (!CanHoldFrames(frames)) return false;
     const uint32_t bytes = frames * format_.blockAlign;
-    if (!ChangeFileSize(store_.Path(), uint64_t(bytes) + kWaveHeaderBytes)) {
+    // Frames that lengthen the take are silence: what lay past the data
+    // (the tags a save wrote after it) goes first.
+    const bool pastData = bytes > dataBytes_ && FileSizeOf(store_.Path()) > uint64_t(dataBytes_) + kWaveHeaderBytes;
+    if ((pastData && !ChangeFileSize(store_.Path(), uint64_t(dataBytes_) + kWaveHeaderBytes)) ||
+        !ChangeFileSize(store_.Path(), uint64_t(bytes) + kWaveHeaderBytes)) {
         Context().ErrorBox("Cannot change file size", "");
         return false;
     }
@@ -55,8 +60,17 @@ bool TSample::SetLength(uint32_t frames) {
     dataBytes_ = bytes;
     store_.SetStoreSize(dataBytes_ + kWaveHeaderBytes);
     WriteWaveHeader(store_.Path(), format_, dataBytes_);
+    // The user's own file stays whole, tags and all.
+    if (EditsFileInPlace()) WriteWaveTags(store_.Path(), dataBytes_, tags_);
     SetModified(true);
     return true;
+}
+
+bool TSample::SetTags(const TSoundTags& tags) {
+    const bool changed = !(tags == tags_);
+    tags_ = tags;
+    state_.SetTags(tags);
+    return !changed || !EditsFileInPlace() || WriteWaveTags(store_.Path(), dataBytes_, tags_);
 }
 
 void TSample::KeepForRecovery() {
@@ -137,4 +151,9 @@ void TSample::SnapToZeroCrossings(uint32_t& start, uint32_t& end, uint32_t maxim
 void TSample::AdoptStoreLength() {
     length_ = (store_.StoreSize() - kWaveHeaderBytes) / format_.blockAlign;
     dataBytes_ = length_ * format_.blockAlign;
+}
+
+void TSample::CompleteFileInPlace() {
+    if (EditsFileInPlace() && WriteWaveHeader(store_.Path(), format_, dataBytes_))
+        WriteWaveTags(store_.Path(), dataBytes_, tags_);
 }

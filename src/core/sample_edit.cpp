@@ -13,6 +13,7 @@
 #include "sample.h"
 #include "status_line.h"
 #include "termination_cleanup.h"
+#include "wave_tags.h"
 
 namespace fs = std::filesystem;
 
@@ -279,7 +280,8 @@ bool TSample::CopyRangeToFile(const fs::path& target, TStatusLine* status) {
     return replacement.Create() && file.Open(store_.Path()) &&
            CopyFileRange(replacement.File(), file.Ref(), kWaveHeaderBytes, store_.FileOffset(FrameOffset(mark_.From())),
                          bytes, status, "Copying to disk (press escape to cancel) ") &&
-           WriteWaveHeader(replacement.Path(), format_, bytes) && replacement.Commit();
+           WriteWaveHeader(replacement.Path(), format_, bytes) && WriteWaveTags(replacement.Path(), bytes, tags_) &&
+           replacement.Commit();
 }
 
 bool TSample::PasteFromFile(const fs::path& path, TStatusLine* status) {

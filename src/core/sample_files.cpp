@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "app_context.h"
 #include "file_checks.h"
@@ -9,6 +10,7 @@
 #include "memory_block.h"
 #include "sample.h"
 #include "status_line.h"
+#include "wave_tags.h"
 
 namespace fs = std::filesystem;
 
@@ -25,12 +27,15 @@ uint32_t WholeFrameBytes(const TWaveInfo& info) {
     return uint32_t(bytes - bytes % info.format.blockAlign);
 }
 
-// Copies the whole of source over target, through a replacement file.
-bool ReplaceWithCopy(const fs::path& target, const fs::path& source, TStatusLine* status, const std::string& text) {
+// Copies the first bytes of source (all of it for -1) over target, through
+// a replacement file that finish completes before it takes target's place.
+bool ReplaceWithCopy(const fs::path& target, const fs::path& source, int64_t bytes, TStatusLine* status,
+                     const std::string& text, const std::function<bool(const fs::path&)>& finish = {}) {
     TReplacementFile replacement(target);
     TSourceFile in;
     return replacement.Create() && in.Open(source) &&
-           CopyFileRange(replacement.File(), in.Ref(), 0, 0, -1, status, text) && replacement.Commit();
+           CopyFileRange(replacement.File(), in.Ref(), 0, 0, bytes, status, text) &&
+           (!finish || finish(replacement.Path())) && replacement.Commit();
 }
 
 }  // namespace
@@ -104,6 +109,8 @@ bool TSample::Load(const fs::path& path, TStatusLine* status) {
     } else if (!LoadIntoTemporary(path, info, status)) return false;
     HoldLoadedData(info.format, WholeFrameBytes(info), path);
     state_.SetSource(path, "WAVE");
+    tags_ = ReadWaveTags(path);
+    state_.SetTags(tags_);
     return true;
 }
 
@@ -116,8 +123,10 @@ bool TSample::Save(const fs::path& target, TStatusLine* status) {
     if (!WriteWaveHeader(store_.Path(), format_, dataBytes_)) return false;
     bool saved;
     if (moveOnSave_) {
+        // The take's file becomes the saved file, tags and all.
+        if (!WriteWaveTags(store_.Path(), dataBytes_, tags_)) return false;
         if (!SameFileSystem(store_.Path(), target.has_parent_path() ? target.parent_path() : fs::path("."))) {
-            saved = ReplaceWithCopy(target, store_.Path(), status, "Moving file");
+            saved = ReplaceWithCopy(target, store_.Path(), -1, status, "Moving file");
             std::error_code ignored;
             if (saved) fs::remove(store_.Path(), ignored);
         } else if (SameFile(store_.Path(), target)) {
@@ -130,11 +139,17 @@ bool TSample::Save(const fs::path& target, TStatusLine* status) {
             moveOnSave_ = false;
             store_.SetDirectEdit(true);
             state_.Detach();
+        } else {
+            // Recovery reads every byte after the header as sound.
+            WriteWaveTags(store_.Path(), dataBytes_, {});
         }
     } else if (SameFile(store_.Path(), target)) {
-        saved = true;
+        // A take that edits its file in place: the file ends with the tags again.
+        saved = WriteWaveTags(store_.Path(), dataBytes_, tags_);
     } else {
-        saved = ReplaceWithCopy(target, store_.Path(), status, "Saving");
+        // The take's own file keeps only the header and the data.
+        saved = ReplaceWithCopy(target, store_.Path(), int64_t(kWaveHeaderBytes) + dataBytes_, status, "Saving",
+                                [this](const fs::path& copy) { return WriteWaveTags(copy, dataBytes_, tags_); });
     }
     if (saved) {
         SetModified(false);
@@ -209,6 +224,7 @@ bool TSample::Export(const TPcmFormat& target, const fs::path& path, TStatusLine
         Context().ErrorBox("Cannot write to file ", path.string());
         return false;
     }
-    return WriteWaveHeader(replacement.Path(), target, uint32_t(totalFrames * target.blockAlign)) &&
-           replacement.Commit();
+    const uint32_t dataBytes = uint32_t(totalFrames * target.blockAlign);
+    return WriteWaveHeader(replacement.Path(), target, dataBytes) &&
+           WriteWaveTags(replacement.Path(), dataBytes, tags_) && replacement.Commit();
 }

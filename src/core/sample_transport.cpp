@@ -190,6 +190,7 @@ void TSampleTransport::CloseRecording() {
     if (take_.Length() > 0) take_.SetEmpty(false);
     inputOpen_ = false;
     take_.Store().Close();
+    take_.CompleteFileInPlace();
     take_.PopActivity();
     take_.SetModified(true);
     take_.State().SetRunning("");

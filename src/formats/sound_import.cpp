@@ -8,6 +8,7 @@
 #include <cctype>
 #include <vector>
 
+#include "aiff_comments.h"
 #include "core/app_context.h"
 #include "core/file_checks.h"
 #include "core/file_transfer.h"
@@ -18,6 +19,7 @@
 #include "mp3_frames.h"
 #include "quantizer.h"
 #include "sndfile_handle.h"
+#include "sndfile_tags.h"
 
 namespace fs = std::filesystem;
 
@@ -278,6 +280,10 @@ bool Decode(TSample& take, const fs::path& path, SNDFILE* file, const SF_INFO& i
                       ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG && MpegEndsInsideAFrame(path));
     if (!take.FinishDecodedLoad(format, uint32_t(bytes), path)) return false;
     take.State().SetSource(path, source.typeName);
+    TSoundTags tags = ReadSndfileTags(file, info.format);
+    if (source.type == TSoundFileType::Aiff && tags.Get(TTagField::Comment).empty())
+        tags.Set(TTagField::Comment, ReadAiffComments(path));
+    take.SetTags(tags);
     ReportCutShort(path, source);
     return true;
 }

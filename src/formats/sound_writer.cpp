@@ -12,6 +12,7 @@
 #include "core/status_line.h"
 #include "resampler.h"
 #include "sndfile_handle.h"
+#include "sndfile_tags.h"
 #include "sound_file_sink.h"
 #include "sound_import.h"
 
@@ -179,10 +180,11 @@ void SetEncodingQuality(SNDFILE* file, const TWriteChoice& choice) {
     sf_command(file, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
 }
 
-// Writes the take's frames into the new file through libsndfile; false after
-// a message (none when cancelled).
+// Writes the take's tags and frames into the new file through libsndfile,
+// adding to notes what the type could not hold; false after a message (none
+// when cancelled).
 bool Encode(TSample& take, const TWriteChoice& choice, const TFileRef& target, const std::string& text,
-            TStatusLine* status) {
+            TStatusLine* status, std::string& notes) {
     const TPcmFormat& format = choice.format;
     SF_INFO info{};
     info.samplerate = int(format.samplesPerSec);
@@ -194,6 +196,7 @@ bool Encode(TSample& take, const TWriteChoice& choice, const TFileRef& target, c
         Context().ErrorBox("Cannot write to file " + target.name.string(), " (" + std::string(sf_strerror(nullptr)) + ")");
         return false;
     }
+    WriteSndfileTags(file.get(), choice.type, take.Tags(), &notes);
     SetEncodingQuality(file.get(), choice);
     if (!take.Store().Open()) return false;
     if (status) status->ShowProgress(text, 0, take.Length(), 0, 1, 1, true);
@@ -243,7 +246,7 @@ bool WriteTypedFile(TSample& take, const TWriteChoice& requested, const fs::path
         return false;
     }
     TReplacementFile replacement(target);
-    if (!replacement.Create() || !Encode(take, choice, replacement.File(), text, status) || !replacement.Commit())
+    if (!replacement.Create() || !Encode(take, choice, replacement.File(), text, status, notes) || !replacement.Commit())
         return false;
     if (note) *note = notes;
     return true;

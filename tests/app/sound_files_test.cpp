@@ -130,6 +130,33 @@ TEST_F(SoundFileWindowTest, SaveWritesBackOnlyWhatKeepsEverything) {
     EXPECT_EQ(second.windowTitle(), QStringLiteral("deep-16.flac"));
 }
 
+TEST_F(SoundFileWindowTest, PropertiesEditTheTagsThatSaveWrites) {
+    const fs::path flac = Sox("tagged.flac", {"-r", "44100", "-b", "16", "-c", "2"});
+    TSampleWindow& window = OpenFile(flac);
+    // Cancel changes nothing.
+    WhenModal([](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("title"))->setText(QStringLiteral("Not this"));
+        qobject_cast<QDialog*>(dialog)->reject();
+    });
+    window.HandleCommand(TCommand::Properties);
+    EXPECT_FALSE(window.Take().IsModified());
+    WhenModal([](QWidget* dialog) {
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("PROPERTIESDIALOG"));
+        // The file's own tags are shown: sox leaves a comment.
+        EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("comment"))->text(), QStringLiteral("Processed by SoX"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("title"))->setText(QString::fromUtf8("Edited tïtle"));
+        qobject_cast<QDialog*>(dialog)->accept();
+    });
+    window.HandleCommand(TCommand::Properties);
+    EXPECT_TRUE(window.Take().IsModified());
+    window.HandleCommand(TCommand::Save);
+    EXPECT_FALSE(window.Take().IsModified());
+    const std::string tags = RunProgram({"/usr/bin/metaflac", "--export-tags-to=-", flac.string()}, dir_->Path()).out;
+    EXPECT_NE(tags.find("title=Edited tïtle\n"), std::string::npos) << tags;
+    EXPECT_NE(tags.find("comment=Processed by SoX\n"), std::string::npos) << tags;
+    EXPECT_TRUE(AppTestContext().errors.empty());
+}
+
 TEST_F(SoundFileWindowTest, SaveAsTakesTheChosenTypesLowerCaseExtension) {
     TSampleWindow& window = Open(TPcmFormat::Make(22050, 16, 1), RampSamples(2000, 1));
     ChooseFile(*dir_ / "out-rec1");

@@ -2,8 +2,10 @@
 // type, and batches run by xargs -P and GNU parallel.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
 
 class FormatsCliTest : public ::testing::Test {
 protected:
@@ -51,10 +58,11 @@ TEST_F(FormatsCliTest, InfoTellsWhatTheFileHoldsAndJsonIsOneLine) {
                            "\"converted\":true,\"cut_short\":false,"
                            "\"description\":\"FLAC 24-bit 96000 Hz, opened as 16-bit\","
                            // 0.3 s is shorter than a gating block: no integrated loudness.
-                           "\"loudness_lufs\":null,\"true_peak_dbtp\":-3.0}\n");
+                           "\"loudness_lufs\":null,\"true_peak_dbtp\":-3.0,\"tags\":{\"comment\":\"Processed by SoX\"}}\n");
     run = Cli({"info", flac});
     EXPECT_EQ(run.out, "rate: 96000\nchannels: 2\nbits: 16\nframes: 28800\nlength: 00:00:00:07\n"
-                       "source: FLAC 24-bit 96000 Hz, opened as 16-bit\nloudness: -inf LUFS\ntrue peak: -3.0 dBTP\n");
+                       "source: FLAC 24-bit 96000 Hz, opened as 16-bit\nloudness: -inf LUFS\ntrue peak: -3.0 dBTP\n"
+                       "tag comment: Processed by SoX\n");
 
     const std::string six = Sox("six.wav", {"-r", "8000", "-b", "16", "-c", "6"});
     run = Cli({"info", six, "--channels-from", "5"});
@@ -65,6 +73,57 @@ TEST_F(FormatsCliTest, InfoTellsWhatTheFileHoldsAndJsonIsOneLine) {
     EXPECT_EQ(run.err, "six.wav has 6 channels, no channel 7.\n");
     run = Cli({"info", six, "--channels-from", "left"});
     EXPECT_EQ(run.err, "--channels-from takes 1+2, mix or a channel number, not left\n");
+}
+
+TEST_F(FormatsCliTest, TagsOfTheInputGoToEveryOutput) {
+    const std::string flac = Sox("tagged.flac", {"-r", "44100", "-b", "16", "-c", "2"}, "1");
+    ASSERT_EQ(Run({"/usr/bin/metaflac", "--remove-all-tags", "--set-tag=TITLE=Song", "--set-tag=ARTIST=Band", flac})
+                  .exitCode,
+              0);
+    const auto metaflac = [this](const std::string& file) {
+        return Run({"/usr/bin/metaflac", "--export-tags-to=-", file}).out;
+    };
+    const auto libsndfile = [this](const std::string& file) {
+        return Run({"/usr/bin/sndfile-metadata-get", "--str-title", "--str-artist", file}).out;
+    };
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+        std::function<std::string(const std::string&)> read;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {{"edit", flac, In("deleted.flac"), "delete", "--from", "0", "--to", "1000"}, In("deleted.flac"), metaflac,
+         {"TITLE=Song\n", "ARTIST=Band\n"}},
+        {{"edit", flac, In("deleted.wav"), "delete", "--from", "0", "--to", "1000"}, In("deleted.wav"), libsndfile,
+         {": Song\n", ": Band\n"}},
+        {{"edit", flac, In("piece.wav"), "copy-range", "--from", "0", "--to", "1000"}, In("piece.wav"), libsndfile,
+         {": Song\n", ": Band\n"}},
+        {{"apply", flac, In("quiet.ogg"), "volume", "--percent", "50"}, In("quiet.ogg"),
+         [this](const std::string& file) { return Run({"/usr/bin/vorbiscomment", "-l", file}).out; },
+         {"TITLE=Song\n", "ARTIST=Band\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        const TProgramRun run = Cli(c.args);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string read = c.read(c.out);
+        for (const std::string& expected : c.expected)
+            EXPECT_NE(Lower(read).find(Lower(expected)), std::string::npos) << expected << " in " << read;
+    }
+}
+
+TEST_F(FormatsCliTest, InfoListsTheTagsSafeForTheTerminalAndJson) {
+    const std::string flac = Sox("info.flac", {"-r", "8000", "-b", "16", "-c", "1"});
+    ASSERT_EQ(Run({"/usr/bin/metaflac", "--remove-all-tags", "--set-tag=TITLE=Bell\x1b[31m \"red\"",
+                   "--set-tag=TRACKNUMBER=4", flac})
+                  .exitCode,
+              0);
+    TProgramRun run = Cli({"info", flac});
+    EXPECT_NE(run.out.find("\ntag title: Bell\\x1B[31m \"red\"\ntag tracknumber: 4\n"), std::string::npos) << run.out;
+    run = Cli({"info", flac, "--json"});
+    EXPECT_NE(run.out.find(",\"tags\":{\"title\":\"Bell\\u001b[31m \\\"red\\\"\",\"tracknumber\":\"4\"}}\n"),
+              std::string::npos)
+        << run.out;
 }
 
 TEST_F(FormatsCliTest, MinusReadsFromAndWritesToPipes) {

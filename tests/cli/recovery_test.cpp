@@ -127,6 +127,26 @@ TEST_F(RecoveryTest, EffectKilledHalfwayGivesBackTheTakeAsItWasBeforeIt) {
     EXPECT_TRUE(fs::is_empty(PrivateDir()));
 }
 
+TEST_F(RecoveryTest, ARecoveredTakeKeepsTheTagsOfItsFile) {
+    const auto in = out_ / "tagged.wav";
+    std::vector<uint8_t> wave = MakeWaveImage(kStereo16, RampSamples(44100 * 120, 2));
+    const std::string list("LIST\x16\0\0\0INFOINAM\x0a\0\0\0Kept tags\0", 30);
+    wave.insert(wave.end(), list.begin(), list.end());
+    PutLe32(&wave[4], uint32_t(wave.size() - 8));
+    WriteFileBytes(in, wave);
+    RunAndKill({"apply", in.string(), (out_ / "out.wav").string(), "stretch", "--factor", "1.5"},
+               [&] { return TakeState().running == "Time Stretch"; });
+    const TProgramRun saved = Cli({"recover", "--save", out_.Path().string()});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    const std::vector<std::string> written = Lines(saved.out);
+    // The take as the interruption left it, and as it was before when its undo data gives that back.
+    ASSERT_FALSE(written.empty());
+    for (const std::string& file : written) {
+        const TProgramRun tags = RunProgram({"/usr/bin/sndfile-metadata-get", "--str-title", file}, scratch_.Path());
+        EXPECT_NE(tags.out.find(": Kept tags\n"), std::string::npos) << file << ": " << tags.out << tags.err;
+    }
+}
+
 TEST_F(RecoveryTest, ATakeWithoutUnsavedChangesIsNotOffered) {
     const auto in = out_ / "in.wav";
     WriteFileBytes(in, MakeWaveImage(kStereo16, RampSamples(44100 * 30, 2)));

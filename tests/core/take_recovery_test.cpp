@@ -111,12 +111,16 @@ TEST(TakeState, WhatTheStateFileSaysReadsBackAsItWasWritten) {
     record.bytes = 6912;
     TUndoRecord paste;
     paste.name = "Paste";
+    TSoundTags tags;
+    tags.Set(TTagField::Title, "Two\nlines \\n and a backslash");
+    tags.Set(TTagField::Genre, "Jazz");
     {
         TTakeState state;
         state.Attach(path);
         state.SetSource("/home/u/a\\b\nc d.wav", "WAVE");
         state.SetChanged(true);
         state.SetRunning("My Effect: 50% wet");
+        state.SetTags(tags);
         state.SetHistory({{record, true}}, {{paste, true}}, TTakeStateData::TUndo{record, false});
         state.Keep();
     }
@@ -126,6 +130,7 @@ TEST(TakeState, WhatTheStateFileSaysReadsBackAsItWasWritten) {
     EXPECT_EQ(data.format, "WAVE");
     EXPECT_TRUE(data.changed);
     EXPECT_EQ(data.running, "My Effect: 50% wet");
+    EXPECT_EQ(data.tags, tags);
     ASSERT_EQ(data.undo.size(), 1u);
     const TUndoRecord& r = data.undo[0].record;
     EXPECT_EQ(r.name, record.name);
@@ -152,13 +157,14 @@ TEST(TakeState, WhatTheStateFileSaysReadsBackAsItWasWritten) {
     // Not a state file, or a hostile one: no crash, nothing taken from it.
     WriteFileBytes(dir / "other.txt", {'x', '\n'});
     EXPECT_FALSE(ReadTakeState(dir / "other.txt", data));
-    const std::string hostile = "tamsora-take-state 2\nundo 1 2 3 x\nredo 1 5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 f n\n"
+    const std::string hostile = "tamsora-take-state 2\ntag nosuch x\ntag title\nundo 1 2 3 x\nredo 1 5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 f n\n"
                                 "undo 1 -1 0 0 0 0 99999999999 0 0 0 0 0 0 0 0 0 f n\nchanged 1\n";
     WriteFileBytes(dir / "hostile.txt", std::vector<uint8_t>(hostile.begin(), hostile.end()));
     ASSERT_TRUE(ReadTakeState(dir / "hostile.txt", data));
     EXPECT_TRUE(data.undo.empty());
     EXPECT_TRUE(data.redo.empty());
     EXPECT_TRUE(data.changed);
+    EXPECT_TRUE(data.tags.Empty());
 }
 
 // A take's state file follows what happens to it: the source it was loaded
@@ -166,7 +172,11 @@ TEST(TakeState, WhatTheStateFileSaysReadsBackAsItWasWritten) {
 TEST(TakeState, ATakeKeepsItsStateFileUpToDate) {
     TTempDir dir, user;
     const fs::path source = user / "f.wav";
-    WriteFileBytes(source, MakeWaveImage(kStereo16, RampSamples(100, 2)));
+    std::vector<uint8_t> wave = MakeWaveImage(kStereo16, RampSamples(100, 2));
+    const std::string list("LIST\x12\0\0\0INFOIART\x06\0\0\0Band\0\0", 26);
+    wave.insert(wave.end(), list.begin(), list.end());
+    PutLe32(&wave[4], uint32_t(wave.size() - 8));
+    WriteFileBytes(source, wave);
     TSample take(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
     const fs::path path = TTakeState::PathFor(dir.Path(), take.TakeNumber());
     const auto state = [&] {
@@ -177,6 +187,7 @@ TEST(TakeState, ATakeKeepsItsStateFileUpToDate) {
     ASSERT_TRUE(take.Load(source, nullptr));
     EXPECT_EQ(state().source, source);
     EXPECT_FALSE(state().changed);
+    EXPECT_EQ(state().tags.Get(TTagField::Artist), "Band");
     TUndoStore undo(dir.Path(), take.TakeNumber(), take, nullptr, true);
     take.Mark().Set(10, 20);
     {
