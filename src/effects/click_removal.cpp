@@ -91,43 +91,84 @@ void Interpolate(float* x, size_t at, size_t g, size_t context, const std::vecto
     for (size_t i = 0; i < g; ++i) x[at + i] = float(rhs[i]);
 }
 
-// The clicks of one channel's buffer x whose first sample lies in [begin,
-// end) and whose last lies before limit, repaired in place; the index past
-// the last sample repaired (begin when none), and the count added to repaired.
-size_t RepairChannel(std::vector<float>& x, size_t begin, size_t end, size_t limit, const TClickRemoval& s,
-                     uint32_t rate, uint32_t& repaired) {
-    const size_t n = x.size();
-    std::vector<float> d(n, 0.0f);
-    for (size_t i = 1; i + 1 < n; ++i) d[i] = std::abs(x[i + 1] - 2 * x[i] + x[i - 1]);
-    const size_t stretch = std::max<size_t>(64, size_t(kLevelMs / 1000 * rate));
-    std::vector<float> level((n + stretch - 1) / stretch), scratch;
-    for (size_t b = 0; b < level.size(); ++b) {
-        scratch.assign(d.begin() + b * stretch, d.begin() + std::min(n, (b + 1) * stretch));
-        std::nth_element(scratch.begin(), scratch.begin() + scratch.size() / 2, scratch.end());
-        level[b] = std::max(scratch[scratch.size() / 2], 1.0f);
+// Finds and repairs the clicks of one channel's buffers, keeping its
+// scratch arrays from one buffer to the next.
+class TClickRepair {
+public:
+    TClickRepair(const TClickRemoval& s, uint32_t rate)
+        : threshold_(s.threshold), stretch_(std::max<size_t>(64, size_t(kLevelMs / 1000 * rate))),
+          width_(std::max<size_t>(1, size_t(s.widthMs / 1000 * rate))), join_(std::max<size_t>(2, width_ / 4)),
+          context_(Context(s, rate)) {}
+
+    // The frames a buffer needs on each side of the frames whose clicks it repairs.
+    static size_t Margin(const TClickRemoval& s, uint32_t rate) {
+        const size_t width = std::max<size_t>(1, size_t(s.widthMs / 1000 * rate));
+        return Context(s, rate) + 2 * width + 8;
     }
-    const auto isClick = [&](size_t i) { return d[i] > s.threshold * level[i / stretch]; };
-    const size_t width = std::max<size_t>(1, size_t(s.widthMs / 1000 * rate));
-    // Detections this close together belong to one click.
-    const size_t join = std::max<size_t>(2, width / 4);
-    const size_t context = std::max<size_t>(4 * kOrder, 3 * width);
-    size_t done = begin;
-    for (size_t i = std::max<size_t>(begin, 1); i < end; ++i) {
-        if (!isClick(i)) continue;
-        size_t last = i;
-        for (size_t j = i + 1; j < n - 1 && j <= last + join; ++j)
-            if (isClick(j)) last = j;
-        // A second difference at i involves samples i − 1 … i + 1.
-        const size_t from = i - 1, to = last + 2;
-        i = last;
-        if (to - from > width + 3 || to > limit || from < context || to + context > n) continue;
-        const std::vector<double> a = FitModel({{&x[from - context], context}, {&x[to], context}}, kOrder);
-        Interpolate(x.data(), from, to - from, context, a);
-        ++repaired;
-        done = std::max(done, to);
+
+    // The clicks of x whose first sample lies in [begin, end) and whose
+    // last lies before limit, repaired in place; the index past the last
+    // sample repaired (begin when none), and the count added to repaired.
+    // valid: the part of x that holds the take's samples (the rest is 0).
+    size_t Repair(std::vector<float>& x, size_t begin, size_t end, size_t limit, std::pair<size_t, size_t> valid,
+                  uint32_t& repaired) {
+        const size_t n = x.size();
+        d_.assign(n, 0.0f);
+        for (size_t i = 1; i + 1 < n; ++i) d_[i] = std::abs(x[i + 1] - 2 * x[i] + x[i - 1]);
+        // Each stretch's threshold from the median of every second magnitude
+        // of the take's own samples in it (a click's few samples do not move
+        // it); a stretch that holds too few of them takes its neighbour's.
+        limits_.assign((n + stretch_ - 1) / stretch_, 0.0f);
+        for (size_t b = 0; b < limits_.size(); ++b) {
+            scratch_.clear();
+            for (size_t i = std::max(b * stretch_, valid.first) + 1; i + 1 < std::min((b + 1) * stretch_, valid.second);
+                 i += 2)
+                scratch_.push_back(d_[i]);
+            if (scratch_.size() < stretch_ / 8) continue;
+            std::nth_element(scratch_.begin(), scratch_.begin() + scratch_.size() / 2, scratch_.end());
+            limits_[b] = float(threshold_ * std::max(scratch_[scratch_.size() / 2], 1.0f));
+        }
+        for (size_t b = 1; b < limits_.size(); ++b)
+            if (limits_[b] == 0) limits_[b] = limits_[b - 1];
+        for (size_t b = limits_.size() - 1; b-- > 0;)
+            if (limits_[b] == 0) limits_[b] = limits_[b + 1];
+        for (float& l : limits_)
+            if (l == 0) l = float(threshold_);
+        const auto isClick = [&](size_t i) { return d_[i] > limits_[i / stretch_]; };
+        // Second differences that reach past the take's samples tell nothing.
+        const size_t stop = std::min(end, valid.second - 1);
+        size_t done = begin, next = std::max(begin, valid.first + 1);  // next: the first sample not yet looked at
+        for (size_t b = next / stretch_ * stretch_; b < stop; b += stretch_) {
+            const size_t first = std::max(b, next), last = std::min(stop, b + stretch_);
+            const float limit0 = limits_[b / stretch_];
+            for (size_t i = first; i < last; ++i) {
+                if (d_[i] <= limit0) continue;
+                size_t tail = i;
+                for (size_t j = i + 1; j + 1 < valid.second && j <= tail + join_; ++j)
+                    if (isClick(j)) tail = j;
+                // A second difference at i involves samples i − 1 … i + 1.
+                const size_t from = i - 1, to = tail + 2;
+                i = tail;
+                next = tail + 1;
+                if (to - from > width_ + 3 || to > limit || from < context_ || to + context_ > n) continue;
+                const std::vector<double> a = FitModel({{&x[from - context_], context_}, {&x[to], context_}}, kOrder);
+                Interpolate(x.data(), from, to - from, context_, a);
+                ++repaired;
+                done = std::max(done, to);
+            }
+        }
+        return done;
     }
-    return done;
-}
+
+private:
+    static size_t Context(const TClickRemoval& s, uint32_t rate) {
+        return std::max<size_t>(4 * kOrder, 3 * std::max<size_t>(1, size_t(s.widthMs / 1000 * rate)));
+    }
+
+    double threshold_;
+    size_t stretch_, width_, join_, context_;
+    std::vector<float> d_, limits_, scratch_;
+};
 
 }  // namespace
 
@@ -137,8 +178,8 @@ bool RemoveClicks(TSample& take, const TClickRemoval& settings, TStatusLine* sta
     TChannelBlocks blocks(take);
     const uint32_t rate = take.Format().samplesPerSec;
     const uint64_t from = take.Mark().From(), to = take.Mark().To();
-    const size_t width = std::max<size_t>(1, size_t(settings.widthMs / 1000 * rate));
-    const size_t margin = std::max<size_t>(4 * kOrder, 3 * width) + 2 * width + 8;
+    const size_t margin = TClickRepair::Margin(settings, rate);
+    std::vector<TClickRepair> repairs(size_t(blocks.Count()), TClickRepair(settings, rate));
     std::vector<std::vector<float>> x(size_t(blocks.Count()));
     uint32_t clipped = 0;
     repaired = 0;
@@ -149,14 +190,15 @@ bool RemoveClicks(TSample& take, const TClickRemoval& settings, TStatusLine* sta
         blocks.Read(first, n, x);
         // Clicks begin in [p, core) and end inside the range.
         const size_t begin = size_t(int64_t(p) - first), end = size_t(int64_t(core) - first);
-        const size_t limit = size_t(int64_t(to) - first);
-        size_t written = end;
+        const size_t limit = std::min<size_t>(size_t(int64_t(to) - first), n);
+        const std::pair<size_t, size_t> valid{size_t(std::max<int64_t>(0, -first)),
+                                              size_t(std::min<int64_t>(n, int64_t(take.Length()) - first))};
+        size_t written = begin;
         for (int k = 0; k < blocks.Count(); ++k)
-            written = std::max(written, RepairChannel(x[k], begin, end, std::min<size_t>(limit, n), settings, rate,
-                                                      repaired));
-        // A click that begins in this block and ends past it is written
-        // whole; the next block reads it repaired.
-        blocks.Write(uint32_t(p), uint32_t(written - begin), x, uint32_t(begin), clipped);
+            written = std::max(written, repairs[k].Repair(x[k], begin, end, limit, valid, repaired));
+        // Only what changed is written; a click that begins in this block and
+        // ends past it is written whole, and the next block reads it repaired.
+        if (written > begin) blocks.Write(uint32_t(p), uint32_t(written - begin), x, uint32_t(begin), clipped);
         p = core;
         if (frame.Halted(uint32_t(p - from), uint32_t(to - from))) return false;
     }

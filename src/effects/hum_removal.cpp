@@ -13,7 +13,7 @@ namespace {
 class TNotchCascade {
 public:
     TNotchCascade(const THumRemoval& s, uint32_t rate) {
-        for (uint32_t k = 1; k <= s.harmonics + 1; ++k) {
+        for (uint32_t k = 1; k <= s.harmonics + 1 && sections_.size() < kMaxSections; ++k) {
             const double f = s.frequency * k;
             if (f >= 0.45 * rate) break;
             const double w = 2 * std::numbers::pi * f / rate, alpha = std::sin(w) / (2 * s.q);
@@ -22,21 +22,29 @@ public:
         }
     }
 
-    // x[0 … n) filtered in place, from rest, in the direction asked.
+    // x[0 … n) filtered in place, from rest, in the direction asked. All
+    // sections step together, sample by sample, so that their recursions
+    // overlap in the processor rather than waiting for each other.
     void Run(double* x, size_t n, bool backwards) const {
-        for (const TSection& s : sections_) {
-            double z1 = 0, z2 = 0;
-            for (size_t j = 0; j < n; ++j) {
-                double& v = x[backwards ? n - 1 - j : j];
-                const double y = s.b0 * v + z1;
-                z1 = s.b1 * v - s.a1 * y + z2;
-                z2 = s.b2 * v - s.a2 * y;
+        double z1[kMaxSections] = {}, z2[kMaxSections] = {};
+        const size_t m = sections_.size();
+        const ptrdiff_t step = backwards ? -1 : 1;
+        double* p = backwards ? x + n - 1 : x;
+        for (size_t j = 0; j < n; ++j, p += step) {
+            double v = *p;
+            for (size_t k = 0; k < m; ++k) {
+                const TSection& s = sections_[k];
+                const double y = s.b0 * v + z1[k];
+                z1[k] = s.b1 * v - s.a1 * y + z2[k];
+                z2[k] = s.b2 * v - s.a2 * y;
                 v = y;
             }
+            *p = v;
         }
     }
 
 private:
+    static constexpr size_t kMaxSections = 11;  // the frequency and ten harmonics
     struct TSection {
         double b0, b1, b2, a1, a2;
     };
@@ -54,7 +62,7 @@ bool RemoveHum(TSample& take, const THumRemoval& settings, TStatusLine* status) 
     // Eight time constants of the narrowest notch: what a filter starting
     // from rest needs before its error is 70 dB down.
     const uint64_t settle = uint64_t(std::ceil(8 * settings.q / (std::numbers::pi * settings.frequency) * rate));
-    const uint64_t block = std::max<uint64_t>(4 * settle, 65536);
+    const uint64_t block = std::max<uint64_t>(8 * settle, 65536);
     const uint64_t from = take.Mark().From(), to = take.Mark().To(), length = take.Length();
     const TRangeCrossFade fade(take, rate / 100);
     std::vector<std::vector<float>> x(size_t(blocks.Count())), done(size_t(blocks.Count()));

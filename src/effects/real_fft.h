@@ -22,7 +22,7 @@ private:
 
     uint32_t n_, half_;
     std::vector<uint32_t> reversed_;             // bit-reversed index of each of the half points
-    std::vector<std::complex<float>> twiddles_;  // e^(−2πik/half), k < half/2
+    std::vector<std::complex<float>> twiddles_;  // each stage's factors in a row
     std::vector<std::complex<float>> split_;     // e^(−2πik/n), k ≤ half
     std::vector<std::complex<float>> work_;
 };
