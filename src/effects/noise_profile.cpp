@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -125,7 +126,7 @@ bool ParseNoiseProfile(std::string_view text, TNoiseProfile& profile, std::strin
         error = "it is not a noise profile";
         return false;
     }
-    size_t at = firstLine;
+    size_t at = std::min(firstLine, text.size());
     uint32_t rate = 0, size = 0, channels = 0;
     if (!ParseField(text, at, "rate", 1, kMaxRate, rate, error) ||
         !ParseField(text, at, "size", kMinSize, kMaxSize, size, error) ||

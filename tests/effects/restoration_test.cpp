@@ -169,6 +169,7 @@ TEST(NoiseProfileFileTest, ReadsWhatItWritesAndRefusesAnythingElse) {
     } kBad[] = {
         {"", "it is not a noise profile"},
         {"Tamsora noise profile 2\n", "it is not a noise profile"},
+        {"Tamsora noise profile 1", "its \"rate\" line is missing or out of range"},
         {"Tamsora noise profile 1\nrate 0\nsize 256\nchannels 1\n0" + ones, "its \"rate\" line is missing or out of range"},
         {"Tamsora noise profile 1\nrate 44100\nsize 300\nchannels 1\n0" + ones, "its size is not a power of two"},
         {"Tamsora noise profile 1\nrate 44100\nsize 256\nchannels 9\n0" + ones,
