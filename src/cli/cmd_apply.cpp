@@ -138,6 +138,10 @@ TStepResult RunApplyStep(const TApplyStep& step, TCliTake& loaded, TCliStatusLin
     TClipReport clips;
     const TCommandResult result = RunPreparedEffect(*step.effect, prepared, take, undo, &status, &clips);
     ReportClipping(clips, status);
+    if (prepared.report && !prepared.report->empty()) {
+        status.EndLine();
+        std::fprintf(stderr, "%s\n", prepared.report->c_str());
+    }
     if (result != TCommandResult::Done) return TStepResult::Failed;
     if (step.args.Has("then-undo") && !UndoAsAsked(take, undo, changesFrames, recorded)) return TStepResult::Failed;
     return TStepResult::Done;

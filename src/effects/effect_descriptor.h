@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -157,6 +158,9 @@ struct TPreparedEffect {
     TEffectOperation run;
     std::string undoName;      // "": the descriptor's
     bool wholeFrames = false;  // it may change every channel whatever the selection (external modules)
+    // A line the operation leaves for the user once it ran ("Click Removal:
+    // 12 clicks repaired"); none for most effects.
+    std::shared_ptr<std::string> report;
 };
 
 // The descriptors' way to hand over an operation that needs nothing else: true.
