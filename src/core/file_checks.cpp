@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-#include "app_context.h"
 #include "file_transfer.h"
+#include "services.h"
 
 namespace fs = std::filesystem;
 
@@ -30,7 +30,7 @@ bool IsSomethingElse(const fs::path& path) {
     return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
-void ReportNotRegular(const fs::path& path) { Context().ErrorBox(path.string(), " is not a regular file."); }
+void ReportNotRegular(TMessages& messages, const fs::path& path) { messages.ErrorBox(path.string(), " is not a regular file."); }
 
 // The link is followed only as the kernel's protected_symlinks would: when it
 // does not lie in a sticky, world-writable directory, or belongs to the
@@ -46,12 +46,12 @@ constexpr int kMaxLinks = 40;  // as the kernel's ELOOP limit
 
 }  // namespace
 
-void ReportOpenFailure(const fs::path& path, const std::string& text, const std::string& detail) {
-    if (IsSomethingElse(path)) ReportNotRegular(path);
-    else Context().ErrorBox(text, detail);
+void ReportOpenFailure(TMessages& messages, const fs::path& path, const std::string& text, const std::string& detail) {
+    if (IsSomethingElse(path)) ReportNotRegular(messages, path);
+    else messages.ErrorBox(text, detail);
 }
 
-fs::path ResolveOutputFile(const fs::path& path) {
+fs::path ResolveOutputFile(TMessages& messages, const fs::path& path) {
     fs::path file = path;
     for (int links = 0; links <= kMaxLinks; ++links) {
         struct stat st;
@@ -61,12 +61,12 @@ fs::path ResolveOutputFile(const fs::path& path) {
         }
         if (S_ISREG(st.st_mode)) return file;
         if (!S_ISLNK(st.st_mode)) {
-            ReportNotRegular(file);
+            ReportNotRegular(messages, file);
             return {};
         }
         const fs::path directory = file.has_parent_path() ? file.parent_path() : fs::path(".");
         if (!MayFollow(st, directory)) {
-            Context().ErrorBox(file.string(), " is another user's link in a shared directory; it is not followed.");
+            messages.ErrorBox(file.string(), " is another user's link in a shared directory; it is not followed.");
             return {};
         }
         std::error_code ec;
@@ -74,14 +74,14 @@ fs::path ResolveOutputFile(const fs::path& path) {
         if (ec) break;
         file = target.is_absolute() ? target : directory / target;
     }
-    Context().ErrorBox("Cannot write to ", path.string());
+    messages.ErrorBox("Cannot write to ", path.string());
     return {};
 }
 
-bool OverwritesSource(const fs::path& target, std::initializer_list<fs::path> sources) {
+bool OverwritesSource(TMessages& messages, const fs::path& target, std::initializer_list<fs::path> sources) {
     for (const fs::path& source : sources) {
         if (!source.empty() && SameFile(target, source)) {
-            Context().ErrorBox("Cannot overwrite the source file", "");
+            messages.ErrorBox("Cannot overwrite the source file", "");
             return true;
         }
     }

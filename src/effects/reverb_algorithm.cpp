@@ -101,18 +101,18 @@ std::vector<std::filesystem::path> FindReverbAlgorithmFiles(const std::filesyste
     return files;
 }
 
-bool ListReverbAlgorithms(const std::filesystem::path& programDirectory, TReverbAlgorithmList& list) {
+bool ListReverbAlgorithms(TMessages& messages, const std::filesystem::path& programDirectory, TReverbAlgorithmList& list) {
     std::error_code ec;
     list.directory = programDirectory.empty() ? std::filesystem::current_path(ec) : programDirectory;
     if (!std::filesystem::is_directory(list.directory, ec)) {
-        Context().ErrorBox("Cannot change to the Tamsora directory specified in TAMSO.INI, ",
+        messages.ErrorBox("Cannot change to the Tamsora directory specified in TAMSO.INI, ",
                            programDirectory.string());
         list.directory = std::filesystem::current_path(ec);
     }
     list.names.clear();
     const auto files = FindReverbAlgorithmFiles(list.directory);
     if (files.empty()) {
-        Context().ErrorBox(kNoAlgorithms, "");
+        messages.ErrorBox(kNoAlgorithms, "");
         return false;
     }
     for (const auto& file : files) {
@@ -132,12 +132,12 @@ int InitialReverbSelection(const std::vector<std::string>& names, int keptIndex)
     return keptIndex >= 0 && size_t(keptIndex) < names.size() ? keptIndex : -1;
 }
 
-bool LoadReverbAlgorithm(const std::filesystem::path& directory, int index, float reverbTime,
+bool LoadReverbAlgorithm(TMessages& messages, const std::filesystem::path& directory, int index, float reverbTime,
                          TReverbAlgorithm& algorithm) {
     const auto files = FindReverbAlgorithmFiles(directory);
     const size_t skip = index < 0 ? 0 : size_t(index);
     if (skip >= files.size()) {
-        Context().ErrorBox(kNoAlgorithms, "");
+        messages.ErrorBox(kNoAlgorithms, "");
         return false;
     }
     algorithm = ReadReverbAlgorithm(files[skip], reverbTime);

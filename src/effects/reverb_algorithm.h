@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+class TMessages;
+
 // A reverb algorithm file (*.rev): an ini-style text file whose section
 // "REV_Algorithm" gives the network of the reverb: comb and all-pass filters
 // with their loop times (seconds) and 60 dB decay times (seconds, or "RVT"
@@ -47,7 +49,7 @@ struct TReverbAlgorithmList {
 // the Tamsora directory specified in TAMSO.INI, " + directory) and the current
 // directory searched instead. False, after "Cannot find any files containing
 // reverb algorithms.", when there is no algorithm file.
-bool ListReverbAlgorithms(const std::filesystem::path& programDirectory, TReverbAlgorithmList& list);
+bool ListReverbAlgorithms(TMessages& messages, const std::filesystem::path& programDirectory, TReverbAlgorithmList& list);
 
 // The list entry to select when the dialog is shown: with no algorithm kept
 // yet (−1) the first whose name begins with "Concert hall 1" (in any case),
@@ -57,5 +59,5 @@ int InitialReverbSelection(const std::vector<std::string>& names, int keptIndex)
 // Reads the algorithm at the kept index (−1: the first) of the directory's
 // files as they are now. False, after "Cannot find any files containing
 // reverb algorithms.", when there is no file at that index.
-bool LoadReverbAlgorithm(const std::filesystem::path& directory, int index, float reverbTime,
+bool LoadReverbAlgorithm(TMessages& messages, const std::filesystem::path& directory, int index, float reverbTime,
                          TReverbAlgorithm& algorithm);

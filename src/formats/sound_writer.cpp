@@ -104,7 +104,7 @@ private:
     std::vector<float> input_, output_;
 };
 
-bool WriteFrames(SNDFILE* file, TFrameSource& source, int channels, uint32_t length, const std::string& text,
+bool WriteFrames(TEventPump& pump, SNDFILE* file, TFrameSource& source, int channels, uint32_t length, const std::string& text,
                  TStatusLine* status, bool& cancelled) {
     std::vector<int16_t> frames;
     while (true) {
@@ -113,7 +113,7 @@ bool WriteFrames(SNDFILE* file, TFrameSource& source, int channels, uint32_t len
         const sf_count_t n = sf_count_t(frames.size() / size_t(channels));
         if (n > 0 && sf_writef_short(file, frames.data(), n) != n) return false;
         if (status) status->ShowProgress(text, std::min(source.Consumed(), length), length);
-        if (Context().EscapePressed()) {
+        if (pump.EscapePressed()) {
             cancelled = true;
             return false;
         }
@@ -137,18 +137,18 @@ bool WriteTypedFile(TSample& take, const TWriteChoice& requested, const fs::path
     if (choice.type == TSoundFileType::Wave && (choice.conversion == TRateConversion::Linear || sameRate))
         return take.Export(format, target, status);
     if (!IsUsableTakeFormat(format)) {
-        Context().ErrorBox("Cannot export to this format: ", format.Describe());
+        take.Services().ErrorBox("Cannot export to this format: ", format.Describe());
         return false;
     }
-    if (OverwritesSource(target, {take.Store().Path()})) return false;
+    if (OverwritesSource(take.Services(), target, {take.Store().Path()})) return false;
     // WAVE and AIFF sizes are 32-bit.
     const bool sized32 = choice.type == TSoundFileType::Wave || choice.type == TSoundFileType::Aiff;
     if (sized32 && take.ExportFrameCount(format) * format.blockAlign > TSample::kMaxDataBytes) {
-        Context().ErrorBox(kTakeTooLongMessage, "");
+        take.Services().ErrorBox(kTakeTooLongMessage, "");
         return false;
     }
 
-    TReplacementFile replacement(target);
+    TReplacementFile replacement(take.Services(), target);
     if (!replacement.Create()) return false;
     SF_INFO info{};
     info.samplerate = int(format.samplesPerSec);
@@ -156,7 +156,7 @@ bool WriteTypedFile(TSample& take, const TWriteChoice& requested, const fs::path
     info.format = Encoding(choice);
     TSndFile file(sf_open(replacement.Path().c_str(), SFM_WRITE, &info));
     if (!file) {
-        Context().ErrorBox("Cannot write to file " + target.string(), " (" + std::string(sf_strerror(nullptr)) + ")");
+        take.Services().ErrorBox("Cannot write to file " + target.string(), " (" + std::string(sf_strerror(nullptr)) + ")");
         return false;
     }
     if (TypeInfo(choice.type).lossy) {
@@ -172,17 +172,17 @@ bool WriteTypedFile(TSample& take, const TWriteChoice& requested, const fs::path
     bool cancelled = false, written;
     if (choice.conversion == TRateConversion::Linear) {
         TLinearSource source(take, format);
-        written = WriteFrames(file.get(), source, format.channels, take.Length(), text, status, cancelled);
+        written = WriteFrames(take.Services(), file.get(), source, format.channels, take.Length(), text, status, cancelled);
     } else {
         THighQualitySource source(take, format);
-        written = source.Valid() && WriteFrames(file.get(), source, format.channels, take.Length(), text, status, cancelled);
+        written = source.Valid() && WriteFrames(take.Services(), file.get(), source, format.channels, take.Length(), text, status, cancelled);
     }
     take.Store().Close();
     if (cancelled) return false;
     const int error = sf_error(file.get());
     const bool closed = sf_close(file.release()) == 0;
     if (!written || error != 0 || !closed) {
-        Context().ErrorBox("Cannot write to file ", target.string());
+        take.Services().ErrorBox("Cannot write to file ", target.string());
         return false;
     }
     return replacement.Commit();
@@ -192,7 +192,7 @@ bool WriteTypedFile(TSample& take, const TWriteChoice& requested, const fs::path
 
 bool WriteSoundFile(TSample& take, const TWriteChoice& choice, const fs::path& target, const std::string& text,
                     TStatusLine* status, std::string* note) {
-    return !OverwritesSource(target, {take.SourcePath()}) && WriteTypedFile(take, choice, target, text, status, note);
+    return !OverwritesSource(take.Services(), target, {take.SourcePath()}) && WriteTypedFile(take, choice, target, text, status, note);
 }
 
 bool SaveSoundFile(TSample& take, TSoundFileType type, double quality, const fs::path& target, TStatusLine* status,
