@@ -54,8 +54,8 @@ TSampleWindow::TSampleWindow(const TProgramParts& parts, const TPcmFormat& forma
       title_(title),
       fileName_(file),
       take_(file.empty()
-                ? std::make_unique<TSample>(&format, takeNumber, temporaryDir, false, parts_.settings.directEdit)
-                : std::make_unique<TSample>(nullptr, takeNumber, temporaryDir, parts_.settings.directEdit != 0, false)),
+                ? std::make_unique<TSample>(parts_.services, &format, takeNumber, temporaryDir, false, parts_.settings.directEdit)
+                : std::make_unique<TSample>(parts_.services, nullptr, takeNumber, temporaryDir, parts_.settings.directEdit != 0, false)),
       view_(*take_, parts_.settings.framesPerSecond, parts_.settings.timeRuler, ScreenWidth()),
       status_{TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this),
               TQtStatusLine(this)} {
@@ -78,7 +78,7 @@ TSampleWindow::TSampleWindow(const TProgramParts& parts, const TPcmFormat& forma
     status_[kMarkLabel].SetText("Markers");
     status_[kViewLabel].SetText("View");
     take_->SetClipboardFlag(TQtClipboard::HasWave());
-    connect(&TClipboardWatcher::Instance(), &TClipboardWatcher::changed, this,
+    connect(&parts_.clipboardWatcher, &TClipboardWatcher::changed, this,
             [this](bool hasWave) { RefreshClipboardFlag(hasWave); });
     undo_ = std::make_unique<TUndoStore>(temporaryDir, takeNumber, *take_, &status_[kInfo], parts_.settings.undo);
     undo_->AttachView(&view_.View());
@@ -132,7 +132,7 @@ bool TSampleWindow::HasUnsavedChanges() const { return take_->IsModified() && !t
 
 bool TSampleWindow::AskHalt() {
     if (!view_.EscapeAsksHalt()) return false;
-    if (Context().Ask("Halt all active tasks processing this take ?", false) == TAnswer::Yes) Apply(view_.Halt());
+    if (parts_.services.Ask("Halt all active tasks processing this take ?", false) == TAnswer::Yes) Apply(view_.Halt());
     return true;
 }
 
@@ -140,7 +140,7 @@ int TSampleWindow::PreferredHeight() const { return view_.PreferredClientHeight(
 
 void TSampleWindow::RefreshClipboardFlag(bool hasWave) {
     take_->SetClipboardFlag(hasWave);
-    Context().TakeStateChanged();
+    parts_.services.TakeStateChanged();
 }
 
 // ---- Bringing the window up to date ----

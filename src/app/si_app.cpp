@@ -40,13 +40,12 @@ int SIApp::Run() {
         return 0;
     }
 
-    TQtAppContext context;
-    SetContext(&context);
+    TQtAppContext context(*this);
     TScreenFit screenFit;
     TAccessibleTexts accessibleTexts;
     // The sound devices of the machine, then a tone input and a discarding output.
     TAudioDevices devices(TVirtualDeviceSet::Standard({}, {}), true);
-    TProgram program(devices);
+    TProgram program(context, devices);
     // The plug-in list is brought up to date while the program starts.
     program.plugins.RefreshInBackground();
     int status = 0;
@@ -64,6 +63,5 @@ int SIApp::Run() {
         connect(&instance, &TSingleInstance::FileHandedOver, &frame, &TMainFrame::OpenHandedOverFile);
         status = exec();
     }
-    SetContext(nullptr);
     return status;
 }

@@ -80,7 +80,7 @@ TStepResult RunEditStep(const TEditStep& step, TCliTake& loaded, const std::file
     if (op == "paste-clip" || op == "mix-clip") {
         std::string message;
         if (!PutFileOnClipboard(step.file, clipboard, message)) {
-            Context().ErrorBox(message, "");
+            take.Services().ErrorBox(message, "");
             return TStepResult::Failed;
         }
         take.SetClipboardFlag(true);
@@ -101,7 +101,7 @@ TStepResult RunEditStep(const TEditStep& step, TCliTake& loaded, const std::file
         ReportClipping(clips, status);
     }
     if (op == "paste-file" && result == TCommandResult::Refused) {
-        Context().ErrorBox("Cannot open file ", step.file);
+        take.Services().ErrorBox("Cannot open file ", step.file);
         return TStepResult::Failed;
     }
     if (result == TCommandResult::Failed) return TStepResult::Failed;
@@ -112,13 +112,13 @@ TStepResult RunEditStep(const TEditStep& step, TCliTake& loaded, const std::file
 
 namespace {
 
-int RunEdit(const std::vector<std::string>& argv) {
+int RunEdit(TAppContext& services, const std::vector<std::string>& argv) {
     TEditStep step;
     std::string error;
     if (!ParseEditStep(argv, true, step, error)) return UsageError(error);
     const std::string out = step.args.Positional()[1];
     // copy-range writes OUT itself.
-    return RunStepCommand(
+    return RunStepCommand(services,
         step.args,
         [&](TCliTake& loaded, TCliStatusLine& status, std::string& failure) {
             return RunEditStep(step, loaded, out, status, failure);

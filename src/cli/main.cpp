@@ -30,7 +30,6 @@ void PrintHelp() {
 
 int main(int argc, char** argv) {
     TCliContext context;
-    SetContext(&context);
     // A full disk or a file-size limit fails the write it stops; TERM, HUP and
     // INT take the temporary files and unfinished outputs with the program.
     IgnoreFileSizeSignal();
@@ -51,7 +50,7 @@ int main(int argc, char** argv) {
                 std::printf("%s\n", command.usage);
                 return kExitOk;
             }
-            return command.run(args);
+            return command.run(context, args);
         }
     }
     return UsageError("unknown command \"" + name + "\" (see tamsora-cli --help)");

@@ -9,10 +9,6 @@
 // it was made with. Code that needs only one service takes that interface.
 class TAppContext : public TMessages, public TStateHook, public TEventPump {
 public:
-    TAppContext() = default;
-    TAppContext(const TAppContext&) = delete;
-    TAppContext& operator=(const TAppContext&) = delete;
-
     TTakeNumbers& TakeNumbers() { return takeNumbers_; }
     TProgramRandom& Random() { return random_; }
 

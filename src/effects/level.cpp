@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/app_context.h"
 #include "effect_frame.h"
 #include "effect_settings.h"
 

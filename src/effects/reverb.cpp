@@ -4,6 +4,7 @@
 #include <cmath>
 #include <deque>
 
+#include "core/app_context.h"
 #include "core/sample.h"
 #include "delay.h"
 #include "effect_settings.h"

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/app_context.h"
 #include "core/sample.h"
 
 TWaveformImage::TWaveformImage(int width, int height)

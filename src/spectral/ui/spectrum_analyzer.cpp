@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "core/app_context.h"
 #include "widgets/bevels.h"
 #include "widgets/qt_draw_sink.h"
 #include "widgets/screen_fit.h"
