@@ -96,16 +96,16 @@ TEST(AppContext, PumpIsThrottled) {
 }
 
 TEST(AppContext, ErrorBoxJoinsMessageAndDetail) {
-    Context().ErrorBox("Cannot open file ", "/x/y.wav");
+    TestContext().ErrorBox("Cannot open file ", "/x/y.wav");
     ASSERT_EQ(TestContext().errors.size(), 1u);
     EXPECT_EQ(TestContext().errors[0], "Cannot open file /x/y.wav");
 }
 
 TEST(AppContext, TakeNumbersSkipFilesOfOtherProcesses) {
     TTempDir dir;
-    const int16_t first = ClaimTakeNumber(dir.Path());
+    const int16_t first = ClaimTestTakeNumber(dir.Path());
     WriteFileBytes(TDataStore::TemporaryPath(dir.Path(), int16_t(first + 1)), {1});
-    const int16_t second = ClaimTakeNumber(dir.Path());
+    const int16_t second = ClaimTestTakeNumber(dir.Path());
     EXPECT_EQ(second, first + 2);
     EXPECT_EQ(ReadFileBytes(TDataStore::TemporaryPath(dir.Path(), int16_t(first + 1))), std::vector<uint8_t>{1});
 }
