@@ -236,8 +236,8 @@ bool TMainFrame::NewFile() {
 
 void TMainFrame::OpenFileCommand() {
     StatusLine().SetText("Specify the file to load");
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), SoundDialogStart(context_, parts_.settings),
-                                                      OpenFileFilters());
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open"),
+                                                      SoundDialogStart(context_, parts_.settings), OpenFileFilters());
     if (!file.isEmpty()) OpenFile(file.toStdString());
     ShowIdleText();
 }
@@ -329,14 +329,15 @@ void TMainFrame::OfferRecoveredTakes() {
         const std::string stopped =
             operation.empty() ? "Tamsora stopped before they were saved." : "Tamsora stopped while " + operation + " ran.";
         if (context_.Ask(what + ". " + stopped + " Open the take again?", false) != TAnswer::Yes) {
-            if (context_.Ask("Delete " + orphan.Label() + "? It cannot be recovered afterwards.", false) == TAnswer::Yes)
+            if (context_.Ask("Delete " + orphan.Label() + "? It cannot be recovered afterwards.", false) ==
+                TAnswer::Yes)
                 DiscardOrphanTake(orphan);
             continue;
         }
-        const bool before = orphan.UndoBeforeInterruption() &&
-                            context_.Ask("Open it as it was before " + operation + "? No opens it as " + operation +
-                                              " left it.",
-                                          false) == TAnswer::Yes;
+        const bool before =
+            orphan.UndoBeforeInterruption() &&
+            context_.Ask("Open it as it was before " + operation + "? No opens it as " + operation + " left it.",
+                         false) == TAnswer::Yes;
         if (!RepairOrphanTake(context_, orphan)) continue;
         // The recovered sound goes into a take of its own; the leftover files then go.
         const bool directEdit = parts_.settings.directEdit;

@@ -47,18 +47,17 @@ int ScreenWidth() {
 }  // namespace
 
 TSampleWindow::TSampleWindow(const TProgramParts& parts, const TPcmFormat& format, const std::filesystem::path& file,
-                             const QString& title,
-                             int16_t takeNumber, const std::filesystem::path& temporaryDir,
+                             const QString& title, int16_t takeNumber, const std::filesystem::path& temporaryDir,
                              TStatusLine* loadStatus)
     : parts_(parts),
       title_(title),
       fileName_(file),
-      take_(file.empty()
-                ? std::make_unique<TSample>(parts_.services, &format, takeNumber, temporaryDir, false, parts_.settings.directEdit)
-                : std::make_unique<TSample>(parts_.services, nullptr, takeNumber, temporaryDir, parts_.settings.directEdit != 0, false)),
+      take_(file.empty() ? std::make_unique<TSample>(parts_.services, &format, takeNumber, temporaryDir, false,
+                                                     parts_.settings.directEdit)
+                         : std::make_unique<TSample>(parts_.services, nullptr, takeNumber, temporaryDir,
+                                                     parts_.settings.directEdit != 0, false)),
       view_(*take_, parts_.settings.framesPerSecond, parts_.settings.timeRuler, ScreenWidth()),
-      status_{TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this),
-              TQtStatusLine(this)} {
+      status_{TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this)} {
     setWindowTitle(title);
     setAccessibleName(title);
     setMinimumSize(300, 200);

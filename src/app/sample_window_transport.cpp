@@ -36,7 +36,8 @@ void TSampleWindow::Record() {
     TSample& take = *take_;
     const bool idle = take.Transport().State() == kTransportIdle;
     // Recording writes from the mark's start over what is there.
-    if (idle && view_.RecordAsksOverwrite() && parts_.services.Ask("Overwrite recorded section?", false) != TAnswer::Yes)
+    if (idle && view_.RecordAsksOverwrite() &&
+        parts_.services.Ask("Overwrite recorded section?", false) != TAnswer::Yes)
         return;
     if (idle) {
         if (take.Activity() != kActivityIdle) {
@@ -112,7 +113,8 @@ void TSampleWindow::MonitorInput() {
         return;
     }
     if (take_->Transport().State() != kTransportIdle || take_->IsBusy()) return;
-    if (monitor_.Start(parts_.services, parts_.devices, monitorRelay_, parts_.settings.inputDevice, take_->Format(), meter_))
+    if (monitor_.Start(parts_.services, parts_.devices, monitorRelay_, parts_.settings.inputDevice, take_->Format(),
+                       meter_))
         status_[kInfo].SetText("Monitoring input");
     UpdateMeters();
 }

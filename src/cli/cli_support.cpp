@@ -171,7 +171,7 @@ bool LoadCliTake(TAppContext& services, const std::string& path, const TCliArgs&
     options.askChannels = [&services, &choice](const std::string& name, int channels, TChannelChoice& chosen) {
         if (choice.pick == TChannelPick::One && choice.channel >= channels) {
             services.ErrorBox(name, " has " + std::to_string(channels) + " channels, no channel " +
-                                         std::to_string(choice.channel + 1) + ".");
+                                        std::to_string(choice.channel + 1) + ".");
             return false;
         }
         chosen = choice;
@@ -233,7 +233,8 @@ bool CheckWriteOptions(const TCliArgs& args, const std::string& out, std::string
     return OutputType(args, out, type, error) && EncodingQuality(args, quality, error);
 }
 
-bool WriteCliOutput(TAppContext& services, const std::string& out, const std::function<bool(const std::filesystem::path&)>& write) {
+bool WriteCliOutput(TAppContext& services, const std::string& out,
+                    const std::function<bool(const std::filesystem::path&)>& write) {
     if (out != "-") return write(out);
     const std::filesystem::path dir = PrivateTempDir("", services);
     const std::filesystem::path file = dir.empty() ? dir : CreateScratchFile(services, dir, "stdout-");

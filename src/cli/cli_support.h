@@ -101,8 +101,8 @@ std::set<std::string> Options(std::initializer_list<std::set<std::string>> sets)
 // Loads a sound file of any type (path "-": a WAVE file from standard input)
 // into a new take in the private temporary directory and marks it whole; the
 // read options come from args.
-bool LoadCliTake(TAppContext& services, const std::string& path, const TCliArgs& args, TCliTake& out, TStatusLine* status,
-                 TCliTakeUse use = TCliTakeUse::Edit);
+bool LoadCliTake(TAppContext& services, const std::string& path, const TCliArgs& args, TCliTake& out,
+                 TStatusLine* status, TCliTakeUse use = TCliTakeUse::Edit);
 
 // The type OUT is written as: --format, else OUT's extension, else WAVE.
 // False with error set for an unknown --format.
@@ -116,7 +116,8 @@ bool EncodingQuality(const TCliArgs& args, double& quality, std::string& error);
 bool SaveCliTake(TSample& take, const std::string& out, const TCliArgs& args, TStatusLine* status);
 // Runs write with a file that goes to standard output afterwards when OUT is
 // "-", else with OUT itself.
-bool WriteCliOutput(TAppContext& services, const std::string& out, const std::function<bool(const std::filesystem::path&)>& write);
+bool WriteCliOutput(TAppContext& services, const std::string& out,
+                    const std::function<bool(const std::filesystem::path&)>& write);
 
 // The options every take command shares: --from, --to, --channels.
 extern const std::set<std::string> kRangeOptions;

@@ -118,8 +118,8 @@ int RunEdit(TAppContext& services, const std::vector<std::string>& argv) {
     if (!ParseEditStep(argv, true, step, error)) return UsageError(error);
     const std::string out = step.args.Positional()[1];
     // copy-range writes OUT itself.
-    return RunStepCommand(services,
-        step.args,
+    return RunStepCommand(
+        services, step.args,
         [&](TCliTake& loaded, TCliStatusLine& status, std::string& failure) {
             return RunEditStep(step, loaded, out, status, failure);
         },

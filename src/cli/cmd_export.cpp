@@ -30,13 +30,14 @@ int RunExport(TAppContext& services, const std::vector<std::string>& argv) {
     TCliStatusLine status;
     TCliTake take;
     if (!LoadCliTake(services, args.Positional()[0], args, take, &status, TCliTakeUse::Read)) return kExitError;
-    return WriteCliOutput(services, out, [&](const std::filesystem::path& path) {
-        std::string note;
-        const bool written =
-            WriteSoundFile(*take.take, choice, path, "Exporting (press escape to cancel) ", &status, &note);
-        if (written) PrintNote(note);
-        return written;
-    })
+    return WriteCliOutput(services, out,
+                          [&](const std::filesystem::path& path) {
+                              std::string note;
+                              const bool written = WriteSoundFile(
+                                  *take.take, choice, path, "Exporting (press escape to cancel) ", &status, &note);
+                              if (written) PrintNote(note);
+                              return written;
+                          })
                ? kExitOk
                : kExitError;
 }

@@ -22,8 +22,8 @@ void List(const TOrphanTake& orphan) {
 
 // Loads the repaired orphan into a take of its own, optionally as it was
 // before its interrupted operation, and saves it as target (never over a file).
-bool SaveRecovered(TAppContext& services, const TOrphanTake& orphan, bool before, const fs::path& dir, const fs::path& target,
-                   TStatusLine& status) {
+bool SaveRecovered(TAppContext& services, const TOrphanTake& orphan, bool before, const fs::path& dir,
+                   const fs::path& target, TStatusLine& status) {
     if (fs::exists(target)) {
         services.ErrorBox(target.string(), " already exists; nothing was written over it.");
         return false;
@@ -62,7 +62,8 @@ int RunRecover(TAppContext& services, const std::vector<std::string>& argv) {
                                          ? orphan.state.source.stem().string()
                                          : std::string("take");
             const fs::path base = fs::path(args.Get("save")) / ("recovered-" + std::to_string(orphan.number) + "-" + stem);
-            bool saved = RepairOrphanTake(services, orphan) && SaveRecovered(services, orphan, false, dir, base.string() + ".wav", status);
+            bool saved = RepairOrphanTake(services, orphan) &&
+                         SaveRecovered(services, orphan, false, dir, base.string() + ".wav", status);
             if (saved && orphan.UndoBeforeInterruption())
                 saved = SaveRecovered(services, orphan, true, dir, base.string() + "-before.wav", status);
             if (saved) DiscardOrphanTake(orphan);

@@ -16,9 +16,11 @@ bool RenderAs(const TPlayList& list, TSample& take, const std::filesystem::path&
     std::string error;
     OutputType(args, out.string(), type, error);
     if (type == TSoundFileType::Wave) return Render(list, take, out);
-    const std::filesystem::path rendered = CreateScratchFile(take.Services(), PrivateTempDir("", take.Services()), "render-");
+    const std::filesystem::path rendered =
+        CreateScratchFile(take.Services(), PrivateTempDir("", take.Services()), "render-");
     TCliTake result;
-    const bool done = !rendered.empty() && Render(list, take, rendered) && LoadCliTake(take.Services(), rendered.string(), args, result, status) &&
+    const bool done = !rendered.empty() && Render(list, take, rendered) &&
+                      LoadCliTake(take.Services(), rendered.string(), args, result, status) &&
                       SaveCliTake(*result.take, out.string(), args, status);
     std::error_code ignored;
     if (!rendered.empty()) std::filesystem::remove(rendered, ignored);
@@ -39,9 +41,9 @@ int RunRender(TAppContext& services, const std::vector<std::string>& args) {
     if (!LoadCliTake(services, parsed.Positional()[1], parsed, take, &status, TCliTakeUse::Read)) return kExitError;
     TPlayList list;
     if (!LoadPlayList(services, list, nullptr, take.take.get(), playlistPath)) return kExitError;
-    return WriteCliOutput(services, out, [&](const std::filesystem::path& path) {
-               return RenderAs(list, *take.take, path, parsed, &status);
-           })
+    return WriteCliOutput(
+               services, out,
+               [&](const std::filesystem::path& path) { return RenderAs(list, *take.take, path, parsed, &status); })
                ? kExitOk
                : kExitError;
 }

@@ -33,7 +33,8 @@ int RunSpectrogram(TAppContext& services, const std::vector<std::string>& args) 
         TSpectrogramOutcome::Complete)
         return kExitError;
     // Grey values are the palette indices.
-    return WritePgm(services, parsed.Positional()[1], int(image.width), int(image.Height()), kPaletteEntries, image.pixels)
+    return WritePgm(services, parsed.Positional()[1], int(image.width), int(image.Height()), kPaletteEntries,
+                    image.pixels)
                ? kExitOk
                : kExitError;
 }

@@ -226,8 +226,8 @@ bool TDataStore::CopyIn(uint32_t offset, const std::filesystem::path& source, ui
         size_ = std::max(size_, uint32_t(storeOffset + n));
         Notify(storeOffset, data, uint32_t(n), data != nullptr);
     };
-    return CopyFileRange(services_, path_, source, int64_t(FileOffset(offset)), int64_t(sourceOffset), count, status, text,
-                         watcher_ ? arrived : TChunkWritten(), Behind());
+    return CopyFileRange(services_, path_, source, int64_t(FileOffset(offset)), int64_t(sourceOffset), count, status,
+                         text, watcher_ ? arrived : TChunkWritten(), Behind());
 }
 
 bool TDataStore::KernelMove(uint32_t source, uint32_t destination, uint32_t count) {

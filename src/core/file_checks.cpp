@@ -30,7 +30,9 @@ bool IsSomethingElse(const fs::path& path) {
     return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
-void ReportNotRegular(TMessages& messages, const fs::path& path) { messages.ErrorBox(path.string(), " is not a regular file."); }
+void ReportNotRegular(TMessages& messages, const fs::path& path) {
+    messages.ErrorBox(path.string(), " is not a regular file.");
+}
 
 // The link is followed only as the kernel's protected_symlinks would: when it
 // does not lie in a sticky, world-writable directory, or belongs to the

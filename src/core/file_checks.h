@@ -19,7 +19,8 @@ int OpenRegularFile(const std::filesystem::path& path, int flags = O_RDONLY, mod
 
 // Reports a file that could not be opened: path + " is not a regular file."
 // when something else lies there, otherwise text + detail.
-void ReportOpenFailure(TMessages& messages, const std::filesystem::path& path, const std::string& text, const std::string& detail);
+void ReportOpenFailure(TMessages& messages, const std::filesystem::path& path, const std::string& text,
+                       const std::string& detail);
 
 // The file that writing to path replaces: symbolic links followed (the link
 // itself stays). Empty after a message when that is not a regular file or a
@@ -32,4 +33,5 @@ std::filesystem::path ResolveOutputFile(TMessages& messages, const std::filesyst
 // Whether target is one of the sources as a file (device and inode, so that
 // links and other spellings count); then reports "Cannot overwrite the source
 // file". Sources that do not exist, or are empty paths, never match.
-bool OverwritesSource(TMessages& messages, const std::filesystem::path& target, std::initializer_list<std::filesystem::path> sources);
+bool OverwritesSource(TMessages& messages, const std::filesystem::path& target,
+                      std::initializer_list<std::filesystem::path> sources);

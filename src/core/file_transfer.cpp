@@ -115,7 +115,8 @@ enum class TCopyResult { Done, Cancelled, WriteError, ReadError };
 // The chunk loop shared by file copies and runs: transfer(n) moves the next n
 // bytes; progress and Escape are looked at between chunks.
 template <class TTransfer>
-TCopyResult CopyChunks(TEventPump& pump, uint64_t count, TStatusLine* status, const std::string& text, TTransfer transfer) {
+TCopyResult CopyChunks(TEventPump& pump, uint64_t count, TStatusLine* status, const std::string& text,
+                       TTransfer transfer) {
     uint64_t k = 0;
     for (; (k + 1) * kCopyChunk < count; ++k) {
         if (const TCopyResult r = transfer(kCopyChunk); r != TCopyResult::Done) return r;
@@ -208,21 +209,21 @@ uint8_t* CopyBuffer(TMessages& messages, TGlobalBlock& block) {
     return buffer;
 }
 
-TCopyResult CopyBetween(TAppContext& services, const TFileRef& destination, const TFileRef& source, uint64_t destinationOffset,
-                        uint64_t sourceOffset, int64_t count, TStatusLine* status, const std::string& text,
-                        uint8_t* buffer, const TChunkWritten& written = {}) {
+TCopyResult CopyBetween(TAppContext& services, const TFileRef& destination, const TFileRef& source,
+                        uint64_t destinationOffset, uint64_t sourceOffset, int64_t count, TStatusLine* status,
+                        const std::string& text, uint8_t* buffer, const TChunkWritten& written = {}) {
     if (count < 0) {
         struct stat st;
         count = ::fstat(source.fd, &st) == 0 ? int64_t(st.st_size) : 0;
     }
     services.PumpPaints();
-    return CopyChunks(services, uint64_t(count), status, text,
-                      TFileToFile(source.fd, sourceOffset, destination, destinationOffset, uint64_t(count), buffer,
-                                  written));
+    return CopyChunks(
+        services, uint64_t(count), status, text,
+        TFileToFile(source.fd, sourceOffset, destination, destinationOffset, uint64_t(count), buffer, written));
 }
 
-TCopyResult RunBetween(TAppContext& services, const TFileRef& destination, uint64_t offset, uint64_t count, uint8_t* buffer,
-                       TStatusLine* status, const std::string& text) {
+TCopyResult RunBetween(TAppContext& services, const TFileRef& destination, uint64_t offset, uint64_t count,
+                       uint8_t* buffer, TStatusLine* status, const std::string& text) {
     services.PumpPaints();
     return CopyChunks(services, count, status, text, [&](size_t n) {
         if (WriteFullyAt(destination.fd, buffer, n, offset) != n) return TCopyResult::WriteError;
@@ -248,9 +249,9 @@ bool Closed(TCopyResult& result, TFd& destination) {
 
 }  // namespace
 
-bool CopyFileRange(TAppContext& services, const fs::path& destination, const fs::path& source, int64_t destinationOffset,
-                   int64_t sourceOffset, int64_t count, TStatusLine* status, const std::string& text,
-                   const TChunkWritten& written, TWriteBehind* writeBehind) {
+bool CopyFileRange(TAppContext& services, const fs::path& destination, const fs::path& source,
+                   int64_t destinationOffset, int64_t sourceOffset, int64_t count, TStatusLine* status,
+                   const std::string& text, const TChunkWritten& written, TWriteBehind* writeBehind) {
     TGlobalBlock block;
     uint8_t* buffer = CopyBuffer(services, block);
     if (!buffer) return false;
@@ -258,36 +259,40 @@ bool CopyFileRange(TAppContext& services, const fs::path& destination, const fs:
     if (!in.Open(services, source)) return false;
     TFd out(OpenDestination(services, destination));
     if (out.Get() < 0) return false;
-    TCopyResult result = CopyBetween(services, {out.Get(), destination, writeBehind}, in.Ref(), Start(destinationOffset),
-                                     Start(sourceOffset), count, status, text, buffer, written);
+    TCopyResult result =
+        CopyBetween(services, {out.Get(), destination, writeBehind}, in.Ref(), Start(destinationOffset),
+                    Start(sourceOffset), count, status, text, buffer, written);
     Closed(result, out);
     return Report(services, result, destination, source);
 }
 
-bool WriteFileRun(TAppContext& services, const fs::path& destination, int64_t offset, int64_t count, uint8_t value, TStatusLine* status,
-                  const std::string& text) {
+bool WriteFileRun(TAppContext& services, const fs::path& destination, int64_t offset, int64_t count, uint8_t value,
+                  TStatusLine* status, const std::string& text) {
     TGlobalBlock block;
     uint8_t* buffer = CopyBuffer(services, block);
     if (!buffer) return false;
     block.Fill(value);
     TFd out(OpenDestination(services, destination));
     if (out.Get() < 0) return false;
-    TCopyResult result =
-        RunBetween(services, {out.Get(), destination}, Start(offset), uint64_t(std::max<int64_t>(count, 0)), buffer, status, text);
+    TCopyResult result = RunBetween(services, {out.Get(), destination}, Start(offset),
+                                    uint64_t(std::max<int64_t>(count, 0)), buffer, status, text);
     Closed(result, out);
     return Report(services, result, destination);
 }
 
-bool CopyFileRange(TAppContext& services, const TFileRef& destination, const TFileRef& source, uint64_t destinationOffset,
-                   uint64_t sourceOffset, int64_t count, TStatusLine* status, const std::string& text) {
+bool CopyFileRange(TAppContext& services, const TFileRef& destination, const TFileRef& source,
+                   uint64_t destinationOffset, uint64_t sourceOffset, int64_t count, TStatusLine* status,
+                   const std::string& text) {
     TGlobalBlock block;
     uint8_t* buffer = CopyBuffer(services, block);
-    return buffer && Report(services, CopyBetween(services, destination, source, destinationOffset, sourceOffset, count, status, text, buffer),
+    return buffer && Report(services,
+                            CopyBetween(services, destination, source, destinationOffset, sourceOffset, count, status,
+                                        text, buffer),
                             destination.name, source.name);
 }
 
-bool WriteFileRun(TAppContext& services, const TFileRef& destination, uint64_t offset, uint64_t count, uint8_t value, TStatusLine* status,
-                  const std::string& text) {
+bool WriteFileRun(TAppContext& services, const TFileRef& destination, uint64_t offset, uint64_t count, uint8_t value,
+                  TStatusLine* status, const std::string& text) {
     TGlobalBlock block;
     uint8_t* buffer = CopyBuffer(services, block);
     if (!buffer) return false;

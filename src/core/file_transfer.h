@@ -27,7 +27,8 @@ uint64_t DiskFree(const std::filesystem::path& path);
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 // A new, empty file with a unique name in dir (prefix + random part); empty
 // path after "Cannot write to " + dir when it cannot be made.
-std::filesystem::path CreateScratchFile(TMessages& messages, const std::filesystem::path& dir, const std::string& prefix);
+std::filesystem::path CreateScratchFile(TMessages& messages, const std::filesystem::path& dir,
+                                        const std::string& prefix);
 // Whether two paths lie on one filesystem (rename works between them).
 bool SameFileSystem(const std::filesystem::path& a, const std::filesystem::path& b);
 
@@ -45,8 +46,8 @@ bool CopyFileRange(TAppContext& services, const std::filesystem::path& destinati
                    int64_t destinationOffset, int64_t sourceOffset, int64_t count, TStatusLine* status,
                    const std::string& text, const TChunkWritten& written = {}, TWriteBehind* writeBehind = nullptr);
 // Writes count bytes of one value at the offset.
-bool WriteFileRun(TAppContext& services, const std::filesystem::path& destination, int64_t offset, int64_t count, uint8_t value,
-                  TStatusLine* status, const std::string& text);
+bool WriteFileRun(TAppContext& services, const std::filesystem::path& destination, int64_t offset, int64_t count,
+                  uint8_t value, TStatusLine* status, const std::string& text);
 
 // An open file and the name that messages about it give.
 struct TFileRef {
@@ -59,10 +60,11 @@ struct TFileRef {
 // The same on files that are open already, so that a caller that copies many
 // pieces opens each file once (count −1: the whole source). Source and
 // destination may be one file when the two ranges do not overlap.
-bool CopyFileRange(TAppContext& services, const TFileRef& destination, const TFileRef& source, uint64_t destinationOffset,
-                   uint64_t sourceOffset, int64_t count, TStatusLine* status, const std::string& text);
-bool WriteFileRun(TAppContext& services, const TFileRef& destination, uint64_t offset, uint64_t count, uint8_t value, TStatusLine* status,
-                  const std::string& text);
+bool CopyFileRange(TAppContext& services, const TFileRef& destination, const TFileRef& source,
+                   uint64_t destinationOffset, uint64_t sourceOffset, int64_t count, TStatusLine* status,
+                   const std::string& text);
+bool WriteFileRun(TAppContext& services, const TFileRef& destination, uint64_t offset, uint64_t count, uint8_t value,
+                  TStatusLine* status, const std::string& text);
 
 // A file opened for reading (a regular file only) for the life of the object.
 class TSourceFile {

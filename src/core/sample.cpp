@@ -9,8 +9,12 @@
 
 TSample::TSample(TAppContext& services, const TPcmFormat* format, int16_t takeNumber,
                  const std::filesystem::path& directory, bool directEdit, bool moveOnSave)
-    : services_(services), store_(services, directory, takeNumber, directEdit), directory_(directory), extremes_(directory, takeNumber, store_),
-      takeNumber_(takeNumber), moveOnSave_(moveOnSave) {
+    : services_(services),
+      store_(services, directory, takeNumber, directEdit),
+      directory_(directory),
+      extremes_(directory, takeNumber, store_),
+      takeNumber_(takeNumber),
+      moveOnSave_(moveOnSave) {
     if (format) SetFormat(*format);
     activityStack_.push_back(kActivityIdle);
     mark_.Push(0, 0);
@@ -42,7 +46,9 @@ void TSample::WriteImageSample(const TPcmFormat& format, uint8_t* data, uint32_t
     else EncodeSample<2>(data + 2 * index, value);
 }
 
-bool TSample::CanHoldFrames(uint64_t frames) const { return CheckWaveDataBytes(services_, frames * format_.blockAlign); }
+bool TSample::CanHoldFrames(uint64_t frames) const {
+    return CheckWaveDataBytes(services_, frames * format_.blockAlign);
+}
 
 bool TSample::SetLength(uint32_t frames) {
     if (!CanHoldFrames(frames)) return false;

@@ -40,8 +40,8 @@ using TReadFrameSpan = TSpanOf<const uint8_t>;
 class TSample {
 public:
     // format null: the take is about to be loaded from a file.
-    TSample(TAppContext& services, const TPcmFormat* format, int16_t takeNumber,
-            const std::filesystem::path& directory, bool directEdit, bool moveOnSave);
+    TSample(TAppContext& services, const TPcmFormat* format, int16_t takeNumber, const std::filesystem::path& directory,
+            bool directEdit, bool moveOnSave);
     ~TSample();
     TSample(const TSample&) = delete;
     TSample& operator=(const TSample&) = delete;

@@ -23,7 +23,8 @@ void Progress(TStatusLine* status, const char* text, uint32_t done, uint32_t tot
 }
 
 // The clipboard's image, read and checked; false after the message.
-bool ReadClipboardImage(TMessages& messages, TClipboard& clipboard, const std::vector<uint8_t>*& image, TWaveInfo& info) {
+bool ReadClipboardImage(TMessages& messages, TClipboard& clipboard, const std::vector<uint8_t>*& image,
+                        TWaveInfo& info) {
     image = clipboard.GetData();
     if (!image) {
         messages.ErrorBox("Error in clipboard data.", "");
@@ -277,8 +278,9 @@ bool TSample::CopyRangeToFile(const fs::path& target, TStatusLine* status) {
     TReplacementFile replacement(services_, target);
     TSourceFile file;
     return replacement.Create() && file.Open(services_, store_.Path()) &&
-           CopyFileRange(services_, replacement.File(), file.Ref(), kWaveHeaderBytes, store_.FileOffset(FrameOffset(mark_.From())),
-                         bytes, status, "Copying to disk (press escape to cancel) ") &&
+           CopyFileRange(services_, replacement.File(), file.Ref(), kWaveHeaderBytes,
+                         store_.FileOffset(FrameOffset(mark_.From())), bytes, status,
+                         "Copying to disk (press escape to cancel) ") &&
            WriteWaveHeader(services_, replacement.Path(), format_, bytes) && replacement.Commit();
 }
 

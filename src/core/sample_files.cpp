@@ -26,7 +26,8 @@ uint32_t WholeFrameBytes(const TWaveInfo& info) {
 }
 
 // Copies the whole of source over target, through a replacement file.
-bool ReplaceWithCopy(TAppContext& services, const fs::path& target, const fs::path& source, TStatusLine* status, const std::string& text) {
+bool ReplaceWithCopy(TAppContext& services, const fs::path& target, const fs::path& source, TStatusLine* status,
+                     const std::string& text) {
     TReplacementFile replacement(services, target);
     TSourceFile in;
     return replacement.Create() && in.Open(services, source) &&

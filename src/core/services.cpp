@@ -16,8 +16,8 @@ bool TEventPump::PumpOne(int16_t takeNumber) {
     // A coarse clock: this runs every few frames of every long loop.
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-    const auto now = std::chrono::steady_clock::time_point(std::chrono::seconds(ts.tv_sec) +
-                                                           std::chrono::nanoseconds(ts.tv_nsec));
+    const auto now =
+        std::chrono::steady_clock::time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
     if (now - lastDispatch_ >= pumpInterval_) {
         lastDispatch_ = now;
         DispatchOneEvent();

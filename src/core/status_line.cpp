@@ -4,7 +4,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-
 std::string TStatusLine::SetText(const std::string& text) {
     if (HasPendingUpdate()) return previous_;
     previous_ = text_;

@@ -205,10 +205,10 @@ bool SaveUndoFrames(TSample& take, int channel, uint32_t from, uint32_t count, c
                     TStatusLine* status) {
     std::error_code ignored;
     fs::remove(file, ignored);
-    const bool saved =
-        channel < 0 ? CopyFileRange(take.Services(), file, take.Store().Path(), 0, take.FrameOffset(from),
-                                    int64_t(count) * take.BlockAlign(), status, kStoringText)
-                    : SaveChannel(take, channel, from, count, file, status);
+    const bool saved = channel < 0
+                           ? CopyFileRange(take.Services(), file, take.Store().Path(), 0, take.FrameOffset(from),
+                                           int64_t(count) * take.BlockAlign(), status, kStoringText)
+                           : SaveChannel(take, channel, from, count, file, status);
     if (!saved) fs::remove(file, ignored);
     return saved;
 }

@@ -264,8 +264,8 @@ void TUndoStore::SaveOverwritten(uint32_t offset, uint32_t bytes) {
         record.file = TakeNextPath();
         saved = SaveUndoFrames(take_, -1, first, count, record.file, nullptr);
     } else {
-        saved = CopyFileRange(take_.Services(), record.file, take_.Store().Path(), int64_t(record.bytes), take_.FrameOffset(first),
-                              int64_t(count) * blockAlign, nullptr, "");
+        saved = CopyFileRange(take_.Services(), record.file, take_.Store().Path(), int64_t(record.bytes),
+                              take_.FrameOffset(first), int64_t(count) * blockAlign, nullptr, "");
     }
     if (!saved) {
         // The recording goes on without a way back.

@@ -63,7 +63,8 @@ bool ReadInfo(TMessages& messages, TRiffFile& file, const std::string& path, TWa
     return false;
 }
 
-bool WriteHeader(TMessages& messages, TRiffFile& file, const std::string& path, const TPcmFormat& format, uint32_t dataSize) {
+bool WriteHeader(TMessages& messages, TRiffFile& file, const std::string& path, const TPcmFormat& format,
+                 uint32_t dataSize) {
     const bool memory = file.IsMemory();
     auto fail = [&](const char* what) {
         if (memory) messages.ErrorBox(std::string(what) + ".", "");
@@ -103,7 +104,9 @@ bool ReadWaveInfo(TMessages& messages, const std::filesystem::path& path, TWaveI
     return ReadInfo(messages, file, path.string(), info);
 }
 
-bool ReadWaveInfo(TMessages& messages, TRiffFile& memoryFile, TWaveInfo& info) { return ReadInfo(messages, memoryFile, "", info); }
+bool ReadWaveInfo(TMessages& messages, TRiffFile& memoryFile, TWaveInfo& info) {
+    return ReadInfo(messages, memoryFile, "", info);
+}
 
 bool ReadWaveHeader(TMessages& messages, const std::filesystem::path& path, TPcmFormat& format, uint32_t& dataSize) {
     TWaveInfo info;
@@ -121,7 +124,8 @@ bool ReadWaveHeader(TMessages& messages, TRiffFile& memoryFile, TPcmFormat& form
     return true;
 }
 
-bool WriteWaveHeader(TMessages& messages, const std::filesystem::path& path, const TPcmFormat& format, uint32_t dataSize) {
+bool WriteWaveHeader(TMessages& messages, const std::filesystem::path& path, const TPcmFormat& format,
+                     uint32_t dataSize) {
     TDiskRiffFile file;
     if (!file.Open(path, TDiskRiffFile::TMode::Update)) {
         messages.ErrorBox("Cannot write to ", path.string());
@@ -178,10 +182,8 @@ bool AcceptTakeFormat(TMessages& messages, TWaveInfo& info, const std::string& s
     what += ", block align " + std::to_string(f.blockAlign);
     const std::string needs = "). A take holds 8 or 16-bit PCM, mono or stereo, at a rate above 0 Hz, "
                               "with a block align of channels × bytes per sample.";
-    if (sourceName.empty())
-        messages.ErrorBox("The clipboard holds sound that Tamsora cannot take (", what + needs);
-    else
-        messages.ErrorBox(sourceName, " cannot be opened (" + what + needs);
+    if (sourceName.empty()) messages.ErrorBox("The clipboard holds sound that Tamsora cannot take (", what + needs);
+    else messages.ErrorBox(sourceName, " cannot be opened (" + what + needs);
     return false;
 }
 

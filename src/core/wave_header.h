@@ -35,7 +35,8 @@ struct TWaveInfo {
 // its path; a memory file's say "Error in clipboard data." (reading).
 bool ReadWaveHeader(TMessages& messages, const std::filesystem::path& path, TPcmFormat& format, uint32_t& dataSize);
 bool ReadWaveHeader(TMessages& messages, TRiffFile& memoryFile, TPcmFormat& format, uint32_t& dataSize);
-bool WriteWaveHeader(TMessages& messages, const std::filesystem::path& path, const TPcmFormat& format, uint32_t dataSize);
+bool WriteWaveHeader(TMessages& messages, const std::filesystem::path& path, const TPcmFormat& format,
+                     uint32_t dataSize);
 bool WriteWaveHeader(TMessages& messages, TRiffFile& memoryFile, const TPcmFormat& format, uint32_t dataSize);
 
 bool ReadWaveInfo(TMessages& messages, const std::filesystem::path& path, TWaveInfo& info);

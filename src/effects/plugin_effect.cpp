@@ -69,8 +69,8 @@ void ReportStop(TMessages& messages, const TPluginInfo& plugin, const TEffectHos
 }
 
 // Starts the plug-in in the host for these lanes; false after a message.
-bool OpenInHost(TMessages& messages, TEffectHost& host, const TPluginInfo& plugin, const std::vector<float>& values, double rate,
-                const TLanes& lanes, int16_t takeNumber) {
+bool OpenInHost(TMessages& messages, TEffectHost& host, const TPluginInfo& plugin, const std::vector<float>& values,
+                double rate, const TLanes& lanes, int16_t takeNumber) {
     TWireWriter request;
     request.U32(uint32_t(plugin.kind)).Str(plugin.id).Str(plugin.location).U32(plugin.descriptorIndex).F64(rate);
     request.U32(lanes.instances).U32(uint32_t(std::min(values.size(), plugin.controls.size())));
@@ -226,16 +226,16 @@ constinit const TEffectDescriptor kPluginEffect = {
     .name = "plugin",
     .options = kPluginOptions,
     .command = TCommand::Plugins,
-    .fromOptions = [](const TEffectValues& v, TSample& take, TPreparedEffect& out, std::string& error) {
-        TPluginChoice choice;
-        if (!DescribePlugin(v.Text("id"), choice.plugin, error)) return false;
-        const double rate = take.Format().samplesPerSec;
-        choice.values = DefaultValues(choice.plugin, rate);
-        for (const std::string& set : v.Texts("set"))
-            if (!SetControlValue(choice.plugin, rate, set, choice.values, error)) return false;
-        return PreparePlugin(take.Services(), choice, out);
-    },
-    .fromSettings = [](const TEffectParameters& p, TSample& take, TPreparedEffect& out) {
-        return PreparePlugin(take.Services(), p.plugin, out);
-    },
+    .fromOptions =
+        [](const TEffectValues& v, TSample& take, TPreparedEffect& out, std::string& error) {
+            TPluginChoice choice;
+            if (!DescribePlugin(v.Text("id"), choice.plugin, error)) return false;
+            const double rate = take.Format().samplesPerSec;
+            choice.values = DefaultValues(choice.plugin, rate);
+            for (const std::string& set : v.Texts("set"))
+                if (!SetControlValue(choice.plugin, rate, set, choice.values, error)) return false;
+            return PreparePlugin(take.Services(), choice, out);
+        },
+    .fromSettings = [](const TEffectParameters& p, TSample& take,
+                       TPreparedEffect& out) { return PreparePlugin(take.Services(), p.plugin, out); },
 };

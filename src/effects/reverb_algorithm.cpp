@@ -101,12 +101,12 @@ std::vector<std::filesystem::path> FindReverbAlgorithmFiles(const std::filesyste
     return files;
 }
 
-bool ListReverbAlgorithms(TMessages& messages, const std::filesystem::path& programDirectory, TReverbAlgorithmList& list) {
+bool ListReverbAlgorithms(TMessages& messages, const std::filesystem::path& programDirectory,
+                          TReverbAlgorithmList& list) {
     std::error_code ec;
     list.directory = programDirectory.empty() ? std::filesystem::current_path(ec) : programDirectory;
     if (!std::filesystem::is_directory(list.directory, ec)) {
-        messages.ErrorBox("Cannot change to the Tamsora directory specified in TAMSO.INI, ",
-                           programDirectory.string());
+        messages.ErrorBox("Cannot change to the Tamsora directory specified in TAMSO.INI, ", programDirectory.string());
         list.directory = std::filesystem::current_path(ec);
     }
     list.names.clear();

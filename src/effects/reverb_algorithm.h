@@ -49,7 +49,8 @@ struct TReverbAlgorithmList {
 // the Tamsora directory specified in TAMSO.INI, " + directory) and the current
 // directory searched instead. False, after "Cannot find any files containing
 // reverb algorithms.", when there is no algorithm file.
-bool ListReverbAlgorithms(TMessages& messages, const std::filesystem::path& programDirectory, TReverbAlgorithmList& list);
+bool ListReverbAlgorithms(TMessages& messages, const std::filesystem::path& programDirectory,
+                          TReverbAlgorithmList& list);
 
 // The list entry to select when the dialog is shown: with no algorithm kept
 // yet (−1) the first whose name begins with "Concert hall 1" (in any case),

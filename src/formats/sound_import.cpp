@@ -273,8 +273,7 @@ bool Decode(TSample& take, const fs::path& path, SNDFILE* file, const SF_INFO& i
                       ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG && MpegEndsInsideAFrame(path));
     if (!take.FinishDecodedLoad(format, uint32_t(bytes), path)) return false;
     take.State().SetSource(path, source.typeName);
-    if (source.cutShort)
-        take.Services().ErrorBox(path.string(), " was cut short: the sound before the cut is opened.");
+    if (source.cutShort) take.Services().ErrorBox(path.string(), " was cut short: the sound before the cut is opened.");
     return true;
 }
 

@@ -104,8 +104,8 @@ private:
     std::vector<float> input_, output_;
 };
 
-bool WriteFrames(TEventPump& pump, SNDFILE* file, TFrameSource& source, int channels, uint32_t length, const std::string& text,
-                 TStatusLine* status, bool& cancelled) {
+bool WriteFrames(TEventPump& pump, SNDFILE* file, TFrameSource& source, int channels, uint32_t length,
+                 const std::string& text, TStatusLine* status, bool& cancelled) {
     std::vector<int16_t> frames;
     while (true) {
         frames.clear();
@@ -156,7 +156,8 @@ bool WriteTypedFile(TSample& take, const TWriteChoice& requested, const fs::path
     info.format = Encoding(choice);
     TSndFile file(sf_open(replacement.Path().c_str(), SFM_WRITE, &info));
     if (!file) {
-        take.Services().ErrorBox("Cannot write to file " + target.string(), " (" + std::string(sf_strerror(nullptr)) + ")");
+        take.Services().ErrorBox("Cannot write to file " + target.string(),
+                                 " (" + std::string(sf_strerror(nullptr)) + ")");
         return false;
     }
     if (TypeInfo(choice.type).lossy) {
@@ -172,10 +173,12 @@ bool WriteTypedFile(TSample& take, const TWriteChoice& requested, const fs::path
     bool cancelled = false, written;
     if (choice.conversion == TRateConversion::Linear) {
         TLinearSource source(take, format);
-        written = WriteFrames(take.Services(), file.get(), source, format.channels, take.Length(), text, status, cancelled);
+        written =
+            WriteFrames(take.Services(), file.get(), source, format.channels, take.Length(), text, status, cancelled);
     } else {
         THighQualitySource source(take, format);
-        written = source.Valid() && WriteFrames(take.Services(), file.get(), source, format.channels, take.Length(), text, status, cancelled);
+        written = source.Valid() && WriteFrames(take.Services(), file.get(), source, format.channels, take.Length(),
+                                                text, status, cancelled);
     }
     take.Store().Close();
     if (cancelled) return false;
@@ -192,7 +195,8 @@ bool WriteTypedFile(TSample& take, const TWriteChoice& requested, const fs::path
 
 bool WriteSoundFile(TSample& take, const TWriteChoice& choice, const fs::path& target, const std::string& text,
                     TStatusLine* status, std::string* note) {
-    return !OverwritesSource(take.Services(), target, {take.SourcePath()}) && WriteTypedFile(take, choice, target, text, status, note);
+    return !OverwritesSource(take.Services(), target, {take.SourcePath()}) &&
+           WriteTypedFile(take, choice, target, text, status, note);
 }
 
 bool SaveSoundFile(TSample& take, TSoundFileType type, double quality, const fs::path& target, TStatusLine* status,

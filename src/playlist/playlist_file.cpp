@@ -83,7 +83,8 @@ bool SavePlayList(TMessages& messages, const TPlayList& list, const std::filesys
     return written;
 }
 
-bool LoadPlayList(TMessages& messages, TPlayList& list, TPlayListWindow* window, TSample* take, const std::filesystem::path& path) {
+bool LoadPlayList(TMessages& messages, TPlayList& list, TPlayListWindow* window, TSample* take,
+                  const std::filesystem::path& path) {
     const int fd = OpenRegularFile(path);
     TFile file(fd >= 0 ? ::fdopen(fd, "rb") : nullptr);
     if (!file) {
@@ -110,7 +111,8 @@ bool LoadPlayList(TMessages& messages, TPlayList& list, TPlayListWindow* window,
         if (!ReadExactly(file.get(), tag, sizeof tag) || !ReadExactly(file.get(), lengthBytes, sizeof lengthBytes))
             return Reject(messages, path, EndsEarly(i, count));
         auto element = ElementForTag(std::string_view(tag, sizeof tag), window, take);
-        if (!element) return Reject(messages, path, ElementName(i) + " has the unknown tag \"" + PrintableTag(tag) + "\"");
+        if (!element)
+            return Reject(messages, path, ElementName(i) + " has the unknown tag \"" + PrintableTag(tag) + "\"");
         const uint16_t length = GetLe16(lengthBytes);
         const std::string named = ElementName(i) + " (\"" + PrintableTag(tag) + "\") ";
         if (length != element->DataBytes())

@@ -18,4 +18,5 @@ bool SavePlayList(TMessages& messages, const TPlayList& list, const std::filesys
 // Replaces the list with the file's elements, whose segments address take.
 // A file that does not fit the format is rejected as a whole with a message
 // naming it, and the list is left as it was.
-bool LoadPlayList(TMessages& messages, TPlayList& list, TPlayListWindow* window, TSample* take, const std::filesystem::path& path);
+bool LoadPlayList(TMessages& messages, TPlayList& list, TPlayListWindow* window, TSample* take,
+                  const std::filesystem::path& path);

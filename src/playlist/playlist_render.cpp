@@ -43,7 +43,9 @@ TRenderPiece PieceOf(const TPlayListElement& element, const TSample& take) {
 bool WritePiece(const TRenderPiece& piece, const TFileRef& out, uint64_t pos, const TSample& take,
                 TSourceFile& takeFile) {
     const uint64_t total = piece.bytes * uint64_t(piece.repeats);
-    if (piece.silence) return WriteFileRun(take.Services(), out, pos, total, take.Format().BytesPerSample() == 1 ? 128 : 0, nullptr, "");
+    if (piece.silence)
+        return WriteFileRun(take.Services(), out, pos, total, take.Format().BytesPerSample() == 1 ? 128 : 0, nullptr,
+                            "");
     if (takeFile.Ref().fd < 0 && !takeFile.Open(take.Services(), take.Store().Path())) return false;
     if (!CopyFileRange(take.Services(), out, takeFile.Ref(), pos, take.Store().FileOffset(uint32_t(piece.sourceOffset)),
                        int64_t(piece.bytes), nullptr, ""))

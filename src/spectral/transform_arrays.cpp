@@ -4,7 +4,10 @@
 #include "spectral/window_function.h"
 
 TTransformArrays::TTransformArrays(TMessages& messages, uint32_t points)
-    : data(messages, points), work(messages, points), twiddles(messages, points), window(messages, points),
+    : data(messages, points),
+      work(messages, points),
+      twiddles(messages, points),
+      window(messages, points),
       points_(points) {
     if (!data.Count() || !work.Count() || !twiddles.Count() || !window.Count()) return;
     if (!data.Lock() || !work.Lock() || !twiddles.Lock() || !MakeTwiddles(twiddles, false) || !window.Lock())

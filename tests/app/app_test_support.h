@@ -101,7 +101,7 @@ struct TTestProgram {
     TClipboardWatcher clipboardWatcher;
 
     TProgramParts Parts() {
-        return {AppTestContext(), settings,       effectSettings, devices,
+        return {AppTestContext(), settings, effectSettings, devices,
                 playlistEvents,   commands, plugins,        clipboardWatcher};
     }
 };

@@ -72,8 +72,9 @@ protected:
     // A window of its own on an empty take, recording or monitoring the sink.
     TSampleWindow& Recorder(const TPcmFormat& format) {
         const std::filesystem::path temp = PrivateTempDir(Settings().temporaryDir, AppTestContext());
-        recorder_ = std::make_unique<TSampleWindow>(Parts(), format, std::filesystem::path(),
-                                                    QStringLiteral("Untitled"), ClaimTestTakeNumber(temp), temp, nullptr);
+        recorder_ =
+            std::make_unique<TSampleWindow>(Parts(), format, std::filesystem::path(), QStringLiteral("Untitled"),
+                                            ClaimTestTakeNumber(temp), temp, nullptr);
         recorder_->show();
         return *recorder_;
     }

@@ -96,7 +96,8 @@ TEST_F(SoundFileWindowTest, MoreThanTwoChannelsAskWhichToKeep) {
 
     WhenModal([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
     const fs::path temp = PrivateTempDir(Settings().temporaryDir, AppTestContext());
-    TSampleWindow cancelled(Parts(), TPcmFormat{}, file, QStringLiteral("six.wav"), ClaimTestTakeNumber(temp), temp, nullptr);
+    TSampleWindow cancelled(Parts(), TPcmFormat{}, file, QStringLiteral("six.wav"), ClaimTestTakeNumber(temp), temp,
+                            nullptr);
     EXPECT_FALSE(cancelled.Valid());
     EXPECT_TRUE(AppTestContext().errors.empty());
 }

@@ -14,7 +14,8 @@ namespace {
 // N-point data, work and twiddle arrays, locked; the twiddles unconjugated
 // unless asked.
 struct TFftArrays {
-    explicit TFftArrays(uint32_t n, bool conjugate = false) : n(n), data(TestServices(), n), work(TestServices(), n), twiddles(TestServices(), n) {
+    explicit TFftArrays(uint32_t n, bool conjugate = false)
+        : n(n), data(TestServices(), n), work(TestServices(), n), twiddles(TestServices(), n) {
         EXPECT_TRUE(MakeTwiddles(twiddles, conjugate));
         EXPECT_TRUE(data.Lock() && work.Lock() && twiddles.Lock());
     }

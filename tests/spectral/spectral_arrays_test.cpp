@@ -22,8 +22,8 @@ class AnalysisArraySize : public ::testing::TestWithParam<TSizeCase> {};
 // Blocks hold at most 65536 bytes: 8192 complex values or 16384 floats.
 TEST_P(AnalysisArraySize, AllocatesUpTo65536Bytes) {
     const TSizeCase c = GetParam();
-    const uint32_t count = c.complex ? TComplexArray(TestServices(), c.count).Count()
-                                       : TFloatArray(TestServices(), c.count).Count();
+    const uint32_t count =
+        c.complex ? TComplexArray(TestServices(), c.count).Count() : TFloatArray(TestServices(), c.count).Count();
     EXPECT_EQ(count, c.fits ? c.count : 0u);
     EXPECT_EQ(TestContext().errors, c.fits ? kNoErrors : kAllocationError);
 }

@@ -58,9 +58,9 @@ const QString kSuffix = QStringLiteral("EQ");
 
 }  // namespace
 
-TEqualizerDialog::TEqualizerDialog(TMessages& messages, TEffectParameters& parameters, uint32_t rate,
-                                   QWidget* parent)
-    : TEffectDialog("EQUALIZERDIALOG", "Equalizer", parent, &parameters), messages_(messages),
+TEqualizerDialog::TEqualizerDialog(TMessages& messages, TEffectParameters& parameters, uint32_t rate, QWidget* parent)
+    : TEffectDialog("EQUALIZERDIALOG", "Equalizer", parent, &parameters),
+      messages_(messages),
       kept_(parameters.equalizer),
       response_(int32_t(rate)) {
     auto* row = new QHBoxLayout;

@@ -12,8 +12,8 @@
 namespace r = dialog_ranges;
 namespace u = value_units;
 
-TReverbDialog::TReverbDialog(TMessages& messages, TEffectParameters& parameters, const std::filesystem::path& algorithmDirectory,
-                             QWidget* parent)
+TReverbDialog::TReverbDialog(TMessages& messages, TEffectParameters& parameters,
+                             const std::filesystem::path& algorithmDirectory, QWidget* parent)
     : TEffectDialog("REVERBDIALOG", "Reverb", parent, &parameters) {
     const TEffectSettings& kept = parameters.kept;
     AddSlider(Body(), 100, "Reverb time (s)", {"0.3 s", "15 s"}, r::kReverbTime, ReverbTimePosition(kept.reverbTime),
@@ -42,5 +42,6 @@ void TReverbDialog::WriteValues(TEffectParameters& p) const {
 constinit const TEffectDialogEntry kReverbDialogEntry = {
     TCommand::Reverb,
     [](QWidget* parent, TEffectParameters& p, const TSample& take, const TSettings& settings, TPreviewPlayer* preview) {
-        return ConfirmedWithPreview<TReverbDialog>(preview, take.Services(), p, settings.ProgramDirectory() / "reverb", parent);
+        return ConfirmedWithPreview<TReverbDialog>(preview, take.Services(), p, settings.ProgramDirectory() / "reverb",
+                                                   parent);
     }};
