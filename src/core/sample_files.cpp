@@ -175,7 +175,11 @@ bool TSample::Export(const TPcmFormat& target, const fs::path& path, TStatusLine
     if (!CheckWaveDataBytes(services_, totalFrames * target.blockAlign)) return false;
     TGlobalBlock block;
     uint8_t* buffer = block.Allocate(kExportBuffer) ? block.Lock() : nullptr;
-    if (!buffer || !store_.Open()) return false;
+    if (!buffer) {
+        services_.ErrorBox("Cannot allocate memory.", "");
+        return false;
+    }
+    if (!store_.Open()) return false;
 
     TReplacementFile replacement(services_, path);
     if (!replacement.Create()) {

@@ -16,6 +16,8 @@ std::filesystem::path PrivateTempDir(const std::string& temporaryDirSetting, TMe
 class TTakeNumbers {
 public:
     explicit TTakeNumbers(TMessages& messages) : messages_(messages) {}
+    TTakeNumbers(const TTakeNumbers&) = delete;
+    TTakeNumbers& operator=(const TTakeNumbers&) = delete;
 
     // The next take number whose temporary file DATA<n>.TMP this call
     // created, exclusively, in dir (dir empty: no file is made). Numbers only
