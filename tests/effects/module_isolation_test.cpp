@@ -4,7 +4,7 @@
 
 #include "effect_test_support.h"
 #include "effects/module.h"
-#include "halting_context.h"
+#include "halt_when_running.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "effects/plugin_catalog.h"
 #include "effects/plugin_controls.h"
 #include "effects/plugin_effect.h"
-#include "halting_context.h"
+#include "halt_when_running.h"
 #include "plugin_dirs.h"
 
 namespace {
