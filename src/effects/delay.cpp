@@ -260,12 +260,9 @@ TAMSORA_SAMPLE_TARGETS bool Chorus(TSample& take, float frequency, uint32_t maxD
     if (!frame.Begin()) return false;
     const TChannelList channels(take);
     const int64_t stop = int64_t(end) - maxDelay - d25;
-    TChorusVoices voices{TRandomLfo(take.Services().Random(), frequency, int32_t(rate)),
-                         TRandomLfo(take.Services().Random(), frequency * 1.1f, int32_t(rate)),
-                         d20,
-                         d25,
-                         int64_t(maxDelay) * 16,
-                         volume};
+    TProgramRandom& random = take.Services().Random();
+    TChorusVoices voices{TRandomLfo(random, frequency, int32_t(rate)),
+                         TRandomLfo(random, frequency * 1.1f, int32_t(rate)), d20, d25, int64_t(maxDelay) * 16, volume};
     const uint32_t ahead = maxDelay + uint32_t(d25) / 16 + 2;
     const auto halted = [&](uint32_t p, int c) {
         return p % kPumpFrames == 0 && frame.Halted(p - start, len - maxDelay, int16_t(c),

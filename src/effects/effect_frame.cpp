@@ -5,8 +5,6 @@
 #include <cstring>
 #include <utility>
 
-#include "core/app_context.h"
-
 TEffectFrame::TEffectFrame(TSample& take, TStatusLine* status, std::string text)
     : take_(take), status_(status), text_(std::move(text)), failures_(take.Store().WriteFailures()) {}
 

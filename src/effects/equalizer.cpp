@@ -436,19 +436,17 @@ constinit const TEffectDescriptor kEqualizerEffect = {
     .undoName = "Equalize",
     .command = TCommand::Equalizer,
     .dialogTemplate = "EQUALIZERDIALOG",
-    .fromOptions =
-        [](const TEffectValues& v, TSample& take, TPreparedEffect& out, std::string&) {
-            const std::string file = v.Text("file");
-            if (!InputFileExists(take.Services(), file)) return false;
-            const TBands bands = ReadEqualizerFile(file);
-            TBandGains gains;
-            for (int k = 0; k < TEqualizerSettings::kBands; ++k) gains[k] = float(PositionGain(bands[k].position));
-            return Ready(out, EqualizeOperation(bands, gains, float(std::pow(10.0, v.Number("overall-db") / 20))));
-        },
-    .fromSettings =
-        [](const TEffectParameters& p, TSample&, TPreparedEffect& out) {
-            return Ready(out, EqualizeOperation(p.equalizer.bands, p.equalizerGains, p.equalizer.overallGain));
-        },
+    .fromOptions = [](const TEffectValues& v, TSample& take, TPreparedEffect& out, std::string&) {
+        const std::string file = v.Text("file");
+        if (!InputFileExists(take.Services(), file)) return false;
+        const TBands bands = ReadEqualizerFile(file);
+        TBandGains gains;
+        for (int k = 0; k < TEqualizerSettings::kBands; ++k) gains[k] = float(PositionGain(bands[k].position));
+        return Ready(out, EqualizeOperation(bands, gains, float(std::pow(10.0, v.Number("overall-db") / 20))));
+    },
+    .fromSettings = [](const TEffectParameters& p, TSample&, TPreparedEffect& out) {
+        return Ready(out, EqualizeOperation(p.equalizer.bands, p.equalizerGains, p.equalizer.overallGain));
+    },
 };
 
 constinit const TEffectDescriptor kLowPassEffect = {

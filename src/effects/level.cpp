@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/app_context.h"
 #include "effect_frame.h"
 #include "effect_settings.h"
 

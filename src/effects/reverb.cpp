@@ -4,7 +4,6 @@
 #include <cmath>
 #include <deque>
 
-#include "core/app_context.h"
 #include "core/sample.h"
 #include "delay.h"
 #include "effect_settings.h"
@@ -107,20 +106,18 @@ constinit const TEffectDescriptor kReverbEffect = {
     .undoName = "Reverb",
     .command = TCommand::Reverb,
     .dialogTemplate = "REVERBDIALOG",
-    .fromOptions =
-        [](const TEffectValues& v, TSample& take, TPreparedEffect& out, std::string&) {
-            const std::string file = v.Text("algorithm");
-            if (!InputFileExists(take.Services(), file)) return false;
-            const TReverbAlgorithm algorithm = ReadReverbAlgorithm(file, float(v.Number("time")));
-            return Ready(out, ReverbOperation(float(v.Number("level")), algorithm));
-        },
+    .fromOptions = [](const TEffectValues& v, TSample& take, TPreparedEffect& out, std::string&) {
+        const std::string file = v.Text("algorithm");
+        if (!InputFileExists(take.Services(), file)) return false;
+        const TReverbAlgorithm algorithm = ReadReverbAlgorithm(file, float(v.Number("time")));
+        return Ready(out, ReverbOperation(float(v.Number("level")), algorithm));
+    },
     // The algorithm the dialog chose, from the directory it listed.
-    .fromSettings =
-        [](const TEffectParameters& p, TSample& take, TPreparedEffect& out) {
-            TReverbAlgorithm algorithm;
-            if (!LoadReverbAlgorithm(take.Services(), p.reverbDirectory, p.kept.reverbAlgorithm, p.kept.reverbTime,
-                                     algorithm))
-                return false;
-            return Ready(out, ReverbOperation(p.kept.reverbLevel, algorithm));
-        },
+    .fromSettings = [](const TEffectParameters& p, TSample& take, TPreparedEffect& out) {
+        TReverbAlgorithm algorithm;
+        if (!LoadReverbAlgorithm(take.Services(), p.reverbDirectory, p.kept.reverbAlgorithm, p.kept.reverbTime,
+                                 algorithm))
+            return false;
+        return Ready(out, ReverbOperation(p.kept.reverbLevel, algorithm));
+    },
 };
