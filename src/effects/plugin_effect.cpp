@@ -226,16 +226,16 @@ constinit const TEffectDescriptor kPluginEffect = {
     .name = "plugin",
     .options = kPluginOptions,
     .command = TCommand::Plugins,
-    .fromOptions =
-        [](const TEffectValues& v, TSample& take, TPreparedEffect& out, std::string& error) {
-            TPluginChoice choice;
-            if (!DescribePlugin(v.Text("id"), choice.plugin, error)) return false;
-            const double rate = take.Format().samplesPerSec;
-            choice.values = DefaultValues(choice.plugin, rate);
-            for (const std::string& set : v.Texts("set"))
-                if (!SetControlValue(choice.plugin, rate, set, choice.values, error)) return false;
-            return PreparePlugin(take.Services(), choice, out);
-        },
-    .fromSettings = [](const TEffectParameters& p, TSample& take,
-                       TPreparedEffect& out) { return PreparePlugin(take.Services(), p.plugin, out); },
+    .fromOptions = [](const TEffectValues& v, TSample& take, TPreparedEffect& out, std::string& error) {
+        TPluginChoice choice;
+        if (!DescribePlugin(v.Text("id"), choice.plugin, error)) return false;
+        const double rate = take.Format().samplesPerSec;
+        choice.values = DefaultValues(choice.plugin, rate);
+        for (const std::string& set : v.Texts("set"))
+            if (!SetControlValue(choice.plugin, rate, set, choice.values, error)) return false;
+        return PreparePlugin(take.Services(), choice, out);
+    },
+    .fromSettings = [](const TEffectParameters& p, TSample& take, TPreparedEffect& out) {
+        return PreparePlugin(take.Services(), p.plugin, out);
+    },
 };
