@@ -149,11 +149,11 @@ TStepResult RunApplyStep(const TApplyStep& step, TCliTake& loaded, TCliStatusLin
 
 namespace {
 
-int RunApply(const std::vector<std::string>& argv) {
+int RunApply(TAppContext& services, const std::vector<std::string>& argv) {
     TApplyStep step;
     std::string error;
     if (!ParseApplyStep(argv, true, step, error)) return UsageError(error);
-    return RunStepCommand(step.args, [&](TCliTake& loaded, TCliStatusLine& status, std::string& failure) {
+    return RunStepCommand(services, step.args, [&](TCliTake& loaded, TCliStatusLine& status, std::string& failure) {
         return RunApplyStep(step, loaded, status, failure);
     });
 }

@@ -50,20 +50,21 @@ TCommandResult CopyRangeAs(TSample& take, const std::filesystem::path& target, c
     double quality;
     std::string error;
     if (!OutputType(args, target.string(), type, error) || !EncodingQuality(args, quality, error)) {
-        Context().ErrorBox("tamsora-cli: ", error);
+        take.Services().ErrorBox("tamsora-cli: ", error);
         return TCommandResult::Failed;
     }
     if (type == TSoundFileType::Wave) return CopyToFileCommand(take, target, &status);
-    if (OverwritesSource(target, {take.SourcePath(), take.Store().Path()})) return TCommandResult::Failed;
-    const std::filesystem::path dir = PrivateTempDir("");
-    const std::filesystem::path range = dir.empty() ? dir : CreateScratchFile(dir, "range-");
+    TAppContext& services = take.Services();
+    if (OverwritesSource(services, target, {take.SourcePath(), take.Store().Path()})) return TCommandResult::Failed;
+    const std::filesystem::path dir = PrivateTempDir("", services);
+    const std::filesystem::path range = dir.empty() ? dir : CreateScratchFile(services, dir, "range-");
     if (range.empty()) return TCommandResult::Failed;
     TRemovedOnTermination removal(range);
     TCommandResult result = CopyToFileCommand(take, range, &status);
     if (result == TCommandResult::Done) {
         TCliTake piece;
         std::string note;
-        const bool written = LoadCliTake(range.string(), TCliArgs(), piece, &status, TCliTakeUse::Read) &&
+        const bool written = LoadCliTake(services, range.string(), TCliArgs(), piece, &status, TCliTakeUse::Read) &&
                              SaveSoundFile(*piece.take, type, quality, target, &status, &note);
         if (written) PrintNote(note);
         result = written ? TCommandResult::Done : TCommandResult::Failed;
@@ -115,7 +116,7 @@ TStepResult RunEditStep(const TEditStep& step, TCliTake& loaded, const std::file
     if (op == "paste-clip" || op == "mix-clip") {
         std::string message;
         if (!PutFileOnClipboard(step.file, clipboard, message)) {
-            Context().ErrorBox(message, "");
+            take.Services().ErrorBox(message, "");
             return TStepResult::Failed;
         }
         take.SetClipboardFlag(true);
@@ -136,7 +137,7 @@ TStepResult RunEditStep(const TEditStep& step, TCliTake& loaded, const std::file
         ReportClipping(clips, status);
     }
     if (op == "paste-file" && result == TCommandResult::Refused) {
-        Context().ErrorBox("Cannot open file ", step.file);
+        take.Services().ErrorBox("Cannot open file ", step.file);
         return TStepResult::Failed;
     }
     if (result == TCommandResult::Failed) return TStepResult::Failed;
@@ -147,14 +148,14 @@ TStepResult RunEditStep(const TEditStep& step, TCliTake& loaded, const std::file
 
 namespace {
 
-int RunEdit(const std::vector<std::string>& argv) {
+int RunEdit(TAppContext& services, const std::vector<std::string>& argv) {
     TEditStep step;
     std::string error;
     if (!ParseEditStep(argv, true, step, error)) return UsageError(error);
     const std::string out = step.args.Positional()[1];
     // copy-range writes OUT itself.
     return RunStepCommand(
-        step.args,
+        services, step.args,
         [&](TCliTake& loaded, TCliStatusLine& status, std::string& failure) {
             return RunEditStep(step, loaded, out, status, failure);
         },

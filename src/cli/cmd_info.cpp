@@ -45,14 +45,14 @@ std::string JsonTags(const TSoundTags& tags) {
     return out + "}";
 }
 
-int RunInfo(const std::vector<std::string>& argv) {
+int RunInfo(TAppContext& services, const std::vector<std::string>& argv) {
     TCliArgs args;
     std::string error;
     if (!args.Parse(argv, kReadOptions, Options({kReadFlags, {"json"}}), error)) return UsageError(error);
     if (args.Positional().size() != 1) return UsageError("info needs exactly one FILE");
     TCliStatusLine status;
     TCliTake take;
-    if (!LoadCliTake(args.Positional()[0], args, take, &status, TCliTakeUse::Read)) return kExitError;
+    if (!LoadCliTake(services, args.Positional()[0], args, take, &status, TCliTakeUse::Read)) return kExitError;
     TSample& t = *take.take;
     const TSoundSource& source = take.source;
     const std::string length = t.FormatSmpte(t.Length(), kSmpteFramesPerSecond);

@@ -6,18 +6,18 @@
 
 namespace {
 
-int RunNoiseProfile(const std::vector<std::string>& args) {
+int RunNoiseProfile(TAppContext& services, const std::vector<std::string>& args) {
     TCliArgs parsed;
     std::string error;
     if (!parsed.Parse(args, Options({kRangeOptions, kReadOptions}), kReadFlags, error)) return UsageError(error);
     if (parsed.Positional().size() != 2) return UsageError("noise-profile needs IN and PROFILE");
     TCliStatusLine status;
     TCliTake take;
-    if (!LoadCliTake(parsed.Positional()[0], parsed, take, &status, TCliTakeUse::Read)) return kExitError;
+    if (!LoadCliTake(services, parsed.Positional()[0], parsed, take, &status, TCliTakeUse::Read)) return kExitError;
     if (!ApplyRangeOptions(parsed, *take.take, error)) return UsageError(error);
     TNoiseProfile profile;
     if (!LearnNoiseProfile(*take.take, profile, error) ||
-        !WriteNoiseProfile(profile, parsed.Positional()[1], error)) {
+        !WriteNoiseProfile(services, profile, parsed.Positional()[1], error)) {
         std::fprintf(stderr, "tamsora-cli: %s\n", error.c_str());
         return kExitError;
     }

@@ -31,7 +31,6 @@ void PrintHelp() {
 
 int main(int argc, char** argv) {
     TCliContext context;
-    SetContext(&context);
     // A full disk or a file-size limit fails the write it stops; TERM, HUP and
     // INT take the temporary files and unfinished outputs with the program.
     IgnoreFileSizeSignal();
@@ -53,7 +52,7 @@ int main(int argc, char** argv) {
                 return kExitOk;
             }
             try {
-                return command.run(args);
+                return command.run(context, args);
             } catch (const std::bad_alloc&) {
                 // The command's takes and unfinished outputs went with the unwinding.
                 std::fprintf(stderr, "Cannot allocate memory.\n");

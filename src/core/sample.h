@@ -15,6 +15,7 @@
 #include "take_state.h"
 #include "wave_header.h"
 
+class TAppContext;
 class TClipboard;
 class TStatusLine;
 
@@ -40,12 +41,14 @@ using TReadFrameSpan = TSpanOf<const uint8_t>;
 class TSample {
 public:
     // format null: the take is about to be loaded from a file.
-    TSample(const TPcmFormat* format, int16_t takeNumber, const std::filesystem::path& directory,
+    TSample(TAppContext& services, const TPcmFormat* format, int16_t takeNumber, const std::filesystem::path& directory,
             bool directEdit, bool moveOnSave);
     ~TSample();
     TSample(const TSample&) = delete;
     TSample& operator=(const TSample&) = delete;
 
+    // The services of the run that made the take.
+    TAppContext& Services() const { return services_; }
     TDataStore& Store() { return store_; }
     const TDataStore& Store() const { return store_; }
     TSampleTransport& Transport() { return transport_; }
@@ -283,6 +286,7 @@ private:
     void FillFromImage(const TPcmFormat& imageFormat, const uint8_t* data, uint32_t from, uint32_t n,
                        TStatusLine* status);
 
+    TAppContext& services_;
     // Declared first, so destroyed last: a running transfer's devices close before the file goes.
     TDataStore store_;
     std::filesystem::path directory_;

@@ -14,6 +14,8 @@
 #include "core/command_id.h"
 #include "plugin_choice.h"
 
+class TMessages;
+
 class TSample;
 class TStatusLine;
 class TPluginCatalog;
@@ -171,7 +173,7 @@ inline bool Ready(TPreparedEffect& out, TEffectOperation run) {
 
 // True when the file an option names exists; otherwise "Cannot open file "
 // and the file are reported.
-bool InputFileExists(const std::string& file);
+bool InputFileExists(TMessages& messages, const std::string& file);
 
 // Everything about one effect that the menu command, the kept settings and
 // tamsora-cli apply share. Each effect family's file defines the descriptors

@@ -158,9 +158,9 @@ bool ParseNoiseProfile(std::string_view text, TNoiseProfile& profile, std::strin
     return true;
 }
 
-bool WriteNoiseProfile(const TNoiseProfile& profile, const std::filesystem::path& path, std::string& error) {
+bool WriteNoiseProfile(TMessages& messages, const TNoiseProfile& profile, const std::filesystem::path& path, std::string& error) {
     const std::string text = FormatNoiseProfile(profile);
-    TReplacementFile file(path);
+    TReplacementFile file(messages, path);
     if (!file.Create()) {
         error = "Cannot write to " + path.string();
         return false;

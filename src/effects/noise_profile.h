@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+class TMessages;
 class TSample;
 
 // The spectrum of a stretch that holds only noise: for each channel the mean
@@ -38,5 +39,5 @@ std::string FormatNoiseProfile(const TNoiseProfile& profile);
 // False with error set on anything but such a file (rate 1 … 999999999, size
 // a power of two 256 … 65536, 1 … 8 channels, finite powers ≥ 0).
 bool ParseNoiseProfile(std::string_view text, TNoiseProfile& profile, std::string& error);
-bool WriteNoiseProfile(const TNoiseProfile& profile, const std::filesystem::path& path, std::string& error);
+bool WriteNoiseProfile(TMessages& messages, const TNoiseProfile& profile, const std::filesystem::path& path, std::string& error);
 bool ReadNoiseProfile(const std::filesystem::path& path, TNoiseProfile& profile, std::string& error);

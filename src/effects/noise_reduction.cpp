@@ -67,7 +67,7 @@ private:
 
 bool ReduceNoise(TSample& take, const TNoiseProfile& profile, const TNoiseReduction& settings, TStatusLine* status) {
     if (profile.rate != take.Format().samplesPerSec) {
-        Context().ErrorBox("The noise profile was learned at " + std::to_string(profile.rate) + " Hz, the take has ",
+        take.Services().ErrorBox("The noise profile was learned at " + std::to_string(profile.rate) + " Hz, the take has ",
                            std::to_string(take.Format().samplesPerSec) + " Hz.");
         return false;
     }

@@ -95,8 +95,9 @@ TEST_F(SoundFileWindowTest, MoreThanTwoChannelsAskWhichToKeep) {
     window_.reset();
 
     WhenModal([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
-    const fs::path temp = PrivateTempDir(Settings().temporaryDir);
-    TSampleWindow cancelled(Parts(), TPcmFormat{}, file, QStringLiteral("six.wav"), ClaimTakeNumber(temp), temp, nullptr);
+    const fs::path temp = PrivateTempDir(Settings().temporaryDir, AppTestContext());
+    TSampleWindow cancelled(Parts(), TPcmFormat{}, file, QStringLiteral("six.wav"), ClaimTestTakeNumber(temp), temp,
+                            nullptr);
     EXPECT_FALSE(cancelled.Valid());
     EXPECT_TRUE(AppTestContext().errors.empty());
 }
@@ -205,10 +206,10 @@ TEST_F(SoundFileWindowTest, ExportOffersTypesQualityAndHighQualityResampling) {
 
 TEST_F(SoundFileWindowTest, TheNewDialogHasNoFileOptions) {
     TPcmFormat format = TPcmFormat::Make(44100, 16, 2);
-    TFormatDialog dialog(TFormatDialog::kNewTemplate, format, nullptr);
+    TFormatDialog dialog(AppTestContext(), TFormatDialog::kNewTemplate, format, nullptr);
     EXPECT_FALSE(FindControl<QComboBox>(&dialog, 109)->isVisibleTo(&dialog));
     TWriteChoice choice;
-    TFormatDialog exportDialog(TFormatDialog::kExportTemplate, format, nullptr, &choice);
+    TFormatDialog exportDialog(AppTestContext(), TFormatDialog::kExportTemplate, format, nullptr, &choice);
     auto* type = FindControl<QComboBox>(&exportDialog, 109);
     EXPECT_TRUE(type->isVisibleTo(&exportDialog));
     type->setCurrentIndex(type->findText(QStringLiteral("MP3")));

@@ -45,13 +45,13 @@ TEST(TakeRecovery, RepairGivesTheHeaderTheFramesTheFileHolds) {
     WriteFileBytes(path, bytes);
     const auto orphans = FindOrphanTakes(dir.Path());
     ASSERT_EQ(orphans.size(), 1u);
-    ASSERT_TRUE(RepairOrphanTake(orphans[0]));
+    ASSERT_TRUE(RepairOrphanTake(TestServices(), orphans[0]));
     TPcmFormat format;
     uint32_t dataSize = 0;
-    ASSERT_TRUE(ReadWaveHeader(path, format, dataSize));
+    ASSERT_TRUE(ReadWaveHeader(TestServices(), path, format, dataSize));
     EXPECT_EQ(dataSize, 300u * 4);
     EXPECT_EQ(FileSizeOf(path), 44u + 1200u);
-    TSample take(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
+    TSample take(TestServices(), nullptr, ClaimTestTakeNumber(dir.Path()), dir.Path(), false, false);
     ASSERT_TRUE(take.Load(path, nullptr));
     EXPECT_EQ(TakeSamples(take), RampSamples(300, 2));
 }
@@ -77,7 +77,7 @@ TEST(TakeRecovery, AFallBackToATemporaryCopyIsHeldToo) {
     image.insert(image.begin() + 36, list.begin(), list.end());
     PutLe32(&image[4], GetLe32(&image[4]) + 12);
     WriteFileBytes(dir / "user.wav", image);
-    TSample take(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), true, false);
+    TSample take(TestServices(), nullptr, ClaimTestTakeNumber(dir.Path()), dir.Path(), true, false);
     ASSERT_TRUE(take.Load(dir / "user.wav", nullptr));
     ASSERT_FALSE(take.Store().DirectEdit());
     EXPECT_TRUE(FindOrphanTakes(dir.Path()).empty());
@@ -177,7 +177,7 @@ TEST(TakeState, ATakeKeepsItsStateFileUpToDate) {
     wave.insert(wave.end(), list.begin(), list.end());
     PutLe32(&wave[4], uint32_t(wave.size() - 8));
     WriteFileBytes(source, wave);
-    TSample take(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
+    TSample take(TestServices(), nullptr, ClaimTestTakeNumber(dir.Path()), dir.Path(), false, false);
     const fs::path path = TTakeState::PathFor(dir.Path(), take.TakeNumber());
     const auto state = [&] {
         TTakeStateData data;
@@ -297,8 +297,8 @@ TEST(TakeRecovery, RestoringGivesBackTheTakeAsItWasBeforeTheInterruptedEffect) {
     const auto orphans = FindOrphanTakes(dir.Path());
     ASSERT_EQ(orphans.size(), 1u);
     ASSERT_TRUE(orphans[0].UndoBeforeInterruption().has_value());
-    TSample take(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
-    ASSERT_TRUE(RepairOrphanTake(orphans[0]));
+    TSample take(TestServices(), nullptr, ClaimTestTakeNumber(dir.Path()), dir.Path(), false, false);
+    ASSERT_TRUE(RepairOrphanTake(TestServices(), orphans[0]));
     ASSERT_TRUE(take.Load(orphans[0].path, nullptr));
     EXPECT_NE(TakeSamples(take), before);
     ASSERT_TRUE(RestoreStateBeforeInterruption(take, orphans[0], nullptr));
@@ -343,8 +343,8 @@ TEST(TakeRecovery, ARecoveredTakeKeepsItsHistory) {
             const auto orphans = FindOrphanTakes(dir.Path());
             ASSERT_EQ(orphans.size(), 1u);
             const TOrphanTake& orphan = orphans[0];
-            ASSERT_TRUE(RepairOrphanTake(orphan));
-            TSample take(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
+            ASSERT_TRUE(RepairOrphanTake(TestServices(), orphan));
+            TSample take(TestServices(), nullptr, ClaimTestTakeNumber(dir.Path()), dir.Path(), false, false);
             ASSERT_TRUE(take.Load(orphan.path, nullptr));
             if (before) {
                 ASSERT_TRUE(RestoreStateBeforeInterruption(take, orphan, nullptr));
@@ -409,9 +409,9 @@ TEST(TakeRecovery, AtExitOnlyTakesWithUnsavedChangesAreKept) {
     EXPECT_TRUE(orphans[0].HoldsUnsavedChanges());
     TPcmFormat format;
     uint32_t dataSize = 0;
-    ASSERT_TRUE(ReadWaveHeader(orphans[0].path, format, dataSize));
+    ASSERT_TRUE(ReadWaveHeader(TestServices(), orphans[0].path, format, dataSize));
     EXPECT_EQ(dataSize, 300u * 4);
-    TSample take(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
+    TSample take(TestServices(), nullptr, ClaimTestTakeNumber(dir.Path()), dir.Path(), false, false);
     ASSERT_TRUE(take.Load(orphans[0].path, nullptr));
     EXPECT_EQ(TakeSamples(take)[400], 1234);
     EXPECT_TRUE(fs::exists(dir / ("undo" + std::to_string(orphans[0].number) + "-1.tmp")));

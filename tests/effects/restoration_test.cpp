@@ -143,7 +143,6 @@ TEST_F(RestorationTest, NoiseProfileNeedsAWholeFrameAndTheTakesRate) {
     take->Mark().Back();
     profile = Learn(*take, 0, kRate);
     profile.rate = 48000;
-    TestContext().Reset();
     EXPECT_FALSE(ReduceNoise(*take, profile, {}, &status));
     ASSERT_EQ(TestContext().errors.size(), 1u);
     EXPECT_EQ(TestContext().errors[0], "The noise profile was learned at 48000 Hz, the take has 44100 Hz.");
