@@ -303,6 +303,7 @@ private:
     // Scroll bar, status texts and the whole waveform after a change of the view.
     TViewUpdate ViewChanged();
     TViewUpdate AfterRemoval();
+    void CollapseMark(uint32_t at);
     TViewUpdate AfterPaste(bool wasEmpty);
     // Moves the current view without a history entry.
     TViewUpdate MoveView(uint32_t from, uint32_t to);

@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QDialog>
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -228,6 +230,44 @@ TEST_F(TDesktopTest, DeleteKeyDeletesTheMarkAndTheClassicKeyStillWorks) {
     Frame().UpdateMenus();
     QTest::keyClick(&window, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(window.Take().Length(), 7000u);
+}
+
+// Delete and Cut leave the empty position where the mark was: pressed again
+// they remove nothing more. Judged by the saved file's length (soxi) and the
+// cut on the clipboard.
+TEST_F(TDesktopTest, DeleteAndCutLeaveNoMarkOverTheSoundThatMovedUp) {
+    for (const Qt::KeyboardModifier modifier : {Qt::NoModifier, Qt::ShiftModifier}) {
+        SCOPED_TRACE(modifier == Qt::ShiftModifier ? "Shift+Delete" : "Delete");
+        TTempDir dir;
+        const fs::path file = WriteStereo(dir / "tone.wav", 10000);
+        ASSERT_TRUE(Frame().OpenFile(file));
+        TSampleWindow& window = *Frame().SampleWindows().front();
+        window.setFocus();
+        QCoreApplication::processEvents();
+        window.ComputeWaveformNow();
+        const int y = window.View().ChannelTop(0) + 20;
+        QTest::mousePress(&window, Qt::LeftButton, {}, QPoint(100, y));
+        QTest::mouseMove(&window, QPoint(300, y));
+        QTest::mouseRelease(&window, Qt::LeftButton, {}, QPoint(300, y));
+        const uint32_t from = window.Take().Mark().From(), marked = window.Take().Mark().Length();
+        ASSERT_GT(marked, 1000u);
+        QTest::keyClick(&window, Qt::Key_Delete, modifier);
+        EXPECT_EQ(window.Take().Mark().From(), from);
+        EXPECT_EQ(window.Take().Mark().Length(), 0u);
+        QTest::keyClick(&window, Qt::Key_Delete, modifier);
+        QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(window.Take().IsModified());
+        const std::string frames = RunProgram({"/usr/bin/soxi", "-s", file.string()}, dir.Path()).out;
+        EXPECT_EQ(std::stoul(frames), 10000u - marked);
+        if (modifier == Qt::ShiftModifier) {
+            EXPECT_EQ(AppTestContext().errors, std::vector<std::string>{"Cannot cut entire take"});
+            const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+            ASSERT_TRUE(data && data->hasFormat(QStringLiteral("audio/wav")));
+            EXPECT_EQ(uint32_t(data->data(QStringLiteral("audio/wav")).size()), 44 + 4 * marked);
+        }
+        Frame().MdiArea().closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(TDesktopTest, KeysAndTheWheelReachTheViewOfTheSampleWindow) {

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTest>
 
 #include <cmath>
 #include <functional>
@@ -300,6 +301,28 @@ TEST_F(TEffectDialogTest, EverySliderHasAValueFieldKeptInStepBothWays) {
             bars += bar->objectName().startsWith(QStringLiteral("id"));
         EXPECT_EQ(fields.size(), bars);
         for (const TSliderField* field : fields) EXPECT_FALSE(field->suffix().trimmed().isEmpty());
+    }
+
+    // Right and Up raise the value that the slider's field shows, Left and
+    // Down lower it, on every slider of every dialog.
+    for (const auto& dialog : dialogs) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        const auto fields = dialog->findChildren<TSliderField*>();
+        const auto fieldSum = [&] {
+            double sum = 0;
+            for (const TSliderField* field : fields) sum += field->value();
+            return sum;
+        };
+        for (QScrollBar* bar : dialog->findChildren<QScrollBar*>()) {
+            if (!bar->objectName().startsWith(QStringLiteral("id"))) continue;
+            bar->setValue((bar->minimum() + bar->maximum()) / 2);
+            for (const auto& [key, sign] : {std::pair{Qt::Key_Right, 1}, {Qt::Key_Up, 1}, {Qt::Key_PageUp, 1},
+                                            {Qt::Key_Left, -1}, {Qt::Key_Down, -1}, {Qt::Key_PageDown, -1}}) {
+                const double before = fieldSum();
+                QTest::keyClick(bar, key);
+                EXPECT_GT(sign * (fieldSum() - before), 0) << bar->objectName().toStdString() << " key " << key;
+            }
+        }
     }
 
     TEchoDialog echo(params, nullptr);
