@@ -236,10 +236,11 @@ bool TMainFrame::NewFile() {
 
 void TMainFrame::OpenFileCommand() {
     StatusLine().SetText("Specify the file to load");
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), SoundDialogStart(parts_.settings),
-                                                      OpenFileFilters());
-    if (!file.isEmpty()) OpenFile(file.toStdString());
-    ShowIdleText();
+    // Several files at once: Ctrl+click or Shift+click, or names typed in quotes.
+    const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Open"),
+                                                            SoundDialogStart(parts_.settings), OpenFileFilters());
+    for (const QString& file : files) OpenFile(file.toStdString());
+    if (files.isEmpty()) ShowIdleText();
 }
 
 bool TMainFrame::OpenFile(const fs::path& path) {

@@ -2,7 +2,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -140,6 +144,62 @@ TEST_F(TFrameCommandTest, OpenStartsInTheDefaultSoundDirectoryOrSaysWhyNot) {
     EXPECT_EQ(AppTestContext().errors,
               std::vector<std::string>{"Cannot change to default directory - " + (dir / "no such folder").string()});
     EXPECT_TRUE(Frame().SampleWindows().isEmpty());
+}
+
+// Clicks the Open button of a file dialog; rejects it when the button does not accept.
+void ClickOpen(QWidget* dialog) {
+    auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_NE(buttons, nullptr);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
+    if (dialog->isVisible()) {
+        ADD_FAILURE() << "the dialog stayed open";
+        qobject_cast<QDialog*>(dialog)->reject();
+    }
+}
+
+// File > Open takes several files: names typed in quotes, or picked with
+// Ctrl+click in the dialog's list.
+TEST_F(TFrameCommandTest, OpenTakesSeveralFilesTypedOrPicked) {
+    TTempDir dir;
+    WriteWave(dir / "one.wav");
+    WriteWave(dir / "two.wav");
+    WriteWave(dir / "three.wav");
+    Settings().defSoundDir = dir.Path().string();
+    WhenModal([](QWidget* dialog) {
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        QTest::keyClicks(name, QStringLiteral("\"one.wav\" \"three.wav\""));
+        ClickOpen(dialog);
+    });
+    Frame().RunCommand(TCommand::Open);
+    EXPECT_EQ(Titles(Frame()), QStringList({"one.wav", "three.wav"}));
+
+    Frame().MdiArea().closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    WhenModal([](QWidget* dialog) {
+        auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_NE(list, nullptr);
+        const auto row = [list](const char* name) {
+            const QModelIndex root = list->rootIndex();
+            for (int r = 0; r < list->model()->rowCount(root); ++r)
+                if (list->model()->index(r, 0, root).data().toString() == QLatin1String(name))
+                    return list->model()->index(r, 0, root);
+            return QModelIndex();
+        };
+        // The dialog's model reads the folder in the background.
+        ASSERT_TRUE(WaitUntil([&] {
+            QCoreApplication::processEvents();
+            return row("two.wav").isValid() && row("three.wav").isValid();
+        }));
+        list->scrollTo(row("two.wav"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row("two.wav")).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          list->visualRect(row("three.wav")).center());
+        ClickOpen(dialog);
+    });
+    Frame().RunCommand(TCommand::Open);
+    EXPECT_EQ(Titles(Frame()), QStringList({"two.wav", "three.wav"}));
+    EXPECT_TRUE(AppTestContext().errors.empty());
 }
 
 TEST_F(TFrameCommandTest, OpeningAMissingFileNamesIt) {
