@@ -136,6 +136,12 @@ void TMainFrame::UpdateMenus() {
     ApplyMenuState(ComputeMenuState(child ? child->MenuInputs() : TMenuInputs{}));
     recentMenu_->setEnabled(!parts_.settings.recentFiles.empty());
     UpdateTitle();
+    const TSampleWindow* window = ActiveSampleWindow();
+    const std::string standing = window ? window->ClipReport() : std::string();
+    if (standing != strip_->StandingText()) {
+        strip_->SetStandingText(standing);
+        ShowIdleText();
+    }
 }
 
 QString TMainFrame::FrameTitle() const {

@@ -194,7 +194,10 @@ void TSampleWindow::ScrollBarMoved(int position) {
 }
 
 void TSampleWindow::ShowClipReport(const std::string& text) {
-    if (!text.empty()) status_[kInfo].SetText(text);
+    view_.SetClipReport(text);
+    ShowStatusTexts();
+    // The frame's status strip shows it too while this window is active.
+    Context().TakeStateChanged();
 }
 
 void TSampleWindow::ShowStatusTexts() {

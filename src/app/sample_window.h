@@ -94,8 +94,10 @@ public:
     TLevelMeterView* MeterView() const { return meterView_; }
     bool Monitoring() const { return monitor_.Running(); }
     // After an effect or a mix: the text of its clip report (empty when
-    // nothing was clamped) replaces the format in the info line.
+    // nothing was clamped) replaces the format in the info line and stands
+    // in the frame's status strip, until the next command.
     void ShowClipReport(const std::string& text);
+    const std::string& ClipReport() const { return view_.ClipReport(); }
 
     // The realtime analyzer that accompanies playback when the
     // "RealtimeSpectrum" setting is 1: open shows a window for the take,

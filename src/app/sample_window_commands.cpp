@@ -45,6 +45,7 @@ bool TSampleWindow::HandleCommand(TCommand command) {
 
 bool TSampleWindow::RunCommand(TCommand command) {
     TStatusLine* info = &status_[kInfo];
+    if (!view_.ClipReport().empty()) ShowClipReport({});
     switch (command) {
         case TCommand::Cut: {
             TWaitCursor wait;

@@ -26,8 +26,11 @@ bool RunEffectWindowCommand(TSampleWindow& window, TCommand command) {
     TEffectUiResult out;
     const TProgramParts& parts = window.Parts();
     if (!RunEffectMenuCommand(&window, command, parts.effectSettings, parts.settings, parts.plugins, parts.devices,
-                              window.Take(), window.UndoStore(), &window.InfoLine(), out))
+                              window.Take(), window.UndoStore(), &window.InfoLine(), out)) {
+        // A measurement's progress text goes, also when the dialog was cancelled.
+        window.Apply({.statusTexts = true});
         return true;
+    }
     TSampleView& view = window.View();
     TViewUpdate update;
     if (out.repaint == TEffectRepaint::Window) {

@@ -200,7 +200,9 @@ TStatusTexts TSampleView::StatusTexts() const {
     texts.mark = RangeText(take_.Mark());
     texts.view = RangeText(view_);
     texts.hasInfo = take_.Activity() == kActivityIdle;
-    if (texts.hasInfo) {
+    if (texts.hasInfo && !clipReport_.empty()) {
+        texts.info = clipReport_;
+    } else if (texts.hasInfo) {
         const TPcmFormat& format = take_.Format();
         texts.info = std::to_string(format.samplesPerSec) + (format.channels == 1 ? " Hz, Mono, " : " Hz, Stereo, ") +
                      std::to_string(format.bitsPerSample) + " Bits";

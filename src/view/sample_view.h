@@ -156,7 +156,13 @@ public:
     TFrameSpan PaintFrames(int left, int right) const;
 
     // ---- Status texts ----
+    // The info text, while the take is idle: the clip report of the last
+    // command, when it had one, else the take's format.
     TStatusTexts StatusTexts() const;
+    // What the last command clamped ("Echo: 13203 samples clipped (0.3 %)"),
+    // empty when it clamped nothing; it stands until the next command.
+    void SetClipReport(std::string text) { clipReport_ = std::move(text); }
+    const std::string& ClipReport() const { return clipReport_; }
     std::string PlayingText(uint32_t position) const;
     std::string RecordingText(uint32_t position) const;
 
@@ -317,6 +323,7 @@ private:
     TRangeHistory view_;
     int framesPerSecond_;
     bool timeRuler_;
+    std::string clipReport_;
     int screenWidth_;
     TWaveformDisplay display_;
 

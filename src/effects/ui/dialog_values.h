@@ -67,8 +67,11 @@ std::string FixedText(double value);
 
 // What the volume and equalizer dialogs say of the marked range's peak (the
 // largest |sample|, 0 … 32768): "Peak: -3.0 dBFS, +3.0 dB reaches 0 dBFS",
-// or "Peak: silence".
-std::string PeakText(int32_t peak);
+// or "Peak: silence". With the gain the dialog's values give (dB), what it
+// makes of the peak: "; +20.0 dB takes it to +9.0 dBFS and clips".
+std::string PeakText(int32_t peak, double gainDb = 0);
+// Whether the gain takes the peak above full scale.
+bool GainClips(int32_t peak, double gainDb);
 
 // "Integrated loudness: -18.3 LUFS", or that it could not be measured.
 std::string LoudnessText(double lufs);

@@ -22,6 +22,7 @@ public:
     TVolumeDialog(TEffectParameters& parameters, QWidget* parent);
 
 protected:
+    void UpdateTexts() override;
     void WriteValues(TEffectParameters& parameters) const override;
 };
 
