@@ -330,8 +330,7 @@ void TMainFrame::OfferRecoveredTakes() {
         }
         const std::string& operation = orphan.InterruptedOperation();
         const std::string what = orphan.Label() + " (" + orphan.format.Describe() + ", " +
-                                 TSample::FormatSmpte(orphan.frames, orphan.format.samplesPerSec,
-                                                      parts_.settings.framesPerSecond) +
+                                 parts_.settings.TimeFormat().Text(orphan.frames, orphan.format.samplesPerSec) +
                                  ")";
         const std::string stopped =
             operation.empty() ? "Tamsora stopped before they were saved." : "Tamsora stopped while " + operation + " ran.";
@@ -422,14 +421,14 @@ void TMainFrame::RunPreferences() {
     const bool timeRuler = settings.timeRuler, undo = settings.undo;
     const uint16_t undoLevels = settings.undoLevels, undoDiskMB = settings.undoDiskMB;
     const bool classicLook = settings.classicLook, tabbedWindows = settings.tabbedWindows;
-    const int16_t fps = settings.framesPerSecond;
+    const TTimeFormat times = settings.TimeFormat();
     if (TPreferencesDialog(settings, this).exec() == QDialog::Accepted) {
         SaveSettings(parts_.settings);
         if (settings.classicLook != classicLook) ApplyLook(settings.classicLook);
         if (settings.tabbedWindows != tabbedWindows) ApplyWindowMode();
         const bool undoChanged =
             settings.undo != undo || settings.undoLevels != undoLevels || settings.undoDiskMB != undoDiskMB;
-        if (settings.timeRuler != timeRuler || settings.framesPerSecond != fps || undoChanged) {
+        if (settings.timeRuler != timeRuler || settings.TimeFormat() != times || undoChanged) {
             for (QMdiSubWindow* sub : mdi_->subWindowList()) {
                 if (auto* window = qobject_cast<TSampleWindow*>(sub->widget()))
                     window->ApplyUndoSettings(settings);

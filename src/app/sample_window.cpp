@@ -56,7 +56,7 @@ TSampleWindow::TSampleWindow(const TProgramParts& parts, const TPcmFormat& forma
       take_(file.empty()
                 ? std::make_unique<TSample>(&format, takeNumber, temporaryDir, false, parts_.settings.directEdit)
                 : std::make_unique<TSample>(nullptr, takeNumber, temporaryDir, parts_.settings.directEdit != 0, false)),
-      view_(*take_, parts_.settings.framesPerSecond, parts_.settings.timeRuler, ScreenWidth()),
+      view_(*take_, parts_.settings.TimeFormat(), parts_.settings.timeRuler, ScreenWidth()),
       status_{TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this),
               TQtStatusLine(this)} {
     setWindowTitle(title);
@@ -228,7 +228,7 @@ void TSampleWindow::resizeEvent(QResizeEvent* event) {
 
 void TSampleWindow::Layout() {
     view_.SetTimeRuler(parts_.settings.timeRuler != 0);
-    view_.SetFramesPerSecond(parts_.settings.framesPerSecond);
+    view_.SetTimeFormat(parts_.settings.TimeFormat());
     view_.SetClientSize(width(), height(), ScrollBarHeight(*this));
     const TRect bar = view_.ScrollBarRect();
     scrollBar_->setGeometry(bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top);
@@ -236,7 +236,7 @@ void TSampleWindow::Layout() {
     meterView_->setGeometry(meter.left, meter.top, meter.right - meter.left, meter.bottom - meter.top);
     const QFontMetrics metrics(TQtStatusLine::MakeFont());
     const TStatusRow row = view_.StatusRow(metrics.horizontalAdvance(QStringLiteral("Markers")),
-                                           metrics.horizontalAdvance(QStringLiteral("00:00:00:00 - 00:00:00:00")));
+                                           metrics.horizontalAdvance(QString::fromStdString(view_.RangeWidthText())));
     for (int line = kMarkLabel; line < kInfo; ++line) status_[line].SetSuspended(!row.allShown);
 }
 

@@ -218,9 +218,9 @@ private:
     TLevelMeterView* meterView_ = nullptr;
     bool valid_ = true;
     bool settingScrollBar_ = false;
-    // The ruler and frame-rate settings the layout was made with.
+    // The ruler and time format settings the layout was made with.
     bool laidOutRuler_ = false;
-    int laidOutFps_ = 0;
+    TTimeFormat laidOutTimes_;
 
     // The waveform and ruler as last drawn, transparent elsewhere; columns
     // layerDirty_ still have to be drawn again.

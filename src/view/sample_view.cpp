@@ -74,8 +74,8 @@ const char* ToolDescription(TToolId id) {
     return "";
 }
 
-TSampleView::TSampleView(TSample& take, int framesPerSecond, bool timeRuler, int screenWidth)
-    : take_(take), framesPerSecond_(framesPerSecond), timeRuler_(timeRuler), screenWidth_(screenWidth) {}
+TSampleView::TSampleView(TSample& take, TTimeFormat timeFormat, bool timeRuler, int screenWidth)
+    : take_(take), timeFormat_(timeFormat), timeRuler_(timeRuler), screenWidth_(screenWidth) {}
 
 void TSampleView::ShowOpening() {
     const uint64_t opening = uint64_t(kOpeningSeconds) * take_.Format().samplesPerSec;
@@ -147,8 +147,13 @@ int TSampleView::PreferredClientHeight(int scrollBarHeight) const {
     return waveHeight + scrollBarHeight + (timeRuler_ ? kRulerHeight : 0) + 52;
 }
 
-TStatusRow TSampleView::StatusRow(int markersWidth, int smpteWidth) const {
-    const int L = markersWidth + 10, V = smpteWidth + 10, W = WaveWidth();
+std::string TSampleView::RangeWidthText() const {
+    const std::string zero = timeFormat_.ZeroText();
+    return zero + " - " + zero;
+}
+
+TStatusRow TSampleView::StatusRow(int markersWidth, int rangeWidth) const {
+    const int L = markersWidth + 10, V = rangeWidth + 10, W = WaveWidth();
     TStatusRow row;
     row.y = WaveHeight() + RulerHeight() + scrollBarHeight_ + 27 + meterHeight_;
     row.allShown = 2 * L + 2 * V + 50 <= W;
@@ -186,14 +191,14 @@ TSampleView::TFrameSpan TSampleView::PaintFrames(int left, int right) const {
 // ---- Status texts ----
 
 std::string TSampleView::RangeText(const TRangeHistory& range) const {
-    return take_.FormatSmpte(range.From(), framesPerSecond_) + " - " + take_.FormatSmpte(range.To(), framesPerSecond_);
+    return timeFormat_.RangeText(range.From(), range.To(), take_.Format().samplesPerSec);
 }
 
 TStatusTexts TSampleView::StatusTexts() const {
     TStatusTexts texts;
     texts.hasInfo = true;
     if (!ShowsSound()) {
-        texts.mark = texts.view = "00:00:00:00 - 00:00:00:00";
+        texts.mark = texts.view = RangeWidthText();
         texts.info = "Nothing is sampled";
         return texts;
     }
@@ -211,11 +216,11 @@ TStatusTexts TSampleView::StatusTexts() const {
 }
 
 std::string TSampleView::PlayingText(uint32_t position) const {
-    return "Playing - " + take_.FormatSmpte(position, framesPerSecond_);
+    return "Playing - " + timeFormat_.Text(position, take_.Format().samplesPerSec);
 }
 
 std::string TSampleView::RecordingText(uint32_t position) const {
-    return "Recording - " + take_.FormatSmpte(position, framesPerSecond_);
+    return "Recording - " + timeFormat_.Text(position, take_.Format().samplesPerSec);
 }
 
 // ---- Overlay ----
@@ -500,7 +505,7 @@ bool TSampleView::PaintWaveform(TWaveformSink& sink, int left, int right) {
     if (!ShowsSound()) return true;
     if (!take_.Store().Open()) return false;
     if (timeRuler_)
-        DrawTimeRuler(sink, view_.From(), view_.To(), kWaveLeft, RulerHeight() + 20, WaveWidth(), framesPerSecond_,
+        DrawTimeRuler(sink, view_.From(), view_.To(), kWaveLeft, RulerHeight() + 20, WaveWidth(), timeFormat_,
                       take_.Format().samplesPerSec);
     if (waveformStale_) {
         const TFrameSpan frames = display_.redrawAll ? TFrameSpan{view_.From(), view_.To()} : PaintFrames(left, right);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/range_history.h"
+#include "core/time_format.h"
 #include "waveform_cache.h"
 
 class TClipboard;
@@ -106,12 +107,13 @@ public:
     static constexpr int kPageSteps = 10;
 
     // screenWidth: the full-screen client width, the columns of the display cache.
-    TSampleView(TSample& take, int framesPerSecond, bool timeRuler, int screenWidth);
+    TSampleView(TSample& take, TTimeFormat timeFormat, bool timeRuler, int screenWidth);
 
     // A new window: at most the first 20 seconds shown, everything marked,
     // both channels selected.
     TViewUpdate Setup();
-    void SetFramesPerSecond(int framesPerSecond) { framesPerSecond_ = framesPerSecond; }
+    void SetTimeFormat(TTimeFormat format) { timeFormat_ = format; }
+    TTimeFormat TimeFormat() const { return timeFormat_; }
     void SetTimeRuler(bool on) { timeRuler_ = on; }
 
     // The take has sound to show: it is not empty, or a recording fills it.
@@ -137,8 +139,11 @@ public:
     TRect ScrollBarRect() const;
     // Bottom of the waveform rows, for redraws of a stretch.
     int WaveformBottom() const { return RulerHeight() + WaveHeight() + 20; }
-    // markersWidth, smpteWidth: widths of "Markers" and "00:00:00:00 - 00:00:00:00" in the status font.
-    TStatusRow StatusRow(int markersWidth, int smpteWidth) const;
+    // markersWidth, rangeWidth: widths of "Markers" and of a range's text
+    // (RangeWidthText) in the status font.
+    TStatusRow StatusRow(int markersWidth, int rangeWidth) const;
+    // A range's text in the time format, as wide as most: for measuring the fields.
+    std::string RangeWidthText() const;
     // The client height at which every channel is kPreferredChannelHeight
     // high under the toolbar and the ruler (when the setting is on), with the
     // scroll bar and the status row below.
@@ -321,7 +326,7 @@ private:
 
     TSample& take_;
     TRangeHistory view_;
-    int framesPerSecond_;
+    TTimeFormat timeFormat_;
     bool timeRuler_;
     std::string clipReport_;
     int screenWidth_;

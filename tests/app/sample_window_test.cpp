@@ -199,6 +199,7 @@ TEST_F(SampleWindowTest, RulerLabelsTheExampleViews) {
     };
     for (const TCase& c : cases) {
         Settings().timeRuler = 1;
+        Settings().smpteTime = true;
         Settings().framesPerSecond = int16_t(c.framesPerSecond);
         TSampleWindow& window = Open(kMono, std::vector<int16_t>(30 * 44100, 0));
         ASSERT_EQ(window.View().WaveWidth(), 600);

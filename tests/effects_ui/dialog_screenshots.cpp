@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
         {"flanger", [&] { return std::make_unique<TFlangerDialog>(parameters, nullptr); }},
         {"chorus", [&] { return std::make_unique<TChorusDialog>(parameters, nullptr); }},
         {"transpose", [&] { return std::make_unique<TTransposeDialog>(parameters, nullptr); }},
-        {"time-stretch", [&] { return std::make_unique<TTimeStretchDialog>(parameters, *take, 25, nullptr); }},
+        {"time-stretch", [&] { return std::make_unique<TTimeStretchDialog>(parameters, *take, TTimeFormat::Clock(), nullptr); }},
         {"stereo-enhancement", [&] { return std::make_unique<TStereoEnhanceDialog>(parameters, nullptr); }},
         {"fade", [&] { return std::make_unique<TFadeDialog>(parameters, nullptr); }},
         {"mix", [&] { return std::make_unique<TMixDialog>(kept, nullptr); }},

@@ -87,10 +87,11 @@ TEST(DialogValues, CompressorRatios) {
 }
 
 TEST(DialogValues, NewDurationOfTheMarkedRange) {
-    EXPECT_EQ(NewDurationText(150, 44100, 44100, 25), "New duration : 00:00:01:12");
-    EXPECT_EQ(NewDurationText(100, 22050, 22050, 30), "New duration : 00:00:01:00");
+    EXPECT_EQ(NewDurationText(150, 44100, 44100, TTimeFormat::Smpte(25)), "New duration : 00:00:01:12");
+    EXPECT_EQ(NewDurationText(100, 22050, 22050, TTimeFormat::Smpte(30)), "New duration : 00:00:01:00");
+    EXPECT_EQ(NewDurationText(150, 44100, 44100, TTimeFormat::Clock()), "New duration : 0:00:01.500");
     // A long range at 200 % does not overflow: 2 × 30 minutes.
-    EXPECT_EQ(NewDurationText(200, 44100u * 1800, 44100, 25), "New duration : 01:00:00:00");
+    EXPECT_EQ(NewDurationText(200, 44100u * 1800, 44100, TTimeFormat::Smpte(25)), "New duration : 01:00:00:00");
 }
 
 TEST(DialogValues, IntervalNames) {

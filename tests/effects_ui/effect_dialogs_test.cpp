@@ -228,7 +228,7 @@ TEST_F(TEffectDialogTest, TransposeFineTuneCentresAndCheckBoxesAreKept) {
 TEST_F(TEffectDialogTest, TimeStretchShowsTheNewDurationOfTheMarkedRange) {
     TTempDir dir;
     auto take = MakeTake(dir.Path(), TPcmFormat::Make(44100, 16, 1), std::vector<int16_t>(44100, 0));
-    TTimeStretchDialog dialog(params, *take, 25, nullptr);
+    TTimeStretchDialog dialog(params, *take, TTimeFormat::Smpte(25), nullptr);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Time Stretching"));
     ExpectSliders(dialog, {{100, 30, 200, 100, 101, "100"}});
     EXPECT_EQ(Text(dialog, 102), QStringLiteral("New duration : 00:00:01:00"));
@@ -289,7 +289,7 @@ TEST_F(TEffectDialogTest, EverySliderHasAValueFieldKeptInStepBothWays) {
     dialogs.push_back(std::make_unique<TChorusDialog>(params, nullptr));
     dialogs.push_back(std::make_unique<TStereoEnhanceDialog>(params, nullptr));
     dialogs.push_back(std::make_unique<TTransposeDialog>(params, nullptr));
-    dialogs.push_back(std::make_unique<TTimeStretchDialog>(params, *take, 25, nullptr));
+    dialogs.push_back(std::make_unique<TTimeStretchDialog>(params, *take, TTimeFormat::Smpte(25), nullptr));
     dialogs.push_back(std::make_unique<TNormalizeDialog>(params, nullptr));
     dialogs.push_back(std::make_unique<TMixDialog>(kept, nullptr));
     dialogs.push_back(std::make_unique<TEqualizerDialog>(params, 44100, nullptr));

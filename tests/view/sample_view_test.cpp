@@ -29,7 +29,7 @@ protected:
         return OpenView();
     }
     TSample& OpenView() {
-        view_ = std::make_unique<TSampleView>(*take_, 25, true, screenWidth_);
+        view_ = std::make_unique<TSampleView>(*take_, TTimeFormat::Smpte(25), true, screenWidth_);
         view_->SetClientSize(kRight, kBottom, kScrollBar);
         view_->Setup();
         return *take_;

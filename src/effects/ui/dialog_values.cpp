@@ -93,9 +93,9 @@ const std::array<const char*, 13>& IntervalNames() {
     return names;
 }
 
-std::string NewDurationText(int position, uint32_t markedLength, uint32_t rate, int framesPerSecond) {
+std::string NewDurationText(int position, uint32_t markedLength, uint32_t rate, TTimeFormat timeFormat) {
     const uint32_t frames = uint32_t(uint64_t(uint32_t(position)) * markedLength / 100);
-    return "New duration : " + TSample::FormatSmpte(frames, rate, framesPerSecond);
+    return "New duration : " + timeFormat.Text(frames, rate);
 }
 
 const std::array<const char*, 13>& BandwidthChoices() {

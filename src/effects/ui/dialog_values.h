@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "core/time_format.h"
+
 // The numbers behind the effect dialogs, without a widget: scroll ranges,
 // starting positions, value texts and what OK makes of the positions.
 
@@ -101,7 +103,7 @@ float CompressorRatio(int button);
 const std::array<const char*, 13>& IntervalNames();
 
 // "New duration : " and the time text of trunc(p × marked length ÷ 100) frames.
-std::string NewDurationText(int position, uint32_t markedLength, uint32_t rate, int framesPerSecond);
+std::string NewDurationText(int position, uint32_t markedLength, uint32_t rate, TTimeFormat timeFormat);
 
 // ---- Equalizer ----
 // The bandwidth list, octaves.

@@ -130,7 +130,7 @@ protected:
 class TTimeStretchDialog : public TEffectDialog {
     Q_OBJECT
 public:
-    TTimeStretchDialog(TEffectParameters& parameters, const TSample& take, int framesPerSecond, QWidget* parent);
+    TTimeStretchDialog(TEffectParameters& parameters, const TSample& take, TTimeFormat timeFormat, QWidget* parent);
 
 protected:
     void UpdateTexts() override;
@@ -139,7 +139,7 @@ protected:
 private:
     uint32_t markedLength_;
     uint32_t rate_;
-    int framesPerSecond_;
+    TTimeFormat timeFormat_;
 };
 
 // "NORMALIZEDIALOG" ("Normalize"): the peak to reach, −30 … 0 dBFS in half
