@@ -135,6 +135,7 @@ void TMainFrame::UpdateMenus() {
     const TFrameChild* child = ActiveChild();
     ApplyMenuState(ComputeMenuState(child ? child->MenuInputs() : TMenuInputs{}));
     recentMenu_->setEnabled(!parts_.settings.recentFiles.empty());
+    for (TSampleWindow* window : SampleWindows()) window->RefreshTitle();
     UpdateTitle();
     const TSampleWindow* window = ActiveSampleWindow();
     const std::string standing = window ? window->ClipReport() : std::string();
@@ -148,7 +149,8 @@ QString TMainFrame::FrameTitle() const {
     const QMdiSubWindow* active = mdi_->activeSubWindow();
     if (!active || !active->widget()) return kProgramName;
     const TFrameChild* child = ActiveChild();
-    const QString unsaved = child && child->HasUnsavedChanges() ? QStringLiteral("*") : QString();
+    const bool star = child && child->HasUnsavedChanges() && !child->TitleShowsChanges();
+    const QString unsaved = star ? QStringLiteral("*") : QString();
     return active->widget()->windowTitle() + unsaved + QStringLiteral(" \u2014 ") + kProgramName;
 }
 
@@ -347,8 +349,10 @@ void TMainFrame::OfferRecoveredTakes() {
         // The recovered sound goes into a take of its own; the leftover files then go.
         const bool directEdit = parts_.settings.directEdit;
         parts_.settings.directEdit = false;
-        TSampleWindow* window =
-            CreateSampleWindow(TPcmFormat{}, orphan.path, QString::fromStdString(orphan.Name() + " (recovered)"));
+        // A take that never had a file is named like a new one.
+        const bool untitled = !orphan.hasState || orphan.state.source.empty();
+        const QString name = untitled ? QStringLiteral("TAKE%1").arg(++takeCounter_) : QString::fromStdString(orphan.Name());
+        TSampleWindow* window = CreateSampleWindow(TPcmFormat{}, orphan.path, name + QStringLiteral(" (recovered)"));
         parts_.settings.directEdit = directEdit;
         if (!window || !window->Valid()) continue;
         const bool restored = before && RestoreStateBeforeInterruption(window->Take(), orphan, &window->InfoLine());
@@ -361,6 +365,7 @@ void TMainFrame::OfferRecoveredTakes() {
         window->Take().SetModified(true);
         window->ForgetFileName();
         DiscardOrphanTake(orphan);
+        UpdateMenus();
     }
 }
 

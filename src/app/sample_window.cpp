@@ -70,8 +70,8 @@ TSampleWindow::TSampleWindow(const TProgramParts& parts, const TPcmFormat& forma
         valid_ = LoadSoundFile(*take_, file, DesktopImportOptions(parts_.settings, this), loadStatus, source_);
         QApplication::restoreOverrideCursor();
         // Files other than plain WAVE ones say in the caption what they hold.
-        if (valid_ && !source_.nativeWave)
-            setWindowTitle(QString::fromStdString(source_.Caption(title_.toStdString())));
+        captionTellsSource_ = valid_ && !source_.nativeWave;
+        RefreshTitle();
     }
     take_->Transport().SetMeter(&meter_);
     CreateControls();
@@ -130,6 +130,16 @@ void TSampleWindow::Activated() { RefreshClipboardFlag(TQtClipboard::HasWave());
 
 bool TSampleWindow::HasUnsavedChanges() const { return take_->IsModified() && !take_->Store().DirectEdit(); }
 
+QString TSampleWindow::Caption(bool withChanges) const {
+    const std::string name = title_.toStdString() + (withChanges && HasUnsavedChanges() ? "*" : "");
+    return QString::fromStdString(captionTellsSource_ ? source_.Caption(name) : name);
+}
+
+void TSampleWindow::RefreshTitle() {
+    const QString caption = Caption(true);
+    if (windowTitle() != caption) setWindowTitle(caption);
+}
+
 bool TSampleWindow::AskHalt() {
     if (!view_.EscapeAsksHalt()) return false;
     if (Context().Ask("Halt all active tasks processing this take ?", false) == TAnswer::Yes) Apply(view_.Halt());
@@ -169,6 +179,7 @@ void TSampleWindow::Apply(const TViewUpdate& u) {
     if (u.scrollBar) SyncScrollBar();
     if (u.statusTexts) ShowStatusTexts();
     if (u.overlay) update(0, 0, width(), bottom);
+    RefreshTitle();
     if (u.toggles) SyncToggles();
 }
 

@@ -69,6 +69,12 @@ public:
     bool HandleCommand(TCommand command) override;
     // The take was changed and is not saved (edits made directly in the file are).
     bool HasUnsavedChanges() const override;
+    bool TitleShowsChanges() const override { return true; }
+    // The take's name, with "*" after it while it has unsaved changes when
+    // withChanges, then what a file other than plain WAVE was opened as.
+    QString Caption(bool withChanges) const;
+    // The window's title is the caption with its changes.
+    void RefreshTitle();
     // Escape: while the take is busy and not recording or playing, asks
     // whether to halt it and halts it on Yes; false when there was nothing
     // to ask.
@@ -199,6 +205,7 @@ private:
     QString title_;
     std::filesystem::path fileName_;
     TSoundSource source_;
+    bool captionTellsSource_ = false;
     // Before the take, whose devices report to it until they are closed.
     // Hands the devices' notifications to this window on the GUI thread.
     TWaveNotifyPoster poster_{*this};

@@ -173,7 +173,8 @@ bool TSampleWindow::SaveIn(TSoundFileType type, double quality) {
         saved = SaveSoundFile(*take_, type, quality, fileName_, &status_[kInfo], &note);
     }
     title_ = QString::fromStdString(fileName_.filename().string());
-    setWindowTitle(title_);
+    captionTellsSource_ = false;
+    RefreshTitle();
     setAccessibleName(title_);
     ShowStatusTexts();
     if (saved) source_ = TSoundSource::Written(type, take_->Format());
@@ -203,7 +204,7 @@ bool TSampleWindow::SaveAs() {
         // The take was not written there: it keeps the name of the file that holds it.
         fileName_ = previous;
         title_ = previousTitle;
-        setWindowTitle(title_);
+        RefreshTitle();
         return false;
     }
     // Edits in place go on in the new file from now on.

@@ -79,9 +79,11 @@ bool RunPlayListCommand(TSampleWindow& window, TCommand command) {
         if (file.empty()) return true;
     }
     const TProgramParts& parts = window.Parts();
-    if (TPlayListWindow* list = TPlayListWindow::Open(*area, window.Take(), window.windowTitle(), parts.devices,
-                                                      parts.settings.outputDevice, parts.playlistEvents, file))
+    if (TPlayListWindow* list = TPlayListWindow::Open(*area, window.Take(), window.Caption(false), parts.devices,
+                                                      parts.settings.outputDevice, parts.playlistEvents, file)) {
+        list->SetTimeFormat(parts.settings.TimeFormat());
         new TPlayListCloser(window, *list);
+    }
     return true;
 }
 

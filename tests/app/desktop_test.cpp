@@ -24,6 +24,7 @@
 
 #include "app/sample_window.h"
 #include "app/status_strip.h"
+#include "playlist/ui/playlist_window.h"
 #include "app_test_support.h"
 #include "core/profile.h"
 #include "core/sample.h"
@@ -57,7 +58,9 @@ TEST_F(TDesktopTest, FrameTitleNamesTheActiveChildAndMarksUnsavedChanges) {
     // Each child keeps its own title; the frame follows the active one.
     NewTake();
     EXPECT_EQ(Frame().windowTitle(), QStringLiteral("TAKE2") + kDash + QStringLiteral("Tamsora"));
-    EXPECT_EQ(take1->windowTitle(), QStringLiteral("TAKE1"));
+    // The window's own title shows the "*" too, in the Window menu and on its tab.
+    EXPECT_EQ(take1->windowTitle(), QStringLiteral("TAKE1*"));
+    EXPECT_EQ(take1->parentWidget()->windowTitle(), QStringLiteral("TAKE1*"));
     Frame().MdiArea().setActiveSubWindow(qobject_cast<QMdiSubWindow*>(take1->parentWidget()));
     EXPECT_EQ(Frame().windowTitle(), QStringLiteral("TAKE1*") + kDash + QStringLiteral("Tamsora"));
     // Maximized and tabbed children leave the frame's title alone.
@@ -268,6 +271,24 @@ TEST_F(TDesktopTest, DeleteAndCutLeaveNoMarkOverTheSoundThatMovedUp) {
         Frame().MdiArea().closeAllSubWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// The playlist commands reach the take of the active spectrogram, and the
+// playlist's columns show times in the time format.
+TEST_F(TDesktopTest, NewPlaylistWhileASpectrogramIsActiveOpensTheTakesPlaylist) {
+    TTempDir dir;
+    ASSERT_TRUE(Frame().OpenFile(WriteStereo(dir / "tone.wav", 22050)));
+    Frame().SampleWindows().front()->Take().Mark().Set(0, 22050);
+    Frame().RunCommand(TCommand::Spectrogram);
+    ASSERT_EQ(ActiveKind(Frame()), TWindowKind::Spectral);
+    ASSERT_TRUE(Frame().Action(TCommand::NewPlaylist)->isEnabled());
+    Frame().Action(TCommand::NewPlaylist)->trigger();
+    ASSERT_EQ(ActiveKind(Frame()), TWindowKind::Playlist);
+    auto* list = qobject_cast<TPlayListWindow*>(Frame().MdiArea().activeSubWindow()->widget());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("Playlist - tone.wav"));
+    EXPECT_EQ(list->ListBox().headerItem()->text(0), QStringLiteral("From"));
+    EXPECT_FALSE(Frame().Action(TCommand::NewPlaylist)->isEnabled());
 }
 
 TEST_F(TDesktopTest, KeysAndTheWheelReachTheViewOfTheSampleWindow) {

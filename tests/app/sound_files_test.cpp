@@ -68,8 +68,10 @@ TEST_F(SoundFileWindowTest, TheCaptionAndTheInfoLineSayWhatTheFileHolds) {
     ASSERT_TRUE(window.Valid());
     EXPECT_EQ(window.windowTitle(), QString::fromUtf8("song.flac \u2014 FLAC 24-bit 96000 Hz, opened as 16-bit"));
     EXPECT_EQ(window.Take().Format(), TPcmFormat::Make(96000, 16, 2));
-    // Closing a changed take names the file, not the description.
+    // The "*" of a change follows the name, before the description.
     window.HandleCommand(TCommand::Mute);
+    EXPECT_EQ(window.windowTitle(), QString::fromUtf8("song.flac* \u2014 FLAC 24-bit 96000 Hz, opened as 16-bit"));
+    // Closing a changed take names the file, not the description.
     AppTestContext().answers = {TAnswer::No};
     EXPECT_TRUE(window.close());
     ASSERT_EQ(AppTestContext().questions.size(), 1u);
