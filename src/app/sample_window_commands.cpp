@@ -87,6 +87,8 @@ bool TSampleWindow::RunCommand(TCommand command) {
         case TCommand::ViewAll: Apply(view_.ViewAll()); return true;
         case TCommand::ViewMarked: Apply(view_.ViewMarked()); return true;
         case TCommand::ViewPrevious: Apply(view_.ViewPrevious()); return true;
+        case TCommand::ZoomIn: Apply(view_.ZoomAtCursor(1)); return true;
+        case TCommand::ZoomOut: Apply(view_.ZoomAtCursor(-1)); return true;
         case TCommand::Zoom:
             Apply(view_.FlipZoom());
             SetZoomCheck();

@@ -40,6 +40,8 @@ const std::array<TMenuCommand, kMenuTableRows> kMenuTable = {{
     {kReadsTake, TCommand::ViewMarked, "View &Marked Section", "View the marked section"},
     {kReadsTake, TCommand::ViewPrevious, "View &Previous", "View the previously viewed section"},
     {kReadsTake, TCommand::Zoom, "&Zoom\tShift+Z", "Toggle zoom mode"},
+    {kReadsTake, TCommand::ZoomIn, "Zoom &In\tCtrl+=", "Show half as much around the cursor"},
+    {kReadsTake, TCommand::ZoomOut, "Zoom &Out\tCtrl+-", "Show twice as much around the cursor"},
     {kSampleIdle, TCommand::Record, "Start &Recording\tCtrl+R", "Start recording"},
     {MC_NEEDS_WINDOW | MC_NOT_CHANGING | MC_NOT_SPECTRAL | MC_NEEDS_CONTENT, TCommand::Play, "Start &Playing\tSpace", "Start playing"},
     {MC_NEEDS_WINDOW | MC_NOT_SPECTRAL, TCommand::Stop, "&Stop", "Stop recording or playback process"},

@@ -427,11 +427,22 @@ TViewUpdate TSampleView::Wheel(int angleX, int angleY, bool zoom, int x) {
         TViewUpdate u = MoveView(uint32_t(moved), uint32_t(moved) + len);
         return u |= UpdateScrollBar();
     }
+    // The frame under the pointer stays where it is.
+    return ZoomAround(std::clamp(ScreenToFrame(x), from, view_.To()), notches);
+}
+
+TViewUpdate TSampleView::ZoomAtCursor(int steps) {
+    if (take_.IsEmpty() || dragging_) return {};
+    const uint32_t cursor = take_.Mark().From();
+    const bool shown = cursor >= view_.From() && cursor <= view_.To();
+    return ZoomAround(shown ? cursor : view_.From() + view_.Length() / 2, steps);
+}
+
+TViewUpdate TSampleView::ZoomAround(uint32_t f, double notches) {
+    const uint32_t n = take_.Length(), len = view_.Length(), from = view_.From();
     const double wanted = std::round(double(len) * std::pow(kZoomStep, -notches));
     const uint32_t newLength = uint32_t(std::clamp(wanted, double(std::min(kMinZoomFrames, n)), double(n)));
     if (newLength == len) return {};
-    // The frame under the pointer stays where it is.
-    const uint32_t f = std::clamp(ScreenToFrame(x), from, view_.To());
     const double share = len == 0 ? 0 : double(f - from) / len;
     const int64_t newFrom = std::clamp<int64_t>(int64_t(f) - int64_t(std::llround(share * newLength)), 0, n - newLength);
     TViewUpdate u = MoveView(uint32_t(newFrom), uint32_t(newFrom) + newLength);

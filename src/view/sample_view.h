@@ -219,7 +219,11 @@ public:
     // with zoom, zooms in (positive) or out by kZoomStep per notch around the
     // frame under client x. Neither adds a view history entry.
     TViewUpdate Wheel(int angleX, int angleY, bool zoom, int x);
-    static constexpr double kZoomStep = 1.25;
+    static constexpr double kZoomStep = 2;
+    // Zoom In (steps 1) and Zoom Out (−1) by kZoomStep a step around the
+    // cursor (the mark's start) where the view shows it, else around the
+    // view's middle; no view history entry.
+    TViewUpdate ZoomAtCursor(int steps);
     // The shortest view zooming reaches.
     static constexpr uint32_t kMinZoomFrames = 16;
 
@@ -318,6 +322,8 @@ private:
     TViewUpdate AfterPaste(bool wasEmpty);
     // Moves the current view without a history entry.
     TViewUpdate MoveView(uint32_t from, uint32_t to);
+    // Zooms by kZoomStep to the power of notches, frame f staying where it is.
+    TViewUpdate ZoomAround(uint32_t f, double notches);
     // The page of the view's length that holds p, without a history entry;
     // limit > 0 keeps it inside the take.
     TViewUpdate PageTo(uint32_t p, uint32_t limit);

@@ -316,7 +316,18 @@ TEST_F(TDesktopTest, KeysAndTheWheelReachTheViewOfTheSampleWindow) {
     QWheelEvent zoom(at, window.mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
                      Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(&window, &zoom);
-    EXPECT_EQ(window.View().View().Length(), uint32_t(std::round(length / 1.25)));
+    EXPECT_EQ(window.View().View().Length(), length / 2);
+    // Ctrl+= and Ctrl+- zoom by 2 around the cursor, Ctrl+0 shows everything.
+    window.Take().Mark().Set(window.View().View().From() + 1000, window.View().View().From() + 1000);
+    const uint32_t cursor = window.Take().Mark().From();
+    QTest::keyClick(&window, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(window.View().View().Length(), length / 4);
+    EXPECT_TRUE(window.View().View().From() <= cursor && cursor <= window.View().View().To());
+    QTest::keyClick(&window, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(&window, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(window.View().View().Length(), length);
+    QTest::keyClick(&window, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(window.View().View().Length(), window.Take().Length());
 }
 
 TEST_F(TDesktopTest, EscapeInAnyWindowOfTheFrameAsksToHaltTheBusyTake) {
