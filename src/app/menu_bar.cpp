@@ -23,6 +23,7 @@ QList<QKeySequence> CommandShortcuts(TCommand command) {
         case C::Open: return {QKeySequence(Qt::CTRL | Qt::Key_O)};
         case C::New: return {QKeySequence(Qt::CTRL | Qt::Key_N)};
         case C::Save: return {QKeySequence(Qt::CTRL | Qt::Key_S)};
+        case C::SaveAs: return {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)};
         case C::Close: return {QKeySequence(Qt::CTRL | Qt::Key_W)};
         case C::Cut: return {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)};
         case C::Copy: return {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)};

@@ -188,8 +188,11 @@ private:
     // when the user declined to overwrite an existing file.
     // The filters (the first selected unless *type says otherwise) give the
     // default suffix; with type, it is set to the type of the chosen filter.
+    // proposed, when given, is where the dialog starts and the name it fills in.
+    // A typed name with one of the suffixes selects that suffix's filter.
     std::filesystem::path AskFileName(const QString& caption, bool save, const QStringList& filters = {},
-                                      const QStringList& suffixes = {}, int* selected = nullptr);
+                                      const QStringList& suffixes = {}, int* selected = nullptr,
+                                      const std::filesystem::path& proposed = {});
     // Closes the MDI child, once any operation of this window has returned.
     void CloseWhenIdle();
 

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTimer>
 
@@ -132,10 +133,12 @@ void TSampleWindow::Mix() {
 }
 
 fs::path TSampleWindow::AskFileName(const QString& caption, bool save, const QStringList& filters,
-                                    const QStringList& suffixes, int* selected) {
+                                    const QStringList& suffixes, int* selected, const fs::path& proposed) {
     const QStringList names = filters.isEmpty() ? QStringList{QStringLiteral("WAVE (*.wav *.WAV)")} : filters;
     const QStringList extensions = suffixes.isEmpty() ? QStringList{QStringLiteral("wav")} : suffixes;
-    QFileDialog dialog(this, caption, SoundDialogStart(parts_.settings));
+    QFileDialog dialog(this, caption,
+                       proposed.empty() ? SoundDialogStart(parts_.settings)
+                                        : QString::fromStdString(proposed.parent_path().string()));
     dialog.setNameFilters(names);
     const int first = selected && *selected >= 0 && *selected < names.size() ? *selected : 0;
     dialog.selectNameFilter(names[first]);
@@ -151,6 +154,16 @@ fs::path TSampleWindow::AskFileName(const QString& caption, bool save, const QSt
         const int index = names.indexOf(filter);
         if (index >= 0 && index < extensions.size()) dialog.setDefaultSuffix(extensions[index]);
     });
+    if (!proposed.empty()) dialog.selectFile(QString::fromStdString(proposed.filename().string()));
+    // The filter follows the extension of the name as it is typed.
+    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        connect(name, &QLineEdit::textEdited, &dialog, [&](const QString& text) {
+            const int index = int(extensions.indexOf(QFileInfo(text).suffix().toLower()));
+            if (index >= 0 && index < names.size() && dialog.selectedNameFilter() != names[index]) {
+                dialog.selectNameFilter(names[index]);
+                dialog.setDefaultSuffix(extensions[index]);
+            }
+        });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     if (selected) *selected = int(names.indexOf(dialog.selectedNameFilter()));
     const fs::path path = dialog.selectedFiles().front().toStdString();
@@ -193,7 +206,9 @@ bool TSampleWindow::SaveAs() {
     // The type the take came from is proposed, else WAVE.
     const auto current = std::find(types.types.begin(), types.types.end(), source_.type.value_or(TSoundFileType::Wave));
     int selected = current == types.types.end() ? 0 : int(current - types.types.begin());
-    const fs::path chosen = AskFileName(QStringLiteral("File Save As"), true, types.filters, types.suffixes, &selected);
+    // It starts in the file's folder with its name filled in.
+    const fs::path chosen =
+        AskFileName(QStringLiteral("File Save As"), true, types.filters, types.suffixes, &selected, fileName_);
     if (chosen.empty()) return false;
     // A known extension decides the type, else the chosen filter.
     const TSoundFileType type =

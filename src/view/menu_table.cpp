@@ -16,7 +16,7 @@ constexpr uint16_t kReadsTake = MC_NEEDS_WINDOW | MC_NOT_CHANGING | MC_NOT_PLAYL
 
 const std::array<TMenuCommand, kMenuTableRows> kMenuTable = {{
     {MC_NEEDS_WINDOW | MC_NOT_BUSY | MC_NOT_SPECTRAL | MC_NEEDS_CONTENT, TCommand::Save, "&Save\tCtrl+S", "Save this recording"},
-    {kChangesTake, TCommand::SaveAs, "Save &As...", "Save this recording with a different name"},
+    {kChangesTake, TCommand::SaveAs, "Save &As...\tCtrl+Shift+S", "Save this recording with a different name"},
     {MC_NEEDS_WINDOW | MC_NOT_BUSY | MC_NOT_SPECTRAL | MC_NEEDS_CONTENT, TCommand::Export, "&Export...", "Export recording to another file with a another recording format"},
     {kChangesTake, TCommand::Cut, "Cu&t\tCtrl+X", "Remove marked section after copying it to the clipboard"},
     {kReadsTake, TCommand::Copy, "C&opy\tCtrl+C", "Copy marked section  to the clipboard"},
