@@ -24,6 +24,7 @@
 
 #include "widgets/control_names.h"
 #include "widgets/qt_status_line.h"
+#include "app/menu_bar.h"
 #include "app/sample_window.h"
 #include "app/status_strip.h"
 #include "app_test_support.h"
@@ -280,6 +281,23 @@ TEST_F(TFrameCommandTest, HelpShowsOurPages) {
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
     EXPECT_TRUE(help->toPlainText().contains(QStringLiteral("Tamsora Help Index")));
+    // The index tells of every command the menus hold today, by its name.
+    const QString text = help->toPlainText();
+    for (const TPopupMenu& popup : kFullMenu)
+        for (const TCommand command : popup.items) {
+            if (command == kMenuSeparator) continue;
+            const QString name = QString::fromLatin1(FindMenuCommand(command)->text)
+                                     .section(QLatin1Char('\t'), 0, 0)
+                                     .remove(QLatin1Char('&'))
+                                     .remove(QStringLiteral("..."))
+                                     .trimmed();
+            EXPECT_TRUE(text.contains(name, Qt::CaseInsensitive)) << name.toStdString();
+        }
+    // And of what the old pages left out.
+    for (const char* topic : {"meters", "Monitor input", "Preview", "Normalize", "plug-ins", "History", "recover",
+                              "FLAC", "0:01:05.500"})
+        EXPECT_TRUE(text.contains(QLatin1String(topic), Qt::CaseInsensitive)) << topic;
+    EXPECT_FALSE(text.contains(QStringLiteral("loads a PCM WAVE file")));
     Frame().RunCommand(TCommand::HelpOnHelp);
     EXPECT_TRUE(help->toPlainText().contains(QStringLiteral("Using Tamsora Help")));
 }
