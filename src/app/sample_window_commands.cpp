@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QMdiSubWindow>
 #include <QTimer>
 
@@ -154,9 +155,15 @@ fs::path TSampleWindow::AskFileName(const QString& caption, bool save, const QSt
         const int index = names.indexOf(filter);
         if (index >= 0 && index < extensions.size()) dialog.setDefaultSuffix(extensions[index]);
     });
-    if (!proposed.empty()) dialog.selectFile(QString::fromStdString(proposed.filename().string()));
+    // The name is filled in without selecting the file in the list: a
+    // selection there would win over a name the user then types.
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name && !proposed.empty()) {
+        const QSignalBlocker quiet(name);
+        name->setText(QString::fromStdString(proposed.filename().string()));
+    }
     // The filter follows the extension of the name as it is typed.
-    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+    if (name)
         connect(name, &QLineEdit::textEdited, &dialog, [&](const QString& text) {
             const int index = int(extensions.indexOf(QFileInfo(text).suffix().toLower()));
             if (index >= 0 && index < names.size() && dialog.selectedNameFilter() != names[index]) {

@@ -29,6 +29,7 @@ using TClippingTest = TFrameTest;
 void TypeValue(QWidget* dialog, int id, const QString& text) {
     auto* field = FindControl<TSliderField>(dialog, id);
     ASSERT_NE(field, nullptr);
+    QApplication::setActiveWindow(dialog);
     field->setFocus();
     QLineEdit* edit = field->findChild<QLineEdit*>();
     edit->selectAll();

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -147,11 +149,32 @@ TEST_F(TFrameCommandTest, OpenStartsInTheDefaultSoundDirectoryOrSaysWhyNot) {
     EXPECT_TRUE(Frame().SampleWindows().isEmpty());
 }
 
+// The row of the file dialog's list that names the file; waits until the
+// dialog has read its folder in the background.
+QModelIndex ListRow(QListView& list, const char* name) {
+    QModelIndex found;
+    EXPECT_TRUE(WaitUntil([&] {
+        QCoreApplication::processEvents();
+        const QModelIndex root = list.rootIndex();
+        for (int r = 0; r < list.model()->rowCount(root); ++r)
+            if (list.model()->index(r, 0, root).data().toString() == QLatin1String(name))
+                found = list.model()->index(r, 0, root);
+        return found.isValid();
+    })) << name;
+    return found;
+}
+
 // Clicks the Open button of a file dialog; rejects it when the button does not accept.
 void ClickOpen(QWidget* dialog) {
     auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
     ASSERT_NE(buttons, nullptr);
-    QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
+    QPushButton* open = buttons->button(QDialogButtonBox::Open);
+    // The button waits for the dialog to have read the folder.
+    EXPECT_TRUE(WaitUntil([open] {
+        QCoreApplication::processEvents();
+        return open->isEnabled();
+    }));
+    QTest::mouseClick(open, Qt::LeftButton);
     if (dialog->isVisible()) {
         ADD_FAILURE() << "the dialog stayed open";
         qobject_cast<QDialog*>(dialog)->reject();
@@ -168,8 +191,12 @@ TEST_F(TFrameCommandTest, OpenTakesSeveralFilesTypedOrPicked) {
     Settings().defSoundDir = dir.Path().string();
     WhenModal([](QWidget* dialog) {
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(name, nullptr);
+        auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_TRUE(name && list);
+        ListRow(*list, "three.wav");
         QTest::keyClicks(name, QStringLiteral("\"one.wav\" \"three.wav\""));
+        // The completion list that typing opened goes first, as a click beside it would close it.
+        if (name->completer() && name->completer()->popup()->isVisible()) name->completer()->popup()->hide();
         ClickOpen(dialog);
     });
     Frame().RunCommand(TCommand::Open);
@@ -180,18 +207,7 @@ TEST_F(TFrameCommandTest, OpenTakesSeveralFilesTypedOrPicked) {
     WhenModal([](QWidget* dialog) {
         auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
         ASSERT_NE(list, nullptr);
-        const auto row = [list](const char* name) {
-            const QModelIndex root = list->rootIndex();
-            for (int r = 0; r < list->model()->rowCount(root); ++r)
-                if (list->model()->index(r, 0, root).data().toString() == QLatin1String(name))
-                    return list->model()->index(r, 0, root);
-            return QModelIndex();
-        };
-        // The dialog's model reads the folder in the background.
-        ASSERT_TRUE(WaitUntil([&] {
-            QCoreApplication::processEvents();
-            return row("two.wav").isValid() && row("three.wav").isValid();
-        }));
+        const auto row = [list](const char* name) { return ListRow(*list, name); };
         list->scrollTo(row("two.wav"));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row("two.wav")).center());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
