@@ -247,7 +247,7 @@ void TSampleWindow::Layout() {
     meterView_->setGeometry(meter.left, meter.top, meter.right - meter.left, meter.bottom - meter.top);
     const QFontMetrics metrics(TQtStatusLine::MakeFont());
     const TStatusRow row = view_.StatusRow(metrics.horizontalAdvance(QStringLiteral("Markers")),
-                                           metrics.horizontalAdvance(QString::fromStdString(view_.RangeWidthText())));
+                                           metrics.horizontalAdvance(QString::fromStdString(view_.ZeroRangeText())));
     for (int line = kMarkLabel; line < kInfo; ++line) status_[line].SetSuspended(!row.allShown);
 }
 

@@ -21,6 +21,4 @@ struct TTimeFormat {
     std::string Text(uint64_t frame, uint32_t samplesPerSec) const;
     // A range: "from - to".
     std::string RangeText(uint64_t from, uint64_t to, uint32_t samplesPerSec) const;
-    // The text of the start, as wide as most others: for measuring a field.
-    std::string ZeroText() const { return UnitsText(0); }
 };

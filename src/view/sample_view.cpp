@@ -147,10 +147,7 @@ int TSampleView::PreferredClientHeight(int scrollBarHeight) const {
     return waveHeight + scrollBarHeight + (timeRuler_ ? kRulerHeight : 0) + 52;
 }
 
-std::string TSampleView::RangeWidthText() const {
-    const std::string zero = timeFormat_.ZeroText();
-    return zero + " - " + zero;
-}
+std::string TSampleView::ZeroRangeText() const { return timeFormat_.RangeText(0, 0, 1); }
 
 TStatusRow TSampleView::StatusRow(int markersWidth, int rangeWidth) const {
     const int L = markersWidth + 10, V = rangeWidth + 10, W = WaveWidth();
@@ -198,7 +195,7 @@ TStatusTexts TSampleView::StatusTexts() const {
     TStatusTexts texts;
     texts.hasInfo = true;
     if (!ShowsSound()) {
-        texts.mark = texts.view = RangeWidthText();
+        texts.mark = texts.view = ZeroRangeText();
         texts.info = "Nothing is sampled";
         return texts;
     }

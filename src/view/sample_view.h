@@ -140,10 +140,11 @@ public:
     // Bottom of the waveform rows, for redraws of a stretch.
     int WaveformBottom() const { return RulerHeight() + WaveHeight() + 20; }
     // markersWidth, rangeWidth: widths of "Markers" and of a range's text
-    // (RangeWidthText) in the status font.
+    // (ZeroRangeText) in the status font.
     TStatusRow StatusRow(int markersWidth, int rangeWidth) const;
-    // A range's text in the time format, as wide as most: for measuring the fields.
-    std::string RangeWidthText() const;
+    // The empty range at the start in the time format, as wide as the texts
+    // of most ranges: what an empty take shows, and the measure of the fields.
+    std::string ZeroRangeText() const;
     // The client height at which every channel is kPreferredChannelHeight
     // high under the toolbar and the ruler (when the setting is on), with the
     // scroll bar and the status row below.
