@@ -83,6 +83,12 @@ int main(int argc, char** argv) {
 
     const std::pair<const char*, std::function<std::unique_ptr<QDialog>()>> dialogs[] = {
         {"volume", [&] { return std::make_unique<TVolumeDialog>(parameters, nullptr); }},
+        {"volume-clipping",
+         [&] {
+             auto dialog = std::make_unique<TVolumeDialog>(parameters, nullptr);
+             FindControl<QScrollBar>(dialog.get(), 100)->setValue(12);  // +6 dB on a peak of -3 dBFS
+             return dialog;
+         }},
         {"compressor", [&] { return std::make_unique<TCompressorDialog>(parameters, nullptr); }},
         {"echo", [&] { return std::make_unique<TEchoDialog>(parameters, nullptr); }},
         {"reverb",
