@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         gains[i] = float(PositionGain(bands[i].position));
     }
     const auto take = MakeFuzzTake(256, 2);
-    TContextProgress quiet(Context(), nullptr, 0);
+    TContextProgress quiet(take->Services(), nullptr, 0);
     Equalize(*take, centres, bandwidths, gains, 6, 1.0f, quiet);
     return 0;
 }

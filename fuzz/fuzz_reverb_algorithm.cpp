@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         algorithm.allPassCount < 0 || algorithm.allPassCount > TReverbAlgorithm::kMaxFilters)
         std::abort();
     const auto take = MakeFuzzTake(256, 2);
-    TContextProgress quiet(Context(), nullptr, 0);
+    TContextProgress quiet(take->Services(), nullptr, 0);
     Reverb(*take, 0.5f, algorithm, quiet);
     return 0;
 }

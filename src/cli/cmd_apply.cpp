@@ -137,9 +137,13 @@ TStepResult RunApplyStep(const TApplyStep& step, TCliTake& loaded, TCliStatusLin
     const bool changesFrames = take.Mark().Length() > 0;
     const uint64_t recorded = undo.Recorded();
     TClipReport clips;
-    TContextProgress progress(Context(), &status, take.TakeNumber());
+    TContextProgress progress(take.Services(), &status, take.TakeNumber());
     const TCommandResult result = RunPreparedEffect(*step.effect, prepared, take, undo, progress, &clips);
     ReportClipping(clips, status);
+    if (prepared.report && !prepared.report->empty()) {
+        status.EndLine();
+        std::fprintf(stderr, "%s\n", prepared.report->c_str());
+    }
     if (result != TCommandResult::Done) return TStepResult::Failed;
     if (step.args.Has("then-undo") && !UndoAsAsked(take, undo, changesFrames, recorded)) return TStepResult::Failed;
     return TStepResult::Done;
@@ -147,11 +151,11 @@ TStepResult RunApplyStep(const TApplyStep& step, TCliTake& loaded, TCliStatusLin
 
 namespace {
 
-int RunApply(const std::vector<std::string>& argv) {
+int RunApply(TAppContext& services, const std::vector<std::string>& argv) {
     TApplyStep step;
     std::string error;
     if (!ParseApplyStep(argv, true, step, error)) return UsageError(error);
-    return RunStepCommand(step.args, [&](TCliTake& loaded, TCliStatusLine& status, std::string& failure) {
+    return RunStepCommand(services, step.args, [&](TCliTake& loaded, TCliStatusLine& status, std::string& failure) {
         return RunApplyStep(step, loaded, status, failure);
     });
 }

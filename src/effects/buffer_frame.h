@@ -90,7 +90,7 @@ public:
         WriteSample(frame, channel, TSample::ClampCounting(value, clipped));
         sound_.clipped += clipped;
     }
-    void AddClippedSamples(uint32_t clipped) { sound_.clipped += clipped; }
+    void AddClippedSamples(uint64_t clipped) { sound_.clipped += clipped; }
     int16_t ReadSampleInterpolated(uint64_t position, int channel, uint32_t divisor) {
         const uint64_t n = position / divisor;
         const int32_t r = int32_t(position % divisor);

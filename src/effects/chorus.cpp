@@ -109,7 +109,7 @@ TChorusSpan ChorusSpanFor(const TPcmFormat& format) {
 }
 
 template <class TFrame>
-bool ChorusRange(TFrame& frame, float frequency, uint32_t maxDelay, int16_t volume, const TRandomDraw& draw) {
+bool ChorusRange(TFrame& frame, float frequency, uint32_t maxDelay, int16_t volume, TProgramRandom& random) {
     const uint32_t rate = frame.Format().samplesPerSec;
     const int16_t d20 = int16_t(int32_t(rate * 0.02));
     const int16_t d25 = int16_t(int32_t(rate * 0.025));
@@ -120,8 +120,8 @@ bool ChorusRange(TFrame& frame, float frequency, uint32_t maxDelay, int16_t volu
     if (!frame.Begin()) return false;
     const TChannelList channels(frame);
     const int64_t stop = int64_t(end) - maxDelay - d25;
-    TChorusVoices voices{TRandomLfo(frequency, int32_t(rate), draw), TRandomLfo(frequency * 1.1f, int32_t(rate), draw),
-                         d20, d25, int64_t(maxDelay) * 16, volume};
+    TChorusVoices voices{TRandomLfo(random, frequency, int32_t(rate)),
+                         TRandomLfo(random, frequency * 1.1f, int32_t(rate)), d20, d25, int64_t(maxDelay) * 16, volume};
     const uint32_t ahead = maxDelay + uint32_t(d25) / 16 + 2;
     const auto halted = [&](uint32_t p, int c) {
         return p % kPumpFrames == 0 && frame.Halted(p - start, len - maxDelay, int16_t(c),
@@ -199,9 +199,9 @@ bool ChorusRange(TFrame& frame, float frequency, uint32_t maxDelay, int16_t volu
 }  // namespace
 
 TAMSORA_SAMPLE_TARGETS bool Chorus(TEffectTarget target, float frequency, uint32_t maxDelay, int16_t volume,
-                                   TProgressToken& progress, const TRandomDraw& draw) {
+                                   TProgressToken& progress, TProgramRandom& random) {
     return target.Run(progress, "Calculating chorus",
-                      [&](auto& frame) { return ChorusRange(frame, frequency, maxDelay, volume, draw); });
+                      [&](auto& frame) { return ChorusRange(frame, frequency, maxDelay, volume, random); });
 }
 
 // Float arithmetic, as the command computes it.
@@ -210,7 +210,7 @@ uint32_t ChorusFrames(uint32_t rate, float delay) { return uint32_t(float(rate) 
 namespace {
 
 TEffectOperation ChorusOperation(float frequency, uint32_t maxDelay, int16_t volume) {
-    return [=](TSample& t, TProgressToken& p) { return Chorus(t, frequency, maxDelay, volume, p); };
+    return [=](TSample& t, TProgressToken& p) { return Chorus(t, frequency, maxDelay, volume, p, t.Services().Random()); };
 }
 
 constexpr TEffectOption kChorusOptions[] = {

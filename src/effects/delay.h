@@ -15,9 +15,9 @@ bool Echo(TEffectTarget target, uint32_t delayFrames, int feedbackPercent, TProg
 // swept by a sine of the frequency (Hz).
 bool Flanger(TEffectTarget target, float frequency, uint32_t maxDelay, TProgressToken& progress);
 // The sound mixed with two copies at randomly wandering offsets; volume 0 … 100 %.
-// The offsets wander as draw gives its values.
+// The offsets wander as random gives its values.
 bool Chorus(TEffectTarget target, float frequency, uint32_t maxDelay, int16_t volume, TProgressToken& progress,
-            const TRandomDraw& draw = TRandomDraw(ProgramRandom));
+            TProgramRandom& random);
 // Each channel gets the other one delayed (ms) and scaled by the gain (0 < gain ≤ 1).
 bool EnhanceStereo(TEffectTarget target, uint16_t leftMs, uint16_t rightMs, float gain, TProgressToken& progress);
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/app_context.h"
 #include "core/memory_block.h"
 #include "core/progress_token.h"
 #include "core/sample.h"
@@ -91,7 +92,7 @@ public:
     void WriteClampedSample(uint32_t frame, int channel, int64_t value) {
         take_.WriteClampedSample(frame, channel, value);
     }
-    void AddClippedSamples(uint32_t clipped) { take_.AddClippedSamples(clipped); }
+    void AddClippedSamples(uint64_t clipped) { take_.AddClippedSamples(clipped); }
     int16_t ReadSampleInterpolated(uint64_t position, int channel, uint32_t divisor) {
         return take_.ReadSampleInterpolated(position, channel, divisor);
     }

@@ -1,9 +1,12 @@
 #include "effect_list.h"
 
+#include "click_removal.h"
 #include "delay.h"
 #include "equalizer.h"
+#include "hum_removal.h"
 #include "level.h"
 #include "module.h"
+#include "noise_reduction.h"
 #include "normalize.h"
 #include "plugin_effect.h"
 #include "reverb.h"
@@ -16,6 +19,7 @@ constinit const TEffectDescriptor* const kEffects[] = {
     &kEchoEffect,    &kFlangerEffect,       &kChorusEffect,    &kStereoEnhanceEffect, &kReverbEffect,
     &kEqualizerEffect, &kLowPassEffect,     &kTransposeEffect, &kTimeStretchEffect, &kExternalEffect,
     &kPluginEffect,      &kNormalizeEffect, &kLoudnessEffect, &kHighPassEffect, &kLimiterEffect,
+    &kNoiseReductionEffect, &kClickRemovalEffect, &kHumRemovalEffect,
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/app_context.h"
 #include "core/progress_token.h"
 #include "core/temp_dir.h"
 
@@ -43,9 +44,9 @@ std::unique_ptr<TEffectPreview> TEffectPreview::Compute(TSample& take, double se
                                                         TProgressToken& progress) {
     if (!effect.fromSettings) return nullptr;
     const std::filesystem::path& directory = take.Directory();
-    const int16_t number = ClaimTakeNumber(directory);
+    const int16_t number = take.Services().TakeNumbers().Claim(directory);
     if (number == 0) return nullptr;  // reported
-    auto scratch = std::make_unique<TSample>(&take.Format(), number, directory, false, false);
+    auto scratch = std::make_unique<TSample>(take.Services(), &take.Format(), number, directory, false, false);
     const uint32_t n = PreviewFrames(take, seconds);
     if (!CopyFrames(take, take.Mark().From(), n, *scratch, progress)) return nullptr;
     // Unmodified, so that a copy a crash leaves behind is not offered for recovery.

@@ -11,6 +11,7 @@
 #include "effect_descriptor.h"
 #include "effect_target.h"
 
+class TMessages;
 class TProgressToken;
 class TProfile;
 
@@ -66,7 +67,8 @@ struct TEqualizerFileBand {
     float bandwidth = 1;     // octaves
 };
 // False, after "Cannot write to " + the file, when it cannot be written.
-bool WriteEqualizerFile(const std::filesystem::path& file, const std::array<TEqualizerFileBand, 6>& bands);
+bool WriteEqualizerFile(TMessages& messages, const std::filesystem::path& file,
+                        const std::array<TEqualizerFileBand, 6>& bands);
 // Missing keys read as position 0, 5000 Hz and 1.0 octave.
 std::array<TEqualizerBand, 6> ReadEqualizerFile(const std::filesystem::path& file);
 

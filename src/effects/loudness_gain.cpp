@@ -21,7 +21,7 @@ bool LoudnessFactor(const TEffectParameters* p, TSample& take, double targetLufs
     else if (!MeasureLoudness(take, false, nullptr, loudness)) return false;
     factor = loudness.measured ? LoudnessGain(loudness.integrated, targetLufs) : 0;
     return factor > 0 ||
-           RefuseGain("The marked range is too short or too quiet to measure its loudness.", error);
+           RefuseGain(take.Services(), "The marked range is too short or too quiet to measure its loudness.", error);
 }
 
 constexpr const char* kNormalizingLoudness = "Normalizing loudness";

@@ -40,9 +40,9 @@ TEffectOperation GainOperation(double factor, const char* text) {
     return [factor, text](TSample& t, TProgressToken& p) { return ApplyGain(t, factor, text, p); };
 }
 
-bool RefuseGain(const char* message, std::string* error) {
+bool RefuseGain(TMessages& messages, const char* message, std::string* error) {
     if (error) *error = message;
-    else Context().ErrorBox(message, "");
+    else messages.ErrorBox(message, "");
     return false;
 }
 
@@ -55,7 +55,7 @@ bool PeakFactor(const TEffectParameters* p, TSample& take, double targetDb, doub
     if (p && p->peak) peak = *p->peak;
     else if (!ScanPeak(take, nullptr, peak)) return false;
     factor = PeakGain(peak, targetDb);
-    return factor > 0 || RefuseGain("The marked range is silent: there is nothing to normalize.", error);
+    return factor > 0 || RefuseGain(take.Services(), "The marked range is silent: there is nothing to normalize.", error);
 }
 
 constexpr const char* kNormalizing = "Normalizing";

@@ -5,6 +5,7 @@
 #include "effect_descriptor.h"
 #include "effect_target.h"
 
+class TMessages;
 class TProgressToken;
 
 // Each selected sample x of the marked range becomes trunc(x × factor),
@@ -24,7 +25,7 @@ double LoudnessGain(double loudness, double targetLufs);
 TEffectOperation GainOperation(double factor, const char* text);
 // False: a gain that cannot be had, message reported, or given to the command
 // line in error when it is not null.
-bool RefuseGain(const char* message, std::string* error);
+bool RefuseGain(TMessages& messages, const char* message, std::string* error);
 
 // "Normalize": the peak of the marked range to a chosen dBFS.
 // "Normalize Loudness": its integrated loudness (EBU R128) to a chosen LUFS

@@ -20,9 +20,9 @@ void TSineOscillator::Renormalise() {
     c_ = int32_t(c_ * 32767 / radius);
 }
 
-TRandomLfo::TRandomLfo(float frequency, int32_t rate, const TRandomDraw& draw) : draw_(&draw) {
+TRandomLfo::TRandomLfo(TProgramRandom& random, float frequency, int32_t rate) : random_(&random) {
     const double half = std::trunc(rate / (2.0 * frequency));
     half_ = !(half >= 1) ? 1 : half > INT32_MAX ? INT32_MAX : int32_t(half);
-    value_ = int16_t(draw());
-    StartSegment(int16_t(draw() - value_));
+    value_ = int16_t(random.Next());
+    StartSegment(int16_t(random.Next() - value_));
 }

@@ -1,12 +1,7 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 
 #include "core/program_random.h"
-
-// Where a random walk draws its values (0 … 32766): the program's sequence
-// (ProgramRandom), or one of a test's own.
-using TRandomDraw = std::function<int32_t()>;
 
 // A rotating integer phasor (flanger): each call turns it by 2π × f ÷ fs and
 // returns amplitude × sine (or cosine) ÷ 32767. Integer rounding makes its
@@ -44,8 +39,9 @@ private:
 // current value to a new random target (0 … 32766) in h + 1 calls, h = fs ÷ 2f.
 class TRandomLfo {
 public:
-    // draw outlives the oscillator; two oscillators may share it.
-    TRandomLfo(float frequency, int32_t rate, const TRandomDraw& draw);
+    // The targets are drawn from random, which outlives the oscillator; two
+    // oscillators may share it.
+    TRandomLfo(TProgramRandom& random, float frequency, int32_t rate);
 
     // value + delta × n ÷ h, truncated toward zero, kept up step by step
     // without a division.
@@ -53,7 +49,7 @@ public:
         if (++n_ > half_) {
             n_ = 0;
             value_ = int16_t(value_ + delta_);
-            StartSegment(int16_t((*draw_)() - value_));
+            StartSegment(int16_t(random_->Next() - value_));
         } else {
             // Without a branch: the carry follows no pattern a predictor learns.
             rest_ += stepRest_;
@@ -107,7 +103,7 @@ private:
         quotient_ = rest_ = 0;
     }
 
-    const TRandomDraw* draw_;
+    TProgramRandom* random_;
     int32_t n_ = 0;
     int32_t half_;  // at least 1
     int16_t delta_ = 0;

@@ -43,7 +43,7 @@ struct TSoundSource {
     // The take holds other bits or fewer channels than the file.
     bool Converted() const;
     // Writing the take back in the file's own type keeps everything: a WAVE,
-    // FLAC, AIFF or W64 file of 8 or 16 bits, mono or stereo.
+    // FLAC, AIFF, W64, RF64 or CAF file of 8 or 16 bits, mono or stereo.
     bool KeepsEverything() const;
     // "FLAC 24-bit 96000 Hz, opened as 16-bit".
     std::string Describe() const;

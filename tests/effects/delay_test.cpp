@@ -104,8 +104,8 @@ TEST_F(TDelayTest, SineOscillatorKeepsItsAmplitudeOverTenMinutes) {
 }
 
 TEST_F(TDelayTest, RandomLfoWalksInStraightSegmentsWithinItsRange) {
-    const TRandomDraw draw(ProgramRandom);
-    TRandomLfo lfo(10, 1000, draw);  // h = 50
+    TProgramRandom random;
+    TRandomLfo lfo(random, 10, 1000);  // h = 50
     int16_t previous = lfo.Next();
     for (int i = 0; i < 100000; ++i) {
         const int16_t v = lfo.Next();
@@ -114,13 +114,14 @@ TEST_F(TDelayTest, RandomLfoWalksInStraightSegmentsWithinItsRange) {
         ASSERT_LE(std::abs(v - previous), 32766 / 50 + 1);
         previous = v;
     }
-    TRandomLfo fast(1e9f, 44100, draw);  // half period below one call: one call per segment
+    TRandomLfo fast(random, 1e9f, 44100);  // half period below one call: one call per segment
     for (int i = 0; i < 100; ++i) ASSERT_LE(fast.Next(), 32766);
 }
 
 TEST_F(TDelayTest, RandomValuesStayBelow32767) {
+    TProgramRandom random;
     for (int i = 0; i < 100000; ++i) {
-        const int32_t r = ProgramRandom();
+        const int32_t r = random.Next();
         ASSERT_GE(r, 0);
         ASSERT_LE(r, 32766);
     }
@@ -158,7 +159,7 @@ TEST_F(TDelayTest, FlangerReadsSilenceBeforeTheTake) {
 TEST_F(TDelayTest, ChorusAtVolumeZeroLeavesTheSound) {
     const auto samples = RampSamples(5000, 2);
     auto take = Take(samples, 2);
-    ASSERT_TRUE(Chorus(*take, 5.0f, 22, 0, progress));
+    ASSERT_TRUE(Chorus(*take, 5.0f, 22, 0, progress, take->Services().Random()));
     EXPECT_EQ(TakeSamples(*take), samples);
 }
 
@@ -166,7 +167,7 @@ TEST_F(TDelayTest, ChorusAtVolumeZeroLeavesTheSound) {
 TEST_F(TDelayTest, ChorusAtFullVolumeAveragesThreeVoices) {
     const auto samples = RampSamples(3000, 1);
     auto take = Take(samples);
-    ASSERT_TRUE(Chorus(*take, 5.0f, 0, 100, progress));
+    ASSERT_TRUE(Chorus(*take, 5.0f, 0, 100, progress, take->Services().Random()));
     const auto out = TakeSamples(*take);
     const auto interp = [&](uint32_t position) {
         const uint32_t n = position / 16, r = position % 16;
@@ -210,7 +211,7 @@ TEST_F(TDelayTest, LongFlangerAndChorusReadTheTakeAsItStands) {
 
         // Without a delay the chorus's voices sit d20 and d25 sixteenths ahead.
         const std::vector<int16_t> before = expected;
-        ASSERT_TRUE(Chorus(*take, 5.0f, 0, 100, progress));
+        ASSERT_TRUE(Chorus(*take, 5.0f, 0, 100, progress, take->Services().Random()));
         for (uint32_t p = 0; p < kFrames - 1102; ++p)
             for (int c = 0; c < 2; ++c) {
                 const int32_t s = before[p * 2 + c] + interpolate(before, 16 * p + 882, c) +
@@ -224,7 +225,7 @@ TEST_F(TDelayTest, LongFlangerAndChorusReadTheTakeAsItStands) {
 TEST_F(TDelayTest, ChorusOnAShortRangeChangesNothingAtAll) {
     const auto samples = RampSamples(1000, 1);
     auto take = Take(samples);
-    ASSERT_TRUE(Chorus(*take, 5.0f, 22, 100, progress));  // 22 + 1102 > 1000
+    ASSERT_TRUE(Chorus(*take, 5.0f, 22, 100, progress, take->Services().Random()));  // 22 + 1102 > 1000
     EXPECT_EQ(TakeSamples(*take), samples);
     EXPECT_FALSE(take->IsModified());
     EXPECT_EQ(take->Activity(), kActivityIdle);
@@ -232,7 +233,7 @@ TEST_F(TDelayTest, ChorusOnAShortRangeChangesNothingAtAll) {
 
 TEST_F(TDelayTest, ChorusProgressCoversBothChannelsInTurn) {
     auto take = Take(RampSamples(20000, 2), 2);
-    ASSERT_TRUE(Chorus(*take, 5.0f, 22, 50, progress));
+    ASSERT_TRUE(Chorus(*take, 5.0f, 22, 50, progress, take->Services().Random()));
     std::vector<int> percents;
     for (const auto& text : status.drawn) percents.push_back(std::stoi(text.substr(text.find(" - ") + 3)));
     EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));

@@ -1,5 +1,4 @@
 #include <functional>
-#include <random>
 
 #include "effect_test_support.h"
 #include "effects/buffer_frame.h"
@@ -23,9 +22,8 @@ struct TEffectCase {
 
 // The chorus's offsets from a sequence of the test's own, the same for each run.
 bool SeededChorus(TEffectTarget target, TProgressToken& progress) {
-    std::minstd_rand generator(7);
-    const TRandomDraw draw = [&generator] { return int32_t(generator() % 32767); };
-    return Chorus(target, 5.0f, 22, 100, progress, draw);
+    TProgramRandom random;
+    return Chorus(target, 5.0f, 22, 100, progress, random);
 }
 
 bool SmallReverb(TEffectTarget target, TProgressToken& progress) {

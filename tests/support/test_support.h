@@ -19,9 +19,12 @@
 #include "core/status_line.h"
 
 // A services object that records what the core shows and answers questions
-// from a script; installed for every test by the test main.
+// from a script, and pumps without waiting; the test main makes a fresh one
+// for every test (TestContext).
 class TTestContext : public TAppContext {
 public:
+    TTestContext() { SetPumpInterval(std::chrono::nanoseconds(0)); }
+
     std::vector<std::string> errors;
     std::deque<TAnswer> answers;  // Ask pops the next one; No when empty
     std::vector<std::string> questions;
@@ -29,19 +32,58 @@ public:
     int paintDispatches = 0;
     int escapeAfterKeys = -1;  // TakeEscapeKey reports Escape on this call (0 = next), -1 never
     int stateChanges = 0;
+    // Called with every dispatched event, while set (see TScopedDispatch).
+    std::function<void()> onDispatch;
 
     TAnswer Ask(const std::string& question, bool withCancel) override;
     void TakeStateChanged() override { ++stateChanges; }
-    void Reset();
 
 protected:
     void ShowError(const std::string& text) override { errors.push_back(text); }
-    void DispatchOneEvent() override { ++dispatches; }
+    void DispatchOneEvent() override {
+        ++dispatches;
+        if (onDispatch) onDispatch();
+    }
     void DispatchPaints() override { ++paintDispatches; }
     bool TakeEscapeKey() override;
 };
 
+// The running test's recorder: made fresh as each test starts.
 TTestContext& TestContext();
+// The test main's: a fresh recorder at each test's start, gone at its end.
+void StartTestContext();
+void EndTestContext();
+
+// The services the running suite hands to what it makes: the test's
+// recorder, or what the suite's main installed (TScopedTestServices).
+TAppContext& TestServices();
+
+// Installs services as the suite's TestServices while it lives, then puts
+// back the ones before.
+class TScopedTestServices {
+public:
+    explicit TScopedTestServices(TAppContext& services);
+    ~TScopedTestServices();
+    TScopedTestServices(const TScopedTestServices&) = delete;
+    TScopedTestServices& operator=(const TScopedTestServices&) = delete;
+
+private:
+    TAppContext* previous_;
+};
+
+// Runs action at every event the recorder dispatches while this lives.
+class TScopedDispatch {
+public:
+    TScopedDispatch(TTestContext& services, std::function<void()> action) : services_(services) {
+        services_.onDispatch = std::move(action);
+    }
+    ~TScopedDispatch() { services_.onDispatch = nullptr; }
+    TScopedDispatch(const TScopedDispatch&) = delete;
+    TScopedDispatch& operator=(const TScopedDispatch&) = delete;
+
+private:
+    TTestContext& services_;
+};
 
 // A status line that remembers every text it drew.
 class TRecordingStatusLine : public TStatusLine {
@@ -53,24 +95,26 @@ protected:
 };
 
 // The token an operation runs with in a test: progress on the status line
-// (none: not shown), the halt that the test's context was asked for, of
-// whichever take (a test runs one operation at a time), events as the
-// context's pump lets them through, errors and menu updates to the context.
+// (none: not shown), the halt that the services were asked for, of whichever
+// take (a test runs one operation at a time), events as their pump lets them
+// through, errors and menu updates to them.
 class TTestProgress final : public TProgressToken {
 public:
-    explicit TTestProgress(TStatusLine* status = nullptr) : status_(status) {}
+    explicit TTestProgress(TStatusLine* status = nullptr, TAppContext& services = TestServices())
+        : status_(status), services_(services) {}
 
     void Progress(const std::string& text, uint32_t done, uint32_t total, int16_t channel, int16_t channelCount,
                   int16_t channelMask, bool force) override {
         if (status_) status_->ShowProgress(text, done, total, channel, channelCount, channelMask, force);
     }
-    bool HaltRequested() override { return Context().PumpOne(Context().HaltRequest()); }
-    void StateChanged() override { Context().TakeStateChanged(); }
-    void Error(const std::string& message) override { Context().ErrorBox(message, ""); }
+    bool HaltRequested() override { return services_.PumpOne(services_.HaltRequest()); }
+    void StateChanged() override { services_.TakeStateChanged(); }
+    void Error(const std::string& message) override { services_.ErrorBox(message, ""); }
     TStatusLine* Status() const override { return status_; }
 
 private:
     TStatusLine* status_;
+    TAppContext& services_;
 };
 
 // A fresh directory for one test, removed afterwards.
@@ -104,12 +148,15 @@ std::vector<int16_t> NoiseSamples(uint32_t frames, int channels, uint32_t seed, 
 enum class TWaveShape { Sine, Square };
 std::vector<int16_t> ToneSamples(TWaveShape shape, int16_t amplitude, uint32_t period, uint32_t frames, int channels);
 
-// A take over a temporary file in dir holding the samples, store closed.
+// A take over a temporary file in dir holding the samples, store closed,
+// with the suite's services.
 std::unique_ptr<TSample> MakeTake(const std::filesystem::path& dir, const TPcmFormat& format,
                                   const std::vector<int16_t>& samples);
 // A take that edits, in place, a sparse WAVE file of the given frames of
 // silence in dir: a take of gigabytes that costs no disk.
 std::unique_ptr<TSample> MakeSparseTake(const std::filesystem::path& dir, const TPcmFormat& format, uint32_t frames);
+// A take number claimed in dir from the suite's services.
+int16_t ClaimTestTakeNumber(const std::filesystem::path& dir);
 // The frames of the longest take a WAVE file holds in this format.
 uint32_t LongestTakeFrames(const TPcmFormat& format);
 

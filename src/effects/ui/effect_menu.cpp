@@ -49,7 +49,7 @@ bool RunEffectMenuCommand(QWidget* parent, TCommand command, TEffectSettings& ke
         if (!dialog->ask(parent, parameters, take, settings, &preview)) return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    TContextProgress progress(Context(), status, take.TakeNumber());
+    TContextProgress progress(take.Services(), status, take.TakeNumber());
     out.result = RunEffectCommand(command, take, undo, parameters, progress, &out.clips);
     QApplication::restoreOverrideCursor();
     out.repaint = effect->repaint;

@@ -24,7 +24,7 @@ bool TPreviewPlayer::Start(const TEffectParameters& parameters) {
     computing_ = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // No status line, and no halt: the copy is short and no window shows it.
-    TContextProgress progress(Context(), nullptr, 0);
+    TContextProgress progress(take_.Services(), nullptr, 0);
     std::unique_ptr<TEffectPreview> preview = TEffectPreview::Compute(take_, seconds_, effect_, parameters, progress);
     QApplication::restoreOverrideCursor();
     computing_ = false;
