@@ -117,6 +117,11 @@ bool SaveCliTake(TSample& take, const std::string& out, const TCliArgs& args, TS
 // Runs write with a file that goes to standard output afterwards when OUT is
 // "-", else with OUT itself.
 bool WriteCliOutput(const std::string& out, const std::function<bool(const std::filesystem::path&)>& write);
+// Whether everything printed on standard output got there; false after
+// "Cannot write to the standard output" (a full device, a closed pipe).
+bool StandardOutputWritten();
+// Whether OUT, a file and not "-", names one of the inputs; true after the message.
+bool OutputOverwritesInput(const std::string& out, std::initializer_list<std::filesystem::path> inputs);
 
 // The options every take command shares: --from, --to, --channels.
 extern const std::set<std::string> kRangeOptions;

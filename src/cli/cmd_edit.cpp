@@ -70,6 +70,10 @@ bool ParseEditStep(const std::vector<std::string>& argv, bool command, TEditStep
                                      VolumeOption(step.args, "clip-volume", step.clipVolume, error));
 }
 
+bool PasteOverwritesIt(const TEditStep& step, const std::string& out) {
+    return !step.file.empty() && step.op != "copy-range" && OutputOverwritesInput(out, {step.file});
+}
+
 TStepResult RunEditStep(const TEditStep& step, TCliTake& loaded, const std::filesystem::path& copyTarget,
                         TCliStatusLine& status, std::string& error) {
     TSample& take = *loaded.take;
@@ -92,7 +96,12 @@ TStepResult RunEditStep(const TEditStep& step, TCliTake& loaded, const std::file
     TCommandResult result = TCommandResult::Done;
     if (op == "delete") result = DeleteCommand(take, undo, &status);
     else if (op == "mute") result = MuteCommand(take, undo, &status);
-    else if (op == "copy-range") result = CopyToFileCommand(take, copyTarget, &status);
+    else if (op == "copy-range")
+        result = WriteCliOutput(copyTarget.string(), [&](const std::filesystem::path& path) {
+                     return CopyToFileCommand(take, path, &status) == TCommandResult::Done;
+                 })
+                     ? TCommandResult::Done
+                     : TCommandResult::Failed;
     else if (op == "paste-file") result = PasteFromFileCommand(take, undo, step.file, &status);
     else if (op == "paste-clip") result = PasteCommand(take, undo, clipboard, &status);
     else if (op == "mix-clip") {
@@ -117,6 +126,7 @@ int RunEdit(const std::vector<std::string>& argv) {
     std::string error;
     if (!ParseEditStep(argv, true, step, error)) return UsageError(error);
     const std::string out = step.args.Positional()[1];
+    if (PasteOverwritesIt(step, out)) return kExitError;
     // copy-range writes OUT itself.
     return RunStepCommand(
         step.args,

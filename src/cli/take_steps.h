@@ -53,6 +53,9 @@ struct TEditStep {
     double takeVolume = 0, clipVolume = 0;
 };
 bool ParseEditStep(const std::vector<std::string>& argv, bool command, TEditStep& step, std::string& error);
+// Whether OUT would overwrite the file that the step pastes or mixes in; true
+// after the message.
+bool PasteOverwritesIt(const TEditStep& step, const std::string& out);
 // copy-range writes the marked range to copyTarget and leaves the take as it is.
 TStepResult RunEditStep(const TEditStep& step, TCliTake& take, const std::filesystem::path& copyTarget,
                         TCliStatusLine& status, std::string& error);
