@@ -18,6 +18,9 @@ TSample::TSample(const TPcmFormat* format, int16_t takeNumber, const std::filesy
         WriteWaveHeader(store_.Path(), format_, 0);
         store_.LockTemporaryFile();
         state_.Attach(TTakeState::PathFor(directory, takeNumber));
+    } else {
+        // The number's file, made by its claim, waits for a load that needs it.
+        numberHold_.Keep(TDataStore::TemporaryPath(directory, takeNumber));
     }
     store_.SetStoreSize(kWaveHeaderBytes);
 }

@@ -12,6 +12,7 @@
 #include "range_history.h"
 #include "sample_transport.h"
 #include "take_state.h"
+#include "temp_dir.h"
 #include "wave_header.h"
 
 class TClipboard;
@@ -270,7 +271,9 @@ private:
     void FillFromImage(const TPcmFormat& imageFormat, const uint8_t* data, uint32_t from, uint32_t n,
                        TStatusLine* status);
 
-    // Declared first, so destroyed last: a running transfer's devices close before the file goes.
+    // Destroyed after every other file of the take's number.
+    TTakeNumberHold numberHold_;
+    // Destroyed after the transport: a running transfer's devices close before the file goes.
     TDataStore store_;
     std::filesystem::path directory_;
     TExtremesSummary extremes_;

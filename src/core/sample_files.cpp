@@ -37,6 +37,7 @@ bool ReplaceWithCopy(const fs::path& target, const fs::path& source, TStatusLine
 
 bool TSample::PrepareTemporaryFile(const TPcmFormat& format, uint32_t dataBytes) {
     store_.SetDirectEdit(false);
+    numberHold_.Release();
     store_.SetPath(TDataStore::TemporaryPath(directory_, takeNumber_));
     store_.LockTemporaryFile();
     state_.Attach(TTakeState::PathFor(directory_, takeNumber_));
@@ -93,9 +94,9 @@ bool TSample::Load(const fs::path& path, TStatusLine* status) {
     // does, or further on, where it is.
     const bool readInPlace = readOnly_ && info.dataOffset >= kWaveHeaderBytes;
     if (editInPlace || readInPlace) {
-        // The number's temporary file is not needed while the take works on the file itself.
-        std::error_code ignored;
-        fs::remove(TDataStore::TemporaryPath(directory_, takeNumber_), ignored);
+        // The number's temporary file holds no sound while the take works on
+        // the file itself, but keeps the number claimed.
+        numberHold_.Keep(TDataStore::TemporaryPath(directory_, takeNumber_));
         if (editInPlace) store_.SetPath(path);
         else store_.ReadInPlace(path, info.dataOffset - kWaveHeaderBytes);
         state_.Detach();
@@ -116,14 +117,15 @@ bool TSample::Save(const fs::path& target, TStatusLine* status) {
     if (!WriteWaveHeader(store_.Path(), format_, dataBytes_)) return false;
     bool saved;
     if (moveOnSave_) {
+        const fs::path temporary = TDataStore::TemporaryPath(directory_, takeNumber_);
         if (!SameFileSystem(store_.Path(), target.has_parent_path() ? target.parent_path() : fs::path("."))) {
             saved = ReplaceWithCopy(target, store_.Path(), status, "Moving file");
-            std::error_code ignored;
-            if (saved) fs::remove(store_.Path(), ignored);
+            if (saved && store_.Path() == temporary) numberHold_.Keep(temporary);
         } else if (SameFile(store_.Path(), target)) {
             saved = true;
         } else {
             saved = MoveIntoPlace(store_.Path(), target);
+            if (saved && store_.Path() == temporary) numberHold_.Remake(temporary);
         }
         if (saved) {
             store_.SetPath(target);
