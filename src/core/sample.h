@@ -186,6 +186,11 @@ public:
     bool Load(const std::filesystem::path& path, TStatusLine* status);
     bool Save(const std::filesystem::path& target, TStatusLine* status);
     bool Export(const TPcmFormat& target, const std::filesystem::path& path, TStatusLine* status);
+    // A take edited in its WAVE file goes on in a copy in its temporary
+    // file, so that saving it in another type leaves that file alone from
+    // then on. False (after a message) when the copy cannot be made: the take
+    // then still edits its file. A take in its temporary file stays there.
+    bool DetachFromFile(TStatusLine* status);
     // The file the take was loaded from or last saved to; empty for a new take.
     const std::filesystem::path& SourcePath() const { return sourcePath_; }
     // For writers of other file types, after a save.

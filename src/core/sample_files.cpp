@@ -146,6 +146,21 @@ bool TSample::Save(const fs::path& target, TStatusLine* status) {
     return saved;
 }
 
+bool TSample::DetachFromFile(TStatusLine* status) {
+    if (!store_.DirectEdit() || store_.Path().empty()) return true;
+    const fs::path file = store_.Path();
+    // Every direct-edit file is canonical: its data starts at byte 44.
+    if (PrepareTemporaryFile(format_, dataBytes_) &&
+        store_.CopyIn(kWaveHeaderBytes, file, kWaveHeaderBytes, dataBytes_, status, "Saving"))
+        return true;
+    // Direct edit first: the file is never registered for removal at termination.
+    store_.SetDirectEdit(true);
+    store_.SetPath(file);
+    state_.Detach();
+    numberHold_.Keep(TDataStore::TemporaryPath(directory_, takeNumber_));
+    return false;
+}
+
 uint64_t TSample::ExportFrameCount(const TPcmFormat& target) const {
     return uint64_t(length_) * target.samplesPerSec / format_.samplesPerSec;
 }
