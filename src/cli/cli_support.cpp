@@ -289,6 +289,17 @@ bool SaveCliTake(TSample& take, const std::string& out, const TCliArgs& args, TS
     });
 }
 
+bool GrowsPastFourGigabytes(const std::string& in, const TGrownFrames& grown) {
+    if (!grown || in == "-") return false;
+    const std::optional<TTakeHeader> header = ReadTakeHeader(in);
+    if (!header) return false;
+    const std::optional<uint64_t> frames = grown(*header);
+    if (!frames || *frames <= header->frames || *frames * header->format.blockAlign <= TSample::kMaxDataBytes)
+        return false;
+    Context().ErrorBox(kTakeTooLongMessage, "");
+    return true;
+}
+
 const std::set<std::string> kRangeOptions = {"from", "to", "channels"};
 
 bool ApplyRangeOptions(const TCliArgs& args, TSample& take, std::string& error) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -122,6 +123,14 @@ bool WriteCliOutput(const std::string& out, const std::function<bool(const std::
 bool StandardOutputWritten();
 // Whether OUT, a file and not "-", names one of the inputs; true after the message.
 bool OutputOverwritesInput(const std::string& out, std::initializer_list<std::filesystem::path> inputs);
+
+// Whether the take that a step makes of what IN holds would pass 4 GB, told
+// from IN's header before anything is loaded (IN "-" is not looked at):
+// true after the 4 GB message. grown gives the frames the step leaves in the
+// take, or none when it cannot tell; a step that does not grow the take is
+// never refused here.
+using TGrownFrames = std::function<std::optional<uint64_t>(const TTakeHeader& in)>;
+bool GrowsPastFourGigabytes(const std::string& in, const TGrownFrames& grown);
 
 // The options every take command shares: --from, --to, --channels.
 extern const std::set<std::string> kRangeOptions;

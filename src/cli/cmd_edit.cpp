@@ -70,6 +70,19 @@ bool ParseEditStep(const std::vector<std::string>& argv, bool command, TEditStep
                                      VolumeOption(step.args, "clip-volume", step.clipVolume, error));
 }
 
+namespace {
+
+// The frames of a take after a paste, from the headers of the take's file
+// and of the step's FILE; none for other steps or when a header does not tell.
+std::optional<uint64_t> EditGrownFrames(const TEditStep& step, const TTakeHeader& in) {
+    if (step.op != "paste-file" && step.op != "paste-clip") return std::nullopt;
+    const std::optional<TTakeHeader> piece = ReadTakeHeader(step.file);
+    if (!piece) return std::nullopt;
+    return in.frames + piece->frames;
+}
+
+}  // namespace
+
 bool PasteOverwritesIt(const TEditStep& step, const std::string& out) {
     return !step.file.empty() && step.op != "copy-range" && OutputOverwritesInput(out, {step.file});
 }
@@ -133,7 +146,7 @@ int RunEdit(const std::vector<std::string>& argv) {
         [&](TCliTake& loaded, TCliStatusLine& status, std::string& failure) {
             return RunEditStep(step, loaded, out, status, failure);
         },
-        step.op != "copy-range");
+        [&](const TTakeHeader& in) { return EditGrownFrames(step, in); }, step.op != "copy-range");
 }
 
 const TCliRegistrar registrar(

@@ -26,14 +26,16 @@ inline int StepExitCode(TStepResult result, const std::string& error) {
     return kExitOk;
 }
 
-// tamsora-cli edit and apply after parsing: OUT's options checked, IN
-// loaded, run(take, status, error) on it and the take saved as OUT (unless
-// the step writes OUT itself); the exit code.
+// tamsora-cli edit and apply after parsing: OUT's options checked, a take
+// that would grow past 4 GB refused (grown, as for GrowsPastFourGigabytes),
+// IN loaded, run(take, status, error) on it and the take saved as OUT
+// (unless the step writes OUT itself); the exit code.
 template <class TRun>
-int RunStepCommand(const TCliArgs& args, TRun&& run, bool savesOut = true) {
+int RunStepCommand(const TCliArgs& args, TRun&& run, const TGrownFrames& grown, bool savesOut = true) {
     const std::string in = args.Positional()[0], out = args.Positional()[1];
     std::string error;
     if (!CheckWriteOptions(args, out, error)) return UsageError(error);
+    if (GrowsPastFourGigabytes(in, grown)) return kExitError;
     TCliStatusLine status;
     TCliTake loaded;
     if (!LoadCliTake(in, args, loaded, &status)) return kExitError;

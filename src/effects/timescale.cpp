@@ -32,13 +32,19 @@ inline int16_t ResampledAt(TSample& take, double base, uint32_t p, double ratio1
     return take.ReadSampleInterpolated(uint64_t(base + p * ratio16), channel, 16);
 }
 
+// The frames that len frames become read at ratio times the speed.
+double ResampledLength(uint64_t len, double ratio) { return std::trunc(double(len) / ratio); }
+
+// The blocks of n frames that TimeStretch makes of len frames.
+double StretchBlocks(uint64_t len, uint32_t n, double g) { return std::trunc(g * double(len) / n); }
+
 }  // namespace
 
 bool Resample(TSample& take, float ratio, bool lowPass, bool keepLength, TStatusLine* status,
               const std::string& text) {
     const uint32_t start = take.Mark().From();
     const uint32_t len = take.Mark().Length();
-    const double newLength = std::trunc(len / double(ratio));
+    const double newLength = ResampledLength(len, ratio);
     if (!(ratio > 0) || !take.CanHoldFrames(uint64_t(std::min(newLength, 0x1p40)) + take.Length() - len)) return false;
     const uint32_t s = uint32_t(newLength);
     const uint32_t rate = take.Format().samplesPerSec;
@@ -107,7 +113,7 @@ std::string StretchIdleReason(const TSample& take, double factor) {
                " are too short to stretch";
     if (len < 2 * n)
         return "the range of " + std::to_string(len) + " frames is shorter than the time stretch's two" + blocks;
-    if (std::trunc(factor * len / n) < 2) {
+    if (StretchBlocks(len, n, factor) < 2) {
         char figure[32];
         std::snprintf(figure, sizeof figure, "%g", factor);
         return "stretched by " + std::string(figure) + ", the range of " + std::to_string(len) +
@@ -139,7 +145,7 @@ bool TimeStretch(TSample& take, float factor, bool keepLength, TStatusLine* stat
     const uint32_t n = StretchBlockLength(take.Format().samplesPerSec);
     const double g = factor;
     if (g == 1 || !(g > 0) || !StretchIdleReason(take, g).empty()) return true;
-    const double outBlocks = std::trunc(g * len / n);
+    const double outBlocks = StretchBlocks(len, n, g);
     if (g > 1 && !keepLength && !take.CanHoldFrames(uint64_t(std::min(outBlocks * n, 0x1p40)) + take.Length() - len))
         return false;
 
@@ -254,6 +260,10 @@ constinit const TEffectDescriptor kTransposeEffect = {
     .fromSettings = [](const TEffectParameters& p, TSample&, TPreparedEffect& out) {
         return PrepareTranspose(p.kept.transposeRatio, p.kept.lowPass, p.kept.maintainDuration, out);
     },
+    .grownFrames = [](const TEffectValues& v, uint32_t, uint64_t frames) {
+        const double ratio = float(v.Number("ratio"));
+        return v.Flag("keep-duration") ? frames : uint64_t(std::min(ResampledLength(frames, ratio), 0x1p40));
+    },
 };
 
 constinit const TEffectDescriptor kTimeStretchEffect = {
@@ -272,5 +282,10 @@ constinit const TEffectDescriptor kTimeStretchEffect = {
     },
     .fromSettings = [](const TEffectParameters& p, TSample&, TPreparedEffect& out) {
         return PrepareTimeStretch(p.kept.stretchFactor, out);
+    },
+    .grownFrames = [](const TEffectValues& v, uint32_t rate, uint64_t frames) {
+        const double g = float(v.Number("factor"));
+        const uint32_t n = StretchBlockLength(rate);
+        return g <= 1 || n < 4 ? frames : uint64_t(std::min(StretchBlocks(frames, n, g) * n, 0x1p40));
     },
 };

@@ -51,6 +51,16 @@ struct TSoundSource {
     std::string Caption(const std::string& fileName) const;
 };
 
+// What a take opened from a file would hold, from the file's header alone:
+// its frames and format, a file of more than two channels counted as one
+// channel (the fewest a choice keeps). None when the header does not tell:
+// an MPEG file only estimates its length, and what is no sound file has none.
+struct TTakeHeader {
+    uint64_t frames = 0;
+    TPcmFormat format;
+};
+std::optional<TTakeHeader> ReadTakeHeader(const std::filesystem::path& path);
+
 // Makes the take (made for loading: no format) hold the sound of a file of
 // any type libsndfile reads. Plain 8/16-bit PCM WAVE files (and WAVE files
 // whose chunks are broken, for the messages) go to the take's own Load, with
