@@ -125,11 +125,10 @@ bool ParseApplyStep(const std::vector<std::string>& argv, bool command, TApplySt
 
 namespace {
 
-// The frames of a take after the effect over the range of --from and --to,
-// from the header of the take's file; none when the effect does not resize
-// or the range does not fit the take.
+// The frames of a take after the effect (one that resizes) over the range of
+// --from and --to, from the header of the take's file; none when the range
+// does not fit the take.
 std::optional<uint64_t> ApplyGrownFrames(const TApplyStep& step, const TTakeHeader& in) {
-    if (!step.effect->grownFrames) return std::nullopt;
     uint32_t from = 0, to = 0;
     std::string ignored;
     if (step.args.Has("from") && !step.args.GetUnsigned("from", from, ignored)) return std::nullopt;
@@ -172,7 +171,8 @@ int RunApply(const std::vector<std::string>& argv) {
         [&](TCliTake& loaded, TCliStatusLine& status, std::string& failure) {
             return RunApplyStep(step, loaded, status, failure);
         },
-        [&](const TTakeHeader& in) { return ApplyGrownFrames(step, in); });
+        step.effect->grownFrames ? TGrownFrames([&](const TTakeHeader& in) { return ApplyGrownFrames(step, in); })
+                                 : TGrownFrames());
 }
 
 // "--name ARG" as the synopsis shows it, optional ones in brackets.

@@ -73,9 +73,8 @@ bool ParseEditStep(const std::vector<std::string>& argv, bool command, TEditStep
 namespace {
 
 // The frames of a take after a paste, from the headers of the take's file
-// and of the step's FILE; none for other steps or when a header does not tell.
-std::optional<uint64_t> EditGrownFrames(const TEditStep& step, const TTakeHeader& in) {
-    if (step.op != "paste-file" && step.op != "paste-clip") return std::nullopt;
+// and of the step's FILE; none when a header does not tell.
+std::optional<uint64_t> PastedFrames(const TEditStep& step, const TTakeHeader& in) {
     const std::optional<TTakeHeader> piece = ReadTakeHeader(step.file);
     if (!piece) return std::nullopt;
     return in.frames + piece->frames;
@@ -146,7 +145,10 @@ int RunEdit(const std::vector<std::string>& argv) {
         [&](TCliTake& loaded, TCliStatusLine& status, std::string& failure) {
             return RunEditStep(step, loaded, out, status, failure);
         },
-        [&](const TTakeHeader& in) { return EditGrownFrames(step, in); }, step.op != "copy-range");
+        step.op == "paste-file" || step.op == "paste-clip"
+            ? TGrownFrames([&](const TTakeHeader& in) { return PastedFrames(step, in); })
+            : TGrownFrames(),
+        step.op != "copy-range");
 }
 
 const TCliRegistrar registrar(
