@@ -257,14 +257,17 @@ bool WriteCliOutput(const std::string& out, const std::function<bool(const std::
     const TNamedScratchFile file(PrivateTempDir(""), "stdout-");
     if (!file.Made() || !write(file.Path())) return false;
     FILE* in = std::fopen(file.Path().c_str(), "rb");
-    bool copied = in != nullptr;
     char buffer[65536];
     size_t n;
-    while (copied && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0) copied = std::fwrite(buffer, 1, n, stdout) == n;
+    while (in && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0 && std::fwrite(buffer, 1, n, stdout) == n) {}
+    const bool read = in && !std::ferror(in);
     if (in) std::fclose(in);
-    if (copied) return StandardOutputWritten();
-    Context().ErrorBox("Cannot write to the standard output", "");
-    return false;
+    // A failed write to standard output is told below.
+    if (!read && !std::ferror(stdout)) {
+        Context().ErrorBox("Cannot open file ", file.Path().string());
+        return false;
+    }
+    return StandardOutputWritten();
 }
 
 bool OutputOverwritesInput(const std::string& out, std::initializer_list<std::filesystem::path> inputs) {

@@ -91,7 +91,7 @@ TTakeNumberHold::~TTakeNumberHold() {
 }
 
 void TTakeNumberHold::Keep(const std::filesystem::path& path) {
-    ::truncate(path.c_str(), 0);
+    if (::truncate(path.c_str(), 0) != 0) return;
     path_ = path;
     removal_.Set(path_);
 }
