@@ -83,6 +83,12 @@ protected:
         args.insert(args.begin(), {"/bin/sh", "-c", script, cli_});
         return args;
     }
+    // The command run in scratch_, standard output redirected as the
+    // redirection says: a file named "-" would be left there.
+    TProgramRun CliInScratch(std::vector<std::string> args, const std::string& redirection = "") {
+        args.insert(args.begin(), scratch_.Path());
+        return RunProgram(Shell("cd \"$1\" && shift && exec \"$0\" \"$@\" " + redirection, args), scratch_.Path());
+    }
     // Whether a file whose name starts with prefix is in the private temporary directory.
     bool LeftWith(const std::string& prefix) const {
         for (const std::string& name : LeftOver())
@@ -210,7 +216,7 @@ TEST_F(CliFaultTest, AFailedWriteToStandardOutputFailsTheRun) {
     };
     for (const auto& command : commands) {
         SCOPED_TRACE(command[0] + " " + command[1]);
-        const TProgramRun run = RunProgram(Shell("exec \"$0\" \"$@\" >/dev/full", command), scratch_.Path());
+        const TProgramRun run = CliInScratch(command, ">/dev/full");
         ExpectCleanFailure(run);
         EXPECT_EQ(run.err, "Cannot write to the standard output\n");
         EXPECT_FALSE(fs::exists(scratch_ / "-"));
@@ -230,7 +236,7 @@ TEST_F(CliFaultTest, AnOutOfDashWritesWhatAFileWouldHold) {
         command[2] = file;
         ASSERT_EQ(Cli(command).exitCode, 0);
         command[2] = "-";
-        const TProgramRun run = Cli(command);
+        const TProgramRun run = CliInScratch(command);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         const std::vector<uint8_t> expected = ReadFileBytes(file);
         EXPECT_EQ(std::vector<uint8_t>(run.out.begin(), run.out.end()), expected);
