@@ -7,11 +7,12 @@ packages=(
   libgtest-dev libgmock-dev googletest
   clang libclang-rt-14-dev
   sox libsox-fmt-all opus-tools parallel
+  flac vorbis-tools mpg123 id3v2 sndfile-programs
   libsndfile1-dev libsoxr-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   xvfb xauth xdotool xclip imagemagick x11-utils
   portaudio19-dev pulseaudio pulseaudio-utils libasound2-plugins
-  liblilv-dev lv2-dev ladspa-sdk swh-plugins swh-lv2 caps x42-plugins
+  liblilv-dev lv2-dev lilv-utils ladspa-sdk swh-plugins swh-lv2 caps x42-plugins
   libebur128-dev
 )
 

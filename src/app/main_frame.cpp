@@ -222,7 +222,7 @@ bool TMainFrame::NewFile() {
     TSettings& settings = parts_.settings;
     TPcmFormat format = TPcmFormat::Make(settings.samplingRate, uint16_t(settings.resolution),
                                          uint16_t(settings.stereo ? 2 : 1));
-    TFormatDialog dialog(TFormatDialog::kNewTemplate, format, this);
+    TFormatDialog dialog(context_, TFormatDialog::kNewTemplate, format, this);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (accepted) {
         settings.samplingRate = format.samplesPerSec;
@@ -236,8 +236,8 @@ bool TMainFrame::NewFile() {
 
 void TMainFrame::OpenFileCommand() {
     StatusLine().SetText("Specify the file to load");
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), SoundDialogStart(parts_.settings),
-                                                      OpenFileFilters());
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open"),
+                                                      SoundDialogStart(context_, parts_.settings), OpenFileFilters());
     if (!file.isEmpty()) OpenFile(file.toStdString());
     ShowIdleText();
 }
@@ -245,7 +245,7 @@ void TMainFrame::OpenFileCommand() {
 bool TMainFrame::OpenFile(const fs::path& path) {
     for (const TSampleWindow* window : SampleWindows()) {
         if (!window->FileName().empty() && SameFile(window->FileName(), path)) {
-            Context().ErrorBox("A window containing same file is already open.", "");
+            context_.ErrorBox("A window containing same file is already open.", "");
             return false;
         }
     }
@@ -253,7 +253,7 @@ bool TMainFrame::OpenFile(const fs::path& path) {
     std::error_code error;
     if (!fs::exists(path, error)) {
         ShowIdleText();
-        Context().ErrorBox(title, " does not exist.");
+        context_.ErrorBox(title, " does not exist.");
         return false;
     }
     const TSampleWindow* window = CreateSampleWindow(TPcmFormat{}, path, QString::fromStdString(title));
@@ -305,7 +305,7 @@ void TMainFrame::OpenCommandLineFile(const QString& file) {
     const fs::path path = file.toStdString();
     std::error_code error;
     if (!fs::exists(path, error)) {
-        Context().ErrorBox("Cannot open the file specified in the command line.", "");
+        context_.ErrorBox("Cannot open the file specified in the command line.", "");
         return;
     }
     const TSampleWindow* window = CreateSampleWindow(TPcmFormat{}, path, QString::fromStdString(path.filename().string()));
@@ -314,7 +314,7 @@ void TMainFrame::OpenCommandLineFile(const QString& file) {
 }
 
 void TMainFrame::OfferRecoveredTakes() {
-    const fs::path directory = PrivateTempDir(parts_.settings.temporaryDir);
+    const fs::path directory = PrivateTempDir(parts_.settings.temporaryDir, context_);
     if (directory.empty()) return;
     for (const TOrphanTake& orphan : FindOrphanTakes(directory)) {
         if (!orphan.HoldsUnsavedChanges()) {
@@ -328,16 +328,17 @@ void TMainFrame::OfferRecoveredTakes() {
                                  ")";
         const std::string stopped =
             operation.empty() ? "Tamsora stopped before they were saved." : "Tamsora stopped while " + operation + " ran.";
-        if (Context().Ask(what + ". " + stopped + " Open the take again?", false) != TAnswer::Yes) {
-            if (Context().Ask("Delete " + orphan.Label() + "? It cannot be recovered afterwards.", false) == TAnswer::Yes)
+        if (context_.Ask(what + ". " + stopped + " Open the take again?", false) != TAnswer::Yes) {
+            if (context_.Ask("Delete " + orphan.Label() + "? It cannot be recovered afterwards.", false) ==
+                TAnswer::Yes)
                 DiscardOrphanTake(orphan);
             continue;
         }
-        const bool before = orphan.UndoBeforeInterruption() &&
-                            Context().Ask("Open it as it was before " + operation + "? No opens it as " + operation +
-                                              " left it.",
-                                          false) == TAnswer::Yes;
-        if (!RepairOrphanTake(orphan)) continue;
+        const bool before =
+            orphan.UndoBeforeInterruption() &&
+            context_.Ask("Open it as it was before " + operation + "? No opens it as " + operation + " left it.",
+                         false) == TAnswer::Yes;
+        if (!RepairOrphanTake(context_, orphan)) continue;
         // The recovered sound goes into a take of its own; the leftover files then go.
         const bool directEdit = parts_.settings.directEdit;
         parts_.settings.directEdit = false;
@@ -345,6 +346,7 @@ void TMainFrame::OfferRecoveredTakes() {
             CreateSampleWindow(TPcmFormat{}, orphan.path, QString::fromStdString(orphan.Name() + " (recovered)"));
         parts_.settings.directEdit = directEdit;
         if (!window || !window->Valid()) continue;
+        window->Take().SetTags(orphan.state.tags);
         const bool restored = before && RestoreStateBeforeInterruption(window->Take(), orphan, &window->InfoLine());
         if (restored) window->Apply(window->View().Setup());
         // The take keeps its history when the records lead back from what it now holds.
@@ -379,7 +381,7 @@ bool TMainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (!widget || widget->window() != this) return QMainWindow::eventFilter(watched, event);
     TSampleWindow* window = WindowToHalt(watched);
     if (!window) return QMainWindow::eventFilter(watched, event);
-    if (Context().Ask("Halt all active tasks processing this take ?", false) == TAnswer::Yes &&
+    if (context_.Ask("Halt all active tasks processing this take ?", false) == TAnswer::Yes &&
         window->View().EscapeAsksHalt())
         window->Apply(window->View().Halt());
     return true;
@@ -394,9 +396,9 @@ void TMainFrame::OpenHandedOverFile(const QString& file) {
 
 TSampleWindow* TMainFrame::CreateSampleWindow(const TPcmFormat& format, const fs::path& file,
                                               const QString& title) {
-    const fs::path directory = PrivateTempDir(parts_.settings.temporaryDir);
+    const fs::path directory = PrivateTempDir(parts_.settings.temporaryDir, context_);
     if (directory.empty()) return nullptr;
-    const int16_t number = ClaimTakeNumber(directory);
+    const int16_t number = context_.TakeNumbers().Claim(directory);
     if (number == 0) return nullptr;
     auto* window = new TSampleWindow(parts_, format, file, title, number, directory, &StatusLine());
     // The load's progress texts end here, whoever opened the take.

@@ -7,7 +7,7 @@
 using C = TCommand;
 
 const std::array<TPopupMenu, 9> kFullMenu = {{
-    {"&File", {C::New, C::Open, C::Close, C::Save, C::SaveAs, kMenuSeparator, C::Export, kMenuSeparator, C::Exit}},
+    {"&File", {C::New, C::Open, C::Close, C::Save, C::SaveAs, kMenuSeparator, C::Export, C::Properties, kMenuSeparator, C::Exit}},
     {"&Edit", {C::Undo, C::Redo, C::History, kMenuSeparator, C::Cut, C::Copy, C::Paste, C::Mix, C::Mute, C::Delete, kMenuSeparator, C::CopyToFile, C::PasteFromFile, kMenuSeparator, C::Volume, C::DcOffset, kMenuSeparator, C::MarkAll, C::MarkView, C::MarkPrevious}},
     {"&View", {C::ViewAll, C::ViewMarked, C::ViewPrevious, kMenuSeparator, C::Zoom}},
     {"&Sound", {C::Record, C::Play, C::MonitorInput, kMenuSeparator, C::Stop, kMenuSeparator, C::NewPlaylist, C::OpenPlaylist}},

@@ -47,18 +47,17 @@ int ScreenWidth() {
 }  // namespace
 
 TSampleWindow::TSampleWindow(const TProgramParts& parts, const TPcmFormat& format, const std::filesystem::path& file,
-                             const QString& title,
-                             int16_t takeNumber, const std::filesystem::path& temporaryDir,
+                             const QString& title, int16_t takeNumber, const std::filesystem::path& temporaryDir,
                              TStatusLine* loadStatus)
     : parts_(parts),
       title_(title),
       fileName_(file),
-      take_(file.empty()
-                ? std::make_unique<TSample>(&format, takeNumber, temporaryDir, false, parts_.settings.directEdit)
-                : std::make_unique<TSample>(nullptr, takeNumber, temporaryDir, parts_.settings.directEdit != 0, false)),
+      take_(file.empty() ? std::make_unique<TSample>(parts_.services, &format, takeNumber, temporaryDir, false,
+                                                     parts_.settings.directEdit)
+                         : std::make_unique<TSample>(parts_.services, nullptr, takeNumber, temporaryDir,
+                                                     parts_.settings.directEdit != 0, false)),
       view_(*take_, parts_.settings.framesPerSecond, parts_.settings.timeRuler, ScreenWidth()),
-      status_{TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this),
-              TQtStatusLine(this)} {
+      status_{TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this)} {
     setWindowTitle(title);
     setAccessibleName(title);
     setMinimumSize(300, 200);
@@ -78,7 +77,7 @@ TSampleWindow::TSampleWindow(const TProgramParts& parts, const TPcmFormat& forma
     status_[kMarkLabel].SetText("Markers");
     status_[kViewLabel].SetText("View");
     take_->SetClipboardFlag(TQtClipboard::HasWave());
-    connect(&TClipboardWatcher::Instance(), &TClipboardWatcher::changed, this,
+    connect(&parts_.clipboardWatcher, &TClipboardWatcher::changed, this,
             [this](bool hasWave) { RefreshClipboardFlag(hasWave); });
     undo_ = std::make_unique<TUndoStore>(temporaryDir, takeNumber, *take_, &status_[kInfo], parts_.settings.undo);
     undo_->AttachView(&view_.View());
@@ -132,7 +131,7 @@ bool TSampleWindow::HasUnsavedChanges() const { return take_->IsModified() && !t
 
 bool TSampleWindow::AskHalt() {
     if (!view_.EscapeAsksHalt()) return false;
-    if (Context().Ask("Halt all active tasks processing this take ?", false) == TAnswer::Yes) Apply(view_.Halt());
+    if (parts_.services.Ask("Halt all active tasks processing this take ?", false) == TAnswer::Yes) Apply(view_.Halt());
     return true;
 }
 
@@ -140,7 +139,7 @@ int TSampleWindow::PreferredHeight() const { return view_.PreferredClientHeight(
 
 void TSampleWindow::RefreshClipboardFlag(bool hasWave) {
     take_->SetClipboardFlag(hasWave);
-    Context().TakeStateChanged();
+    parts_.services.TakeStateChanged();
 }
 
 // ---- Bringing the window up to date ----

@@ -172,6 +172,9 @@ private:
     // Writes the take to the file name as type; the take then comes from that file.
     bool SaveIn(TSoundFileType type, double quality);
     void Export();
+    // Edits the take's tags: a change marks the take modified (tags are not
+    // sound: no undo record).
+    void Properties();
     void CopyToFile();
     void PasteFromFile();
     void Mix();

@@ -14,6 +14,7 @@
 #include "format_dialog.h"
 #include "formats/sound_writer.h"
 #include "main_frame.h"
+#include "properties_dialog.h"
 #include "sample_window.h"
 #include "window_commands.h"
 #include "sound_directory.h"
@@ -96,6 +97,7 @@ bool TSampleWindow::RunCommand(TCommand command) {
             return true;
         case TCommand::SaveAs: SaveAs(); return true;
         case TCommand::Export: Export(); return true;
+        case TCommand::Properties: Properties(); return true;
         default: return parts_.commands.Run(*this, command);
     }
 }
@@ -132,7 +134,7 @@ fs::path TSampleWindow::AskFileName(const QString& caption, bool save, const QSt
                                     const QStringList& suffixes, int* selected) {
     const QStringList names = filters.isEmpty() ? QStringList{QStringLiteral("WAVE (*.wav *.WAV)")} : filters;
     const QStringList extensions = suffixes.isEmpty() ? QStringList{QStringLiteral("wav")} : suffixes;
-    QFileDialog dialog(this, caption, SoundDialogStart(parts_.settings));
+    QFileDialog dialog(this, caption, SoundDialogStart(parts_.services, parts_.settings));
     dialog.setNameFilters(names);
     const int first = selected && *selected >= 0 && *selected < names.size() ? *selected : 0;
     dialog.selectNameFilter(names[first]);
@@ -153,7 +155,7 @@ fs::path TSampleWindow::AskFileName(const QString& caption, bool save, const QSt
     const fs::path path = dialog.selectedFiles().front().toStdString();
     std::error_code error;
     if (save && fs::exists(path, error) &&
-        Context().Ask(path.filename().string() + " already exists. Overwrite?", false) != TAnswer::Yes)
+        parts_.services.Ask(path.filename().string() + " already exists. Overwrite?", false) != TAnswer::Yes)
         return {};
     return path;
 }
@@ -178,7 +180,7 @@ bool TSampleWindow::SaveIn(TSoundFileType type, double quality) {
     if (saved) source_ = TSoundSource::Written(type, take_->Format());
     if (!note.empty()) status_[kInfo].SetText(note);
     // The frame's title loses its "*".
-    Context().TakeStateChanged();
+    parts_.services.TakeStateChanged();
     return saved;
 }
 
@@ -214,7 +216,7 @@ bool TSampleWindow::SaveAs() {
 void TSampleWindow::Export() {
     TPcmFormat format = TPcmFormat::Make(44100, 16, 2);
     TWriteChoice choice{TSoundFileType::Wave, format, 0.5, TRateConversion::HighQuality};
-    TFormatDialog dialog(TFormatDialog::kExportTemplate, format, this, &choice);
+    TFormatDialog dialog(parts_.services, TFormatDialog::kExportTemplate, format, this, &choice);
     if (dialog.exec() != QDialog::Accepted) return;
     const TSoundFileTypeInfo& type = TypeInfo(choice.type);
     const QString filter = QStringLiteral("%1 (%2)").arg(QString::fromLatin1(type.name), QString::fromLatin1(type.patterns));
@@ -227,6 +229,15 @@ void TSampleWindow::Export() {
     }
     ShowStatusTexts();
     if (!note.empty()) status_[kInfo].SetText(note);
+}
+
+void TSampleWindow::Properties() {
+    TPropertiesDialog dialog(take_->Tags(), title_, this);
+    if (dialog.exec() != QDialog::Accepted || dialog.Tags() == take_->Tags() || take_->IsBusy()) return;
+    take_->SetTags(dialog.Tags());
+    take_->SetModified(true);
+    // The frame's title gets its "*".
+    take_->Services().TakeStateChanged();
 }
 
 void TSampleWindow::CopyToFile() {
@@ -259,12 +270,12 @@ void TSampleWindow::closeEvent(QCloseEvent* event) {
     SaveSettings(parts_.settings);
     if (!closeConfirmed_) {
         if (take_->Transport().State() != kTransportIdle) {
-            Context().ErrorBox("Cannot close window while playing or recording.", "");
+            parts_.services.ErrorBox("Cannot close window while playing or recording.", "");
             event->ignore();
             return;
         }
         if (valid_ && take_->IsModified() && !take_->Store().DirectEdit()) {
-            switch (Context().Ask(title_.toStdString() + " has changed, save?", true)) {
+            switch (parts_.services.Ask(title_.toStdString() + " has changed, save?", true)) {
                 case TAnswer::Cancel: event->ignore(); return;
                 case TAnswer::Yes:
                     // A take that could not be saved stays open.
@@ -278,7 +289,7 @@ void TSampleWindow::closeEvent(QCloseEvent* event) {
         }
         closeConfirmed_ = true;
         if (view_.Display().computing) view_.Display().abortRequest = true;
-        else if (take_->Activity() != kActivityIdle) Context().RequestHalt(take_->TakeNumber());
+        else if (take_->Activity() != kActivityIdle) parts_.services.RequestHalt(take_->TakeNumber());
     }
     // An operation of this take still runs further up the stack: the window
     // goes once it has returned.

@@ -70,7 +70,7 @@ void TSampleWindow::ComputeWaveformNow() {
         return;
     }
     ShowStatusTexts();
-    Context().TakeStateChanged();
+    parts_.services.TakeStateChanged();
 }
 
 void TSampleWindow::RedrawLayerFromCache() {

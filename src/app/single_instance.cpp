@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QTimer>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -14,11 +14,28 @@ constexpr int kHandOverTimeoutMs = 3000;
 
 QString UserTag() { return QStringLiteral("tamsora-%1").arg(::getuid()); }
 
+// A directory no other user can put anything into: no link, this user's,
+// closed to the group and others.
+bool IsPrivateDirectory(const QByteArray& path) {
+    struct stat st;
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 077) == 0;
+}
+
 }  // namespace
 
+QString TSingleInstance::PrivateDirectory() {
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && IsPrivateDirectory(runtime)) return QString::fromLocal8Bit(runtime);
+    QByteArray temporary = qgetenv("TMPDIR");
+    if (temporary.isEmpty()) temporary = "/tmp";
+    const QByteArray own = temporary + "/" + UserTag().toLocal8Bit();
+    ::mkdir(own.constData(), 0700);
+    return IsPrivateDirectory(own) ? QString::fromLocal8Bit(own) : QString();
+}
+
 TSingleInstance::TSingleInstance(const QString& directory) : directory_(directory) {
-    if (directory_.isEmpty()) directory_ = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (directory_.isEmpty()) directory_ = QDir::tempPath();
+    if (directory_.isEmpty()) directory_ = PrivateDirectory();
 }
 
 TSingleInstance::~TSingleInstance() {
@@ -32,6 +49,7 @@ QString TSingleInstance::SocketPath() const {
 }
 
 bool TSingleInstance::Acquire() {
+    if (directory_.isEmpty()) return true;
     lock_ = std::make_unique<QLockFile>(LockPath());
     // The lock is held for the whole run: it is stale only when its process is gone.
     lock_->setStaleLockTime(0);
@@ -46,6 +64,7 @@ bool TSingleInstance::Acquire() {
 }
 
 bool TSingleInstance::HandOver(const QStringList& files) const {
+    if (directory_.isEmpty()) return false;
     QLocalSocket socket;
     socket.connectToServer(SocketPath());
     if (!socket.waitForConnected(kHandOverTimeoutMs)) return false;

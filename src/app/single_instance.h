@@ -9,12 +9,13 @@
 
 class QLocalServer;
 
-// One running program per user: a lock file and a local socket in the
-// user's runtime directory. A second start hands its files to the first.
+// One running program per user: a lock file and a local socket in a
+// directory private to the user. A second start hands its files to the
+// first. Without such a directory every start runs on its own.
 class TSingleInstance : public QObject {
     Q_OBJECT
 public:
-    // directory empty: the user's runtime directory.
+    // directory empty: PrivateDirectory().
     explicit TSingleInstance(const QString& directory = {});
     ~TSingleInstance() override;
 
@@ -26,6 +27,11 @@ public:
 
     QString LockPath() const;
     QString SocketPath() const;
+
+    // $XDG_RUNTIME_DIR, else "tamsora-<uid>" in $TMPDIR or /tmp (made with
+    // mode 0700 when missing), when it is a directory of this user's that
+    // is closed to others; empty when neither is.
+    static QString PrivateDirectory();
 
 signals:
     void FileHandedOver(const QString& file);

@@ -144,7 +144,7 @@ namespace {
 constexpr uint64_t kMaxStandardInputBytes = UINT32_MAX;
 
 // Copies standard input into a new file in dir; false after a message.
-bool CopyStandardInput(const TNamedScratchFile& copy) {
+bool CopyStandardInput(TMessages& messages, const TNamedScratchFile& copy) {
     if (!copy.Made()) return false;
     FILE* file = std::fopen(copy.Path().c_str(), "wb");
     bool ok = file != nullptr;
@@ -157,11 +157,11 @@ bool CopyStandardInput(const TNamedScratchFile& copy) {
     }
     if (file && std::fclose(file) != 0) ok = false;
     if (ok && total > kMaxStandardInputBytes) {
-        Context().ErrorBox(kTakeTooLongMessage, "");
+        messages.ErrorBox(kTakeTooLongMessage, "");
         return false;
     }
     if (!ok || std::ferror(stdin)) {
-        Context().ErrorBox("Cannot read the standard input into ", copy.Path().string());
+        messages.ErrorBox("Cannot read the standard input into ", copy.Path().string());
         return false;
     }
     return true;
@@ -169,21 +169,21 @@ bool CopyStandardInput(const TNamedScratchFile& copy) {
 
 }  // namespace
 
-bool LoadCliTake(const std::string& path, const TCliArgs& args, TCliTake& out, TStatusLine* status,
-                 TCliTakeUse use) {
-    const std::filesystem::path dir = PrivateTempDir("");
+bool LoadCliTake(TAppContext& services, const std::string& path, const TCliArgs& args, TCliTake& out,
+                 TStatusLine* status, TCliTakeUse use) {
+    const std::filesystem::path dir = PrivateTempDir("", services);
     if (dir.empty()) return false;
     TImportOptions options;
     options.dither = !args.Has("no-dither");
     TChannelChoice choice;
     if (args.Has("channels-from") && !ParseChannelChoice(args.Get("channels-from"), choice)) {
-        Context().ErrorBox("--channels-from takes 1+2, mix or a channel number, not ", args.Get("channels-from"));
+        services.ErrorBox("--channels-from takes 1+2, mix or a channel number, not ", args.Get("channels-from"));
         return false;
     }
-    options.askChannels = [&choice](const std::string& name, int channels, TChannelChoice& chosen) {
+    options.askChannels = [&services, &choice](const std::string& name, int channels, TChannelChoice& chosen) {
         if (choice.pick == TChannelPick::One && choice.channel >= channels) {
-            Context().ErrorBox(name, " has " + std::to_string(channels) + " channels, no channel " +
-                                         std::to_string(choice.channel + 1) + ".");
+            services.ErrorBox(name, " has " + std::to_string(channels) + " channels, no channel " +
+                                        std::to_string(choice.channel + 1) + ".");
             return false;
         }
         chosen = choice;
@@ -191,13 +191,13 @@ bool LoadCliTake(const std::string& path, const TCliArgs& args, TCliTake& out, T
     };
     std::optional<TNamedScratchFile> input;
     if (path == "-") {
-        input.emplace(dir, "stdin-");
-        if (!CopyStandardInput(*input)) return false;
+        input.emplace(services, dir, "stdin-");
+        if (!CopyStandardInput(services, *input)) return false;
     }
     const std::filesystem::path file = input ? input->Path() : std::filesystem::path(path);
-    const int16_t number = ClaimTakeNumber(dir);
+    const int16_t number = services.TakeNumbers().Claim(dir);
     if (number == 0) return false;
-    out.take = std::make_unique<TSample>(nullptr, number, dir, false, false);
+    out.take = std::make_unique<TSample>(services, nullptr, number, dir, false, false);
     // Standard input's copy goes once the take is loaded: the take holds its own.
     out.take->SetReadOnly(use == TCliTakeUse::Read && path != "-");
     if (use == TCliTakeUse::Edit) {
@@ -219,7 +219,7 @@ bool OutputType(const TCliArgs& args, const std::string& out, TSoundFileType& ty
     if (args.Has("format")) {
         const std::optional<TSoundFileType> named = TypeFromKey(args.Get("format"));
         if (!named) {
-            error = "--format takes wave, flac, vorbis, opus, mp3, aiff or w64, not \"" + args.Get("format") + "\"";
+            error = "--format takes wave, flac, vorbis, opus, mp3, aiff, w64, rf64 or caf, not \"" + args.Get("format") + "\"";
             return false;
         }
         type = *named;
@@ -246,15 +246,16 @@ bool CheckWriteOptions(const TCliArgs& args, const std::string& out, std::string
     return OutputType(args, out, type, error) && EncodingQuality(args, quality, error);
 }
 
-bool StandardOutputWritten() {
+bool StandardOutputWritten(TMessages& messages) {
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
-    Context().ErrorBox("Cannot write to the standard output", "");
+    messages.ErrorBox("Cannot write to the standard output", "");
     return false;
 }
 
-bool WriteCliOutput(const std::string& out, const std::function<bool(const std::filesystem::path&)>& write) {
+bool WriteCliOutput(TAppContext& services, const std::string& out,
+                    const std::function<bool(const std::filesystem::path&)>& write) {
     if (out != "-") return write(out);
-    const TNamedScratchFile file(PrivateTempDir(""), "stdout-");
+    const TNamedScratchFile file(services, PrivateTempDir("", services), "stdout-");
     if (!file.Made() || !write(file.Path())) return false;
     FILE* in = std::fopen(file.Path().c_str(), "rb");
     char buffer[65536];
@@ -264,14 +265,15 @@ bool WriteCliOutput(const std::string& out, const std::function<bool(const std::
     if (in) std::fclose(in);
     // A failed write to standard output is told below.
     if (!read && !std::ferror(stdout)) {
-        Context().ErrorBox("Cannot open file ", file.Path().string());
+        services.ErrorBox("Cannot open file ", file.Path().string());
         return false;
     }
-    return StandardOutputWritten();
+    return StandardOutputWritten(services);
 }
 
-bool OutputOverwritesInput(const std::string& out, std::initializer_list<std::filesystem::path> inputs) {
-    return out != "-" && OverwritesSource(out, inputs);
+bool OutputOverwritesInput(TMessages& messages, const std::string& out,
+                           std::initializer_list<std::filesystem::path> inputs) {
+    return out != "-" && OverwritesSource(messages, out, inputs);
 }
 
 bool SaveCliTake(TSample& take, const std::string& out, const TCliArgs& args, TStatusLine* status) {
@@ -279,12 +281,12 @@ bool SaveCliTake(TSample& take, const std::string& out, const TCliArgs& args, TS
     double quality = 0.5;
     std::string error;
     if (!OutputType(args, out, type, error) || !EncodingQuality(args, quality, error)) {
-        Context().ErrorBox("tamsora-cli: ", error);
+        take.Services().ErrorBox("tamsora-cli: ", error);
         return false;
     }
     // Nothing reads the take after this save: its file may become the output.
     take.SetMoveOnSave();
-    return WriteCliOutput(out, [&](const std::filesystem::path& path) {
+    return WriteCliOutput(take.Services(), out, [&](const std::filesystem::path& path) {
         std::string note;
         const bool saved = SaveSoundFile(take, type, quality, path, status, &note);
         if (saved) PrintNote(note);
@@ -292,14 +294,14 @@ bool SaveCliTake(TSample& take, const std::string& out, const TCliArgs& args, TS
     });
 }
 
-bool GrowsPastFourGigabytes(const std::string& in, const TGrownFrames& grown) {
+bool GrowsPastFourGigabytes(TMessages& messages, const std::string& in, const TGrownFrames& grown) {
     if (!grown || in == "-") return false;
-    const std::optional<TTakeHeader> header = ReadTakeHeader(in);
+    const std::optional<TTakeHeader> header = ReadTakeHeader(messages, in);
     if (!header) return false;
     const std::optional<uint64_t> frames = grown(*header);
     if (!frames || *frames <= header->frames || *frames * header->format.blockAlign <= TSample::kMaxDataBytes)
         return false;
-    Context().ErrorBox(kTakeTooLongMessage, "");
+    messages.ErrorBox(kTakeTooLongMessage, "");
     return true;
 }
 
@@ -335,7 +337,7 @@ void ReportClipping(const TClipReport& clips, TCliStatusLine& status) {
 
 bool UndoAsAsked(TSample& take, TUndoStore& undo, bool changedFrames, uint64_t recordedBefore) {
     if (undo.Recorded() == recordedBefore) {
-        if (changedFrames) Context().ErrorBox("Cannot undo: the undo data was not kept.", "");
+        if (changedFrames) take.Services().ErrorBox("Cannot undo: the undo data was not kept.", "");
         return !changedFrames;
     }
     return UndoCommand(take, undo) == TCommandResult::Done;
@@ -393,16 +395,16 @@ int UsageError(const std::string& message) {
     return kExitUsage;
 }
 
-bool WritePgm(const std::filesystem::path& target, int width, int height, int maxValue,
+bool WritePgm(TMessages& messages, const std::filesystem::path& target, int width, int height, int maxValue,
               const std::vector<uint8_t>& pixels) {
-    TReplacementFile file(target);
+    TReplacementFile file(messages, target);
     if (!file.Create()) return false;
     {
         std::ofstream out(file.Path(), std::ios::binary | std::ios::trunc);
         out << "P5\n" << width << ' ' << height << '\n' << maxValue << '\n';
         out.write(reinterpret_cast<const char*>(pixels.data()), std::streamsize(pixels.size()));
         if (!out.flush()) {
-            Context().ErrorBox("Cannot write to ", target.string());
+            messages.ErrorBox("Cannot write to ", target.string());
             return false;
         }
     }

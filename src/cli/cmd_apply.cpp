@@ -155,6 +155,10 @@ TStepResult RunApplyStep(const TApplyStep& step, TCliTake& loaded, TCliStatusLin
     TClipReport clips;
     const TCommandResult result = RunPreparedEffect(*step.effect, prepared, take, undo, &status, &clips);
     ReportClipping(clips, status);
+    if (prepared.report && !prepared.report->empty()) {
+        status.EndLine();
+        std::fprintf(stderr, "%s\n", prepared.report->c_str());
+    }
     if (result != TCommandResult::Done) return TStepResult::Failed;
     if (step.args.Has("then-undo") && !UndoAsAsked(take, undo, changesFrames, recorded)) return TStepResult::Failed;
     return TStepResult::Done;
@@ -162,12 +166,12 @@ TStepResult RunApplyStep(const TApplyStep& step, TCliTake& loaded, TCliStatusLin
 
 namespace {
 
-int RunApply(const std::vector<std::string>& argv) {
+int RunApply(TAppContext& services, const std::vector<std::string>& argv) {
     TApplyStep step;
     std::string error;
     if (!ParseApplyStep(argv, true, step, error)) return UsageError(error);
     return RunStepCommand(
-        step.args,
+        services, step.args,
         [&](TCliTake& loaded, TCliStatusLine& status, std::string& failure) {
             return RunApplyStep(step, loaded, status, failure);
         },

@@ -3,8 +3,11 @@
 
 #include "cli_support.h"
 #include "core/clipboard.h"
+#include "core/file_checks.h"
 #include "core/file_transfer.h"
 #include "core/take_commands.h"
+#include "core/temp_dir.h"
+#include "formats/sound_writer.h"
 #include "take_steps.h"
 
 namespace {
@@ -36,6 +39,33 @@ bool VolumeOption(const TCliArgs& args, const std::string& name, double& factor,
         return false;
     }
     return true;
+}
+
+// Writes the marked range as target, standard output when it is "-", in the
+// type --format or target's extension asks for: a WAVE file directly, any
+// other type from a WAVE copy of the range in the private temporary directory.
+TCommandResult CopyRangeAs(TSample& take, const std::string& target, const TCliArgs& args, TCliStatusLine& status) {
+    TSoundFileType type;
+    double quality;
+    std::string error;
+    TAppContext& services = take.Services();
+    if (!OutputType(args, target, type, error) || !EncodingQuality(args, quality, error)) {
+        services.ErrorBox("tamsora-cli: ", error);
+        return TCommandResult::Failed;
+    }
+    const bool written = WriteCliOutput(services, target, [&](const std::filesystem::path& path) {
+        if (type == TSoundFileType::Wave) return CopyToFileCommand(take, path, &status) == TCommandResult::Done;
+        if (OverwritesSource(services, path, {take.SourcePath(), take.Store().Path()})) return false;
+        const TNamedScratchFile range(services, PrivateTempDir("", services), "range-");
+        if (!range.Made() || CopyToFileCommand(take, range.Path(), &status) != TCommandResult::Done) return false;
+        TCliTake piece;
+        std::string note;
+        const bool saved = LoadCliTake(services, range.Path().string(), TCliArgs(), piece, &status, TCliTakeUse::Read) &&
+                           SaveSoundFile(*piece.take, type, quality, path, &status, &note);
+        if (saved) PrintNote(note);
+        return saved;
+    });
+    return written ? TCommandResult::Done : TCommandResult::Failed;
 }
 
 }  // namespace
@@ -74,16 +104,16 @@ namespace {
 
 // The frames of a take after a paste, from the headers of the take's file
 // and of the step's FILE; none when a header does not tell.
-std::optional<uint64_t> PastedFrames(const TEditStep& step, const TTakeHeader& in) {
-    const std::optional<TTakeHeader> piece = ReadTakeHeader(step.file);
+std::optional<uint64_t> PastedFrames(TMessages& messages, const TEditStep& step, const TTakeHeader& in) {
+    const std::optional<TTakeHeader> piece = ReadTakeHeader(messages, step.file);
     if (!piece) return std::nullopt;
     return in.frames + piece->frames;
 }
 
 }  // namespace
 
-bool PasteOverwritesIt(const TEditStep& step, const std::string& out) {
-    return !step.file.empty() && step.op != "copy-range" && OutputOverwritesInput(out, {step.file});
+bool PasteOverwritesIt(TMessages& messages, const TEditStep& step, const std::string& out) {
+    return !step.file.empty() && step.op != "copy-range" && OutputOverwritesInput(messages, out, {step.file});
 }
 
 TStepResult RunEditStep(const TEditStep& step, TCliTake& loaded, const std::filesystem::path& copyTarget,
@@ -96,7 +126,7 @@ TStepResult RunEditStep(const TEditStep& step, TCliTake& loaded, const std::file
     if (op == "paste-clip" || op == "mix-clip") {
         std::string message;
         if (!PutFileOnClipboard(step.file, clipboard, message)) {
-            Context().ErrorBox(message, "");
+            take.Services().ErrorBox(message, "");
             return TStepResult::Failed;
         }
         take.SetClipboardFlag(true);
@@ -108,12 +138,7 @@ TStepResult RunEditStep(const TEditStep& step, TCliTake& loaded, const std::file
     TCommandResult result = TCommandResult::Done;
     if (op == "delete") result = DeleteCommand(take, undo, &status);
     else if (op == "mute") result = MuteCommand(take, undo, &status);
-    else if (op == "copy-range")
-        result = WriteCliOutput(copyTarget.string(), [&](const std::filesystem::path& path) {
-                     return CopyToFileCommand(take, path, &status) == TCommandResult::Done;
-                 })
-                     ? TCommandResult::Done
-                     : TCommandResult::Failed;
+    else if (op == "copy-range") result = CopyRangeAs(take, copyTarget.string(), step.args, status);
     else if (op == "paste-file") result = PasteFromFileCommand(take, undo, step.file, &status);
     else if (op == "paste-clip") result = PasteCommand(take, undo, clipboard, &status);
     else if (op == "mix-clip") {
@@ -122,7 +147,7 @@ TStepResult RunEditStep(const TEditStep& step, TCliTake& loaded, const std::file
         ReportClipping(clips, status);
     }
     if (op == "paste-file" && result == TCommandResult::Refused) {
-        Context().ErrorBox("Cannot open file ", step.file);
+        take.Services().ErrorBox("Cannot open file ", step.file);
         return TStepResult::Failed;
     }
     if (result == TCommandResult::Failed) return TStepResult::Failed;
@@ -133,20 +158,20 @@ TStepResult RunEditStep(const TEditStep& step, TCliTake& loaded, const std::file
 
 namespace {
 
-int RunEdit(const std::vector<std::string>& argv) {
+int RunEdit(TAppContext& services, const std::vector<std::string>& argv) {
     TEditStep step;
     std::string error;
     if (!ParseEditStep(argv, true, step, error)) return UsageError(error);
     const std::string out = step.args.Positional()[1];
-    if (PasteOverwritesIt(step, out)) return kExitError;
+    if (PasteOverwritesIt(services, step, out)) return kExitError;
     // copy-range writes OUT itself.
     return RunStepCommand(
-        step.args,
+        services, step.args,
         [&](TCliTake& loaded, TCliStatusLine& status, std::string& failure) {
             return RunEditStep(step, loaded, out, status, failure);
         },
         step.op == "paste-file" || step.op == "paste-clip"
-            ? TGrownFrames([&](const TTakeHeader& in) { return PastedFrames(step, in); })
+            ? TGrownFrames([&](const TTakeHeader& in) { return PastedFrames(services, step, in); })
             : TGrownFrames(),
         step.op != "copy-range");
 }
@@ -156,7 +181,8 @@ const TCliRegistrar registrar(
      "  edit IN OUT OP [FILE] [--from F] [--to T] [--channels 1|2|3] [--then-undo]\n"
      "      loads IN, marks [F, T) (default: all), runs OP with undo recorded as the\n"
      "      sample window does, optionally undoes it, and saves to OUT. OP is one of\n"
-     "      none, delete, mute, copy-range (writes the marked range to OUT),\n"
+     "      none, delete, mute, copy-range (writes the marked range to OUT, in the type\n"
+     "      OUT's extension or --format picks),\n"
      "      paste-file FILE, paste-clip FILE, mix-clip FILE [--take-volume V] [--clip-volume V]\n"
      "      (paste-clip and mix-clip put FILE's WAVE image on the clipboard first;\n"
      "      mix volumes are amplitude factors from 0 to 1, default 0.501 = -6 dB)",

@@ -42,7 +42,7 @@ TStepResult RunLine(const std::vector<std::string>& words, const std::string& ou
     if (kind == "edit") {
         TEditStep step;
         if (!ParseEditStep(rest, false, step, error)) return TStepResult::Usage;
-        if (PasteOverwritesIt(step, out)) return TStepResult::Failed;
+        if (PasteOverwritesIt(take.take->Services(), step, out)) return TStepResult::Failed;
         return RunEditStep(step, take, step.file, status, error);
     }
     if (kind == "apply") {
@@ -69,7 +69,7 @@ TStepResult RunLine(const std::vector<std::string>& words, const std::string& ou
 
 // Every line of the file; false after "Cannot open file " + path when it
 // cannot be read to its end (a directory, a read error).
-bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
+bool ReadLines(TMessages& messages, const std::string& path, std::vector<std::string>& lines) {
     FILE* file = std::fopen(path.c_str(), "rb");
     std::string text;
     char buffer[65536];
@@ -78,7 +78,7 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
     const bool read = file && !std::ferror(file);
     if (file) std::fclose(file);
     if (!read) {
-        Context().ErrorBox("Cannot open file ", path);
+        messages.ErrorBox("Cannot open file ", path);
         return false;
     }
     for (size_t start = 0; start < text.size();) {
@@ -103,7 +103,7 @@ void PrintHistory(const TUndoStore& undo) {
     std::printf("history\t%llu bytes in %zu files\n", static_cast<unsigned long long>(undo.DiskBytes()), files);
 }
 
-int RunScript(const std::vector<std::string>& argv) {
+int RunScript(TAppContext& services, const std::vector<std::string>& argv) {
     TCliArgs args;
     std::string error;
     if (!args.Parse(argv, Options({{"undo-levels", "undo-mb"}, kReadOptions, kWriteOptions}),
@@ -117,11 +117,11 @@ int RunScript(const std::vector<std::string>& argv) {
         return UsageError(error);
     if (levels == 0) return UsageError("--undo-levels must be at least 1");
     std::vector<std::string> lines;
-    if (!ReadLines(args.Positional()[2], lines)) return kExitError;
+    if (!ReadLines(services, args.Positional()[2], lines)) return kExitError;
 
     TCliStatusLine status;
     TCliTake take;
-    if (!LoadCliTake(args.Positional()[0], args, take, &status)) return kExitError;
+    if (!LoadCliTake(services, args.Positional()[0], args, take, &status)) return kExitError;
     take.undo->SetLimits(levels, uint64_t(megabytes) << 20);
     for (int number = 0; const std::string& line : lines) {
         ++number;
@@ -146,7 +146,7 @@ int RunScript(const std::vector<std::string>& argv) {
     }
     if (args.Has("history")) PrintHistory(*take.undo);
     // OUT is written only after everything the run printed.
-    if (!StandardOutputWritten()) return kExitError;
+    if (!StandardOutputWritten(services)) return kExitError;
     return SaveCliTake(*take.take, args.Positional()[1], args, &status) ? kExitOk : kExitError;
 }
 

@@ -5,6 +5,7 @@
 // and handlers share.
 enum class TCommand : uint16_t {
     Export = 101,
+    Properties = 102,
     Mix = 201,
     CopyToFile = 202,
     PasteFromFile = 203,

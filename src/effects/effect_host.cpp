@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <thread>
 
@@ -108,12 +109,12 @@ TEffectHost::~TEffectHost() { Stop(); }
 bool TEffectHost::Start() {
     const fs::path program = EffectHostProgram();
     if (program.empty()) {
-        Context().ErrorBox("Cannot find the effect host program ", kHostName);
+        services_.ErrorBox("Cannot find the effect host program ", kHostName);
         return false;
     }
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-        Context().ErrorBox("Cannot start the effect host program ", program.string());
+        services_.ErrorBox("Cannot start the effect host program ", program.string());
         return false;
     }
     socket_ = Above(pair[0]);
@@ -125,7 +126,7 @@ bool TEffectHost::Start() {
     if (hostEnd >= 0) ::close(hostEnd);
     if (pid_ < 0) {
         Stop();
-        Context().ErrorBox("Cannot start the effect host program ", program.string());
+        services_.ErrorBox("Cannot start the effect host program ", program.string());
         return false;
     }
     // A host that said it would answer and then stalls halfway counts as stopped.
@@ -152,12 +153,14 @@ uint8_t* TEffectHost::Share(uint64_t bytes, int16_t takeNumber) {
 }
 
 bool TEffectHost::Call(uint32_t request, const std::vector<uint8_t>& payload, std::vector<uint8_t>& reply,
-                       int16_t takeNumber) {
+                       int16_t takeNumber, double limitSeconds) {
     if (pid_ < 0) return false;
     if (!SendWireMessage(socket_, request, payload)) {
         Reap(false);
         return false;
     }
+    const auto start = std::chrono::steady_clock::now();
+    const auto limit = std::chrono::duration<double>(limitSeconds);
     for (;;) {
         pollfd fd{socket_, POLLIN, 0};
         const int ready = ::poll(&fd, 1, kPumpMilliseconds);
@@ -166,7 +169,11 @@ bool TEffectHost::Call(uint32_t request, const std::vector<uint8_t>& payload, st
             Reap(true);
             return false;
         }
-        if (Context().PumpOne(takeNumber)) {
+        if (limitSeconds > 0 && std::chrono::steady_clock::now() - start >= limit) {
+            GiveUp(limitSeconds);
+            return false;
+        }
+        if (services_.PumpOne(takeNumber)) {
             halted_ = true;
             Reap(true);
             return false;
@@ -190,6 +197,13 @@ void TEffectHost::Reap(bool kill) {
     else reason_ = EndText(status);
     // A host that closed its connection but ran on was killed after the grace time.
     if (!halted_ && !kill && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) reason_ = "stopped answering";
+}
+
+void TEffectHost::GiveUp(double limitSeconds) {
+    Reap(true);
+    char seconds[32];
+    const auto end = std::to_chars(seconds, seconds + sizeof seconds, limitSeconds, std::chars_format::general, 6);
+    reason_ = "gave no answer within " + std::string(seconds, end.ptr) + " s";
 }
 
 void TEffectHost::Stop() {

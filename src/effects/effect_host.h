@@ -13,9 +13,11 @@
 // started for one effect and stopped when the effect ends. Whatever the
 // module or plug-in inside does (crash, abort, exit, loop), the program only
 // sees the host stop, and says so.
+class TAppContext;
+
 class TEffectHost {
 public:
-    TEffectHost() = default;
+    explicit TEffectHost(TAppContext& services) : services_(services) {}
     ~TEffectHost();
     TEffectHost(const TEffectHost&) = delete;
     TEffectHost& operator=(const TEffectHost&) = delete;
@@ -31,12 +33,13 @@ public:
     // Sends one request and waits for its reply, letting the program's
     // events through with PumpOne(takeNumber) meanwhile. False when the host
     // stopped before it answered: StopReason says how; a halt requested for
-    // the take stops it at once.
+    // the take stops it at once, and so does the end of limitSeconds (when
+    // above 0) without an answer.
     bool Call(uint32_t request, const std::vector<uint8_t>& payload, std::vector<uint8_t>& reply,
-              int16_t takeNumber);
+              int16_t takeNumber, double limitSeconds = 0);
 
-    // "crashed (signal 11)", "exited (status 0)", "was halted" or "stopped
-    // answering"; empty while it runs.
+    // "crashed (signal 11)", "exited (status 0)", "was halted", "stopped
+    // answering" or "gave no answer within 30 s"; empty while it runs.
     const std::string& StopReason() const { return reason_; }
     bool Halted() const { return halted_; }
 
@@ -46,8 +49,11 @@ public:
     void Abandon() { Reap(true); }
 
 private:
+    TAppContext& services_;
     // Waits for the stopped (or killed) host and notes how it ended.
     void Reap(bool kill);
+    // Kills a host that let limitSeconds pass without an answer.
+    void GiveUp(double limitSeconds);
 
     pid_t pid_ = -1;
     int socket_ = -1;

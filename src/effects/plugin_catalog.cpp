@@ -3,11 +3,13 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "core/file_checks.h"
 #include "core/profile.h"
 #include "effect_host.h"
 #include "effects/link/plugin_paths.h"
@@ -34,6 +36,29 @@ void Describe(const fs::path& path, int depth, std::string& text) {
 std::string Hex(uint64_t value) {
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+// The cache file's text; empty when it is no regular file (a FIFO is not
+// waited on) or is larger than any list.
+std::string ReadCache(const fs::path& file) {
+    constexpr off_t kLargest = 64 << 20;
+    const int fd = OpenRegularFile(file);
+    if (fd < 0) return {};
+    std::string text;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size <= kLargest) {
+        text.resize(size_t(st.st_size));
+        size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += size_t(n);
+        }
+        text.resize(done);
+    }
+    ::close(fd);
     return text;
 }
 
@@ -84,8 +109,7 @@ bool TPluginCatalog::Stale() const {
 bool TPluginCatalog::RefreshNow(std::string& error) {
     const std::string fingerprint = PluginDirectoriesFingerprint();
     std::vector<TPluginInfo> plugins;
-    std::ifstream in(cacheFile_, std::ios::binary);
-    const std::string cached{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string cached = ReadCache(cacheFile_);
     const std::string expected = kFingerprintKey + fingerprint + '\n';
     bool fresh = cached.compare(0, expected.size(), expected) == 0 &&
                  ReadPluginList(cached.substr(expected.size()), plugins);

@@ -37,13 +37,17 @@ TControlSpec ControlSpec(const TPluginPort& port, double rate) {
     } else if (spec.kind == TControlKind::Choice) {
         lo = spec.choices.front().value;
         hi = spec.choices.back().value;
-    } else if (hasLo && !hasHi) {
-        hi = hasDefault && def > lo ? lo + (def - lo) * 10 : lo + 1;
-    } else if (!hasLo && hasHi) {
-        lo = hasDefault && def < hi ? hi - (hi - def) * 10 : hi - 1;
-    } else if (!hasLo && !hasHi) {
-        lo = std::min(0.0, hasDefault ? def : 0.0);
-        hi = std::max(1.0, hasDefault ? def : 1.0);
+    } else {
+        spec.openBelow = !hasLo;
+        spec.openAbove = !hasHi;
+        if (hasLo && !hasHi) {
+            hi = hasDefault && def > lo ? lo + (def - lo) * 10 : lo + 1;
+        } else if (!hasLo && hasHi) {
+            lo = hasDefault && def < hi ? hi - (hi - def) * 10 : hi - 1;
+        } else if (!hasLo && !hasHi) {
+            lo = std::min(0.0, hasDefault ? def : 0.0);
+            hi = std::max(1.0, hasDefault ? def : 1.0);
+        }
     }
     if (!(hi > lo)) hi = lo + 1;
     spec.minimum = lo;
@@ -92,7 +96,8 @@ int SpinDecimals(const TControlSpec& spec) {
 
 double FitControl(const TControlSpec& spec, double value) {
     if (!std::isfinite(value)) value = spec.minimum;
-    value = std::clamp(value, spec.minimum, spec.maximum);
+    if (!spec.openBelow) value = std::max(value, spec.minimum);
+    if (!spec.openAbove) value = std::min(value, spec.maximum);
     switch (spec.kind) {
     case TControlKind::Toggle: return value > 0 ? 1 : 0;
     case TControlKind::Choice: {
@@ -103,7 +108,11 @@ double FitControl(const TControlSpec& spec, double value) {
     }
     case TControlKind::Range: break;
     }
-    return spec.integer ? std::clamp(std::round(value), std::ceil(spec.minimum), std::floor(spec.maximum)) : value;
+    if (!spec.integer) return value;
+    value = std::round(value);
+    if (!spec.openBelow) value = std::max(value, std::ceil(spec.minimum));
+    if (!spec.openAbove) value = std::min(value, std::floor(spec.maximum));
+    return value;
 }
 
 std::vector<float> DefaultValues(const TPluginInfo& plugin, double rate) {
@@ -129,9 +138,13 @@ bool SetControlValue(const TPluginInfo& plugin, double rate, const std::string& 
             error = "--set " + key + " needs a number, not \"" + text + "\"";
             return false;
         }
-        if (value < spec.minimum || value > spec.maximum) {
-            error = "--set " + key + " must lie between " + ShortNumber(spec.minimum) + " and " +
-                    ShortNumber(spec.maximum);
+        const bool below = !spec.openBelow && value < spec.minimum, above = !spec.openAbove && value > spec.maximum;
+        if (below || above) {
+            if (spec.openBelow) error = "--set " + key + " must be at most " + ShortNumber(spec.maximum);
+            else if (spec.openAbove) error = "--set " + key + " must be at least " + ShortNumber(spec.minimum);
+            else
+                error = "--set " + key + " must lie between " + ShortNumber(spec.minimum) + " and " +
+                        ShortNumber(spec.maximum);
             return false;
         }
         values[i] = float(FitControl(spec, value));
@@ -147,24 +160,29 @@ std::string ShortNumber(double value) {
     return std::string(text, result.ptr);
 }
 
-std::string DescribeControl(const TPluginPort& port) {
+std::string DescribeControl(const TPluginPort& port, double rate) {
     const std::string unit = port.unit.empty() ? "" : " " + port.unit;
-    const std::string rate = port.Has(kPortSampleRate) ? " × the sampling rate" : "";
+    const bool scaled = port.Has(kPortSampleRate);
+    const double scale = scaled && rate > 0 ? rate : 1;
+    const std::string times = scaled && !(rate > 0) ? " × the sampling rate" : "";
+    const std::string lo = ShortNumber(port.minimum * scale), hi = ShortNumber(port.maximum * scale);
     std::string text;
     if (port.Has(kPortToggled)) {
         text = "on/off";
     } else if (port.Has(kPortHasMinimum) && port.Has(kPortHasMaximum)) {
-        text = ShortNumber(port.minimum) + " to " + ShortNumber(port.maximum) + rate + unit;
+        text = lo + " to " + hi + times + unit;
     } else if (port.Has(kPortHasMinimum)) {
-        text = ShortNumber(port.minimum) + rate + unit + " or more";
+        text = lo + times + unit + " or more";
     } else if (port.Has(kPortHasMaximum)) {
-        text = ShortNumber(port.maximum) + rate + unit + " or less";
+        text = hi + times + unit + " or less";
     } else {
         text = "any value" + (unit.empty() ? "" : " in" + unit);
     }
-    if (port.Has(kPortHasDefault))
-        text += ", default " + ShortNumber(port.defaultValue) +
-                (port.Has(kPortAbsoluteDefault) ? "" : rate) + (port.Has(kPortToggled) ? "" : unit);
+    if (port.Has(kPortHasDefault)) {
+        const bool absolute = port.Has(kPortAbsoluteDefault);
+        text += ", default " + ShortNumber(port.defaultValue * (absolute ? 1 : scale)) + (absolute ? "" : times) +
+                (port.Has(kPortToggled) ? "" : unit);
+    }
     if (port.Has(kPortInteger) && !port.Has(kPortToggled)) text += ", integer";
     if (port.Has(kPortLogarithmic)) text += ", logarithmic";
     if (port.Has(kPortEnumeration) && !port.scalePoints.empty()) {

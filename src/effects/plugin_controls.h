@@ -17,6 +17,10 @@ struct TControlSpec {
     double defaultValue = 0;
     bool logarithmic = false;
     bool integer = false;
+    // A range the plug-in leaves open on this side: the bound above is only
+    // the slider's end, and values beyond it are taken as they are.
+    bool openBelow = false;
+    bool openAbove = false;
     std::string unit;
     std::vector<TScalePoint> choices;  // Choice: the values a list offers, ascending
 };
@@ -36,22 +40,25 @@ int SliderPosition(const TControlSpec& spec, double value);
 // Decimals a spin box shows.
 int SpinDecimals(const TControlSpec& spec);
 
-// The value brought inside the control: clamped, rounded for integers and
-// toggles (0 or 1), and the nearest choice for a list.
+// The value brought inside the control: clamped to the bounds it has,
+// rounded for integers and toggles (0 or 1), and the nearest choice for a list.
 double FitControl(const TControlSpec& spec, double value);
 
 // Every control's default, in port order.
 std::vector<float> DefaultValues(const TPluginInfo& plugin, double rate);
 
 // "PORT=VALUE" (the last '=' divides, so a port name may hold one) into
-// values, in port order. False, with why in error, for an unknown port, a
-// value that is no number or one outside the control.
+// values, in port order; the value of a sampling-rate control is the value
+// itself (in Hz, not a fraction of the rate). False, with why in error, for
+// an unknown port, a value that is no number or one beyond a bound the
+// control has.
 bool SetControlValue(const TPluginInfo& plugin, double rate, const std::string& assignment,
                      std::vector<float>& values, std::string& error);
 
 // The control in words for a listing: "-70 to 70 dB, default 0", with
-// "× the sampling rate", "integer", "on/off", "logarithmic" and the choices.
-std::string DescribeControl(const TPluginPort& port);
+// "integer", "on/off", "logarithmic" and the choices. Bounds that follow the
+// sampling rate are given at rate, or with "× the sampling rate" when rate is 0.
+std::string DescribeControl(const TPluginPort& port, double rate = 0);
 // A number in six significant digits, as short as it goes, with a point
 // whatever the locale: "0.5", "-70", "1e-05".
 std::string ShortNumber(double value);

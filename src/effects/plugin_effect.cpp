@@ -57,28 +57,35 @@ int16_t ToSample(float value, uint64_t& clamped) {
     return int16_t(scaled);
 }
 
+// The reported latency in whole frames, at most maxFrames (a plug-in may
+// report any float); 0 for less than a frame or no number.
+uint64_t LatencyFrames(float reported, uint64_t maxFrames) {
+    if (!(reported >= 1)) return 0;
+    return uint64_t(std::llround(std::min(double(reported), double(maxFrames))));
+}
+
 // False, after a message, for a plug-in that the scan found cannot run here.
-bool Runnable(const TPluginInfo& plugin) {
+bool Runnable(TMessages& messages, const TPluginInfo& plugin) {
     if (plugin.Available()) return true;
-    Context().ErrorBox("The plug-in " + plugin.name + " cannot be used here: " + plugin.unavailable, "");
+    messages.ErrorBox("The plug-in " + plugin.name + " cannot be used here: " + plugin.unavailable, "");
     return false;
 }
 
-void ReportStop(const TPluginInfo& plugin, const TEffectHost& host) {
-    Context().ErrorBox("The plug-in " + plugin.name + " stopped: " + host.StopReason(), "");
+void ReportStop(TMessages& messages, const TPluginInfo& plugin, const TEffectHost& host) {
+    messages.ErrorBox("The plug-in " + plugin.name + " stopped: " + host.StopReason(), "");
 }
 
 // Starts the plug-in in the host for these lanes; false after a message.
-bool OpenInHost(TEffectHost& host, const TPluginInfo& plugin, const std::vector<float>& values, double rate,
-                const TLanes& lanes, int16_t takeNumber) {
+bool OpenInHost(TMessages& messages, TEffectHost& host, const TPluginInfo& plugin, const std::vector<float>& values,
+                double rate, const TLanes& lanes, int16_t takeNumber, double limitSeconds) {
     TWireWriter request;
     request.U32(uint32_t(plugin.kind)).Str(plugin.id).Str(plugin.location).U32(plugin.descriptorIndex).F64(rate);
     request.U32(lanes.instances).U32(uint32_t(std::min(values.size(), plugin.controls.size())));
     for (size_t i = 0; i < values.size() && i < plugin.controls.size(); ++i)
         request.U32(plugin.controls[i].index).F32(values[i]);
     std::vector<uint8_t> reply;
-    if (!host.Call(kOpenPlugin, request.Data(), reply, takeNumber)) {
-        ReportStop(plugin, host);
+    if (!host.Call(kOpenPlugin, request.Data(), reply, takeNumber, limitSeconds)) {
+        ReportStop(messages, plugin, host);
         return false;
     }
     TWireReader answer(reply);
@@ -86,27 +93,29 @@ bool OpenInHost(TEffectHost& host, const TPluginInfo& plugin, const std::vector<
     std::string why;
     if (!answer.U32(running) || !answer.Str(why) || !answer.U32(inputs) || !answer.U32(outputs)) {
         host.Abandon();
-        ReportStop(plugin, host);
+        ReportStop(messages, plugin, host);
         return false;
     }
     if (!running || inputs != lanes.ports || outputs != lanes.ports) {
-        Context().ErrorBox("The plug-in " + plugin.name + " " + (why.empty() ? "cannot be started" : why) + ".", "");
+        messages.ErrorBox("The plug-in " + plugin.name + " " + (why.empty() ? "cannot be started" : why) + ".", "");
         return false;
     }
     return true;
 }
 
-// The results of the range (selected channels of each frame) into the take;
-// false (reported) when the scratch file cannot be read back.
+// The outputs of frames skip … skip + length (selected channels of each
+// frame, as floats) into the range of the take, clamped and counted; false
+// (reported) when the scratch file cannot be read back.
 bool CopyIntoTake(TSample& take, TScratchFile& scratch, const TChannelList& selected, uint32_t from,
-                  uint32_t length, std::vector<int16_t>& buffer) {
+                  uint32_t length, uint64_t skip, std::vector<float>& buffer, uint64_t& clamped) {
     const uint32_t perFrame = uint32_t(selected.count);
     for (uint32_t done = 0; done < length;) {
         const uint32_t n = std::min(kPluginExchangeFrames, length - done);
-        if (!scratch.Read(uint64_t(done) * perFrame * 2, buffer.data(), size_t(n) * perFrame * 2)) return false;
+        if (!scratch.Read((skip + done) * perFrame * sizeof(float), buffer.data(), size_t(n) * perFrame * sizeof(float)))
+            return false;
         for (uint32_t f = 0; f < n; ++f)
             for (uint32_t k = 0; k < perFrame; ++k)
-                take.WriteSample(from + done + f, selected.channel[k], buffer[f * perFrame + k]);
+                take.WriteSample(from + done + f, selected.channel[k], ToSample(buffer[f * perFrame + k], clamped));
         done += n;
     }
     return true;
@@ -115,49 +124,52 @@ bool CopyIntoTake(TSample& take, TScratchFile& scratch, const TChannelList& sele
 }  // namespace
 
 TPluginRun RunPlugin(TSample& take, const TPluginInfo& plugin, const std::vector<float>& values,
-                     TStatusLine* status) {
+                     TStatusLine* status, const TPluginLimits& limits) {
     TPluginRun run;
-    if (!Runnable(plugin)) return run;
+    if (!Runnable(take.Services(), plugin)) return run;
     const TChannelList selected(take);
     const uint32_t from = take.Mark().From(), length = take.Mark().Length();
     const double rate = take.Format().samplesPerSec;
     TEffectFrame frame(take, status, plugin.name);
     const TLanes lanes = PlanLanes(take.Format().channels, selected, plugin.audioPorts);
-    TEffectHost host;
-    TScratchFile scratch;
+    TEffectHost host(take.Services());
+    TScratchFile scratch(take.Services());
     if (length == 0 || lanes.instances == 0) {
         if (!frame.Begin()) return run;
         frame.Finish();
         run.done = true;
         return run;
     }
-    if (!host.Start() || !OpenInHost(host, plugin, values, rate, lanes, take.TakeNumber())) return run;
+    if (!host.Start() || !OpenInHost(take.Services(), host, plugin, values, rate, lanes, take.TakeNumber(), limits.startSeconds))
+        return run;
     const size_t buffers = size_t(lanes.instances) * lanes.ports;
     constexpr uint32_t E = kPluginExchangeFrames;
     auto* shared = reinterpret_cast<float*>(host.Share(2 * buffers * E * sizeof(float), take.TakeNumber()));
     if (!shared) {
-        if (!host.StopReason().empty()) ReportStop(plugin, host);
-        else Context().ErrorBox("Cannot allocate buffer memory.", "");
+        if (!host.StopReason().empty()) ReportStop(take.Services(), plugin, host);
+        else take.Services().ErrorBox("Cannot allocate buffer memory.", "");
         return run;
     }
     if (!frame.OpenStore() || !scratch.Open(take.Store().Path().parent_path())) return run;
     frame.PushProcessing();
     const auto stop = [&](bool reported) {
-        if (!reported) ReportStop(plugin, host);
+        if (!reported) ReportStop(take.Services(), plugin, host);
         frame.CloseStore();
         // A halted host: the halt command has popped the activity already.
         if (!host.Halted()) frame.PopProcessing();
         return run;
     };
     const uint32_t perFrame = uint32_t(selected.count);
-    std::vector<int16_t> results(size_t(E) * perFrame);
+    std::vector<float> results(size_t(E) * perFrame);
     const float* outputs = shared + buffers * E;
-    uint64_t fed = 0;       // frames sent in, counted from the range's start
-    uint32_t written = 0;   // frames of the range whose results are kept
+    const uint64_t maxLatency = uint64_t(kLatencySeconds * rate);
+    // Every output frame goes into the scratch file at its own index; once the
+    // plug-in's last word on its latency is in, frames latency … latency +
+    // length are the range's results.
+    uint64_t fed = 0;  // frames sent in, counted from the range's start
     uint64_t latency = 0;
     std::vector<uint8_t> reply;
-    while (written < length) {
-        // As many blocks as the range (and the latency known so far) still needs.
+    while (fed < uint64_t(length) + latency) {
         const uint64_t needed = uint64_t(length) + latency - fed;
         const uint32_t blocks = uint32_t(std::min<uint64_t>(kPluginExchangeBlocks, (needed + B - 1) / B));
         const uint32_t frames = blocks * B;
@@ -167,57 +179,61 @@ TPluginRun RunPlugin(TSample& take, const TPluginInfo& plugin, const std::vector
                 in[q] = fed + q < length ? float(take.ReadSample(uint32_t(from + fed + q), lanes.input[b])) / 32768.0f
                                          : 0.0f;
         }
-        if (!host.Call(kRunPlugin, TWireWriter().U32(blocks).Data(), reply, take.TakeNumber())) return stop(false);
+        if (!host.Call(kRunPlugin, TWireWriter().U32(blocks).Data(), reply, take.TakeNumber(),
+                       limits.blockSeconds * blocks))
+            return stop(false);
         float reported = 0;
         TWireReader answer(reply);
         if (!answer.F32(reported)) {
             host.Abandon();
             return stop(false);
         }
-        // The latency of the first block holds for the run.
-        if (fed == 0 && std::isfinite(reported) && reported >= 1)
-            latency = uint64_t(std::min<double>(std::lround(reported), kLatencySeconds * rate));
-        // Output frame fed + q belongs to input frame fed + q − latency.
-        const uint64_t first = uint64_t(written) + latency;
-        if (first < fed + frames) {
-            const uint32_t q0 = uint32_t(first - fed);
-            const uint32_t n = std::min(frames - q0, length - written);
-            for (uint32_t f = 0; f < n; ++f) {
-                for (uint32_t k = 0; k < perFrame; ++k) {
-                    float sum = 0;
-                    for (const int b : lanes.output[k]) sum += outputs[size_t(b) * E + q0 + f];
-                    results[f * perFrame + k] = ToSample(sum / float(lanes.output[k].size()), run.clamped);
-                }
+        latency = LatencyFrames(reported, maxLatency);
+        for (uint32_t f = 0; f < frames; ++f) {
+            for (uint32_t k = 0; k < perFrame; ++k) {
+                float sum = 0;
+                for (const int b : lanes.output[k]) sum += outputs[size_t(b) * E + f];
+                results[f * perFrame + k] = sum / float(lanes.output[k].size());
             }
-            if (!scratch.Write(uint64_t(written) * perFrame * 2, results.data(), size_t(n) * perFrame * 2))
-                return stop(true);
-            written += n;
         }
+        if (!scratch.Write(fed * perFrame * sizeof(float), results.data(), size_t(frames) * perFrame * sizeof(float)))
+            return stop(true);
         fed += frames;
-        if (written < length && frame.Halted(written, length)) {
-            Context().ErrorBox("The plug-in " + plugin.name + " stopped: was halted", "");
+        const uint64_t total = uint64_t(length) + latency;
+        if (fed < total && frame.Halted(uint32_t(std::min<uint64_t>(fed, UINT32_MAX)),
+                                       uint32_t(std::min<uint64_t>(total, UINT32_MAX)))) {
+            take.Services().ErrorBox("The plug-in " + plugin.name + " stopped: was halted", "");
             return run;
         }
     }
     run.latency = latency;
     // A failed read-back may have changed part of the range already.
-    run.done = CopyIntoTake(take, scratch, selected, from, length, results);
+    run.done = CopyIntoTake(take, scratch, selected, from, length, latency, results, run.clamped);
+    take.AddClippedSamples(run.clamped);
     frame.Finish();
     return run;
 }
 
 namespace {
 
-bool PreparePlugin(const TPluginChoice& choice, TPreparedEffect& out) {
-    if (!Runnable(choice.plugin)) return false;
+bool PreparePlugin(TMessages& messages, const TPluginChoice& choice, TPreparedEffect& out) {
+    if (!Runnable(messages, choice.plugin)) return false;
     out.undoName = choice.plugin.name;
-    out.run = [choice](TSample& t, TStatusLine* s) { return RunPlugin(t, choice.plugin, choice.values, s).done; };
+    out.run = [choice](TSample& t, TStatusLine* s) {
+        return RunPlugin(t, choice.plugin, choice.values, s, choice.limits).done;
+    };
     return true;
 }
 
 constexpr TEffectOption kPluginOptions[] = {
     TextOption("id", "ID", "the plug-in: its LV2 URI or LADSPA label (tamsora-cli plugins lists them)"),
     ListOption("set", "PORT=VALUE", "a control's value, by LV2 port symbol or LADSPA port name"),
+    Optional(NumberOption("start-limit", "S", 0.01, kUnbounded,
+                          "seconds the plug-in may take to start before it is ended"),
+             TPluginLimits{}.startSeconds),
+    Optional(NumberOption("block-limit", "S", 0.01, kUnbounded,
+                          "seconds it may take for each block of 4096 frames"),
+             TPluginLimits{}.blockSeconds),
 };
 
 }  // namespace
@@ -231,11 +247,12 @@ constinit const TEffectDescriptor kPluginEffect = {
         if (!DescribePlugin(v.Text("id"), choice.plugin, error)) return false;
         const double rate = take.Format().samplesPerSec;
         choice.values = DefaultValues(choice.plugin, rate);
+        choice.limits = {v.Number("start-limit"), v.Number("block-limit")};
         for (const std::string& set : v.Texts("set"))
             if (!SetControlValue(choice.plugin, rate, set, choice.values, error)) return false;
-        return PreparePlugin(choice, out);
+        return PreparePlugin(take.Services(), choice, out);
     },
-    .fromSettings = [](const TEffectParameters& p, TSample&, TPreparedEffect& out) {
-        return PreparePlugin(p.plugin, out);
+    .fromSettings = [](const TEffectParameters& p, TSample& take, TPreparedEffect& out) {
+        return PreparePlugin(take.Services(), p.plugin, out);
     },
 };

@@ -4,6 +4,7 @@
 
 #include "effect_descriptor.h"
 #include "effects/link/plugin_info.h"
+#include "plugin_choice.h"
 
 class TSample;
 class TStatusLine;
@@ -27,9 +28,11 @@ struct TPluginRun {
 // one-channel plug-in runs once per selected channel. The take changes only
 // when the plug-in has finished: a plug-in that cannot start, crashes, exits
 // or is halted leaves it as it was, after "The plug-in … stopped: …" or why
-// it cannot run.
+// it cannot run; so does one that lets a limit pass without an answer. The
+// latency made good is the one the plug-in reported after its last block.
+// The samples clamped count as the take's clipped samples.
 TPluginRun RunPlugin(TSample& take, const TPluginInfo& plugin, const std::vector<float>& values,
-                     TStatusLine* status);
+                     TStatusLine* status, const TPluginLimits& limits = {});
 
 // The plug-ins' descriptor: Effects > Plug-ins with the plug-in and values
 // its dialogs chose, and "plugin --id ID [--set PORT=VALUE]..." on the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "core/profile.h"
 #include "plugin_controls.h"
@@ -25,6 +26,15 @@ std::vector<std::string> Split(const std::string& text, char separator) {
         start = end + 1;
     }
     return parts;
+}
+
+// A kept number of seconds above 0, else fallback.
+double KeptSeconds(const TProfile& profile, const char* key, double fallback) {
+    const std::string text = profile.GetString(kSection, key, "");
+    double value = 0;
+    const auto parsed = std::from_chars(text.data(), text.data() + text.size(), value);
+    const bool whole = parsed.ec == std::errc() && parsed.ptr == text.data() + text.size();
+    return whole && std::isfinite(value) && value > 0 ? value : fallback;
 }
 
 }  // namespace
@@ -69,4 +79,10 @@ void KeepPluginValues(TProfile& profile, const TPluginInfo& plugin, const std::v
         text += (i ? "," : "") + std::string(number, result.ptr);
     }
     profile.SetString(kSection, plugin.id, text);
+}
+
+TPluginLimits KeptPluginLimits(const TProfile& profile) {
+    const TPluginLimits defaults;
+    return {KeptSeconds(profile, "StartSeconds", defaults.startSeconds),
+            KeptSeconds(profile, "BlockSeconds", defaults.blockSeconds)};
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <system_error>
 
 #include "core/app_context.h"
@@ -70,6 +71,7 @@ TReverbAlgorithm ReadReverbAlgorithm(const std::filesystem::path& file, float re
     TProfile profile(file);
     profile.Load();
     TReverbAlgorithm a;
+    a.file = file;
     a.name = ReadText(profile, "Name", "");
     a.combCount = FilterCount(profile, "CombFilters");
     a.allPassCount = FilterCount(profile, "AllPassFilters");
@@ -88,6 +90,25 @@ TReverbAlgorithm ReadReverbAlgorithm(const std::filesystem::path& file, float re
     return a;
 }
 
+bool ReverbAlgorithmFits(TMessages& messages, const TReverbAlgorithm& algorithm, uint32_t rate, uint32_t rangeLength) {
+    // A line holds one 32-bit value per frame of its loop, and never more
+    // frames than the range has, plus one.
+    const auto lineBytes = [&](float seconds) {
+        const double frames = std::trunc(double(rate) * double(seconds));
+        return frames > 0 ? 4 * std::min(frames, double(rangeLength) + 1) : 0.0;
+    };
+    double bytes = lineBytes(algorithm.preDelay);
+    for (int i = 0; i < std::clamp(algorithm.combCount, 0, TReverbAlgorithm::kMaxFilters); ++i)
+        bytes += lineBytes(algorithm.combCycles[i]);
+    for (int j = 0; j < std::clamp(algorithm.allPassCount, 0, TReverbAlgorithm::kMaxFilters); ++j)
+        bytes += lineBytes(algorithm.allPassCycles[j]);
+    if (bytes <= double(kReverbLineBytes)) return true;
+    messages.ErrorBox("The delay lines of the reverb algorithm " + algorithm.file.string() +
+                           " would take more than 64 MB.",
+                       "");
+    return false;
+}
+
 std::vector<std::filesystem::path> FindReverbAlgorithmFiles(const std::filesystem::path& directory) {
     std::vector<std::filesystem::path> files;
     std::error_code ec;
@@ -101,18 +122,18 @@ std::vector<std::filesystem::path> FindReverbAlgorithmFiles(const std::filesyste
     return files;
 }
 
-bool ListReverbAlgorithms(const std::filesystem::path& programDirectory, TReverbAlgorithmList& list) {
+bool ListReverbAlgorithms(TMessages& messages, const std::filesystem::path& programDirectory,
+                          TReverbAlgorithmList& list) {
     std::error_code ec;
     list.directory = programDirectory.empty() ? std::filesystem::current_path(ec) : programDirectory;
     if (!std::filesystem::is_directory(list.directory, ec)) {
-        Context().ErrorBox("Cannot change to the Tamsora directory specified in TAMSO.INI, ",
-                           programDirectory.string());
+        messages.ErrorBox("Cannot change to the Tamsora directory specified in TAMSO.INI, ", programDirectory.string());
         list.directory = std::filesystem::current_path(ec);
     }
     list.names.clear();
     const auto files = FindReverbAlgorithmFiles(list.directory);
     if (files.empty()) {
-        Context().ErrorBox(kNoAlgorithms, "");
+        messages.ErrorBox(kNoAlgorithms, "");
         return false;
     }
     for (const auto& file : files) {
@@ -132,12 +153,12 @@ int InitialReverbSelection(const std::vector<std::string>& names, int keptIndex)
     return keptIndex >= 0 && size_t(keptIndex) < names.size() ? keptIndex : -1;
 }
 
-bool LoadReverbAlgorithm(const std::filesystem::path& directory, int index, float reverbTime,
+bool LoadReverbAlgorithm(TMessages& messages, const std::filesystem::path& directory, int index, float reverbTime,
                          TReverbAlgorithm& algorithm) {
     const auto files = FindReverbAlgorithmFiles(directory);
     const size_t skip = index < 0 ? 0 : size_t(index);
     if (skip >= files.size()) {
-        Context().ErrorBox(kNoAlgorithms, "");
+        messages.ErrorBox(kNoAlgorithms, "");
         return false;
     }
     algorithm = ReadReverbAlgorithm(files[skip], reverbTime);

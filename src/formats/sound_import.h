@@ -9,6 +9,7 @@
 #include "core/pcm_format.h"
 #include "sound_file_type.h"
 
+class TMessages;
 class TSample;
 class TStatusLine;
 
@@ -43,7 +44,7 @@ struct TSoundSource {
     // The take holds other bits or fewer channels than the file.
     bool Converted() const;
     // Writing the take back in the file's own type keeps everything: a WAVE,
-    // FLAC, AIFF or W64 file of 8 or 16 bits, mono or stereo.
+    // FLAC, AIFF, W64, RF64 or CAF file of 8 or 16 bits, mono or stereo.
     bool KeepsEverything() const;
     // "FLAC 24-bit 96000 Hz, opened as 16-bit".
     std::string Describe() const;
@@ -59,7 +60,7 @@ struct TTakeHeader {
     uint64_t frames = 0;
     TPcmFormat format;
 };
-std::optional<TTakeHeader> ReadTakeHeader(const std::filesystem::path& path);
+std::optional<TTakeHeader> ReadTakeHeader(TMessages& messages, const std::filesystem::path& path);
 
 // Makes the take (made for loading: no format) hold the sound of a file of
 // any type libsndfile reads. Plain 8/16-bit PCM WAVE files (and WAVE files

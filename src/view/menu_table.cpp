@@ -65,6 +65,7 @@ const std::array<TMenuCommand, kMenuTableRows> kMenuTable = {{
     {MC_NEEDS_WINDOW, TCommand::Tile, "&Tile", "Tile child windows"},
     {MC_NEEDS_WINDOW, TCommand::Cascade, "&Cascade", "Cascade child windows"},
     {MC_NEEDS_WINDOW, TCommand::CloseAll, "C&lose All", "Close child windows"},
+    {kChangesTake, TCommand::Properties, "&Properties...", "Show and edit the tags of this recording"},
 }};
 
 const std::array<TMenuCommand, 10> kFreeCommands = {{

@@ -84,7 +84,7 @@ void TSampleView::ShowOpening() {
 }
 
 TViewUpdate TSampleView::Setup() {
-    display_.Allocate(take_.Format().channels, screenWidth_);
+    display_.Allocate(take_.Services(), take_.Format().channels, screenWidth_);
     take_.SetChannelSelection(3);
     channelPressed_[0] = channelPressed_[1] = true;
     ShowOpening();
@@ -329,9 +329,9 @@ bool TSampleView::EscapeAsksHalt() const {
 }
 
 TViewUpdate TSampleView::Halt() {
-    Context().RequestHalt(take_.TakeNumber());
+    take_.Services().RequestHalt(take_.TakeNumber());
     take_.PopActivity();
-    Context().TakeStateChanged();
+    take_.Services().TakeStateChanged();
     return {.statusTexts = true};
 }
 
@@ -565,7 +565,7 @@ TViewUpdate TSampleView::ViewAll() {
 TViewUpdate TSampleView::ViewMarked() {
     const TRangeHistory& mark = take_.Mark();
     if (mark.Length() == 0) {
-        Context().ErrorBox("No area is marked.", "");
+        take_.Services().ErrorBox("No area is marked.", "");
         return {};
     }
     if (view_.From() == mark.From() && view_.To() == mark.To()) return {};

@@ -104,12 +104,12 @@ TViewUpdate TSampleView::PasteFromFile(TUndoStore& undo, const std::filesystem::
     u.statusTexts = true;
     if (path.empty()) return u;
     if (!FileExists(path)) {
-        Context().ErrorBox(path.filename().string(), " does not exist.");
+        take_.Services().ErrorBox(path.filename().string(), " does not exist.");
         return {};
     }
     const bool wasEmpty = take_.IsEmpty();
     if (PasteFromFileCommand(take_, undo, path, status) == TCommandResult::Refused) return {};
-    Context().TakeStateChanged();
+    take_.Services().TakeStateChanged();
     if (take_.IsEmpty()) return u |= UpdateScrollBar();
     return u |= AfterPaste(wasEmpty);
 }

@@ -265,7 +265,7 @@ TEST_F(TFrameCommandTest, EscapeInAnyWindowOfTheFrameHaltsTheRunningEffect) {
 // recovery, header made right, and removes the other take's files.
 TEST_F(TFrameCommandTest, ASignalKeepsOnlyTakesWithUnsavedChanges) {
     TTempDir dir;
-    const fs::path temporary = PrivateTempDir(Settings().temporaryDir);
+    const fs::path temporary = PrivateTempDir(Settings().temporaryDir, AppTestContext());
     ASSERT_TRUE(Frame().OpenFile(WriteWave(dir / "changed.wav")));
     ASSERT_TRUE(Frame().OpenFile(WriteWave(dir / "same.wav")));
     TSampleWindow* changed = Frame().SampleWindows()[0];

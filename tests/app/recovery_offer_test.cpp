@@ -24,7 +24,7 @@ class RecoveryOfferTest : public TFrameTest {
 protected:
     void SetUp() override {
         TFrameTest::SetUp();
-        dir_ = PrivateTempDir(Settings().temporaryDir);
+        dir_ = PrivateTempDir(Settings().temporaryDir, AppTestContext());
         orphan_ = dir_ / "DATA901.TMP";
         // As a crash leaves it: the header still says 0 bytes.
         auto image = MakeWaveImage(kStereo16, RampSamples(kFrames, 2));

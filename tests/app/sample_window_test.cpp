@@ -149,8 +149,8 @@ TEST_F(SampleWindowTest, EscapeAsksThenHaltsTheTakesTask) {
     EXPECT_EQ(window.Take().Activity(), kActivityProcessing);
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_EQ(window.Take().Activity(), kActivityIdle);
-    EXPECT_EQ(Context().HaltRequest(), window.Take().TakeNumber());
-    Context().RequestHalt(0);
+    EXPECT_EQ(AppTestContext().HaltRequest(), window.Take().TakeNumber());
+    AppTestContext().RequestHalt(0);
 }
 
 TEST_F(SampleWindowTest, WaveformBaselineAndFullScaleColumns) {
@@ -239,10 +239,10 @@ protected:
     void SetUp() override {
         TSampleWindowTest::SetUp();
         // Every give-way dispatches events.
-        Context().SetPumpInterval(std::chrono::nanoseconds(0));
+        AppTestContext().SetPumpInterval(std::chrono::nanoseconds(0));
     }
     void TearDown() override {
-        Context().SetPumpInterval(std::chrono::milliseconds(15));
+        AppTestContext().SetPumpInterval(std::chrono::milliseconds(15));
         TSampleWindowTest::TearDown();
     }
 };

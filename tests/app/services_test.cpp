@@ -2,17 +2,22 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <thread>
 
 #include "widgets/qt_app_context.h"
 #include "app/single_instance.h"
 #include "app_test_support.h"
+#include "test_support.h"
 
 namespace {
 
@@ -83,7 +88,7 @@ TEST(ServicesTest, PumpPaintsDeliversPendingRepaintsOnly) {
 
 TEST(ServicesTest, ErrorBoxIsAStopBoxCaptionedTamsora) {
     // The real services object, not the recording one.
-    TQtAppContext context;
+    TQtAppContext context(*QCoreApplication::instance());
     QString caption, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     WhenModal([&](QWidget* widget) {
@@ -103,7 +108,6 @@ TEST(ServicesTest, ErrorBoxIsAStopBoxCaptionedTamsora) {
     EXPECT_EQ(context.Ask("TAKE1 has changed, save?", true), TAnswer::Cancel);
     WhenModal([](QWidget* widget) { qobject_cast<QMessageBox*>(widget)->button(QMessageBox::Yes)->click(); });
     EXPECT_EQ(context.Ask("Overwrite recorded section?", false), TAnswer::Yes);
-    SetContext(&AppTestContext());
 }
 
 TEST(ServicesTest, SecondInstanceIsRefusedAndHandsItsFileOver) {
@@ -138,6 +142,59 @@ TEST(ServicesTest, LockOfAFinishedInstanceIsTakenOver) {
     }
     TSingleInstance next(dir.path());
     EXPECT_TRUE(next.Acquire());
+}
+
+struct TPrivateDirCase {
+    const char* what;
+    mode_t runtimeMode;  // 0: XDG_RUNTIME_DIR unset
+    // What lies at TMPDIR/tamsora-<uid> before: 0 nothing, 'o' another
+    // user's directory, 'w' a directory open to all, 'l' a link to the caller's directory.
+    char prepared;
+    const char* expected;  // "runtime", "own" (TMPDIR/tamsora-<uid>) or "" (no hand-over)
+};
+
+// The lock and the socket never lie where another user could have put
+// them; without such a place the program runs without hand-over.
+TEST(ServicesTest, HandOverLivesOnlyInAPrivateDirectory) {
+    const TPrivateDirCase cases[] = {
+        {"a private runtime directory", 0700, 0, "runtime"},
+        {"no runtime directory", 0, 0, "own"},
+        {"a runtime directory open to all", 0777, 0, "own"},
+        {"no runtime directory, another user's in TMPDIR", 0, 'o', ""},
+        {"no runtime directory, an open one in TMPDIR", 0, 'w', ""},
+        {"no runtime directory, a link in TMPDIR", 0, 'l', ""},
+    };
+    for (const TPrivateDirCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir runtime, temporary, elsewhere;
+        ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), c.runtimeMode ? c.runtimeMode : 0700), 0);
+        const QString own = temporary.path() + QStringLiteral("/tamsora-%1").arg(::getuid());
+        const QByteArray ownName = QFile::encodeName(own);
+        if (c.prepared == 'o' || c.prepared == 'w') {
+            ASSERT_EQ(::mkdir(ownName.constData(), 0700), 0);
+            if (c.prepared == 'o') ASSERT_EQ(::chown(ownName.constData(), 12345, gid_t(-1)), 0) << "the tests run as root";
+            else ASSERT_EQ(::chmod(ownName.constData(), 0777), 0);
+        } else if (c.prepared == 'l') {
+            ASSERT_EQ(::symlink(QFile::encodeName(elsewhere.path()).constData(), ownName.constData()), 0);
+        }
+        const QByteArray runtimeName = QFile::encodeName(runtime.path()), temporaryName = QFile::encodeName(temporary.path());
+        // An empty XDG_RUNTIME_DIR counts as none.
+        TScopedEnvironment environment({{"XDG_RUNTIME_DIR", c.runtimeMode ? runtimeName.toStdString() : ""},
+                                        {"TMPDIR", temporaryName.toStdString()}});
+        const QString expected = std::string(c.expected) == "runtime" ? runtime.path()
+                                 : std::string(c.expected) == "own"   ? own
+                                                                      : QString();
+        EXPECT_EQ(TSingleInstance::PrivateDirectory(), expected);
+        TSingleInstance first, second;
+        EXPECT_TRUE(first.Acquire());
+        if (expected.isEmpty()) {
+            EXPECT_TRUE(second.Acquire());
+            EXPECT_FALSE(second.HandOver({QStringLiteral("/x.wav")}));
+        } else {
+            EXPECT_TRUE(first.SocketPath().startsWith(expected + QLatin1Char('/')));
+            EXPECT_FALSE(second.Acquire());
+        }
+    }
 }
 
 }  // namespace

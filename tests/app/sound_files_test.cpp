@@ -95,8 +95,9 @@ TEST_F(SoundFileWindowTest, MoreThanTwoChannelsAskWhichToKeep) {
     window_.reset();
 
     WhenModal([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
-    const fs::path temp = PrivateTempDir(Settings().temporaryDir);
-    TSampleWindow cancelled(Parts(), TPcmFormat{}, file, QStringLiteral("six.wav"), ClaimTakeNumber(temp), temp, nullptr);
+    const fs::path temp = PrivateTempDir(Settings().temporaryDir, AppTestContext());
+    TSampleWindow cancelled(Parts(), TPcmFormat{}, file, QStringLiteral("six.wav"), ClaimTestTakeNumber(temp), temp,
+                            nullptr);
     EXPECT_FALSE(cancelled.Valid());
     EXPECT_TRUE(AppTestContext().errors.empty());
 }
@@ -128,6 +129,33 @@ TEST_F(SoundFileWindowTest, SaveWritesBackOnlyWhatKeepsEverything) {
     EXPECT_EQ(ReadFileBytes(deep), before);
     // From now on the take comes from a 16-bit FLAC file, which Save writes back.
     EXPECT_EQ(second.windowTitle(), QStringLiteral("deep-16.flac"));
+}
+
+TEST_F(SoundFileWindowTest, PropertiesEditTheTagsThatSaveWrites) {
+    const fs::path flac = Sox("tagged.flac", {"-r", "44100", "-b", "16", "-c", "2"});
+    TSampleWindow& window = OpenFile(flac);
+    // Cancel changes nothing.
+    WhenModal([](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("title"))->setText(QStringLiteral("Not this"));
+        qobject_cast<QDialog*>(dialog)->reject();
+    });
+    window.HandleCommand(TCommand::Properties);
+    EXPECT_FALSE(window.Take().IsModified());
+    WhenModal([](QWidget* dialog) {
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("PROPERTIESDIALOG"));
+        // The file's own tags are shown: sox leaves a comment.
+        EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("comment"))->text(), QStringLiteral("Processed by SoX"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("title"))->setText(QString::fromUtf8("Edited tïtle"));
+        qobject_cast<QDialog*>(dialog)->accept();
+    });
+    window.HandleCommand(TCommand::Properties);
+    EXPECT_TRUE(window.Take().IsModified());
+    window.HandleCommand(TCommand::Save);
+    EXPECT_FALSE(window.Take().IsModified());
+    const std::string tags = RunProgram({"/usr/bin/metaflac", "--export-tags-to=-", flac.string()}, dir_->Path()).out;
+    EXPECT_NE(tags.find("title=Edited tïtle\n"), std::string::npos) << tags;
+    EXPECT_NE(tags.find("comment=Processed by SoX\n"), std::string::npos) << tags;
+    EXPECT_TRUE(AppTestContext().errors.empty());
 }
 
 TEST_F(SoundFileWindowTest, SaveAsTakesTheChosenTypesLowerCaseExtension) {
@@ -178,10 +206,10 @@ TEST_F(SoundFileWindowTest, ExportOffersTypesQualityAndHighQualityResampling) {
 
 TEST_F(SoundFileWindowTest, TheNewDialogHasNoFileOptions) {
     TPcmFormat format = TPcmFormat::Make(44100, 16, 2);
-    TFormatDialog dialog(TFormatDialog::kNewTemplate, format, nullptr);
+    TFormatDialog dialog(AppTestContext(), TFormatDialog::kNewTemplate, format, nullptr);
     EXPECT_FALSE(FindControl<QComboBox>(&dialog, 109)->isVisibleTo(&dialog));
     TWriteChoice choice;
-    TFormatDialog exportDialog(TFormatDialog::kExportTemplate, format, nullptr, &choice);
+    TFormatDialog exportDialog(AppTestContext(), TFormatDialog::kExportTemplate, format, nullptr, &choice);
     auto* type = FindControl<QComboBox>(&exportDialog, 109);
     EXPECT_TRUE(type->isVisibleTo(&exportDialog));
     type->setCurrentIndex(type->findText(QStringLiteral("MP3")));
@@ -199,7 +227,7 @@ TEST_F(SoundFileFrameTest, OpenListsEverySoundFileAndEveryNamedFileOpens) {
         qobject_cast<QDialog*>(dialog)->reject();
     });
     Frame().RunCommand(TCommand::Open);
-    EXPECT_EQ(filters, (QStringList{"Sound files (*.wav *.flac *.ogg *.oga *.opus *.mp3 *.aif *.aiff *.w64 *.caf)",
+    EXPECT_EQ(filters, (QStringList{"Sound files (*.wav *.flac *.ogg *.oga *.opus *.mp3 *.aif *.aiff *.w64 *.rf64 *.caf)",
                                     "All files (*)"}));
 
     TTempDir dir;

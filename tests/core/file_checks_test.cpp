@@ -43,7 +43,7 @@ bool IsWaveFile(const fs::path& path) {
 
 // A new take that moves its temporary file to the target when first saved.
 std::unique_ptr<TSample> NewMovingTake(const fs::path& dir) {
-    auto take = std::make_unique<TSample>(&kStereo16, ClaimTakeNumber(dir), dir, false, true);
+    auto take = std::make_unique<TSample>(TestServices(), &kStereo16, ClaimTestTakeNumber(dir), dir, false, true);
     if (!take->InsertFrames(0, 16, nullptr)) return nullptr;
     return take;
 }
@@ -128,6 +128,12 @@ const THostileTarget kHostileTargets[] = {
          refusal = NotFollowed(planted);
          return LinkOf(dir / "out", planted, ::geteuid());
      }},
+    {"a file behind another user's link to a directory, in a sticky directory",
+     [](const fs::path& dir, const fs::path& victim, std::string& refusal) {
+         const fs::path link = LinkOf(SharedDir(dir, ::geteuid()) / "elsewhere", victim.parent_path(), kOtherUser);
+         refusal = NotFollowed(link);
+         return link / victim.filename();
+     }},
     {"the caller's link in a sticky directory",
      [](const fs::path& dir, const fs::path& victim, std::string&) {
          return LinkOf(SharedDir(dir, ::geteuid()) / "out", victim, ::geteuid());
@@ -211,7 +217,7 @@ TEST(OutputFiles, TheTakesSourceFileIsRefusedUnderEverySpelling) {
         for (const fs::path& spelling : spellings) {
             SCOPED_TRACE(std::string(writer.name) + " to " + spelling.string());
             TestContext().errors.clear();
-            TSample take(nullptr, ClaimTakeNumber(takes.Path()), takes.Path(), false, false);
+            TSample take(TestServices(), nullptr, ClaimTestTakeNumber(takes.Path()), takes.Path(), false, false);
             ASSERT_TRUE(take.Load(in, nullptr));
             take.Mark().Push(0, take.Length());
             EXPECT_FALSE(writer.write(take, spelling));
@@ -223,7 +229,7 @@ TEST(OutputFiles, TheTakesSourceFileIsRefusedUnderEverySpelling) {
     // Saving writes the edited take back in place, and the file it was saved
     // to becomes its source.
     TestContext().errors.clear();
-    TSample take(nullptr, ClaimTakeNumber(takes.Path()), takes.Path(), false, false);
+    TSample take(TestServices(), nullptr, ClaimTestTakeNumber(takes.Path()), takes.Path(), false, false);
     ASSERT_TRUE(take.Load(in, nullptr));
     ASSERT_TRUE(take.Store().Open());
     take.WriteSample(0, 0, 1234);

@@ -137,17 +137,14 @@ std::string WithoutSanitizerWarnings(const std::string& err) {
     return kept;
 }
 
-// A delay line or reverb loop that cannot get its memory: one message, exit
-// 1, nothing written. The program runs with 64 MB of address space (or, under
+// A delay line that cannot get its memory: one message, exit 1, nothing
+// written. The program runs with 64 MB of address space (or, under
 // AddressSanitizer, which needs far more, with allocations above 64 MB
-// refused); each line here needs 80 MB.
+// refused); the line here needs 80 MB.
 TEST_F(TApplyCliTest, AnEffectWithoutItsMemoryFailsOnceAndWritesNothing) {
     TAMSORA_REQUIRE(!CliPath().empty(), "TAMSORA_CLI is not set");
     const auto in = dir / "long.wav";
     WriteFileBytes(in, MakeWaveImage(TPcmFormat::Make(44100, 8, 1), std::vector<int16_t>(20000000, 256)));
-    std::ofstream(dir / "huge.rev") << "[REV_Algorithm]\nName=Huge\nCombFilters=4\nAllPassFilters=1\n"
-                                       "CF1_Cycle=1000\nCF2_Cycle=1000\nCF3_Cycle=1000\nCF4_Cycle=1000\n"
-                                       "APF1_Cycle=1000\nAPF1_Time=1\n";
     TProgramLimits limits;
     TScopedEnvironment environment;
 #if defined(__SANITIZE_ADDRESS__)
@@ -156,16 +153,38 @@ TEST_F(TApplyCliTest, AnEffectWithoutItsMemoryFailsOnceAndWritesNothing) {
 #else
     limits.addressBytes = 64u << 20;
 #endif
-    for (const std::vector<std::string>& effect :
-         {std::vector<std::string>{"echo", "--delay", "30000000", "--feedback", "50"},
-          std::vector<std::string>{"reverb", "--algorithm", (dir / "huge.rev").string(), "--time", "2", "--level", "0.5"}}) {
-        SCOPED_TRACE(effect[0]);
-        std::vector<std::string> args = {CliPath(), "apply", in.string(), Out()};
-        args.insert(args.end(), effect.begin(), effect.end());
-        const TProgramRun run = RunProgram(args, dir.Path(), limits);
-        EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(WithoutSanitizerWarnings(run.err), "Cannot allocate memory.\n");
-        EXPECT_FALSE(std::filesystem::exists(Out()));
+    const TProgramRun run = RunProgram({CliPath(), "apply", in.string(), Out(), "echo", "--delay", "30000000",
+                                        "--feedback", "50"},
+                                       dir.Path(), limits);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(WithoutSanitizerWarnings(run.err), "Cannot allocate memory.\n");
+    EXPECT_FALSE(std::filesystem::exists(Out()));
+}
+
+// A reverb whose loops, over the range, would take more than 64 MB is
+// refused before it takes any (five 1000-second loops over 5 minutes of
+// sound: 265 MB); over a short range the same loops are short and it runs.
+TEST_F(TApplyCliTest, AReverbBeyondItsMemoryBoundIsRefusedNamingTheFile) {
+    const auto rev = dir / "huge.rev";
+    std::ofstream(rev) << "[REV_Algorithm]\nName=Huge\nCombFilters=4\nAllPassFilters=1\n"
+                          "CF1_Cycle=1000\nCF2_Cycle=1000\nCF3_Cycle=1000\nCF4_Cycle=1000\n"
+                          "APF1_Cycle=1000\nAPF1_Time=1\n";
+    const std::pair<uint32_t, bool> cases[] = {{300 * 44100, false}, {44100, true}};
+    for (const auto& [frames, runs] : cases) {
+        SCOPED_TRACE(frames);
+        const auto in = dir / "in.wav";
+        WriteFileBytes(in, MakeWaveImage(TPcmFormat::Make(44100, 8, 1), std::vector<int16_t>(frames, 256)));
+        std::filesystem::remove(Out());
+        const TProgramRun run = RunProgram(
+            {CliPath(), "apply", in.string(), Out(), "reverb", "--algorithm", rev.string(), "--time", "2", "--level",
+             "0.5"},
+            dir.Path());
+        EXPECT_EQ(run.exitCode, runs ? 0 : 1) << run.err;
+        EXPECT_EQ(std::filesystem::exists(Out()), runs);
+        if (!runs) {
+            EXPECT_EQ(run.err,
+                      "The delay lines of the reverb algorithm " + rev.string() + " would take more than 64 MB.\n");
+        }
     }
 }
 

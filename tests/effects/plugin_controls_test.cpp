@@ -124,12 +124,48 @@ TEST(PluginControls, SetValuesByPortName) {
     EXPECT_EQ(values, (std::vector<float>{0.5f, -3}));
 }
 
+// A side the plug-in leaves open takes any value: the slider's end there is
+// only where the slider stops. A bound the plug-in gives holds.
+TEST(PluginControls, OpenRangesTakeValuesBeyondTheSlider) {
+    TPluginInfo plugin;
+    plugin.id = "p";
+    plugin.controls = {Port("any", kPortHasDefault, 0, 0, 0.5f), Port("above", kPortHasMinimum | kPortHasDefault, 0, 0, 1),
+                       Port("below", kPortHasMaximum | kPortHasDefault | kPortInteger, 0, 4, 2)};
+    const struct {
+        const char* assignment;
+        bool taken;
+        size_t port;
+        float value;
+        const char* error;
+    } cases[] = {
+        {"any=7", true, 0, 7, ""},
+        {"any=-250", true, 0, -250, ""},
+        {"above=1000", true, 1, 1000, ""},
+        {"above=-1", false, 1, 1, "--set above must be at least 0"},
+        {"below=-99.6", true, 2, -100, ""},
+        {"below=5", false, 2, 2, "--set below must be at most 4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.assignment);
+        std::vector<float> values = DefaultValues(plugin, 44100);
+        std::string error;
+        EXPECT_EQ(SetControlValue(plugin, 44100, c.assignment, values, error), c.taken);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(values[c.port], c.value);
+    }
+}
+
 TEST(PluginControls, DescribedForTheListing) {
     const TPluginInfo amp = Amplifier();
     EXPECT_EQ(DescribeControl(amp.controls[0]), "0 or more, default 1, logarithmic");
     EXPECT_EQ(DescribeControl(amp.controls[1]), "-20 to 20 dB, default 0 dB");
-    EXPECT_EQ(DescribeControl(Port("f", kBounded | kPortSampleRate, 0.0001f, 0.45f, 0.2f)),
-              "0.0001 to 0.45 × the sampling rate, default 0.2 × the sampling rate");
+    const TPluginPort scaled = Port("f", kBounded | kPortSampleRate, 0.0001f, 0.45f, 0.2f);
+    EXPECT_EQ(DescribeControl(scaled), "0.0001 to 0.45 × the sampling rate, default 0.2 × the sampling rate");
+    EXPECT_EQ(DescribeControl(scaled, 40000), "4 to 18000, default 8000");
+    // A default of its own stays what it is, as --set and the plug-in take it.
+    const TPluginPort concertA = Port("fc", kBounded | kPortSampleRate | kPortAbsoluteDefault, 0, 0.4f, 440, "Hz");
+    EXPECT_EQ(DescribeControl(concertA), "0 to 0.4 × the sampling rate Hz, default 440 Hz");
+    EXPECT_EQ(DescribeControl(concertA, 44100), "0 to 17640 Hz, default 440 Hz");
     TPluginPort mode = Port("mode", kBounded | kPortEnumeration | kPortInteger, 0, 1, 0);
     mode.scalePoints = {{0, "Auto"}, {1, "Manual"}};
     EXPECT_EQ(DescribeControl(mode), "0 to 1, default 0, integer, one of 0 (Auto), 1 (Manual)");
@@ -187,6 +223,14 @@ TEST(PluginSettings, RecentAndKeptValues) {
     // Values of another version of the plug-in, with other ports, are not used.
     again.SetString("Plug-ins", "amp_stereo", "0.25");
     EXPECT_FALSE(KeptPluginValues(again, amp, 44100, values));
+    // The host's limits, set by hand; anything but seconds above 0 keeps the default.
+    const std::pair<const char*, double> starts[] = {{"2.5", 2.5}, {"0", 30}, {"-1", 30}, {"soon", 30}, {"inf", 30}};
+    for (const auto& [text, seconds] : starts) {
+        again.SetString("Plug-ins", "StartSeconds", text);
+        EXPECT_EQ(KeptPluginLimits(again).startSeconds, seconds) << text;
+    }
+    again.SetString("Plug-ins", "BlockSeconds", "0.25");
+    EXPECT_EQ(KeptPluginLimits(again).blockSeconds, 0.25);
     TPluginInfo odd = amp;
     odd.id = "urn:x?a=b";
     KeepPluginValues(again, odd, {1, 1});

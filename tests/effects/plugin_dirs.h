@@ -17,7 +17,8 @@ public:
         fs::create_directories(ladspa);
         // core.lv2 and units.lv2 name the plug-in classes and the units.
         for (const char* bundle :
-             {"core.lv2", "units.lv2", "amp-swh.lv2", "dpl.lv2", "fast_lookahead_limiter-swh.lv2"})
+             {"core.lv2", "units.lv2", "amp-swh.lv2", "dpl.lv2", "fast_lookahead_limiter-swh.lv2", "single_para-swh.lv2",
+              "nodelay.lv2"})
             fs::create_directory_symlink(fs::path("/usr/lib/lv2") / bundle, lv2 / bundle);
         for (const char* library : {"amp.so", "fast_lookahead_limiter_1913.so", "caps.so"})
             fs::create_symlink(fs::path("/usr/lib/ladspa") / library, ladspa / library);

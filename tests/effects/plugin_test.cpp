@@ -1,6 +1,7 @@
 // LV2 and LADSPA plug-ins, real ones that scripts/setup.sh installs and the
 // misbehaving test plug-ins, scanned and run through the effect host.
 #include <cmath>
+#include <optional>
 
 #include "core/undo_store.h"
 #include "effects/effect_commands.h"
@@ -11,7 +12,7 @@
 #include "effects/plugin_catalog.h"
 #include "effects/plugin_controls.h"
 #include "effects/plugin_effect.h"
-#include "halting_context.h"
+#include "halt_when_running.h"
 #include "plugin_dirs.h"
 
 namespace {
@@ -25,17 +26,10 @@ protected:
         TEffectSettings kept;
         TEqualizerSettings equalizer;
         TEffectParameters parameters(kept, equalizer);
-        parameters.plugin = {plugin, std::move(values)};
+        parameters.plugin = {plugin, std::move(values), {}};
         return RunEffectCommand(TCommand::Plugins, take, undo, parameters, &status);
     }
 
-    TPluginInfo Plugin(const std::string& id) {
-        std::string error;
-        EXPECT_TRUE(catalog.Refresh(error)) << error;
-        const auto found = catalog.Find(id);
-        if (!found) ADD_FAILURE() << "no plug-in " << id;
-        return found.value_or(TPluginInfo{});
-    }
     // The plug-in's defaults with "PORT=VALUE" assignments.
     static std::vector<float> Values(const TPluginInfo& plugin, double rate, const std::vector<std::string>& sets) {
         std::vector<float> values = DefaultValues(plugin, rate);
@@ -44,6 +38,16 @@ protected:
         return values;
     }
 
+public:
+    TPluginInfo Plugin(const std::string& id) {
+        std::string error;
+        EXPECT_TRUE(catalog.Refresh(error)) << error;
+        const auto found = catalog.Find(id);
+        if (!found) ADD_FAILURE() << "no plug-in " << id;
+        return found.value_or(TPluginInfo{});
+    }
+
+protected:
     TPluginDirs dirs;
     TPluginCatalog catalog;
 };
@@ -117,7 +121,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 8}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class TPluginLatencyTest : public TPluginTest, public ::testing::WithParamInterface<const char*> {};
+struct TLatencyCase {
+    const char* id;
+    std::vector<std::string> sets;
+};
+
+class TPluginLatencyTest : public TPluginTest, public ::testing::WithParamInterface<TLatencyCase> {};
 
 // A look-ahead limiter delays its output and says by how much: impulses
 // below its threshold come back at their own frames, alone, also the one
@@ -126,15 +135,31 @@ TEST_P(TPluginLatencyTest, AnImpulseStaysAtItsFrame) {
     std::vector<int16_t> samples(2 * 50000, 0);
     for (const uint32_t f : {5000u, kPluginExchangeFrames - 1}) samples[2 * f] = samples[2 * f + 1] = 8000;
     auto take = Take(samples, 2);
-    const TPluginInfo plugin = Plugin(GetParam());
-    const TPluginRun run = RunPlugin(*take, plugin, DefaultValues(plugin, 44100), &status);
+    const TPluginInfo plugin = Plugin(GetParam().id);
+    const TPluginRun run = RunPlugin(*take, plugin, Values(plugin, 44100, GetParam().sets), &status);
     ASSERT_TRUE(run.done);
     EXPECT_GT(run.latency, 0u);
     EXPECT_EQ(TakeSamples(*take), samples);
 }
 
-INSTANTIATE_TEST_SUITE_P(Plugins, TPluginLatencyTest,
-                         ::testing::Values("fastLookaheadLimiter", "http://gareus.org/oss/lv2/dpl#stereo"));
+// The x42 delay and the test plug-in report their latency only from their
+// second block on; what counts is the last word.
+INSTANTIATE_TEST_SUITE_P(
+    Plugins, TPluginLatencyTest,
+    ::testing::Values(TLatencyCase{"fastLookaheadLimiter", {}}, TLatencyCase{"http://gareus.org/oss/lv2/dpl#stereo", {}},
+                      TLatencyCase{"http://gareus.org/oss/lv2/nodelay", {"delay=1000", "report_latency=1"}},
+                      TLatencyCase{"urn:tamsora:test:late-latency", {}}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// A latency beyond any believable one (1e19 frames) is taken at 10 seconds,
+// and the run ends.
+TEST_F(TPluginTest, AnAbsurdLatencyIsCapped) {
+    auto take = Take(LoudSamples(5000, 1, 16), 1);
+    const TPluginInfo plugin = Plugin("urn:tamsora:test:late-latency");
+    const TPluginRun run = RunPlugin(*take, plugin, Values(plugin, 44100, {"delay=1e19"}), &status);
+    ASSERT_TRUE(run.done);
+    EXPECT_EQ(run.latency, 441000u);
+}
 
 // A reverb's tail rings on to the end of the range and no further.
 TEST_F(TPluginTest, AReverbTailStaysInsideTheRange) {
@@ -173,13 +198,12 @@ TEST_P(TPluginStopTest, ReportsAndKeepsTheTake) {
     const auto samples = LoudSamples(10000, 2, 16);
     auto take = Take(samples, 2);
     const TPluginInfo plugin = Plugin(GetParam().id);
-    THaltingContext halting(*take, status);
     const bool loop = std::string(GetParam().name) == "LadspaLoop";
-    if (loop) SetContext(&halting);
+    std::optional<THaltWhenRunning> halting;
+    if (loop) halting.emplace(TestContext(), *take, status);
     EXPECT_FALSE(RunPlugin(*take, plugin, DefaultValues(plugin, 44100), &status).done);
-    SetContext(&TestContext());
-    EXPECT_EQ(loop ? halting.errors : TestContext().errors, (std::vector<std::string>{GetParam().message}));
-    EXPECT_EQ(halting.halted, loop);
+    EXPECT_EQ(TestContext().errors, (std::vector<std::string>{GetParam().message}));
+    EXPECT_EQ(halting && halting->halted, loop);
     ExpectTakeAsItWas(*take, samples);
 }
 
@@ -191,6 +215,48 @@ INSTANTIATE_TEST_SUITE_P(
         TStopCase{"LadspaLoop", "tamsora_test_loop", "The plug-in Tamsora test loop stopped: was halted"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The plug-in and its host, stopped when a limit passes without an answer.
+struct TLimitCase {
+    const char* name;
+    TPluginInfo (*plugin)(TPluginTest& test);
+    TPluginLimits limits;
+    const char* message;
+};
+
+class TPluginLimitTest : public TPluginTest, public ::testing::WithParamInterface<TLimitCase> {
+public:
+    // A plug-in that no scan of the tests offers (it would hang the scan's trial instance).
+    static TPluginInfo StartLoop(TPluginTest&) {
+        TPluginInfo info;
+        info.kind = TPluginKind::Lv2;
+        info.id = "urn:tamsora:test:start-loop";
+        info.name = "Tamsora test start loop";
+        info.location = "file://" + std::string(TAMSORA_TEST_HANG_BUNDLE) + "/";
+        info.audioPorts = 1;
+        return info;
+    }
+    static TPluginInfo RunLoop(TPluginTest& test) { return test.Plugin("tamsora_test_loop"); }
+};
+
+TEST_P(TPluginLimitTest, EndsTheHostAndKeepsTheTake) {
+    const TLimitCase& c = GetParam();
+    const auto samples = LoudSamples(10000, 2, 16);
+    auto take = Take(samples, 2);
+    const TPluginInfo plugin = c.plugin(*this);
+    EXPECT_FALSE(RunPlugin(*take, plugin, DefaultValues(plugin, 44100), &status, c.limits).done);
+    EXPECT_EQ(TestContext().errors, (std::vector<std::string>{c.message}));
+    ExpectTakeAsItWas(*take, samples);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plugins, TPluginLimitTest,
+    ::testing::Values(TLimitCase{"InInstantiate", TPluginLimitTest::StartLoop, {0.2, 10},
+                                 "The plug-in Tamsora test start loop stopped: gave no answer within 0.2 s"},
+                      // Three blocks of 0.05 s each.
+                      TLimitCase{"InRun", TPluginLimitTest::RunLoop, {30, 0.05},
+                                 "The plug-in Tamsora test loop stopped: gave no answer within 0.15 s"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Plug-ins with other than one or two channels in and as many out are left
 // out; one that needs a host feature Tamsora lacks is listed with the reason
 // and refused without undo data.
@@ -199,6 +265,10 @@ TEST_F(TPluginTest, OffersWhatItCanRunAndSaysWhyNot) {
     EXPECT_FALSE(catalog.Find("tamsora_test_spread"));
     const TPluginInfo needs = Plugin("urn:tamsora:test:needs-feature");
     EXPECT_EQ(needs.unavailable, "needs unsupported-feature");
+    // What fails only when it starts is found by the scan's trial instance.
+    EXPECT_EQ(Plugin("urn:tamsora:test:refuses").unavailable, "cannot be started");
+    EXPECT_EQ(Plugin("urn:tamsora:test:unlinked").unavailable,
+              "its library cannot be loaded: undefined symbol: tamsora_test_missing_function");
     auto take = Take(RampSamples(1000, 1));
     TUndoStore undo(dir.Path(), take->TakeNumber(), *take, &status, true);
     EXPECT_EQ(RunCommand(*take, undo, needs, {}), TCommandResult::Refused);

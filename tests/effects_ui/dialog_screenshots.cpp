@@ -65,6 +65,9 @@ int main(int argc, char** argv) {
     const std::filesystem::path out = argv[1];
     std::filesystem::create_directories(out);
 
+    // Messages on stderr.
+    TAppContext services;
+    const TScopedTestServices installed(services);
     TTempDir dir;
     auto take = MakeTake(dir.Path(), TPcmFormat::Make(44100, 16, 2), RampSamples(44100, 2));
     TEffectSettings kept;
@@ -86,7 +89,7 @@ int main(int argc, char** argv) {
         {"compressor", [&] { return std::make_unique<TCompressorDialog>(parameters, nullptr); }},
         {"echo", [&] { return std::make_unique<TEchoDialog>(parameters, nullptr); }},
         {"reverb",
-         [&] { return std::make_unique<TReverbDialog>(parameters, DataDirectory() / "reverb", nullptr); }},
+         [&] { return std::make_unique<TReverbDialog>(services, parameters, DataDirectory() / "reverb", nullptr); }},
         {"flanger", [&] { return std::make_unique<TFlangerDialog>(parameters, nullptr); }},
         {"chorus", [&] { return std::make_unique<TChorusDialog>(parameters, nullptr); }},
         {"transpose", [&] { return std::make_unique<TTransposeDialog>(parameters, nullptr); }},
@@ -98,7 +101,7 @@ int main(int argc, char** argv) {
         {"normalize-loudness", [&] { return std::make_unique<TLoudnessDialog>(parameters, nullptr); }},
         {"equalizer",
          [&] {
-             auto dialog = std::make_unique<TEqualizerDialog>(parameters, 44100, nullptr);
+             auto dialog = std::make_unique<TEqualizerDialog>(services, parameters, 44100, nullptr);
              const int positions[] = {-12, -6, 8, 20, -24, 0};
              for (int i = 0; i < 6; ++i) FindControl<QScrollBar>(dialog.get(), 100 + i)->setValue(positions[i]);
              FindControl<QComboBox>(dialog.get(), 502)->setCurrentIndex(0);

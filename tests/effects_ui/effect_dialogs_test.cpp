@@ -245,7 +245,7 @@ protected:
 
 TEST_F(TReverbDialogTest, ListsTheAlgorithmsAndPreselectsConcertHallOne) {
     TEffectParameters p = Parameters();
-    TReverbDialog dialog(p, Algorithms(), nullptr);
+    TReverbDialog dialog(AppTestContext(), p, Algorithms(), nullptr);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Reverb"));
     ExpectSliders(dialog, {{100, 3, 150, 15, 200, "1.5"}, {101, 0, 100, 30, 201, "30"}});
     QComboBox* list = FindControl<QComboBox>(&dialog, 102);
@@ -260,7 +260,7 @@ TEST_F(TReverbDialogTest, ListsTheAlgorithmsAndPreselectsConcertHallOne) {
     EXPECT_EQ(kept.reverbAlgorithm, other);
     EXPECT_EQ(kept.reverbTime, 4.0f);
     EXPECT_EQ(kept.reverbLevel, 0.55f);
-    TReverbDialog again(p, Algorithms(), nullptr);
+    TReverbDialog again(AppTestContext(), p, Algorithms(), nullptr);
     EXPECT_EQ(FindControl<QComboBox>(&again, 102)->currentIndex(), other);
     ExpectSliders(again, {{100, 3, 150, 40, 200, "4.0"}, {101, 0, 100, 55, 201, "55"}});
     EXPECT_TRUE(AppTestContext().errors.empty());
@@ -269,7 +269,7 @@ TEST_F(TReverbDialogTest, ListsTheAlgorithmsAndPreselectsConcertHallOne) {
 TEST_F(TReverbDialogTest, WithoutAlgorithmFilesItSaysSoAndEndsCancelled) {
     TTempDir empty;
     TEffectParameters p = Parameters();
-    TReverbDialog dialog(p, empty.Path(), nullptr);
+    TReverbDialog dialog(AppTestContext(), p, empty.Path(), nullptr);
     EXPECT_EQ(AppTestContext().errors, std::vector<std::string>{"Cannot find any files containing reverb algorithms."});
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     EXPECT_EQ(kept.reverbAlgorithm, -1);
@@ -291,7 +291,7 @@ TEST_F(TEffectDialogTest, EverySliderHasAValueFieldKeptInStepBothWays) {
     dialogs.push_back(std::make_unique<TTimeStretchDialog>(params, *take, 25, nullptr));
     dialogs.push_back(std::make_unique<TNormalizeDialog>(params, nullptr));
     dialogs.push_back(std::make_unique<TMixDialog>(kept, nullptr));
-    dialogs.push_back(std::make_unique<TEqualizerDialog>(params, 44100, nullptr));
+    dialogs.push_back(std::make_unique<TEqualizerDialog>(AppTestContext(), params, 44100, nullptr));
     for (const auto& dialog : dialogs) {
         SCOPED_TRACE(dialog->objectName().toStdString());
         const auto fields = dialog->findChildren<TSliderField*>();
@@ -318,7 +318,7 @@ TEST_F(TEffectDialogTest, EverySliderHasAValueFieldKeptInStepBothWays) {
     EXPECT_EQ(delay->text(), QStringLiteral("20 ms"));
 
     // The equalizer's fields count decibels the way up (the sliders count negated half decibels).
-    TEqualizerDialog equalizer(params, 44100, nullptr);
+    TEqualizerDialog equalizer(AppTestContext(), params, 44100, nullptr);
     FindControl<TSliderField>(&equalizer, 302)->setValue(6.0);
     EXPECT_EQ(Position(equalizer, 102), -12);
     Move(equalizer, 600, 3);

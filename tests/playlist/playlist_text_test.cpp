@@ -22,7 +22,7 @@ TEST(PlayListText, ElementCountUsesTheSingularForOne) {
 TEST(PlayListText, LinesOfEveryKindWithTheRunningTotal) {
     TTempDir dir;
     const TPcmFormat format = TPcmFormat::Make(44100, 16, 1);
-    TSample take(&format, 1, dir.Path(), false, false);
+    TSample take(TestServices(), &format, 1, dir.Path(), false, false);
     TPlayList list;
     auto looped = std::make_unique<TSegment>(nullptr, &take, 0, 44100);
     looped->SetLoops(12);

@@ -217,7 +217,7 @@ TEST_F(SpectrogramWindow, HaltDuringTheComputationLeavesNoWindow) {
     bool halted = false;
     QTimer::singleShot(0, [&] {
         halted = take->Activity() == kActivityReading;
-        Context().RequestHalt(take->TakeNumber());
+        AppTestContext().RequestHalt(take->TakeNumber());
         take->PopActivity();
     });
     TSpectrogramWindow* window = Open(*take, settings);
@@ -227,7 +227,7 @@ TEST_F(SpectrogramWindow, HaltDuringTheComputationLeavesNoWindow) {
     EXPECT_EQ(SubWindows(), 0);
     EXPECT_EQ(take->Activity(), kActivityIdle);
     EXPECT_EQ(take->Store().OpenCount(), 0);
-    EXPECT_EQ(Context().HaltRequest(), 0);
+    EXPECT_EQ(AppTestContext().HaltRequest(), 0);
     EXPECT_TRUE(AppTestContext().errors.empty());
 }
 

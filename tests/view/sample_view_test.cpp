@@ -671,7 +671,8 @@ TEST_F(SampleViewTest, PlaybackPagesTheViewAfterTheCursorUntilTheUserMovesIt) {
 TEST_F(SampleViewTest, ARecordingIntoAnEmptyTakeShowsItsWaveformGrowing) {
     constexpr uint32_t s = 44100;
     screenWidth_ = 600;
-    take_ = std::make_unique<TSample>(&kStereo16, ClaimTakeNumber(dir_.Path()), dir_.Path(), false, false);
+    take_ = std::make_unique<TSample>(TestServices(), &kStereo16, ClaimTestTakeNumber(dir_.Path()), dir_.Path(), false,
+                                      false);
     OpenView();
     ASSERT_FALSE(view_->ShowsSound());
     // As the engine records: transport state 2, buffers written past the end.

@@ -110,16 +110,14 @@ private:
             return {};
         std::vector<float*> inputs(buffers), outputs(buffers);
         auto* samples = reinterpret_cast<float*>(shared_);
-        float latency = 0;
         for (uint32_t k = 0; k < blocks; ++k) {
             for (size_t b = 0; b < buffers; ++b) {
                 inputs[b] = samples + b * kPluginExchangeFrames + k * kPluginBlockFrames;
                 outputs[b] = samples + (buffers + b) * kPluginExchangeFrames + k * kPluginBlockFrames;
             }
             plugin_->Run(inputs.data(), outputs.data());
-            if (k == 0) latency = plugin_->Latency();
         }
-        return TWireWriter().F32(latency).Data();
+        return TWireWriter().F32(plugin_->Latency()).Data();
     }
 
     uint8_t* shared_ = nullptr;

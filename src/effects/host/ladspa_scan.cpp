@@ -1,27 +1,18 @@
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <ladspa.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <set>
 
 #include "effects/link/plugin_paths.h"
 #include "plugin_scan.h"
+#include "scan_apart.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A library gets this long to load and describe itself.
-constexpr auto kLibraryTimeout = std::chrono::seconds(10);
 
 // The default a LADSPA hint names, from the bounds as given (before any
 // sampling-rate factor); false when it names none.
@@ -77,6 +68,13 @@ TPluginPort ControlPort(const LADSPA_Descriptor& d, unsigned long p) {
     return port;
 }
 
+// A trial instance: "" when the plug-in starts. It is never cleaned up:
+// some plug-ins free in cleanup what only activate made, and Describe runs
+// in a child that ends right after.
+std::string TryInstance(const LADSPA_Descriptor& d) {
+    return d.instantiate(&d, kTrialRate) ? "" : "cannot be started";
+}
+
 // The usable plug-ins of one library: one or two audio inputs and as many outputs.
 std::vector<TPluginInfo> Describe(const fs::path& library) {
     std::vector<TPluginInfo> found;
@@ -103,6 +101,7 @@ std::vector<TPluginInfo> Describe(const fs::path& library) {
         if (ins != outs || ins < 1 || ins > 2) continue;
         info.audioPorts = ins;
         if (!d->instantiate || !d->connect_port || !d->run || !d->cleanup) info.unavailable = "cannot be run";
+        else info.unavailable = TryInstance(*d);
         found.push_back(std::move(info));
     }
     return found;
@@ -110,52 +109,11 @@ std::vector<TPluginInfo> Describe(const fs::path& library) {
 
 // Describe(library) in a child process; nothing when it crashes, hangs or exits early.
 std::vector<TPluginInfo> DescribeApart(const fs::path& library) {
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return {};
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
-        return {};
-    }
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        const std::string text = WritePluginList(Describe(library));
-        for (size_t done = 0; done < text.size();) {
-            const ssize_t n = ::write(pipeFds[1], text.data() + done, text.size() - done);
-            if (n <= 0) ::_exit(1);
-            done += size_t(n);
-        }
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
     std::string text;
-    const auto deadline = std::chrono::steady_clock::now() + kLibraryTimeout;
-    bool finished = false;
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
-        pollfd fd{pipeFds[0], POLLIN, 0};
-        const int ready = ::poll(&fd, 1, int(left.count()));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) break;
-        char buffer[65536];
-        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            finished = n == 0;
-            break;
-        }
-        text.append(buffer, size_t(n));
-    }
-    ::close(pipeFds[0]);
-    if (!finished) ::kill(child, SIGKILL);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
     std::vector<TPluginInfo> found;
-    if (!finished || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !ReadPluginList(text, found)) return {};
+    if (RunApart([&] { return WritePluginList(Describe(library)); }, text) != TApartEnd::Finished ||
+        !ReadPluginList(text, found))
+        return {};
     return found;
 }
 

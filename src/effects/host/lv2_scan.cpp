@@ -1,13 +1,17 @@
+#include <dlfcn.h>
 #include <lilv/lilv.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 
+#include "effects/link/host_messages.h"
 #include "effects/link/plugin_paths.h"
 #include "lv2_host_features.h"
 #include "lv2_nodes.h"
 #include "plugin_scan.h"
+#include "scan_apart.h"
 
 namespace {
 
@@ -91,6 +95,12 @@ TPluginPort ControlPort(LilvWorld* world, const TLv2Nodes& n, const LilvPlugin* 
                                                           {n.sampleRate, kPortSampleRate}};
     for (const auto& [property, flag] : properties)
         if (lilv_port_has_property(plugin, port, property)) control.flags |= flag;
+    // Only the bounds of a sampling-rate port are fractions of the rate; a
+    // default beyond them is a value of its own (440 for 440 Hz).
+    if (control.Has(kPortSampleRate) && control.Has(kPortHasDefault) &&
+        ((control.Has(kPortHasMinimum) && control.defaultValue < control.minimum) ||
+         (control.Has(kPortHasMaximum) && control.defaultValue > control.maximum)))
+        control.flags |= kPortAbsoluteDefault;
     if (LilvNodes* units = lilv_port_get_value(plugin, port, n.unit)) {
         if (const LilvNode* unit = lilv_nodes_get_first(units)) {
             LilvNode* symbol = lilv_world_get(world, unit, n.unitSymbol, nullptr);
@@ -113,6 +123,67 @@ TPluginPort ControlPort(LilvWorld* world, const TLv2Nodes& n, const LilvPlugin* 
     return control;
 }
 
+std::string LibraryPath(const LilvPlugin* plugin) {
+    char* path = lilv_file_uri_parse(NodeText(lilv_plugin_get_library_uri(plugin)).c_str(), nullptr);
+    const std::string text = path ? path : "";
+    lilv_free(path);
+    return text;
+}
+
+// In a child: "library\tWHY" when the library cannot be loaded, else a
+// line "K\t1" or "K\t0" for each plug-in K of it that gave an instance or none.
+std::string TryLibrary(const std::string& path, const std::vector<std::pair<size_t, const LilvPlugin*>>& members) {
+    if (!dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+        std::string why = dlerror();
+        // dlerror names the library first; the listing names the plug-in.
+        if (why.compare(0, path.size() + 2, path + ": ") == 0) why.erase(0, path.size() + 2);
+        for (char& c : why)
+            if (c == '\n' || c == '\t') c = ' ';
+        return "library\t" + why + "\n";
+    }
+    TLv2Host host(double(kTrialRate), kPluginBlockFrames, 8192);
+    std::string text;
+    for (const auto& [k, plugin] : members) {
+        TLv2Worker worker;
+        LilvInstance* instance = lilv_plugin_instantiate(plugin, double(kTrialRate), host.Features(worker));
+        // Never freed: some plug-ins free in cleanup what only activate made,
+        // and the child ends right after.
+        text += std::to_string(k) + (instance ? "\t1\n" : "\t0\n");
+    }
+    return text;
+}
+
+// A trial instance of each plug-in that can run so far (found[k] is
+// plugins[k]), library by library apart; one that fails gets why.
+void TryInstances(const std::vector<const LilvPlugin*>& plugins, std::vector<TPluginInfo>& found) {
+    std::map<std::string, std::vector<std::pair<size_t, const LilvPlugin*>>> libraries;
+    for (size_t k = 0; k < found.size(); ++k)
+        if (found[k].Available()) libraries[LibraryPath(plugins[k])].emplace_back(k, plugins[k]);
+    for (const auto& [path, members] : libraries) {
+        std::string text;
+        const TApartEnd end = RunApart([&] { return TryLibrary(path, members); }, text);
+        std::map<size_t, bool> started;
+        std::string cannotLoad;
+        for (size_t at = 0; at < text.size();) {
+            const size_t eol = std::min(text.find('\n', at), text.size());
+            const std::string line = text.substr(at, eol - at);
+            at = eol + 1;
+            const size_t tab = line.find('\t');
+            if (tab == std::string::npos) continue;
+            if (line.compare(0, tab, "library") == 0) cannotLoad = line.substr(tab + 1);
+            else started[std::stoul(line.substr(0, tab))] = line.substr(tab + 1) == "1";
+        }
+        for (const auto& [k, plugin] : members) {
+            const auto it = started.find(k);
+            if (!cannotLoad.empty()) found[k].unavailable = "its library cannot be loaded: " + cannotLoad;
+            else if (it != started.end()) found[k].unavailable = it->second ? "" : "cannot be started";
+            else if (end == TApartEnd::TimedOut)
+                found[k].unavailable = "did not start within " + std::to_string(kApartSeconds) + " s";
+            else found[k].unavailable = "crashed while starting";
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<TPluginInfo> ScanLv2Plugins(const std::string& only) {
@@ -124,6 +195,7 @@ std::vector<TPluginInfo> ScanLv2Plugins(const std::string& only) {
     lilv_node_free(pathNode);
     lilv_world_load_all(world);
     std::vector<TPluginInfo> found;
+    std::vector<const LilvPlugin*> scanned;  // found[k]'s plug-in
     {
         const TLv2Nodes n(world);
         const LilvPlugins* plugins = lilv_world_get_all_plugins(world);
@@ -152,7 +224,9 @@ std::vector<TPluginInfo> ScanLv2Plugins(const std::string& only) {
                     info.controls.push_back(ControlPort(world, n, plugin, port));
             }
             found.push_back(std::move(info));
+            scanned.push_back(plugin);
         }
+        TryInstances(scanned, found);
     }
     lilv_world_free(world);
     return found;

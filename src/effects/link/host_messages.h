@@ -28,7 +28,7 @@ enum THostRequest : uint32_t {
     // shared block holds one buffer of kPluginExchangeFrames floats per
     // instance and port (instance-major) for the inputs, then as many for the
     // outputs. Reply: f32 the latency, in frames, that the plug-in reported
-    // after the first of these blocks.
+    // after the last of these blocks.
     kRunPlugin = 6,
 };
 constexpr uint32_t kHostReply = 0x100;

@@ -21,7 +21,7 @@ enum TPortFlag : uint32_t {
     kPortHasMaximum = 1 << 6,
     kPortHasDefault = 1 << 7,
     // A sampling-rate port whose default is an absolute value all the same
-    // (the LADSPA defaults 0, 1, 100 and 440).
+    // (the LADSPA defaults 0, 1, 100 and 440; an LV2 default beyond the bounds).
     kPortAbsoluteDefault = 1 << 8,
 };
 

@@ -4,6 +4,8 @@
 
 #include "effect_dialog.h"
 
+class TMessages;
+
 class QComboBox;
 class TSample;
 struct TEffectParameters;
@@ -103,7 +105,8 @@ protected:
 class TReverbDialog : public TEffectDialog {
     Q_OBJECT
 public:
-    TReverbDialog(TEffectParameters& parameters, const std::filesystem::path& algorithmDirectory, QWidget* parent);
+    TReverbDialog(TMessages& messages, TEffectParameters& parameters, const std::filesystem::path& algorithmDirectory,
+                  QWidget* parent);
     int exec() override;
 
 protected:

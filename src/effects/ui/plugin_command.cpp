@@ -23,6 +23,8 @@ bool ChoosePluginAndValues(QWidget* parent, TPluginCatalog& catalog, const std::
     const double rate = take.Format().samplesPerSec;
     std::vector<float> values = DefaultValues(plugin, rate);
     KeptPluginValues(profile, plugin, rate, values);
+    // Before the dialog: a preview runs with them too.
+    out.limits = KeptPluginLimits(profile);
     TPluginDialog dialog(plugin, rate, values, parent, parameters);
     if (preview && parameters) dialog.SetPreview(*preview);
     if (dialog.exec() != QDialog::Accepted) return false;

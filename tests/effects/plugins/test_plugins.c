@@ -5,7 +5,14 @@
  *   LADSPA tamsora_test_spread  one input, two outputs: never offered
  *   LV2 urn:tamsora:test:crash          one channel; run() crashes
  *   LV2 urn:tamsora:test:needs-feature  one channel, copies; requires a
- *                                       host feature no host gives */
+ *                                       host feature no host gives
+ *   LV2 urn:tamsora:test:late-latency   one channel; delays by its "delay"
+ *                                       control (at most 65535 frames) and
+ *                                       reports that as its latency, but only
+ *                                       from its second run on; two more
+ *                                       controls that it does not use
+ *   LV2 urn:tamsora:test:refuses        gives no instance; its name holds a
+ *                                       terminal escape */
 #include <ladspa.h>
 #include <lv2/core/lv2.h>
 #include <signal.h>
@@ -90,9 +97,59 @@ static void Lv2Crash(LV2_Handle h, uint32_t frames) { Crash(h, frames); }
 static void Lv2Copy(LV2_Handle h, uint32_t frames) { Copy(h, frames); }
 static void Lv2Cleanup(LV2_Handle h) { free(h); }
 
+enum { kRing = 65536 };
+
+typedef struct {
+    float* in;
+    float* out;
+    const float* delay;
+    float* latency;
+    float ring[kRing];
+    unsigned at;
+    unsigned runs;
+} TLate;
+
+static LV2_Handle LateInstantiate(const LV2_Descriptor* d, double rate, const char* bundle,
+                                  const LV2_Feature* const* features) {
+    (void)d;
+    (void)rate;
+    (void)bundle;
+    (void)features;
+    return calloc(1, sizeof(TLate));
+}
+static void LateConnect(LV2_Handle h, uint32_t port, void* data) {
+    TLate* late = h;
+    if (port == 0) late->in = data;
+    else if (port == 1) late->out = data;
+    else if (port == 2) late->delay = data;
+    else if (port == 3) late->latency = data;
+}
+static void LateRun(LV2_Handle h, uint32_t frames) {
+    TLate* late = h;
+    const float delay = *late->delay;
+    const unsigned n = delay < 0 ? 0 : delay > kRing - 1 ? kRing - 1 : (unsigned)delay;
+    for (uint32_t i = 0; i < frames; ++i) {
+        late->ring[late->at] = late->in[i];
+        late->out[i] = late->ring[(late->at - n) & (kRing - 1)];
+        late->at = (late->at + 1) & (kRing - 1);
+    }
+    *late->latency = late->runs++ ? delay : 0;
+}
+
+static LV2_Handle RefusingInstantiate(const LV2_Descriptor* d, double rate, const char* bundle,
+                                      const LV2_Feature* const* features) {
+    (void)d;
+    (void)rate;
+    (void)bundle;
+    (void)features;
+    return NULL;
+}
+
 static const LV2_Descriptor kLv2[] = {
     {"urn:tamsora:test:crash", Lv2Instantiate, Lv2Connect, NULL, Lv2Crash, NULL, Lv2Cleanup, NULL},
     {"urn:tamsora:test:needs-feature", Lv2Instantiate, Lv2Connect, NULL, Lv2Copy, NULL, Lv2Cleanup, NULL},
+    {"urn:tamsora:test:late-latency", LateInstantiate, LateConnect, NULL, LateRun, NULL, Lv2Cleanup, NULL},
+    {"urn:tamsora:test:refuses", RefusingInstantiate, Lv2Connect, NULL, Lv2Copy, NULL, Lv2Cleanup, NULL},
 };
 
 LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) {
