@@ -135,14 +135,22 @@ void TMainFrame::UpdateMenus() {
     const TFrameChild* child = ActiveChild();
     ApplyMenuState(ComputeMenuState(child ? child->MenuInputs() : TMenuInputs{}));
     recentMenu_->setEnabled(!parts_.settings.recentFiles.empty());
+    for (TSampleWindow* window : SampleWindows()) window->RefreshTitle();
     UpdateTitle();
+    const TSampleWindow* window = ActiveSampleWindow();
+    const std::string standing = window ? window->ClipReport() : std::string();
+    if (standing != strip_->StandingText()) {
+        strip_->SetStandingText(standing);
+        ShowIdleText();
+    }
 }
 
 QString TMainFrame::FrameTitle() const {
     const QMdiSubWindow* active = mdi_->activeSubWindow();
     if (!active || !active->widget()) return kProgramName;
     const TFrameChild* child = ActiveChild();
-    const QString unsaved = child && child->HasUnsavedChanges() ? QStringLiteral("*") : QString();
+    const bool star = child && child->HasUnsavedChanges() && !child->TitleShowsChanges();
+    const QString unsaved = star ? QStringLiteral("*") : QString();
     return active->widget()->windowTitle() + unsaved + QStringLiteral(" \u2014 ") + kProgramName;
 }
 
@@ -236,10 +244,11 @@ bool TMainFrame::NewFile() {
 
 void TMainFrame::OpenFileCommand() {
     StatusLine().SetText("Specify the file to load");
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open"),
-                                                      SoundDialogStart(context_, parts_.settings), OpenFileFilters());
-    if (!file.isEmpty()) OpenFile(file.toStdString());
-    ShowIdleText();
+    // Several files at once: Ctrl+click or Shift+click, or names typed in quotes.
+    const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Open"),
+                                                            SoundDialogStart(context_, parts_.settings), OpenFileFilters());
+    for (const QString& file : files) OpenFile(file.toStdString());
+    if (files.isEmpty()) ShowIdleText();
 }
 
 bool TMainFrame::OpenFile(const fs::path& path) {
@@ -323,8 +332,7 @@ void TMainFrame::OfferRecoveredTakes() {
         }
         const std::string& operation = orphan.InterruptedOperation();
         const std::string what = orphan.Label() + " (" + orphan.format.Describe() + ", " +
-                                 TSample::FormatSmpte(orphan.frames, orphan.format.samplesPerSec,
-                                                      parts_.settings.framesPerSecond) +
+                                 parts_.settings.TimeFormat().Text(orphan.frames, orphan.format.samplesPerSec) +
                                  ")";
         const std::string stopped =
             operation.empty() ? "Tamsora stopped before they were saved." : "Tamsora stopped while " + operation + " ran.";
@@ -342,8 +350,10 @@ void TMainFrame::OfferRecoveredTakes() {
         // The recovered sound goes into a take of its own; the leftover files then go.
         const bool directEdit = parts_.settings.directEdit;
         parts_.settings.directEdit = false;
-        TSampleWindow* window =
-            CreateSampleWindow(TPcmFormat{}, orphan.path, QString::fromStdString(orphan.Name() + " (recovered)"));
+        // A take that never had a file is named like a new one.
+        const bool untitled = !orphan.hasState || orphan.state.source.empty();
+        const QString name = untitled ? QStringLiteral("TAKE%1").arg(++takeCounter_) : QString::fromStdString(orphan.Name());
+        TSampleWindow* window = CreateSampleWindow(TPcmFormat{}, orphan.path, name + QStringLiteral(" (recovered)"));
         parts_.settings.directEdit = directEdit;
         if (!window || !window->Valid()) continue;
         window->Take().SetTags(orphan.state.tags);
@@ -357,6 +367,7 @@ void TMainFrame::OfferRecoveredTakes() {
         window->Take().SetModified(true);
         window->ForgetFileName();
         DiscardOrphanTake(orphan);
+        UpdateMenus();
     }
 }
 
@@ -417,14 +428,14 @@ void TMainFrame::RunPreferences() {
     const bool timeRuler = settings.timeRuler, undo = settings.undo;
     const uint16_t undoLevels = settings.undoLevels, undoDiskMB = settings.undoDiskMB;
     const bool classicLook = settings.classicLook, tabbedWindows = settings.tabbedWindows;
-    const int16_t fps = settings.framesPerSecond;
+    const TTimeFormat times = settings.TimeFormat();
     if (TPreferencesDialog(settings, this).exec() == QDialog::Accepted) {
         SaveSettings(parts_.settings);
         if (settings.classicLook != classicLook) ApplyLook(settings.classicLook);
         if (settings.tabbedWindows != tabbedWindows) ApplyWindowMode();
         const bool undoChanged =
             settings.undo != undo || settings.undoLevels != undoLevels || settings.undoDiskMB != undoDiskMB;
-        if (settings.timeRuler != timeRuler || settings.framesPerSecond != fps || undoChanged) {
+        if (settings.timeRuler != timeRuler || settings.TimeFormat() != times || undoChanged) {
             for (QMdiSubWindow* sub : mdi_->subWindowList()) {
                 if (auto* window = qobject_cast<TSampleWindow*>(sub->widget()))
                     window->ApplyUndoSettings(settings);

@@ -111,7 +111,9 @@ TEST_F(TDialogTest, PreferencesFillsReadsWritesAndRedrawsOnAChangedFrameRate) {
     NewTake();
     TSampleWindow* window = Frame().SampleWindows().front();
     RunWithDialog(Frame(), 702, "PREFERENCESDIALOG", [](QWidget* d) {
-        EXPECT_TRUE(IsChecked(d, 102));
+        // New settings show times as h:mm:ss.mmm.
+        EXPECT_TRUE(IsChecked(d, 116));
+        EXPECT_FALSE(IsChecked(d, 102));
         EXPECT_TRUE(IsChecked(d, 107));
         EXPECT_FALSE(IsChecked(d, 108));
         EXPECT_TRUE(IsChecked(d, 109));
@@ -133,6 +135,8 @@ TEST_F(TDialogTest, PreferencesFillsReadsWritesAndRedrawsOnAChangedFrameRate) {
         ClickControl(d, 1);
     });
     EXPECT_EQ(Settings().framesPerSecond, 30);
+    EXPECT_TRUE(Settings().smpteTime);
+    EXPECT_EQ(ReadProfileInt(SettingsPath(), "TAMSO", "TimeFormat", 0), 1);
     EXPECT_EQ(Settings().undo, 0);
     EXPECT_EQ(Settings().directEdit, 1);
     EXPECT_EQ(Settings().realtimeSpectrum, 1);

@@ -86,6 +86,12 @@ int main(int argc, char** argv) {
 
     const std::pair<const char*, std::function<std::unique_ptr<QDialog>()>> dialogs[] = {
         {"volume", [&] { return std::make_unique<TVolumeDialog>(parameters, nullptr); }},
+        {"volume-clipping",
+         [&] {
+             auto dialog = std::make_unique<TVolumeDialog>(parameters, nullptr);
+             FindControl<QScrollBar>(dialog.get(), 100)->setValue(12);  // +6 dB on a peak of -3 dBFS
+             return dialog;
+         }},
         {"compressor", [&] { return std::make_unique<TCompressorDialog>(parameters, nullptr); }},
         {"echo", [&] { return std::make_unique<TEchoDialog>(parameters, nullptr); }},
         {"reverb",
@@ -93,7 +99,7 @@ int main(int argc, char** argv) {
         {"flanger", [&] { return std::make_unique<TFlangerDialog>(parameters, nullptr); }},
         {"chorus", [&] { return std::make_unique<TChorusDialog>(parameters, nullptr); }},
         {"transpose", [&] { return std::make_unique<TTransposeDialog>(parameters, nullptr); }},
-        {"time-stretch", [&] { return std::make_unique<TTimeStretchDialog>(parameters, *take, 25, nullptr); }},
+        {"time-stretch", [&] { return std::make_unique<TTimeStretchDialog>(parameters, *take, TTimeFormat::Clock(), nullptr); }},
         {"stereo-enhancement", [&] { return std::make_unique<TStereoEnhanceDialog>(parameters, nullptr); }},
         {"fade", [&] { return std::make_unique<TFadeDialog>(parameters, nullptr); }},
         {"mix", [&] { return std::make_unique<TMixDialog>(kept, nullptr); }},

@@ -18,6 +18,7 @@
 #include "effects/effect_descriptor.h"
 #include "effects/effect_settings.h"
 #include "effects/ui/equalizer_dialog.h"
+#include "effects/ui/slider_field.h"
 #include "test_support.h"
 
 namespace {
@@ -206,5 +207,23 @@ TEST_F(TEqualizerDialogTest, LoadOfAFileWithoutKeys) {
         EXPECT_EQ(Bandwidth(dialog, i)->currentText(), QStringLiteral("1.0"));
     }
 }
+
+// The peak line says what the largest boost of the bands makes of the
+// marked range's peak, and warns before OK when it clips.
+TEST_F(TEqualizerDialogTest, PeakLineWarnsWhenTheBoostClips) {
+    parameters.peak = 23197;  // -3 dBFS
+    TEqualizerDialog dialog(AppTestContext(), parameters, 44100, nullptr);
+    const QLabel* peak = dialog.findChild<QLabel*>(QStringLiteral("peak"));
+    ASSERT_NE(peak, nullptr);
+    EXPECT_EQ(peak->text(), QStringLiteral("Peak: -3.0 dBFS, +3.0 dB reaches 0 dBFS"));
+    // +2 dB in one band stays below full scale; +6 dB goes past it.
+    FindControl<TSliderField>(&dialog, 302)->setValue(2.0);
+    EXPECT_TRUE(peak->text().endsWith(QStringLiteral("dBFS"))) << peak->text().toStdString();
+    EXPECT_FALSE(peak->font().bold());
+    FindControl<TSliderField>(&dialog, 302)->setValue(6.0);
+    EXPECT_TRUE(peak->text().endsWith(QStringLiteral("and clips"))) << peak->text().toStdString();
+    EXPECT_TRUE(peak->font().bold());
+}
+
 
 }  // namespace

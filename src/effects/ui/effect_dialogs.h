@@ -24,6 +24,7 @@ public:
     TVolumeDialog(TEffectParameters& parameters, QWidget* parent);
 
 protected:
+    void UpdateTexts() override;
     void WriteValues(TEffectParameters& parameters) const override;
 };
 
@@ -132,7 +133,7 @@ protected:
 class TTimeStretchDialog : public TEffectDialog {
     Q_OBJECT
 public:
-    TTimeStretchDialog(TEffectParameters& parameters, const TSample& take, int framesPerSecond, QWidget* parent);
+    TTimeStretchDialog(TEffectParameters& parameters, const TSample& take, TTimeFormat timeFormat, QWidget* parent);
 
 protected:
     void UpdateTexts() override;
@@ -141,7 +142,7 @@ protected:
 private:
     uint32_t markedLength_;
     uint32_t rate_;
-    int framesPerSecond_;
+    TTimeFormat timeFormat_;
 };
 
 // "NORMALIZEDIALOG" ("Normalize"): the peak to reach, −30 … 0 dBFS in half

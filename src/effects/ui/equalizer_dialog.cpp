@@ -9,6 +9,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 #include "widgets/control_names.h"
 #include "core/app_context.h"
 #include "core/sample.h"
@@ -183,6 +186,16 @@ void TEqualizerDialog::UpdateTexts() {
     for (int i = 0; i < TEqualizerSettings::kBands; ++i) bands[i] = BandFromControls(i);
     response_.Update(bands, overall);
     if (plot_) plot_->update();
+    ShowPeakAfter(LargestGain());
+}
+
+double TEqualizerDialog::LargestGain() const {
+    // The plot spans ± (|overall| + 15) dB, as its labels say.
+    const double top = std::abs(Position(600)) + 15;
+    constexpr int kSteps = 400;
+    double largest = -top;
+    for (int i = 0; i <= kSteps; ++i) largest = std::max(largest, top * (2.0 * ResponseAt(double(i) / kSteps) - 1));
+    return largest;
 }
 
 void TEqualizerDialog::Reset() {

@@ -41,6 +41,8 @@ private:
     // kept bandwidth.
     TEqualizerBand BandFromControls(int band) const;
     float Bandwidth(int band) const;
+    // The largest gain (dB) of the response as plotted, at most the plot's top.
+    double LargestGain() const;
     QWidget* BuildBands();
     QWidget* BuildPlot(uint32_t rate);
 

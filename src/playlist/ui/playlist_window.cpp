@@ -197,11 +197,19 @@ int TPlayListWindow::ContentWidth() const {
 
 void TPlayListWindow::SelectLine(int line) { listBox_->setCurrentRow(line); }
 
+void TPlayListWindow::SetTimeFormat(TTimeFormat format) {
+    timeFormat_ = format;
+    QStringList headings;
+    for (const std::string& heading : PlayListHeadings(format)) headings << QString::fromStdString(heading);
+    listBox_->setHeaderLabels(headings);
+    Rebuild();
+}
+
 void TPlayListWindow::Rebuild() {
     status_.SetText(ElementCountText(list_.Count()));
     const int remembered = SelectedLine();
     listBox_->clear();
-    for (const std::vector<std::string>& fields : PlayListFields(list_)) {
+    for (const std::vector<std::string>& fields : PlayListFields(list_, timeFormat_)) {
         auto* item = new QTreeWidgetItem(listBox_);
         for (size_t column = 0; column < fields.size(); ++column)
             item->setText(int(column), QString::fromStdString(fields[column]));
