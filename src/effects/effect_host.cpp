@@ -188,6 +188,15 @@ bool TEffectHost::Call(uint32_t request, const std::vector<uint8_t>& payload, st
     return true;
 }
 
+bool TEffectHost::Running() {
+    if (pid_ < 0) return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return true;
+    pid_ = -1;
+    reason_ = EndText(status);
+    return false;
+}
+
 void TEffectHost::Reap(bool kill) {
     if (pid_ < 0) return;
     const int status = WaitEnd(pid_, kill);

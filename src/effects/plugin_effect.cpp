@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "core/app_context.h"
 #include "core/sample.h"
@@ -75,16 +76,23 @@ void ReportStop(const TPluginInfo& plugin, const TEffectHost& host) {
     Context().ErrorBox("The plug-in " + plugin.name + " stopped: " + host.StopReason(), "");
 }
 
-// Starts the plug-in in the host for these lanes; false after a message.
-bool OpenInHost(TEffectHost& host, const TPluginInfo& plugin, const std::vector<float>& values, double rate,
-                const TLanes& lanes, int16_t takeNumber, double limitSeconds) {
+// What the host is asked to open: the plug-in, the rate, the lanes' instances
+// and the control values. Equal requests open equal plug-ins.
+std::vector<uint8_t> OpenRequest(const TPluginInfo& plugin, const std::vector<float>& values, double rate,
+                                 const TLanes& lanes) {
     TWireWriter request;
     request.U32(uint32_t(plugin.kind)).Str(plugin.id).Str(plugin.location).U32(plugin.descriptorIndex).F64(rate);
     request.U32(lanes.instances).U32(uint32_t(std::min(values.size(), plugin.controls.size())));
     for (size_t i = 0; i < values.size() && i < plugin.controls.size(); ++i)
         request.U32(plugin.controls[i].index).F32(values[i]);
+    return request.Data();
+}
+
+// Starts the plug-in in the host for these lanes; false after a message.
+bool OpenInHost(TEffectHost& host, const TPluginInfo& plugin, const std::vector<uint8_t>& request,
+                const TLanes& lanes, int16_t takeNumber, double limitSeconds) {
     std::vector<uint8_t> reply;
-    if (!host.Call(kOpenPlugin, request.Data(), reply, takeNumber, limitSeconds)) {
+    if (!host.Call(kOpenPlugin, request, reply, takeNumber, limitSeconds)) {
         ReportStop(plugin, host);
         return false;
     }
@@ -103,19 +111,62 @@ bool OpenInHost(TEffectHost& host, const TPluginInfo& plugin, const std::vector<
     return true;
 }
 
+// Brings the plug-in open in the host back to its initial state; false after a message.
+bool RestartInHost(TEffectHost& host, const TPluginInfo& plugin, int16_t takeNumber, double limitSeconds) {
+    std::vector<uint8_t> reply;
+    uint32_t open = 0;
+    if (host.Call(kRestartPlugin, {}, reply, takeNumber, limitSeconds) && TWireReader(reply).U32(open) && open)
+        return true;
+    if (host.Running()) host.Abandon();
+    ReportStop(plugin, host);
+    return false;
+}
+
+// The host of the last run that finished, with the request its plug-in was
+// opened with: the next run (the Apply after a Preview, the next command of
+// a script) starts no process and, with the same settings, loads nothing.
+struct TKeptHost {
+    std::unique_ptr<TEffectHost> host;
+    std::vector<uint8_t> request;
+};
+
+TKeptHost& Kept() {
+    static TKeptHost kept;
+    return kept;
+}
+
+// A host with the plug-in opened by request and its instances as new: the
+// kept host, when it still runs, restarted for the same request or opening
+// this one; else a new host. Null after a message. A nested run while one
+// runs finds nothing kept and starts its own host.
+std::unique_ptr<TEffectHost> HostFor(const TPluginInfo& plugin, const std::vector<uint8_t>& request,
+                                     const TLanes& lanes, int16_t takeNumber, double limitSeconds) {
+    TKeptHost kept = std::move(Kept());
+    Kept() = {};
+    std::unique_ptr<TEffectHost> host = std::move(kept.host);
+    if (host && host->Running()) {
+        const bool ready = kept.request == request ? RestartInHost(*host, plugin, takeNumber, limitSeconds)
+                                                   : OpenInHost(*host, plugin, request, lanes, takeNumber, limitSeconds);
+        return ready ? std::move(host) : nullptr;
+    }
+    host = std::make_unique<TEffectHost>();
+    if (!host->Start() || !OpenInHost(*host, plugin, request, lanes, takeNumber, limitSeconds)) return nullptr;
+    return host;
+}
+
 // The outputs of frames skip … skip + length (selected channels of each
 // frame, as floats) into the range of the take, clamped and counted; false
 // (reported) when the scratch file cannot be read back.
 bool CopyIntoTake(TSample& take, TScratchFile& scratch, const TChannelList& selected, uint32_t from,
                   uint32_t length, uint64_t skip, std::vector<float>& buffer, uint64_t& clamped) {
     const uint32_t perFrame = uint32_t(selected.count);
+    std::vector<int16_t> samples(buffer.size());
     for (uint32_t done = 0; done < length;) {
         const uint32_t n = std::min(kPluginExchangeFrames, length - done);
         if (!scratch.Read((skip + done) * perFrame * sizeof(float), buffer.data(), size_t(n) * perFrame * sizeof(float)))
             return false;
-        for (uint32_t f = 0; f < n; ++f)
-            for (uint32_t k = 0; k < perFrame; ++k)
-                take.WriteSample(from + done + f, selected.channel[k], ToSample(buffer[f * perFrame + k], clamped));
+        for (size_t i = 0; i < size_t(n) * perFrame; ++i) samples[i] = ToSample(buffer[i], clamped);
+        WriteChannels(take, selected, from + done, n, samples.data());
         done += n;
     }
     return true;
@@ -131,8 +182,8 @@ TPluginRun RunPlugin(TSample& take, const TPluginInfo& plugin, const std::vector
     const uint32_t from = take.Mark().From(), length = take.Mark().Length();
     const double rate = take.Format().samplesPerSec;
     TEffectFrame frame(take, status, plugin.name);
-    const TLanes lanes = PlanLanes(take.Format().channels, selected, plugin.audioPorts);
-    TEffectHost host;
+    const int takeChannels = take.Format().channels;
+    const TLanes lanes = PlanLanes(takeChannels, selected, plugin.audioPorts);
     TScratchFile scratch;
     if (length == 0 || lanes.instances == 0) {
         if (!frame.Begin()) return run;
@@ -140,8 +191,10 @@ TPluginRun RunPlugin(TSample& take, const TPluginInfo& plugin, const std::vector
         run.done = true;
         return run;
     }
-    if (!host.Start() || !OpenInHost(host, plugin, values, rate, lanes, take.TakeNumber(), limits.startSeconds))
-        return run;
+    std::vector<uint8_t> request = OpenRequest(plugin, values, rate, lanes);
+    std::unique_ptr<TEffectHost> owned = HostFor(plugin, request, lanes, take.TakeNumber(), limits.startSeconds);
+    if (!owned) return run;
+    TEffectHost& host = *owned;
     const size_t buffers = size_t(lanes.instances) * lanes.ports;
     constexpr uint32_t E = kPluginExchangeFrames;
     auto* shared = reinterpret_cast<float*>(host.Share(2 * buffers * E * sizeof(float), take.TakeNumber()));
@@ -161,6 +214,11 @@ TPluginRun RunPlugin(TSample& take, const TPluginInfo& plugin, const std::vector
     };
     const uint32_t perFrame = uint32_t(selected.count);
     std::vector<float> results(size_t(E) * perFrame);
+    TChannelList every = selected;
+    every.count = takeChannels;
+    every.channel[0] = 0;
+    every.channel[1] = 1;
+    std::vector<int16_t> read(size_t(E) * takeChannels);
     const float* outputs = shared + buffers * E;
     const uint64_t maxLatency = uint64_t(kLatencySeconds * rate);
     // Every output frame goes into the scratch file at its own index; once the
@@ -173,11 +231,13 @@ TPluginRun RunPlugin(TSample& take, const TPluginInfo& plugin, const std::vector
         const uint64_t needed = uint64_t(length) + latency - fed;
         const uint32_t blocks = uint32_t(std::min<uint64_t>(kPluginExchangeBlocks, (needed + B - 1) / B));
         const uint32_t frames = blocks * B;
+        const uint32_t inRange = uint32_t(std::min<uint64_t>(frames, fed < length ? length - fed : 0));
+        ReadChannels(take, every, uint32_t(from + fed), inRange, read.data());
         for (size_t b = 0; b < buffers; ++b) {
             float* in = shared + b * E;
-            for (uint32_t q = 0; q < frames; ++q)
-                in[q] = fed + q < length ? float(take.ReadSample(uint32_t(from + fed + q), lanes.input[b])) / 32768.0f
-                                         : 0.0f;
+            const int c = lanes.input[b];
+            for (uint32_t q = 0; q < inRange; ++q) in[q] = float(read[size_t(q) * takeChannels + c]) / 32768.0f;
+            std::fill(in + inRange, in + frames, 0.0f);
         }
         if (!host.Call(kRunPlugin, TWireWriter().U32(blocks).Data(), reply, take.TakeNumber(),
                        limits.blockSeconds * blocks))
@@ -211,6 +271,7 @@ TPluginRun RunPlugin(TSample& take, const TPluginInfo& plugin, const std::vector
     run.done = CopyIntoTake(take, scratch, selected, from, length, latency, results, run.clamped);
     take.AddClippedSamples(run.clamped);
     frame.Finish();
+    if (run.done) Kept() = {std::move(owned), std::move(request)};
     return run;
 }
 

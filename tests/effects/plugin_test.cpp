@@ -131,7 +131,7 @@ class TPluginLatencyTest : public TPluginTest, public ::testing::WithParamInterf
 // below its threshold come back at their own frames, alone, also the one
 // whose delayed output arrives with the next exchange with the host.
 TEST_P(TPluginLatencyTest, AnImpulseStaysAtItsFrame) {
-    std::vector<int16_t> samples(2 * 50000, 0);
+    std::vector<int16_t> samples(2 * (kPluginExchangeFrames + 20000), 0);
     for (const uint32_t f : {5000u, kPluginExchangeFrames - 1}) samples[2 * f] = samples[2 * f + 1] = 8000;
     auto take = Take(samples, 2);
     const TPluginInfo plugin = Plugin(GetParam().id);

@@ -65,6 +65,10 @@ public:
             case kProcessBlocks: reply = module_.Process(request, shared_, sharedBytes_); break;
             case kOpenPlugin: reply = OpenPlugin(request); break;
             case kRunPlugin: reply = RunPlugin(request); break;
+            case kRestartPlugin:
+                if (plugin_) plugin_->Restart();
+                reply = TWireWriter().U32(plugin_ ? 1 : 0).Data();
+                break;
             default: return 1;
             }
             if (!SendWireMessage(kHostSocketFd, kHostReply, reply)) return 1;
@@ -95,7 +99,8 @@ private:
             p.controls.emplace_back(index, value);
         }
         std::string error;
-        if (!r.Ok() || plugin_ || p.instances < 1 || p.instances > 2) error = "was asked for in a way it cannot be run";
+        plugin_.reset();
+        if (!r.Ok() || p.instances < 1 || p.instances > 2) error = "was asked for in a way it cannot be run";
         else plugin_ = TPluginKind(kind) == TPluginKind::Lv2 ? OpenLv2Plugin(p, error) : OpenLadspaPlugin(p, error);
         instances_ = plugin_ ? p.instances : 0;
         const uint32_t ports = plugin_ ? plugin_->AudioPorts() : 0;

@@ -77,6 +77,13 @@ public:
         }
     }
 
+    void Restart() override {
+        for (LADSPA_Handle handle : handles_) {
+            if (descriptor_->deactivate) descriptor_->deactivate(handle);
+            if (descriptor_->activate) descriptor_->activate(handle);
+        }
+    }
+
     float Latency() const override { return latencyPort_ < 0 ? 0 : controls_[0][size_t(latencyPort_)]; }
 
 private:

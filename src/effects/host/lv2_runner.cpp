@@ -67,6 +67,13 @@ public:
         }
     }
 
+    void Restart() override {
+        for (LilvInstance* instance : instances_) {
+            lilv_instance_deactivate(instance);
+            lilv_instance_activate(instance);
+        }
+    }
+
     float Latency() const override { return latencyPort_ < 0 ? 0 : ports_[0].values[size_t(latencyPort_)]; }
 
 private:

@@ -29,6 +29,9 @@ public:
     virtual uint32_t AudioPorts() const = 0;
     // inputs and outputs: instances × AudioPorts() buffers each, instance-major.
     virtual void Run(float* const* inputs, float* const* outputs) = 0;
+    // Deactivates and activates every instance: the plug-in forgets what it
+    // ran, for a new run with the same settings.
+    virtual void Restart() = 0;
     // The latency the plug-in reports after the last run, in frames (0 without a latency port).
     virtual float Latency() const = 0;
 };
