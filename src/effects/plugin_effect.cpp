@@ -6,6 +6,7 @@
 
 #include "core/app_context.h"
 #include "core/sample.h"
+#include "effects/clamp_map.h"
 #include "effects/plugin_controls.h"
 #include "effects/effect_frame.h"
 #include "effects/effect_host.h"
@@ -47,15 +48,37 @@ TLanes PlanLanes(int takeChannels, const TChannelList& selected, uint32_t ports)
     return lanes;
 }
 
-// Truncated toward zero, then clamped (and counted) to the 16-bit range; NaN gives 0.
-int16_t ToSample(float value, uint64_t& clamped) {
-    if (std::isnan(value)) return 0;
-    const double scaled = std::trunc(double(value) * 32768.0);
-    if (scaled > 32767 || scaled < -32768) {
-        ++clamped;
-        return scaled > 0 ? 32767 : -32768;
+// An output scaled to the 16-bit range (× 32768, exact in float) becomes a
+// sample truncated toward zero, then clamped; NaN gives 0. Clamping before
+// the truncating conversion gives the same, and lets the loops vectorise.
+bool Clamps(float scaled) { return scaled >= 32768.0f || scaled <= -32769.0f; }
+
+int16_t ToSample(float scaled) {
+    const float limited = std::min(std::max(scaled, -32768.0f), 32767.0f);
+    return int16_t(int32_t(scaled == scaled ? limited : 0.0f));
+}
+
+// Selected channel k's output (the mean of two buffers when kMean) scaled
+// to the 16-bit range, at frame f.
+template <bool kMean>
+float Scaled(const float* a, const float* b, uint32_t f) {
+    return (kMean ? (a[f] + b[f]) / 2.0f : a[f]) * 32768.0f;
+}
+
+// Frames of one output lane into every stride-th sample of out, the clamped
+// ones marked in clamps at index first + f × stride.
+template <bool kMean>
+void ConvertLane(const float* a, const float* b, uint32_t frames, int16_t* out, uint32_t stride, uint64_t first,
+                 TClampMap& clamps) {
+    uint32_t clamped = 0;
+    for (uint32_t f = 0; f < frames; ++f) {
+        const float scaled = Scaled<kMean>(a, b, f);
+        clamped += uint32_t(Clamps(scaled));
+        out[size_t(f) * stride] = ToSample(scaled);
     }
-    return int16_t(scaled);
+    if (clamped == 0) return;
+    for (uint32_t f = 0; f < frames; ++f)
+        if (Clamps(Scaled<kMean>(a, b, f))) clamps.Mark(first + uint64_t(f) * stride);
 }
 
 // The reported latency in whole frames, at most maxFrames (a plug-in may
@@ -154,19 +177,17 @@ std::unique_ptr<TEffectHost> HostFor(const TPluginInfo& plugin, const std::vecto
     return host;
 }
 
-// The outputs of frames skip … skip + length (selected channels of each
-// frame, as floats) into the range of the take, clamped and counted; false
-// (reported) when the scratch file cannot be read back.
+// The results of frames skip … skip + length (selected channels of each
+// frame) into the range of the take; false (reported) when the scratch file
+// cannot be read back.
 bool CopyIntoTake(TSample& take, TScratchFile& scratch, const TChannelList& selected, uint32_t from,
-                  uint32_t length, uint64_t skip, std::vector<float>& buffer, uint64_t& clamped) {
+                  uint32_t length, uint64_t skip, std::vector<int16_t>& buffer) {
     const uint32_t perFrame = uint32_t(selected.count);
-    std::vector<int16_t> samples(buffer.size());
     for (uint32_t done = 0; done < length;) {
         const uint32_t n = std::min(kPluginExchangeFrames, length - done);
-        if (!scratch.Read((skip + done) * perFrame * sizeof(float), buffer.data(), size_t(n) * perFrame * sizeof(float)))
-            return false;
-        for (size_t i = 0; i < size_t(n) * perFrame; ++i) samples[i] = ToSample(buffer[i], clamped);
-        WriteChannels(take, selected, from + done, n, samples.data());
+        const size_t bytes = size_t(n) * perFrame * sizeof(int16_t);
+        if (!scratch.Read((skip + done) * perFrame * sizeof(int16_t), buffer.data(), bytes)) return false;
+        WriteChannels(take, selected, from + done, n, buffer.data());
         done += n;
     }
     return true;
@@ -213,7 +234,9 @@ TPluginRun RunPlugin(TSample& take, const TPluginInfo& plugin, const std::vector
         return run;
     };
     const uint32_t perFrame = uint32_t(selected.count);
-    std::vector<float> results(size_t(E) * perFrame);
+    std::vector<int16_t> results(size_t(E) * perFrame);
+    // Which results were clamped: only those in the stretch kept count.
+    TClampMap clamps;
     TChannelList every = selected;
     every.count = takeChannels;
     every.channel[0] = 0;
@@ -249,14 +272,14 @@ TPluginRun RunPlugin(TSample& take, const TPluginInfo& plugin, const std::vector
             return stop(false);
         }
         latency = LatencyFrames(reported, maxLatency);
-        for (uint32_t f = 0; f < frames; ++f) {
-            for (uint32_t k = 0; k < perFrame; ++k) {
-                float sum = 0;
-                for (const int b : lanes.output[k]) sum += outputs[size_t(b) * E + f];
-                results[f * perFrame + k] = sum / float(lanes.output[k].size());
-            }
+        for (uint32_t k = 0; k < perFrame; ++k) {
+            const std::vector<int>& lane = lanes.output[k];
+            const float* a = outputs + size_t(lane[0]) * E;
+            int16_t* out = results.data() + k;
+            if (lane.size() == 1) ConvertLane<false>(a, a, frames, out, perFrame, fed * perFrame + k, clamps);
+            else ConvertLane<true>(a, outputs + size_t(lane[1]) * E, frames, out, perFrame, fed * perFrame + k, clamps);
         }
-        if (!scratch.Write(fed * perFrame * sizeof(float), results.data(), size_t(frames) * perFrame * sizeof(float)))
+        if (!scratch.Write(fed * perFrame * sizeof(int16_t), results.data(), size_t(frames) * perFrame * sizeof(int16_t)))
             return stop(true);
         fed += frames;
         const uint64_t total = uint64_t(length) + latency;
@@ -268,7 +291,8 @@ TPluginRun RunPlugin(TSample& take, const TPluginInfo& plugin, const std::vector
     }
     run.latency = latency;
     // A failed read-back may have changed part of the range already.
-    run.done = CopyIntoTake(take, scratch, selected, from, length, latency, results, run.clamped);
+    run.done = CopyIntoTake(take, scratch, selected, from, length, latency, results);
+    run.clamped = clamps.Count(latency * perFrame, (latency + length) * perFrame);
     take.AddClippedSamples(run.clamped);
     frame.Finish();
     if (run.done) Kept() = {std::move(owned), std::move(request)};
