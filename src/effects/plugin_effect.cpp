@@ -8,6 +8,7 @@
 #include "core/sample.h"
 #include "effects/clamp_map.h"
 #include "effects/plugin_controls.h"
+#include "effects/plugin_samples.h"
 #include "effects/effect_frame.h"
 #include "effects/effect_host.h"
 #include "effects/link/host_messages.h"
@@ -46,39 +47,6 @@ TLanes PlanLanes(int takeChannels, const TChannelList& selected, uint32_t ports)
         }
     }
     return lanes;
-}
-
-// An output scaled to the 16-bit range (× 32768, exact in float) becomes a
-// sample truncated toward zero, then clamped; NaN gives 0. Clamping before
-// the truncating conversion gives the same, and lets the loops vectorise.
-bool Clamps(float scaled) { return scaled >= 32768.0f || scaled <= -32769.0f; }
-
-int16_t ToSample(float scaled) {
-    const float limited = std::min(std::max(scaled, -32768.0f), 32767.0f);
-    return int16_t(int32_t(scaled == scaled ? limited : 0.0f));
-}
-
-// Selected channel k's output (the mean of two buffers when kMean) scaled
-// to the 16-bit range, at frame f.
-template <bool kMean>
-float Scaled(const float* a, const float* b, uint32_t f) {
-    return (kMean ? (a[f] + b[f]) / 2.0f : a[f]) * 32768.0f;
-}
-
-// Frames of one output lane into every stride-th sample of out, the clamped
-// ones marked in clamps at index first + f × stride.
-template <bool kMean>
-void ConvertLane(const float* a, const float* b, uint32_t frames, int16_t* out, uint32_t stride, uint64_t first,
-                 TClampMap& clamps) {
-    uint32_t clamped = 0;
-    for (uint32_t f = 0; f < frames; ++f) {
-        const float scaled = Scaled<kMean>(a, b, f);
-        clamped += uint32_t(Clamps(scaled));
-        out[size_t(f) * stride] = ToSample(scaled);
-    }
-    if (clamped == 0) return;
-    for (uint32_t f = 0; f < frames; ++f)
-        if (Clamps(Scaled<kMean>(a, b, f))) clamps.Mark(first + uint64_t(f) * stride);
 }
 
 // The reported latency in whole frames, at most maxFrames (a plug-in may
@@ -258,8 +226,7 @@ TPluginRun RunPlugin(TSample& take, const TPluginInfo& plugin, const std::vector
         ReadChannels(take, every, uint32_t(from + fed), inRange, read.data());
         for (size_t b = 0; b < buffers; ++b) {
             float* in = shared + b * E;
-            const int c = lanes.input[b];
-            for (uint32_t q = 0; q < inRange; ++q) in[q] = float(read[size_t(q) * takeChannels + c]) / 32768.0f;
+            SamplesToFloats(read.data(), takeChannels, lanes.input[b], inRange, in);
             std::fill(in + inRange, in + frames, 0.0f);
         }
         if (!host.Call(kRunPlugin, TWireWriter().U32(blocks).Data(), reply, take.TakeNumber(),
@@ -275,9 +242,8 @@ TPluginRun RunPlugin(TSample& take, const TPluginInfo& plugin, const std::vector
         for (uint32_t k = 0; k < perFrame; ++k) {
             const std::vector<int>& lane = lanes.output[k];
             const float* a = outputs + size_t(lane[0]) * E;
-            int16_t* out = results.data() + k;
-            if (lane.size() == 1) ConvertLane<false>(a, a, frames, out, perFrame, fed * perFrame + k, clamps);
-            else ConvertLane<true>(a, outputs + size_t(lane[1]) * E, frames, out, perFrame, fed * perFrame + k, clamps);
+            const float* b = lane.size() == 2 ? outputs + size_t(lane[1]) * E : nullptr;
+            FloatsToSamples(a, b, frames, results.data() + k, perFrame, fed * perFrame + k, clamps);
         }
         if (!scratch.Write(fed * perFrame * sizeof(int16_t), results.data(), size_t(frames) * perFrame * sizeof(int16_t)))
             return stop(true);
