@@ -1,6 +1,12 @@
 // LV2 and LADSPA plug-ins, real ones that scripts/setup.sh installs and the
 // misbehaving test plug-ins, scanned and run through the effect host.
+#include <signal.h>
+
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "core/undo_store.h"
 #include "effects/effect_commands.h"
@@ -181,6 +187,62 @@ TEST_F(TPluginTest, AReverbTailStaysInsideTheRange) {
         }
     }
     EXPECT_GT(tail / (2 * 2205), 1.0);
+}
+
+// The effect hosts this process started that have not been reaped.
+std::vector<pid_t> HostProcesses() {
+    std::vector<pid_t> hosts;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream children(task.path() / "children");
+        for (pid_t pid = 0; children >> pid;) {
+            std::string name;
+            std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), name);
+            if (name.starts_with("tamsora-effect")) hosts.push_back(pid);
+        }
+    }
+    return hosts;
+}
+
+// True once the process has ended (a zombie, or gone), within a generous bound.
+bool Ended(pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::string stat;
+        std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), stat);
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos || stat.compare(close, 3, ") Z") == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+// The host of a run is kept for the next (an Apply after its Preview, the
+// next command of a script): with the same settings its plug-in starts
+// afresh, with others it opens those, and a kept host that ended meanwhile
+// is replaced. Every run gives what the first run with its settings gave.
+TEST_F(TPluginTest, AKeptHostGivesWhatANewOneGives) {
+    const auto samples = LoudSamples(44100, 2, 16);
+    const TPluginInfo plugin = Plugin("PlateX2");
+    const auto a = Values(plugin, 44100, {"tail=0.9", "blend=0.8"});
+    const auto b = Values(plugin, 44100, {"tail=0.3", "blend=0.5"});
+    const auto run = [&](const std::vector<float>& values) {
+        auto take = Take(samples, 2);
+        EXPECT_TRUE(RunPlugin(*take, plugin, values, &status).done);
+        return TakeSamples(*take);
+    };
+    const auto firstA = run(a);
+    const std::vector<pid_t> kept = HostProcesses();
+    ASSERT_EQ(kept.size(), 1u);
+    // The reverb rings on at the end of each run: a second run would start with it.
+    EXPECT_EQ(run(a), firstA);
+    const auto firstB = run(b);
+    EXPECT_NE(firstB, firstA);
+    EXPECT_EQ(HostProcesses(), kept);
+    ::kill(kept[0], SIGKILL);
+    ASSERT_TRUE(Ended(kept[0]));
+    EXPECT_EQ(run(b), firstB);
+    EXPECT_EQ(run(a), firstA);
+    EXPECT_EQ(TestContext().errors, std::vector<std::string>{});
 }
 
 struct TStopCase {
