@@ -239,12 +239,12 @@ TPluginRun RunPlugin(TSample& take, const TPluginInfo& plugin, const std::vector
             return stop(false);
         }
         latency = LatencyFrames(reported, maxLatency);
+        TOutputLane out[2];
         for (uint32_t k = 0; k < perFrame; ++k) {
             const std::vector<int>& lane = lanes.output[k];
-            const float* a = outputs + size_t(lane[0]) * E;
-            const float* b = lane.size() == 2 ? outputs + size_t(lane[1]) * E : nullptr;
-            FloatsToSamples(a, b, frames, results.data() + k, perFrame, fed * perFrame + k, clamps);
+            out[k] = {outputs + size_t(lane[0]) * E, lane.size() == 2 ? outputs + size_t(lane[1]) * E : nullptr};
         }
+        FloatsToSamples(out, perFrame, frames, results.data(), fed * perFrame, clamps);
         if (!scratch.Write(fed * perFrame * sizeof(int16_t), results.data(), size_t(frames) * perFrame * sizeof(int16_t)))
             return stop(true);
         fed += frames;

@@ -23,18 +23,29 @@ float Scaled(const float* a, const float* b, uint32_t f) {
     return (kMean ? (a[f] + b[f]) / 2.0f : a[f]) * 32768.0f;
 }
 
-template <bool kMean, uint32_t kStride>
-TAMSORA_SAMPLE_TARGETS void Convert(const float* a, const float* b, uint32_t n, int16_t* out, uint64_t first,
+template <bool kMean, uint32_t kCount>
+TAMSORA_SAMPLE_TARGETS void Convert(const TOutputLane* lanes, uint32_t n, int16_t* out, uint64_t first,
                                     TClampMap& clamps) {
+    const float* a0 = lanes[0].a;
+    const float* b0 = kMean ? lanes[0].b : a0;
+    const float* a1 = lanes[kCount - 1].a;
+    const float* b1 = kMean ? lanes[kCount - 1].b : a1;
     uint32_t clamped = 0;
     for (uint32_t f = 0; f < n; ++f) {
-        const float scaled = Scaled<kMean>(a, b, f);
-        clamped += uint32_t(Clamps(scaled));
-        out[size_t(f) * kStride] = ToSample(scaled);
+        const float s0 = Scaled<kMean>(a0, b0, f);
+        clamped += uint32_t(Clamps(s0));
+        out[size_t(f) * kCount] = ToSample(s0);
+        if constexpr (kCount == 2) {
+            const float s1 = Scaled<kMean>(a1, b1, f);
+            clamped += uint32_t(Clamps(s1));
+            out[size_t(f) * 2 + 1] = ToSample(s1);
+        }
     }
     if (clamped == 0) return;
-    for (uint32_t f = 0; f < n; ++f)
-        if (Clamps(Scaled<kMean>(a, b, f))) clamps.Mark(first + uint64_t(f) * kStride);
+    for (uint32_t f = 0; f < n; ++f) {
+        if (Clamps(Scaled<kMean>(a0, b0, f))) clamps.Mark(first + uint64_t(f) * kCount);
+        if (kCount == 2 && Clamps(Scaled<kMean>(a1, b1, f))) clamps.Mark(first + uint64_t(f) * kCount + 1);
+    }
 }
 
 template <int kChannels>
@@ -49,8 +60,9 @@ void SamplesToFloats(const int16_t* samples, int channels, int c, uint32_t n, fl
     else ToFloats<1>(samples, c, n, out);
 }
 
-void FloatsToSamples(const float* a, const float* b, uint32_t n, int16_t* out, uint32_t stride, uint64_t first,
+void FloatsToSamples(const TOutputLane* lanes, uint32_t count, uint32_t n, int16_t* out, uint64_t first,
                      TClampMap& clamps) {
-    if (stride == 2) b ? Convert<true, 2>(a, b, n, out, first, clamps) : Convert<false, 2>(a, a, n, out, first, clamps);
-    else b ? Convert<true, 1>(a, b, n, out, first, clamps) : Convert<false, 1>(a, a, n, out, first, clamps);
+    const bool mean = lanes[0].b != nullptr;
+    if (count == 2) mean ? Convert<true, 2>(lanes, n, out, first, clamps) : Convert<false, 2>(lanes, n, out, first, clamps);
+    else mean ? Convert<true, 1>(lanes, n, out, first, clamps) : Convert<false, 1>(lanes, n, out, first, clamps);
 }

@@ -9,9 +9,16 @@ class TClampMap;
 // Channel c of n frames of channels (1 or 2) samples each, as floats.
 void SamplesToFloats(const int16_t* samples, int channels, int c, uint32_t n, float* out);
 
-// n frames of one output of a plug-in (the mean of a and b when b is not
-// null) into every stride-th (1 or 2) sample of out: truncated toward zero,
-// then clamped to the 16-bit range, NaN giving 0. The clamped samples are
-// marked in clamps, at first + f × stride for frame f.
-void FloatsToSamples(const float* a, const float* b, uint32_t n, int16_t* out, uint32_t stride, uint64_t first,
+// One selected channel's output of a plug-in: buffer a, or the mean of a
+// and b when b is not null.
+struct TOutputLane {
+    const float* a = nullptr;
+    const float* b = nullptr;
+};
+
+// n frames of count (1 or 2) lanes, alike (all means or none), interleaved
+// into out: truncated toward zero, then clamped to the 16-bit range, NaN
+// giving 0. The clamped samples are marked in clamps, at first + f × count
+// + k for frame f of lane k.
+void FloatsToSamples(const TOutputLane* lanes, uint32_t count, uint32_t n, int16_t* out, uint64_t first,
                      TClampMap& clamps);
