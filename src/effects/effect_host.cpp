@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "core/app_context.h"
@@ -280,6 +281,13 @@ bool RunPluginScan(std::string& text, std::string& error, std::atomic<pid_t>* ru
 }
 
 bool DescribePlugin(const std::string& id, TPluginInfo& out, std::string& error) {
+    // The plug-ins described before: the next command of a script with the
+    // same plug-in starts no host to find it again.
+    static std::map<std::string, TPluginInfo> described;
+    if (const auto known = described.find(id); known != described.end()) {
+        out = known->second;
+        return true;
+    }
     std::string text;
     std::vector<TPluginInfo> found;
     if (!RunHostListing({"describe", id}, text, error, nullptr)) return false;
@@ -289,7 +297,7 @@ bool DescribePlugin(const std::string& id, TPluginInfo& out, std::string& error)
     }
     for (TPluginInfo& plugin : found) {
         if (plugin.id != id) continue;
-        out = std::move(plugin);
+        out = described[id] = std::move(plugin);
         return true;
     }
     error = "no plug-in has the id \"" + id + "\" (tamsora-cli plugins lists them)";

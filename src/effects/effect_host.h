@@ -76,6 +76,6 @@ std::filesystem::path EffectHostProgram();
 bool RunPluginScan(std::string& text, std::string& error, std::atomic<pid_t>* running = nullptr);
 
 // The one plug-in with this id (LV2 URI or LADSPA label), looked up by the
-// host without a scan of everything; false, with why in error, when none
-// has it or the host cannot tell.
+// host without a scan of everything, once per id and program run; false,
+// with why in error, when none has it or the host cannot tell.
 bool DescribePlugin(const std::string& id, TPluginInfo& out, std::string& error);
