@@ -258,7 +258,7 @@ TPluginRun RunPlugin(TSample& take, const TPluginInfo& plugin, const std::vector
     run.latency = latency;
     // A failed read-back may have changed part of the range already.
     run.done = CopyIntoTake(take, scratch, selected, from, length, latency, results);
-    run.clamped = clamps.Count(latency * perFrame, (latency + length) * perFrame);
+    if (run.done) run.clamped = clamps.Count(latency * perFrame, (latency + length) * perFrame);
     take.AddClippedSamples(run.clamped);
     frame.Finish();
     if (run.done) Kept() = {std::move(owned), std::move(request)};
