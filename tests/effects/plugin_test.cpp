@@ -245,6 +245,26 @@ TEST_F(TPluginTest, AKeptHostGivesWhatANewOneGives) {
     EXPECT_EQ(TestContext().errors, std::vector<std::string>{});
 }
 
+// A run with the settings of the run before gives what that one gave: the
+// reverb is restarted in place, the echo, which has no activation, opened
+// again. Both would otherwise start with the end of the run before.
+TEST_F(TPluginTest, ARunAgainWithTheSameSettingsStartsAfresh) {
+    // Whole blocks: the echo's last input is the take's, not silence after it.
+    const auto samples = LoudSamples(5 * kPluginBlockFrames, 2, 16);
+    for (const char* id : {"PlateX2", "tamsora_test_echo"}) {
+        SCOPED_TRACE(id);
+        const TPluginInfo plugin = Plugin(id);
+        std::vector<std::vector<int16_t>> results;
+        for (int run = 0; run < 2; ++run) {
+            auto take = Take(samples, 2);
+            EXPECT_TRUE(RunPlugin(*take, plugin, DefaultValues(plugin, 44100), &status).done);
+            results.push_back(TakeSamples(*take));
+        }
+        EXPECT_EQ(results[1], results[0]);
+        EXPECT_NE(results[0], samples);
+    }
+}
+
 struct TStopCase {
     const char* name;
     const char* id;

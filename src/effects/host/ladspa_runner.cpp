@@ -77,11 +77,13 @@ public:
         }
     }
 
-    void Restart() override {
+    bool Restart() override {
+        if (!descriptor_->activate) return false;
         for (LADSPA_Handle handle : handles_) {
             if (descriptor_->deactivate) descriptor_->deactivate(handle);
-            if (descriptor_->activate) descriptor_->activate(handle);
+            descriptor_->activate(handle);
         }
+        return true;
     }
 
     float Latency() const override { return latencyPort_ < 0 ? 0 : controls_[0][size_t(latencyPort_)]; }

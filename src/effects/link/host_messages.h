@@ -30,9 +30,10 @@ enum THostRequest : uint32_t {
     // outputs. Reply: f32 the latency, in frames, that the plug-in reported
     // after the last of these blocks.
     kRunPlugin = 6,
-    // Deactivates and activates again every instance of the open plug-in,
-    // which then starts from its initial state, as if just opened. Reply:
-    // u32 1 when a plug-in is open.
+    // Deactivates and activates again every instance of the open plug-in
+    // (opens it again when it has no activation), which then starts from
+    // its initial state, as if just opened. Reply: u32 1 when a plug-in is
+    // open.
     kRestartPlugin = 7,
 };
 constexpr uint32_t kHostReply = 0x100;
