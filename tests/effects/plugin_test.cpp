@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <thread>
 
 #include "core/undo_store.h"
 #include "effects/effect_commands.h"
@@ -206,15 +205,14 @@ std::vector<pid_t> HostProcesses() {
 
 // True once the process has ended (a zombie, or gone), within a generous bound.
 bool Ended(pid_t pid) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::string stat;
-        std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), stat);
-        const size_t close = stat.rfind(')');
-        if (close == std::string::npos || stat.compare(close, 3, ") Z") == 0) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
+    return WaitUntil(
+        [pid] {
+            std::string stat;
+            std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), stat);
+            const size_t close = stat.rfind(')');
+            return close == std::string::npos || stat.compare(close, 3, ") Z") == 0;
+        },
+        std::chrono::seconds(10));
 }
 
 // The host of a run is kept for the next (an Apply after its Preview, the
