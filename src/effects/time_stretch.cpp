@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <vector>
 
@@ -11,6 +12,26 @@
 uint32_t StretchBlockLength(uint32_t rate) { return rate >= 44100 ? 1600 : 1600 / (44100 / rate); }
 
 namespace {
+
+// The blocks of n frames that the time stretch makes of len frames.
+double StretchBlocks(uint64_t len, uint32_t n, double g) { return std::trunc(g * double(len) / n); }
+
+// Why a range of len frames at the rate is left alone by the factor, or empty.
+std::string IdleReason(uint32_t len, uint32_t rate, double factor) {
+    const uint32_t n = StretchBlockLength(rate);
+    const std::string blocks = " blocks of " + std::to_string(n) + " frames";
+    if (factor == 1 || !(factor > 0)) return "";
+    if (n < 4) return "at " + std::to_string(rate) + " Hz the time stretch's" + blocks + " are too short to stretch";
+    if (len < 2 * n)
+        return "the range of " + std::to_string(len) + " frames is shorter than the time stretch's two" + blocks;
+    if (StretchBlocks(len, n, factor) < 2) {
+        char figure[32];
+        std::snprintf(figure, sizeof figure, "%g", factor);
+        return "stretched by " + std::string(figure) + ", the range of " + std::to_string(len) +
+               " frames would hold fewer than two" + blocks;
+    }
+    return "";
+}
 
 // Rises as a raised cosine over the first quarter, one third of full scale in
 // the middle, falls over the last quarter: four copies N ÷ 4 apart sum to
@@ -31,8 +52,8 @@ bool StretchRange(TFrame& frame, float factor, bool keepLength) {
     const uint32_t len = end - start;
     const uint32_t n = StretchBlockLength(frame.Format().samplesPerSec);
     const double g = factor;
-    if (n < 4 || len < 2 * n || g == 1 || !(g > 0)) return true;
-    const double outBlocks = std::trunc(g * len / n);
+    if (g == 1 || !(g > 0) || !IdleReason(len, frame.Format().samplesPerSec, g).empty()) return true;
+    const double outBlocks = StretchBlocks(len, n, g);
     if (g > 1 && !keepLength && !frame.CanHoldFrames(uint64_t(std::min(outBlocks * n, 0x1p40)) + frame.Length() - len))
         return false;
 
@@ -51,7 +72,6 @@ bool StretchRange(TFrame& frame, float factor, bool keepLength) {
     if (g > 1 && keepLength) cutEnd = uint32_t(std::min<double>(start + std::trunc(len * g), frame.Length()));
 
     if (!frame.OpenStore()) return false;
-    if (nOut < 2) return true;
     frame.PushProcessing();
     const TChannelList channels(frame);
 
@@ -112,6 +132,10 @@ bool TimeStretch(TEffectTarget target, float factor, bool keepLength, TProgressT
                       [&](auto& frame) { return StretchRange(frame, factor, keepLength); });
 }
 
+std::string StretchIdleReason(const TSample& take, double factor) {
+    return IdleReason(take.Mark().Length(), take.Format().samplesPerSec, factor);
+}
+
 namespace {
 
 bool PrepareTimeStretch(float factor, TPreparedEffect& out) {
@@ -133,10 +157,17 @@ constinit const TEffectDescriptor kTimeStretchEffect = {
     .view = TEffectViewRule::TimeStretch,
     .command = TCommand::TimeStretch,
     .dialogTemplate = "TIMESTRETCHDIALOG",
-    .fromOptions = [](const TEffectValues& v, TSample&, TPreparedEffect& out, std::string&) {
-        return PrepareTimeStretch(float(v.Number("factor")), out);
+    .fromOptions = [](const TEffectValues& v, TSample& take, TPreparedEffect& out, std::string& error) {
+        // On the command line, a stretch that would change nothing is refused.
+        error = StretchIdleReason(take, float(v.Number("factor")));
+        return error.empty() && PrepareTimeStretch(float(v.Number("factor")), out);
     },
     .fromSettings = [](const TEffectParameters& p, TSample&, TPreparedEffect& out) {
         return PrepareTimeStretch(p.kept.stretchFactor, out);
+    },
+    .grownFrames = [](const TEffectValues& v, uint32_t rate, uint64_t frames) {
+        const double g = float(v.Number("factor"));
+        const uint32_t n = StretchBlockLength(rate);
+        return g <= 1 || n < 4 ? frames : uint64_t(std::min(StretchBlocks(frames, n, g) * n, 0x1p40));
     },
 };

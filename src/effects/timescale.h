@@ -6,6 +6,7 @@
 #include "effect_target.h"
 
 class TProgressToken;
+class TSample;
 
 // The pitch ratio of a transposition: interval 0 … 12 semitones ("Prime" …
 // "Octave"), fine tune −50 … 50 (a whole semitone each way), up or down.
@@ -28,6 +29,10 @@ bool TimeStretch(TEffectTarget target, float factor, bool keepLength, TProgressT
 
 // The block length of the time stretch at a sampling rate (1600 frames at 44100 Hz).
 uint32_t StretchBlockLength(uint32_t rate);
+
+// Why TimeStretch would leave the marked range alone, or empty when it
+// changes it (a factor of 1 changes nothing and needs no reason).
+std::string StretchIdleReason(const TSample& take, double factor);
 
 // The descriptors of transpose and time stretch, each in the effect's own file.
 extern const TEffectDescriptor kTransposeEffect, kTimeStretchEffect;

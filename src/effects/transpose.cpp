@@ -20,11 +20,14 @@ inline int16_t ResampledAt(TFrame& frame, double base, uint32_t p, double ratio1
     return frame.ReadSampleInterpolated(uint64_t(base + p * ratio16), channel, 16);
 }
 
+// The frames that len frames become read at ratio times the speed.
+double ResampledLength(uint64_t len, double ratio) { return std::trunc(double(len) / ratio); }
+
 template <class TFrame>
 bool ResampleRange(TFrame& frame, TEffectTarget target, float ratio, bool lowPass, bool keepLength) {
     const uint32_t start = frame.From();
     const uint32_t len = frame.To() - start;
-    const double newLength = std::trunc(len / double(ratio));
+    const double newLength = ResampledLength(len, ratio);
     if (!(ratio > 0) || !frame.CanHoldFrames(uint64_t(std::min(newLength, 0x1p40)) + frame.Length() - len)) return false;
     const uint32_t s = uint32_t(newLength);
     const uint32_t rate = frame.Format().samplesPerSec;
@@ -120,5 +123,9 @@ constinit const TEffectDescriptor kTransposeEffect = {
     },
     .fromSettings = [](const TEffectParameters& p, TSample&, TPreparedEffect& out) {
         return PrepareTranspose(p.kept.transposeRatio, p.kept.lowPass, p.kept.maintainDuration, out);
+    },
+    .grownFrames = [](const TEffectValues& v, uint32_t, uint64_t frames) {
+        const double ratio = float(v.Number("ratio"));
+        return v.Flag("keep-duration") ? frames : uint64_t(std::min(ResampledLength(frames, ratio), 0x1p40));
     },
 };

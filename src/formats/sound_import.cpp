@@ -347,6 +347,25 @@ std::string TSoundSource::Describe() const {
 
 std::string TSoundSource::Caption(const std::string& fileName) const { return fileName + " \u2014 " + Describe(); }
 
+std::optional<TTakeHeader> ReadTakeHeader(TMessages& messages, const fs::path& path) {
+    const int fd = OpenRegularFile(path);
+    if (fd < 0) return std::nullopt;
+    ::close(fd);
+    if (StartsWithRiff(path) && ProbeWaveFile(path) == TWaveKind::TakeFormat) {
+        TWaveInfo info;
+        if (!ReadWaveInfo(messages, path, info) || info.format.blockAlign == 0) return std::nullopt;
+        return TTakeHeader{std::min<uint64_t>(info.dataSize, info.dataAvailable) / info.format.blockAlign, info.format};
+    }
+    SF_INFO info{};
+    TSndFile file(sf_open(path.c_str(), SFM_READ, &info));
+    if (!file || (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG || info.frames <= 0 ||
+        info.frames == SF_COUNT_MAX || info.channels < 1 || info.samplerate < 1 || uint32_t(info.samplerate) > kMaxRate)
+        return std::nullopt;
+    const uint16_t bits = EncodingOf(info.format).bits == 8 ? 8 : 16;
+    return TTakeHeader{uint64_t(info.frames),
+                       TPcmFormat::Make(uint32_t(info.samplerate), bits, uint16_t(info.channels <= 2 ? info.channels : 1))};
+}
+
 bool LoadSoundFile(TSample& take, const fs::path& path, const TImportOptions& options, TStatusLine* status,
                    TSoundSource& source) {
     source = TSoundSource{};
