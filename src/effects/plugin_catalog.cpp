@@ -10,7 +10,7 @@
 
 #include "core/profile.h"
 #include "effect_host.h"
-#include "effects/link/plugin_paths.h"
+#include "effect_host/link/plugin_paths.h"
 
 namespace fs = std::filesystem;
 

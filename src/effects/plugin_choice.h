@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "effects/link/plugin_info.h"
+#include "effect_host/link/plugin_info.h"
 
 // A plug-in and the values chosen for its controls, in port order.
 struct TPluginChoice {
