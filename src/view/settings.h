@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/equalizer.h"
+#include "core/equalizer_settings.h"
 
 class TProfile;
 
