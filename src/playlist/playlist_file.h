@@ -2,7 +2,7 @@
 #include <filesystem>
 
 class TPlayList;
-class TPlayListWindow;
+class TPlayListOwner;
 class TSample;
 
 // The playlist file (*.PLF): "PLAYLIST", a signed 16-bit element count and
@@ -17,4 +17,4 @@ bool SavePlayList(const TPlayList& list, const std::filesystem::path& path);
 // Replaces the list with the file's elements, whose segments address take.
 // A file that does not fit the format is rejected as a whole with a message
 // naming it, and the list is left as it was.
-bool LoadPlayList(TPlayList& list, TPlayListWindow* window, TSample* take, const std::filesystem::path& path);
+bool LoadPlayList(TPlayList& list, TPlayListOwner* window, TSample* take, const std::filesystem::path& path);

@@ -60,7 +60,7 @@ private:
 // take has at most one: while the window lives the take's playlist-window
 // flag is set, which greys 404 and 405 for it. The take must outlive the
 // window; the window refuses to close while it plays.
-class TPlayListWindow : public QWidget, public TFrameChild {
+class TPlayListWindow : public QWidget, public TFrameChild, public TPlayListOwner {
     Q_OBJECT
 public:
     // title: the whole window title. playlist not empty: the list is loaded

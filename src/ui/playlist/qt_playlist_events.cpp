@@ -32,7 +32,7 @@ protected:
 
 }  // namespace
 
-void TQtPlayListEvents::WaitForTimer(TPlayListWindow*, uint32_t delay, const bool& abort) {
+void TQtPlayListEvents::WaitForTimer(TPlayListOwner*, uint32_t delay, const bool& abort) {
     // The whole delay, also past the 24 days a single Qt timer can run.
     QDeadlineTimer deadline(qint64(delay), Qt::PreciseTimer);
     QTimer due;

@@ -6,6 +6,6 @@
 // at the abort flag every few milliseconds.
 class TQtPlayListEvents : public TPlayListEvents {
 public:
-    void WaitForTimer(TPlayListWindow* window, uint32_t delay, const bool& abort) override;
+    void WaitForTimer(TPlayListOwner* window, uint32_t delay, const bool& abort) override;
     void WaitForKeyPress(const bool& abort) override;
 };
