@@ -1,10 +1,11 @@
 # The program's layers, each one CMake library that may link only layers
 # below it. From the ground up:
 #   0 core                          takes, store, files, edits, undo, services
-#   1 audio effects spectral playlist   the feature libraries, over the core
+#   0 effect_host/link              what the program and its effect host share
+#   1 audio effects spectral playlist formats   the feature libraries, over the core
 #   2 view                          window-free models of the windows
 #   3 widgets                       shared Qt pieces
-#   4 effects/ui spectral/ui playlist/ui   the feature windows and dialogs
+#   4 ui/effects ui/spectral ui/playlist   the feature windows and dialogs
 #   5 app (the shell) and cli       the two front ends
 #
 # tamsora_layer(TARGET FOLDER LEVEL [OBJECT] SOURCES ... [LINKS ...] [PRIVATE_LINKS ...])

@@ -4,6 +4,8 @@
 #   --sanitize  build-sanitize/, AddressSanitizer and UndefinedBehaviorSanitizer
 #   --clang     build-clang/, Clang 14
 #   --tsan      build-tsan/, ThreadSanitizer
+# The last two, CI's, keep only line tables as debug information (enough for
+# stack traces), which takes a good part off their build time.
 # TARGETs limit the build to those targets (all by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,11 +19,14 @@ case "${1:-}" in
     shift ;;
   --clang)
     dir=build-clang
-    flags+=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14)
+    flags+=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+      "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG"
+      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG")
     shift ;;
   --tsan)
     dir=build-tsan
-    flags+=(-DTAMSORA_TSAN=ON)
+    flags+=(-DTAMSORA_TSAN=ON "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
     shift ;;
 esac
 targets=()
