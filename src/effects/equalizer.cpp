@@ -291,7 +291,11 @@ bool Equalize(TSample& take, const int32_t centres[], const float bandwidths[], 
     return true;
 }
 
-TAMSORA_FILTER_TARGETS bool LowPass(TSample& take, int32_t cutoff, TStatusLine* status) {
+namespace {
+
+// Apart from LowPass: Clang 14 names a cloned function's dispatcher
+// "<name>.ifunc", which calls from other files do not find.
+TAMSORA_FILTER_TARGETS bool FilterLowPass(TSample& take, int32_t cutoff, TStatusLine* status) {
     TEffectFrame frame(take, status, "Filtering");
     if (!frame.Begin()) return false;
     // On the stack, where no write into the store's window can reach them.
@@ -302,6 +306,10 @@ TAMSORA_FILTER_TARGETS bool LowPass(TSample& take, int32_t cutoff, TStatusLine* 
     frame.Finish();
     return true;
 }
+
+}  // namespace
+
+bool LowPass(TSample& take, int32_t cutoff, TStatusLine* status) { return FilterLowPass(take, cutoff, status); }
 
 double PositionGain(int position) { return std::pow(10.0, -position / 40.0); }
 
