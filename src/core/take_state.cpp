@@ -70,7 +70,9 @@ bool ParseUndoLine(const std::string& rest, TTakeStateData::TUndo& undo) {
     r.bytes = bytes;
     r.file = file == "-" ? std::filesystem::path() : std::filesystem::path(file);
     std::string name;
-    std::getline(in >> std::ws, name);
+    // One blank after FILE, as written: the name may itself start with blanks.
+    if (in.peek() == ' ') in.get();
+    std::getline(in, name);
     r.name = Unescape(name);
     return true;
 }

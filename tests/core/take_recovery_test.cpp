@@ -167,6 +167,24 @@ TEST(TakeState, WhatTheStateFileSaysReadsBackAsItWasWritten) {
     EXPECT_TRUE(data.tags.Empty());
 }
 
+// An operation's name reads back as written, blanks and escapes included.
+TEST(TakeState, AnUndoRecordsNameReadsBackWhateverItHolds) {
+    TTempDir dir;
+    for (const char* name : {" leading blank", "  two blanks", "trailing ", "\\ back\\slash\\", "line\nbreak", ""}) {
+        TTakeStateData::TUndo undo;
+        undo.record.name = name;
+        undo.record.file = "undo1-1.tmp";
+        TTakeState state;
+        state.Attach(dir / "state1.txt");
+        state.SetHistory({undo}, {}, std::nullopt);
+        TTakeStateData data;
+        ASSERT_TRUE(ReadTakeState(dir / "state1.txt", data));
+        ASSERT_EQ(data.undo.size(), 1u) << name;
+        EXPECT_EQ(data.undo[0].record.name, name);
+        EXPECT_EQ(data.undo[0].record.file, "undo1-1.tmp");
+    }
+}
+
 // A record's file is a name in the take's directory: a record naming one
 // anywhere else is not taken (written again, it would name another file).
 TEST(TakeState, AnUndoRecordWhoseFileLiesElsewhereIsNotTaken) {
