@@ -84,8 +84,11 @@ private:
 // The filters' loops are built twice, for processors with SSE4.1 (where a
 // truncation is one instruction) and for the others; the loader picks one.
 // flatten builds the whole loop, the effect frame's included, into each
-// (Clang takes no flatten on clones).
-#if defined(__x86_64__) && !defined(__SSE4_1__) && defined(__clang__)
+// (Clang takes no flatten on clones). ThreadSanitizer builds one version, as
+// for the sample loops (effect_runner.h).
+#if defined(__SANITIZE_THREAD__)
+#define TAMSORA_FILTER_TARGETS
+#elif defined(__x86_64__) && !defined(__SSE4_1__) && defined(__clang__)
 #define TAMSORA_FILTER_TARGETS __attribute__((target_clones("sse4.1", "default")))
 #elif defined(__x86_64__) && !defined(__SSE4_1__)
 #define TAMSORA_FILTER_TARGETS __attribute__((target_clones("sse4.1", "default"), flatten))

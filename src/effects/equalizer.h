@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "biquad.h"
+#include "core/equalizer_settings.h"
 #include "effect_descriptor.h"
 #include "effect_target.h"
 
@@ -30,27 +31,6 @@ bool LowPass(TEffectTarget target, int32_t cutoff, TProgressToken& progress);
 // High-pass filters them at the cutoff (Hz, below half the sampling rate),
 // slope 12 or 24 dB per octave (one or two Butterworth sections).
 bool HighPass(TEffectTarget target, double cutoff, int slope, TProgressToken& progress);
-
-// The equalizer's settings kept while the program runs.
-struct TEqualizerBand {
-    int16_t position = 0;  // band gain in half decibels, negated: −30 … 30
-    int32_t centre = 0;    // Hz
-    float bandwidth = 1;   // octaves
-};
-
-struct TEqualizerSettings {
-    static constexpr int kBands = 6;
-    static constexpr int32_t kDefaultCentres[kBands] = {100, 300, 1000, 2000, 5000, 10000};
-
-    TEqualizerSettings();
-    std::array<TEqualizerBand, kBands> bands;
-    float overallGain = 1;  // linear; not stored
-};
-
-// Section "Equalizer" of the settings file: "EQVolume%d", "EQCenterFreq%d",
-// "EQBandWidth%d" (octaves × 1000).
-void ReadEqualizerSettings(const TProfile& settings, TEqualizerSettings& equalizer);
-void WriteEqualizerSettings(TProfile& settings, const TEqualizerSettings& equalizer);
 
 // The descriptors of the equalizer and of the low-pass and high-pass filters
 // (the command line's only; transpose uses the low-pass of its own accord),
