@@ -157,18 +157,14 @@ std::filesystem::path CopyStandardInput(const std::filesystem::path& dir) {
 
 }  // namespace
 
-bool LoadCliTake(const std::string& path, const TCliArgs& args, TCliTake& out, TStatusLine* status,
-                 TCliTakeUse use) {
-    const std::filesystem::path dir = PrivateTempDir("");
-    if (dir.empty()) return false;
-    TImportOptions options;
+bool ReadImportOptions(const TCliArgs& args, TImportOptions& options) {
     options.dither = !args.Has("no-dither");
     TChannelChoice choice;
     if (args.Has("channels-from") && !ParseChannelChoice(args.Get("channels-from"), choice)) {
         Context().ErrorBox("--channels-from takes 1+2, mix or a channel number, not ", args.Get("channels-from"));
         return false;
     }
-    options.askChannels = [&choice](const std::string& name, int channels, TChannelChoice& chosen) {
+    options.askChannels = [choice](const std::string& name, int channels, TChannelChoice& chosen) {
         if (choice.pick == TChannelPick::One && choice.channel >= channels) {
             Context().ErrorBox(name, " has " + std::to_string(channels) + " channels, no channel " +
                                          std::to_string(choice.channel + 1) + ".");
@@ -177,6 +173,15 @@ bool LoadCliTake(const std::string& path, const TCliArgs& args, TCliTake& out, T
         chosen = choice;
         return true;
     };
+    return true;
+}
+
+bool LoadCliTake(const std::string& path, const TCliArgs& args, TCliTake& out, TStatusLine* status,
+                 TCliTakeUse use) {
+    const std::filesystem::path dir = PrivateTempDir("");
+    if (dir.empty()) return false;
+    TImportOptions options;
+    if (!ReadImportOptions(args, options)) return false;
     std::filesystem::path file = path;
     if (path == "-" && (file = CopyStandardInput(dir)).empty()) return false;
     const int16_t number = ClaimTakeNumber(dir);

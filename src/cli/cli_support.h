@@ -98,6 +98,9 @@ extern const std::set<std::string> kWriteOptions;
 // The union of option sets, for TCliArgs::Parse.
 std::set<std::string> Options(std::initializer_list<std::set<std::string>> sets);
 
+// The read options of args as import options; false (reported) for a
+// --channels-from that names no choice.
+bool ReadImportOptions(const TCliArgs& args, TImportOptions& options);
 // Loads a sound file of any type (path "-": a WAVE file from standard input)
 // into a new take in the private temporary directory and marks it whole; the
 // read options come from args.

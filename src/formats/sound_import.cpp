@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <vector>
 
 #include "core/app_context.h"
@@ -201,17 +202,27 @@ private:
     std::vector<uint8_t> output_;
 };
 
-bool Decode(TSample& take, const fs::path& path, SNDFILE* file, const SF_INFO& info, const TImportOptions& options,
-            TStatusLine* status, TSoundSource& source) {
-    const TEncoding encoding = EncodingOf(info.format);
+// The channels the options keep, and the take's format: 8-bit integer
+// sources stay 8-bit, everything else becomes 16-bit. False when the choice
+// was refused (reported) or cancelled.
+bool ChooseChannels(const fs::path& path, SNDFILE* file, const SF_INFO& info, const TImportOptions& options,
+                    TSoundSource& source, TChannelMix& mix) {
     std::vector<int> map(size_t(info.channels), 0);
     if (sf_command(file, SFC_GET_CHANNEL_MAP_INFO, map.data(), int(map.size() * sizeof(int))) == SF_FALSE) map.clear();
     if (info.channels > 2 && options.askChannels &&
         !options.askChannels(path.filename().string(), info.channels, source.choice))
         return false;
-    const TChannelMix mix = MakeChannelMix(info.channels, source.choice, map);
-    const uint16_t bits = encoding.bits == 8 ? 8 : 16;
+    mix = MakeChannelMix(info.channels, source.choice, map);
+    const uint16_t bits = EncodingOf(info.format).bits == 8 ? 8 : 16;
     source.takeFormat = TPcmFormat::Make(uint32_t(info.samplerate), bits, uint16_t(mix.outputs));
+    return true;
+}
+
+bool Decode(TSample& take, const fs::path& path, SNDFILE* file, const SF_INFO& info, const TImportOptions& options,
+            TStatusLine* status, TSoundSource& source) {
+    const TEncoding encoding = EncodingOf(info.format);
+    TChannelMix mix;
+    if (!ChooseChannels(path, file, info, options, source, mix)) return false;
     const TPcmFormat& format = source.takeFormat;
     // MPEG files give an estimate of their length; the rest know it.
     const bool lengthKnown = (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG && info.frames > 0 &&
@@ -276,6 +287,41 @@ bool Decode(TSample& take, const fs::path& path, SNDFILE* file, const SF_INFO& i
     if (source.cutShort)
         Context().ErrorBox(path.string(), " was cut short: the sound before the cut is opened.");
     return true;
+}
+
+void DescribeSource(const SF_INFO& info, TSoundSource& source) {
+    DescribeType(info.format, source);
+    const TEncoding encoding = EncodingOf(info.format);
+    source.encoding = encoding.text;
+    source.bits = encoding.bits;
+    source.lossy = encoding.lossy;
+    source.rate = uint32_t(info.samplerate);
+    source.channels = info.channels;
+}
+
+// Whether libsndfile noted a size in the header larger than what follows it
+// ("data : 2646000 (should be 1499920)"), as in a file that was cut short.
+bool HeaderClaimsMore(SNDFILE* file) {
+    std::string log(16384, '\0');
+    sf_command(file, SFC_GET_LOG_INFO, log.data(), int(log.size()));
+    for (size_t at = log.find("(should be "); at != std::string::npos; at = log.find("(should be ", at + 1)) {
+        const size_t colon = log.rfind(" : ", at);
+        if (colon == std::string::npos) continue;
+        const unsigned long long claimed = std::strtoull(log.c_str() + colon + 3, nullptr, 10);
+        const unsigned long long present = std::strtoull(log.c_str() + at + 11, nullptr, 10);
+        if (present < claimed) return true;
+    }
+    return false;
+}
+
+// Whether the last frame the header promises can be read: a compressed
+// stream that ends early cannot seek there.
+bool LastFrameReadable(SNDFILE* file, const SF_INFO& info) {
+    std::vector<double> frame(size_t(info.channels));
+    const bool readable = sf_seek(file, info.frames - 1, SEEK_SET) == info.frames - 1 &&
+                          sf_readf_double(file, frame.data(), 1) == 1;
+    sf_seek(file, 0, SEEK_SET);
+    return readable;
 }
 
 // The take's own WAVE reader.
@@ -364,12 +410,28 @@ bool LoadSoundFile(TSample& take, const fs::path& path, const TImportOptions& op
         Context().ErrorBox(path.string(), " has a sampling rate or channel count that Tamsora cannot take.");
         return false;
     }
-    DescribeType(info.format, source);
-    const TEncoding encoding = EncodingOf(info.format);
-    source.encoding = encoding.text;
-    source.bits = encoding.bits;
-    source.lossy = encoding.lossy;
-    source.rate = uint32_t(info.samplerate);
-    source.channels = info.channels;
+    DescribeSource(info, source);
     return Decode(take, path, file.get(), info, options, status, source);
+}
+
+TProbeResult ProbeSoundFile(const fs::path& path, const TImportOptions& options, TSoundSource& source) {
+    source = TSoundSource{};
+    const int fd = OpenRegularFile(path);
+    if (fd < 0) return TProbeResult::Decode;
+    ::close(fd);
+    // The take's own reader opens these without reading their sound.
+    if (StartsWithRiff(path) && ProbeWaveFile(path) != TWaveKind::OtherFormat) return TProbeResult::Decode;
+    SF_INFO info{};
+    TSndFile file(sf_open(path.c_str(), SFM_READ, &info));
+    if (!file || info.channels < 1 || info.samplerate < 1 || uint32_t(info.samplerate) > kMaxRate) return TProbeResult::Decode;
+    // MPEG files only estimate their length.
+    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG || info.frames <= 0 || info.frames == SF_COUNT_MAX)
+        return TProbeResult::Decode;
+    DescribeSource(info, source);
+    if (HeaderClaimsMore(file.get()) || !LastFrameReadable(file.get(), info)) return TProbeResult::Decode;
+    TChannelMix mix;
+    if (!ChooseChannels(path, file.get(), info, options, source, mix)) return TProbeResult::Failed;
+    if (uint64_t(info.frames) * source.takeFormat.blockAlign > TSample::kMaxDataBytes) return TProbeResult::Decode;
+    source.frames = uint64_t(info.frames);
+    return TProbeResult::Known;
 }
