@@ -2,6 +2,9 @@
 // type, and batches run by xargs -P and GNU parallel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -49,11 +52,16 @@ TEST_F(FormatsCliTest, InfoTellsWhatTheFileHoldsAndJsonIsOneLine) {
                            "\"rate\":96000,\"channels\":2,\"bits\":16,\"frames\":28800,\"length\":\"00:00:00:07\","
                            "\"converted\":true,\"cut_short\":false,"
                            "\"description\":\"FLAC 24-bit 96000 Hz, opened as 16-bit\","
-                           // 0.3 s is shorter than a gating block: no integrated loudness.
-                           "\"loudness_lufs\":null,\"true_peak_dbtp\":-3.0}\n");
+                           "\"loudness_lufs\":null,\"true_peak_dbtp\":null}\n");
+    run = Cli({"info", flac, "--json", "--loudness"});
+    // 0.3 s is shorter than a gating block: no integrated loudness.
+    EXPECT_NE(run.out.find(",\"loudness_lufs\":null,\"true_peak_dbtp\":-3.0}\n"), std::string::npos) << run.out;
+    const std::string facts = "rate: 96000\nchannels: 2\nbits: 16\nframes: 28800\nlength: 00:00:00:07\n"
+                              "source: FLAC 24-bit 96000 Hz, opened as 16-bit\n";
     run = Cli({"info", flac});
-    EXPECT_EQ(run.out, "rate: 96000\nchannels: 2\nbits: 16\nframes: 28800\nlength: 00:00:00:07\n"
-                       "source: FLAC 24-bit 96000 Hz, opened as 16-bit\nloudness: -inf LUFS\ntrue peak: -3.0 dBTP\n");
+    EXPECT_EQ(run.out, facts + "loudness: not measured\ntrue peak: not measured\n");
+    run = Cli({"info", flac, "--loudness"});
+    EXPECT_EQ(run.out, facts + "loudness: -inf LUFS\ntrue peak: -3.0 dBTP\n");
 
     const std::string six = Sox("six.wav", {"-r", "8000", "-b", "16", "-c", "6"});
     run = Cli({"info", six, "--channels-from", "5"});
@@ -64,6 +72,94 @@ TEST_F(FormatsCliTest, InfoTellsWhatTheFileHoldsAndJsonIsOneLine) {
     EXPECT_EQ(run.err, "six.wav has 6 channels, no channel 7.\n");
     run = Cli({"info", six, "--channels-from", "left"});
     EXPECT_EQ(run.err, "--channels-from takes 1+2, mix or a channel number, not left\n");
+}
+
+TEST_F(FormatsCliTest, InfoFromTheHeaderAgreesWithSoxi) {
+    const struct {
+        const char* name;
+        std::vector<std::string> format;
+    } files[] = {
+        {"deep.flac", {"-r", "96000", "-b", "24", "-c", "2"}},
+        {"mono.aiff", {"-r", "22050", "-b", "16", "-c", "1"}},
+        {"wide.w64", {"-r", "44100", "-b", "24", "-c", "2"}},
+        {"float.wav", {"-r", "32000", "-e", "floating-point", "-b", "32", "-c", "2"}},
+        {"six.flac", {"-r", "48000", "-b", "16", "-c", "6"}},
+        {"talk.ogg", {"-r", "44100", "-c", "2"}},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const std::string file = Sox(f.name, f.format, "1.3");
+        const TProgramRun run = Cli({"info", file, "--json"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string channels = Soxi("c", file);
+        EXPECT_NE(run.out.find(",\"source_rate\":" + Soxi("r", file) + ",\"source_channels\":" + channels + ","),
+                  std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(",\"channels\":" + std::string(channels == "1" ? "1" : "2") + ","), std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find(",\"frames\":" + Soxi("s", file) + ","), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(",\"cut_short\":false,"), std::string::npos) << run.out;
+    }
+}
+
+TEST_F(FormatsCliTest, InfoOfAFlacThatEndsEarlySaysCutShort) {
+    const std::string whole = Sox("whole.flac", {"-r", "44100", "-b", "16", "-c", "2"}, "10");
+    const std::string claimed = Soxi("s", whole);
+    std::vector<uint8_t> bytes = ReadFileBytes(whole);
+    bytes.resize(bytes.size() / 2);
+    WriteFileBytes(In("cut.flac"), bytes);
+    const TProgramRun run = Cli({"info", In("cut.flac"), "--json"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, In("cut.flac") + " was cut short: the sound before the cut is opened.\n");
+    EXPECT_EQ(Soxi("s", In("cut.flac")), claimed);  // the header still claims the whole length
+    EXPECT_NE(run.out.find(",\"cut_short\":true,"), std::string::npos) << run.out;
+    const size_t at = run.out.find("\"frames\":");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    EXPECT_LT(std::stoull(run.out.substr(at + 9)), std::stoull(claimed) * 3 / 4) << run.out;
+}
+
+// A file of a 1 kHz tone at each channel's level in dBFS, 48 kHz, as the
+// EBU's loudness test signals are made.
+std::vector<std::string> ToneCommand(const std::string& file, const std::vector<double>& levels) {
+    std::vector<std::string> args = {"/usr/bin/sox", "-D", "-n", "-r", "48000", "-b", "24", "-c",
+                                     std::to_string(levels.size()), file, "synth", "5", "sine", "1000", "remix"};
+    for (const double level : levels) args.push_back("1v" + std::to_string(std::pow(10.0, level / 20)));
+    return args;
+}
+
+double JsonField(const std::string& json, const std::string& name) {
+    const size_t at = json.find("\"" + name + "\":");
+    if (at == std::string::npos) return NAN;
+    return std::strtod(json.c_str() + at + name.size() + 3, nullptr);
+}
+
+TEST_F(FormatsCliTest, LoudnessWeighsEveryChannelOfTheFile) {
+    const struct {
+        const char* name;
+        std::vector<double> levels;  // dBFS per channel, in the usual order of the channel count
+        double lufs;
+    } cases[] = {
+        {"stereo.wav", {-23, -23}, -23.0},                     // EBU Tech 3341 case 1
+        {"mono.wav", {-23}, -26.0},                            // one channel counts once
+        {"five.wav", {-28, -28, -24, -30, -30}, -23.0},        // case 6: 5.0, surrounds +1.5 dB
+        {"five-one.wav", {-28, -28, -24, -20, -30, -30}, -23.0},  // the LFE left out
+        {"five-one.flac", {-28, -28, -24, -20, -30, -30}, -23.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = In(c.name);
+        ASSERT_EQ(Run(ToneCommand(file, c.levels)).exitCode, 0);
+        // Whatever the take keeps of the file, the file's loudness is measured.
+        for (const std::vector<std::string>& keep : {std::vector<std::string>{}, {"--channels-from", "mix"},
+                                                     {"--channels-from", "1"}}) {
+            std::vector<std::string> args = {"info", file, "--json", "--loudness"};
+            args.insert(args.end(), keep.begin(), keep.end());
+            const TProgramRun run = Cli(args);
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_NEAR(JsonField(run.out, "loudness_lufs"), c.lufs, 0.1) << run.out;
+            const double loudest = *std::max_element(c.levels.begin(), c.levels.end());
+            EXPECT_NEAR(JsonField(run.out, "true_peak_dbtp"), loudest, 0.1) << run.out;
+        }
+    }
 }
 
 TEST_F(FormatsCliTest, MinusReadsFromAndWritesToPipes) {
