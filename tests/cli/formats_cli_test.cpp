@@ -135,19 +135,29 @@ double JsonField(const std::string& json, const std::string& name) {
 TEST_F(FormatsCliTest, LoudnessWeighsEveryChannelOfTheFile) {
     const struct {
         const char* name;
-        std::vector<double> levels;  // dBFS per channel, in the usual order of the channel count
+        std::vector<double> levels;  // dBFS per channel
+        uint32_t mask;               // the WAVE file's channel mask; 0: the usual order of the channel count
         double lufs;
     } cases[] = {
-        {"stereo.wav", {-23, -23}, -23.0},                     // EBU Tech 3341 case 1
-        {"mono.wav", {-23}, -26.0},                            // one channel counts once
-        {"five.wav", {-28, -28, -24, -30, -30}, -23.0},        // case 6: 5.0, surrounds +1.5 dB
-        {"five-one.wav", {-28, -28, -24, -20, -30, -30}, -23.0},  // the LFE left out
-        {"five-one.flac", {-28, -28, -24, -20, -30, -30}, -23.0},
+        {"stereo.wav", {-23, -23}, 0, -23.0},                        // EBU Tech 3341 case 1
+        {"mono.wav", {-23}, 0, -26.0},                               // one channel counts once
+        {"five.wav", {-28, -28, -24, -30, -30}, 0, -23.0},           // case 6: 5.0, surrounds +1.5 dB
+        {"five-one.wav", {-28, -28, -24, -20, -30, -30}, 0, -23.0},  // the LFE left out
+        {"five-one.flac", {-28, -28, -24, -20, -30, -30}, 0, -23.0},
+        // Front left, right and centre, LFE and back centre (at weight 1).
+        {"masked.wav", {-28, -28, -24, -20, -30}, 0x10F, -23.9},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string file = In(c.name);
         ASSERT_EQ(Run(ToneCommand(file, c.levels)).exitCode, 0);
+        if (c.mask) {
+            // sox writes an extensible header with no channel mask: put one in.
+            std::vector<uint8_t> bytes = ReadFileBytes(file);
+            ASSERT_EQ(bytes[20] | bytes[21] << 8, 0xFFFE);
+            for (int b = 0; b < 4; ++b) bytes[size_t(40 + b)] = uint8_t(c.mask >> (8 * b));
+            WriteFileBytes(file, bytes);
+        }
         // Whatever the take keeps of the file, the file's loudness is measured.
         for (const std::vector<std::string>& keep : {std::vector<std::string>{}, {"--channels-from", "mix"},
                                                      {"--channels-from", "1"}}) {
