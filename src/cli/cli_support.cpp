@@ -201,6 +201,7 @@ bool LoadCliTake(const std::string& path, const TCliArgs& args, TCliTake& out, T
         std::filesystem::remove(file, ignored);
     }
     if (!loaded) return false;
+    if (path != "-") out.file = path;
     out.take->Mark().Clear();
     out.take->Mark().Push(0, out.take->Length());
     if (use == TCliTakeUse::Edit) out.undo = std::make_unique<TUndoStore>(dir, number, *out.take, status, true);

@@ -85,6 +85,7 @@ struct TCliTake {
     std::unique_ptr<TSample> take;
     std::unique_ptr<TUndoStore> undo;
     TSoundSource source;
+    std::filesystem::path file;  // what it was opened from; empty for standard input
 };
 enum class TCliTakeUse { Edit, Read };
 

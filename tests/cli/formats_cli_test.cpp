@@ -172,6 +172,19 @@ TEST_F(FormatsCliTest, LoudnessWeighsEveryChannelOfTheFile) {
     }
 }
 
+TEST_F(FormatsCliTest, LoudnessNormalisationOfASurroundFileGoesByAllItsChannels) {
+    // EBU Tech 3341 case 6 reads -23 LUFS: 3 dB up to -20 LUFS takes its
+    // front pair from -28 to -25 dBFS.
+    const std::string five = In("five.wav"), out = In("out.wav");
+    ASSERT_EQ(Run(ToneCommand(five, {-28, -28, -24, -30, -30})).exitCode, 0);
+    const TProgramRun run = Cli({"apply", five, out, "loudness", "--lufs", "-20"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const TProgramRun stat = Run({"/usr/bin/sox", out, "-n", "stat"});
+    const size_t at = stat.err.find("Maximum amplitude:");
+    ASSERT_NE(at, std::string::npos) << stat.err;
+    EXPECT_NEAR(20 * std::log10(std::strtod(stat.err.c_str() + at + 18, nullptr)), -25.0, 0.1) << stat.err;
+}
+
 TEST_F(FormatsCliTest, MinusReadsFromAndWritesToPipes) {
     const std::string wave = Sox("in.wav", {"-r", "22050", "-b", "16", "-c", "2"});
     const std::string flac = Sox("in.flac", {"-r", "22050", "-b", "16", "-c", "2"});
