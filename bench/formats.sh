@@ -23,7 +23,7 @@ read -r t p <<<"$(bench_pair "$BENCH_WORK/none" "$BENCH_WORK/none" "$CLI" info -
 bench_row "info --loudness 10-min FLAC / sox decode" "$t" "$p"
 
 # A 24-bit stereo WAVE header (which libsndfile reads) before 3.9 GB of holes.
-le() { local i; for ((i = 0; i < $2; i++)); do printf "\\x%02x" $((($1 >> (8 * i)) & 255)); done; }
+le() { local i; for ((i = 0; i < $2; i++)); do printf '\\x%02x' $((($1 >> (8 * i)) & 255)); done; }
 big=$BENCH_WORK/sparse-3.9GB.wav
 data=3900000000
 printf '%b' "RIFF$(le $((data + 36)) 4)WAVEfmt $(le 16 4)$(le 1 2)$(le 2 2)$(le 44100 4)$(le 264600 4)$(le 6 2)$(le 24 2)data$(le $data 4)" >"$big"
