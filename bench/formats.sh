@@ -17,8 +17,14 @@ cat "$flac" >/dev/null
 ours=$BENCH_WORK/tamsora
 theirs=$BENCH_WORK/peer
 
-read -r t p <<<"$(bench_pair "$BENCH_WORK/none" "$BENCH_WORK/none" "$CLI" info "$flac" -- soxi "$flac")"
-bench_row "info 10-min FLAC / soxi" "$t" "$p"
+# A header is read in milliseconds: 50 runs in a row each, so that the
+# timer's and the machine's noise do not decide the ratio.
+times50() {
+  local i
+  for ((i = 0; i < 50; i++)); do "$@" >/dev/null || return 1; done
+}
+read -r t p <<<"$(bench_pair "$BENCH_WORK/none" "$BENCH_WORK/none" times50 "$CLI" info "$flac" -- times50 soxi "$flac")"
+bench_row "info 10-min FLAC x50 / soxi x50" "$t" "$p"
 read -r t p <<<"$(bench_pair "$BENCH_WORK/none" "$BENCH_WORK/none" "$CLI" info --loudness "$flac" -- sox "$flac" -n)"
 bench_row "info --loudness 10-min FLAC / sox decode" "$t" "$p"
 
@@ -28,8 +34,8 @@ big=$BENCH_WORK/sparse-3.9GB.wav
 data=3900000000
 printf '%b' "RIFF$(le $((data + 36)) 4)WAVEfmt $(le 16 4)$(le 1 2)$(le 2 2)$(le 44100 4)$(le 264600 4)$(le 6 2)$(le 24 2)data$(le $data 4)" >"$big"
 truncate -s $((data + 44)) "$big"
-read -r t p <<<"$(bench_pair "$BENCH_WORK/none" "$BENCH_WORK/none" "$CLI" info "$big" -- soxi "$big")"
-bench_row "info sparse 3.9 GB 24-bit WAVE / soxi" "$t" "$p"
+read -r t p <<<"$(bench_pair "$BENCH_WORK/none" "$BENCH_WORK/none" times50 "$CLI" info "$big" -- times50 soxi "$big")"
+bench_row "info sparse 3.9 GB 24-bit WAVE x50 / soxi x50" "$t" "$p"
 rm -f "$big"
 
 p=$(bench_time "$theirs.wav" sox "$flac" "$theirs.wav")
