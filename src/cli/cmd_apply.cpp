@@ -131,7 +131,7 @@ namespace {
 bool MeasuresTheFile(const TCliTake& loaded) {
     const TSample& take = *loaded.take;
     const int all = take.Format().channels == 2 ? ChannelBit(0) | ChannelBit(1) : ChannelBit(0);
-    return !loaded.file.empty() && loaded.source.channels > 2 && !take.IsModified() && take.Mark().From() == 0 &&
+    return loaded.source.channels > 2 && !take.IsModified() && take.Mark().From() == 0 &&
            take.Mark().Length() == take.Length() && (take.ChannelSelection() & all) == all;
 }
 
@@ -143,6 +143,10 @@ TStepResult RunApplyStep(const TApplyStep& step, TCliTake& loaded, TCliStatusLin
     if (!ApplyRangeOptions(step.args, take, error)) return TStepResult::Usage;
     TEffectValues values = step.values;
     if (step.effect->command == TCommand::NormalizeLoudness && MeasuresTheFile(loaded)) {
+        if (loaded.file.empty()) {
+            Context().ErrorBox(kSurroundFromStandardInput, "");
+            return TStepResult::Failed;
+        }
         TLoudness loudness;
         bool opened = false;
         if (MeasureFileLoudness(loaded.file, &status, loudness, opened)) {

@@ -65,6 +65,10 @@ bool ReadLoudness(const std::string& path, const TCliArgs& args, TStatusLine* st
     if (path != "-" && MeasureFileLoudness(path, status, loudness, opened)) return true;
     if (opened) return false;
     if (!take.take && !LoadCliTake(path, args, take, status, TCliTakeUse::Read)) return false;
+    if (take.source.channels > 2) {
+        Context().ErrorBox(kSurroundFromStandardInput, "");
+        return false;
+    }
     return MeasureLoudness(*take.take, true, status, loudness);
 }
 

@@ -11,3 +11,8 @@ class TStatusLine;
 // reduction to 16 bits. Progress "Measuring loudness"; false when libsndfile
 // cannot read the file (opened reports it, unset) or Escape halted it.
 bool MeasureFileLoudness(const std::filesystem::path& path, TStatusLine* status, TLoudness& out, bool& opened);
+
+// Standard input's copy is gone once its take is loaded: the loudness of
+// all the channels of more than two can only be measured from a named file.
+constexpr const char* kSurroundFromStandardInput =
+    "The loudness of more than two channels is measured from the file: name it instead of -.";

@@ -183,6 +183,14 @@ TEST_F(FormatsCliTest, LoudnessNormalisationOfASurroundFileGoesByAllItsChannels)
     const size_t at = stat.err.find("Maximum amplitude:");
     ASSERT_NE(at, std::string::npos) << stat.err;
     EXPECT_NEAR(20 * std::log10(std::strtod(stat.err.c_str() + at + 18, nullptr)), -25.0, 0.1) << stat.err;
+
+    // From standard input only the take is left: no wrong figure, a refusal.
+    for (const std::string& command : {std::string("info - --loudness"), "apply - " + out + " loudness"}) {
+        const TProgramRun piped = Shell("'" + CliPath() + "' " + command + " < '" + five + "'");
+        EXPECT_EQ(piped.exitCode, 1) << command;
+        EXPECT_EQ(piped.err, "The loudness of more than two channels is measured from the file: name it instead of -.\n")
+            << command;
+    }
 }
 
 TEST_F(FormatsCliTest, MinusReadsFromAndWritesToPipes) {
