@@ -305,8 +305,8 @@ bool HeaderClaimsMore(SNDFILE* file) {
     std::string log(16384, '\0');
     sf_command(file, SFC_GET_LOG_INFO, log.data(), int(log.size()));
     for (size_t at = log.find("(should be "); at != std::string::npos; at = log.find("(should be ", at + 1)) {
-        const size_t colon = log.rfind(" : ", at);
-        if (colon == std::string::npos) continue;
+        const size_t line = log.rfind('\n', at), colon = log.rfind(" : ", at);
+        if (colon == std::string::npos || (line != std::string::npos && colon < line)) continue;
         const unsigned long long claimed = std::strtoull(log.c_str() + colon + 3, nullptr, 10);
         const unsigned long long present = std::strtoull(log.c_str() + at + 11, nullptr, 10);
         if (present < claimed) return true;
