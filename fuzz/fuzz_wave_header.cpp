@@ -10,6 +10,7 @@
 #include "core/riff_file.h"
 #include "core/sample.h"
 #include "core/wave_header.h"
+#include "core/wave_tags.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -56,5 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool fileRead = ReadWaveInfo(path, fromFile);
     if (fileRead != memoryRead || (fileRead && !SameInfo(fromFile, fromMemory))) std::abort();
     if (fileRead) AcceptTakeFormat(fromFile, path.string());
+    // The tags are the same read from memory or from the file.
+    if (!(ReadWaveTags(memory) == ReadWaveTags(path))) std::abort();
     return 0;
 }

@@ -23,7 +23,7 @@ done
 seconds=${1:-60}
 shift || true
 all_targets=(fuzz_wave_header fuzz_take_load fuzz_sound_import fuzz_playlist fuzz_profile fuzz_reverb_algorithm
-  fuzz_equalizer_file)
+  fuzz_equalizer_file fuzz_noise_profile)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 
@@ -49,7 +49,7 @@ mkdir -p "$artifacts"
 
 # ---- seeds ----
 seeds=$work/seeds
-mkdir -p "$seeds"/{wave,sound,playlist,profile,reverb,equalizer}
+mkdir -p "$seeds"/{wave,sound,playlist,profile,reverb,equalizer,noise}
 
 # Little-endian bytes of a number, for the hand-made files.
 le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))"; }
@@ -158,6 +158,16 @@ e=$seeds/equalizer
 } >"$e/bands.EQ"
 printf '[Tamsora]\r\nVolume0=-30\r\nCenterFreq0=20000\r\nBandWidth0=3000\r\nVolume5=30\r\n' >"$e/edges.EQ"
 
+n=$seeds/noise
+{
+  printf 'Tamsora noise profile 1\nrate 44100\nsize 256\nchannels 2\n'
+  for c in 0 1; do
+    printf '%s' "$c"
+    for b in $(seq 0 128); do printf ' %s' "$((b * 1000 + c))e3"; done
+    printf '\n'
+  done
+} >"$n/two.txt"
+
 # ---- runs ----
 seed_dir() {
   case $1 in
@@ -167,6 +177,7 @@ seed_dir() {
     fuzz_profile) echo profile ;;
     fuzz_reverb_algorithm) echo reverb ;;
     fuzz_equalizer_file) echo equalizer ;;
+    fuzz_noise_profile) echo noise ;;
   esac
 }
 max_len() {

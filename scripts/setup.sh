@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   clang libclang-rt-14-dev
   sox libsox-fmt-all opus-tools parallel
+  flac vorbis-tools mpg123 id3v2 sndfile-programs
   libsndfile1-dev libsoxr-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   xvfb xauth xdotool xclip imagemagick x11-utils

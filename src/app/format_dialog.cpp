@@ -32,8 +32,9 @@ constexpr TRateButton kRateButtons[] = {{112, 8000},  {107, 11025}, {113, 16000}
 
 }  // namespace
 
-TFormatDialog::TFormatDialog(const char* templateName, TPcmFormat& format, QWidget* parent, TWriteChoice* file)
-    : QDialog(parent), ui_(std::make_unique<Ui::FormatDialog>()), format_(format), file_(file) {
+TFormatDialog::TFormatDialog(TMessages& messages, const char* templateName, TPcmFormat& format, QWidget* parent,
+                             TWriteChoice* file)
+    : QDialog(parent), messages_(messages), ui_(std::make_unique<Ui::FormatDialog>()), format_(format), file_(file) {
     ui_->setupUi(this);
     setObjectName(QString::fromLatin1(templateName));
     setWindowTitle(std::strcmp(templateName, kExportTemplate) == 0 ? QStringLiteral("Export File Format")
@@ -43,7 +44,7 @@ TFormatDialog::TFormatDialog(const char* templateName, TPcmFormat& format, QWidg
     ui_->group4->setVisible(file_ != nullptr);
     if (file_) {
         for (const TSoundFileTypeInfo& type : SoundFileTypes())
-            if (type.type != TSoundFileType::W64) ui_->id109->addItem(QString::fromLatin1(type.name), int(type.type));
+            if (type.listed) ui_->id109->addItem(QString::fromLatin1(type.name), int(type.type));
         ui_->id109->setCurrentIndex(ui_->id109->findData(int(file_->type)));
         ui_->id110->setValue(int(file_->quality * 10 + 0.5));
         ui_->id111->setChecked(file_->conversion == TRateConversion::HighQuality);
@@ -91,7 +92,7 @@ void TFormatDialog::accept() {
     const uint32_t rate = ChosenRate();
     // At most 9 digits are read, so only a rate of 0 is out of a WAVE file's range.
     if (rate == 0) {
-        Context().ErrorBox(kSamplingRateMessage, "");
+        messages_.ErrorBox(kSamplingRateMessage, "");
         return;
     }
     format_.samplesPerSec = rate;

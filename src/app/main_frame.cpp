@@ -135,14 +135,22 @@ void TMainFrame::UpdateMenus() {
     const TFrameChild* child = ActiveChild();
     ApplyMenuState(ComputeMenuState(child ? child->MenuInputs() : TMenuInputs{}));
     recentMenu_->setEnabled(!parts_.settings.recentFiles.empty());
+    for (TSampleWindow* window : SampleWindows()) window->RefreshTitle();
     UpdateTitle();
+    const TSampleWindow* window = ActiveSampleWindow();
+    const std::string standing = window ? window->ClipReport() : std::string();
+    if (standing != strip_->StandingText()) {
+        strip_->SetStandingText(standing);
+        ShowIdleText();
+    }
 }
 
 QString TMainFrame::FrameTitle() const {
     const QMdiSubWindow* active = mdi_->activeSubWindow();
     if (!active || !active->widget()) return kProgramName;
     const TFrameChild* child = ActiveChild();
-    const QString unsaved = child && child->HasUnsavedChanges() ? QStringLiteral("*") : QString();
+    const bool star = child && child->HasUnsavedChanges() && !child->TitleShowsChanges();
+    const QString unsaved = star ? QStringLiteral("*") : QString();
     return active->widget()->windowTitle() + unsaved + QStringLiteral(" \u2014 ") + kProgramName;
 }
 
@@ -222,7 +230,7 @@ bool TMainFrame::NewFile() {
     TSettings& settings = parts_.settings;
     TPcmFormat format = TPcmFormat::Make(settings.samplingRate, uint16_t(settings.resolution),
                                          uint16_t(settings.stereo ? 2 : 1));
-    TFormatDialog dialog(TFormatDialog::kNewTemplate, format, this);
+    TFormatDialog dialog(context_, TFormatDialog::kNewTemplate, format, this);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (accepted) {
         settings.samplingRate = format.samplesPerSec;
@@ -236,16 +244,17 @@ bool TMainFrame::NewFile() {
 
 void TMainFrame::OpenFileCommand() {
     StatusLine().SetText("Specify the file to load");
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), SoundDialogStart(parts_.settings),
-                                                      OpenFileFilters());
-    if (!file.isEmpty()) OpenFile(file.toStdString());
-    ShowIdleText();
+    // Several files at once: Ctrl+click or Shift+click, or names typed in quotes.
+    const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Open"),
+                                                            SoundDialogStart(context_, parts_.settings), OpenFileFilters());
+    for (const QString& file : files) OpenFile(file.toStdString());
+    if (files.isEmpty()) ShowIdleText();
 }
 
 bool TMainFrame::OpenFile(const fs::path& path) {
     for (const TSampleWindow* window : SampleWindows()) {
         if (!window->FileName().empty() && SameFile(window->FileName(), path)) {
-            Context().ErrorBox("A window containing same file is already open.", "");
+            context_.ErrorBox("A window containing same file is already open.", "");
             return false;
         }
     }
@@ -253,7 +262,7 @@ bool TMainFrame::OpenFile(const fs::path& path) {
     std::error_code error;
     if (!fs::exists(path, error)) {
         ShowIdleText();
-        Context().ErrorBox(title, " does not exist.");
+        context_.ErrorBox(title, " does not exist.");
         return false;
     }
     const TSampleWindow* window = CreateSampleWindow(TPcmFormat{}, path, QString::fromStdString(title));
@@ -305,7 +314,7 @@ void TMainFrame::OpenCommandLineFile(const QString& file) {
     const fs::path path = file.toStdString();
     std::error_code error;
     if (!fs::exists(path, error)) {
-        Context().ErrorBox("Cannot open the file specified in the command line.", "");
+        context_.ErrorBox("Cannot open the file specified in the command line.", "");
         return;
     }
     const TSampleWindow* window = CreateSampleWindow(TPcmFormat{}, path, QString::fromStdString(path.filename().string()));
@@ -314,7 +323,7 @@ void TMainFrame::OpenCommandLineFile(const QString& file) {
 }
 
 void TMainFrame::OfferRecoveredTakes() {
-    const fs::path directory = PrivateTempDir(parts_.settings.temporaryDir);
+    const fs::path directory = PrivateTempDir(parts_.settings.temporaryDir, context_);
     if (directory.empty()) return;
     for (const TOrphanTake& orphan : FindOrphanTakes(directory)) {
         if (!orphan.HoldsUnsavedChanges()) {
@@ -323,28 +332,31 @@ void TMainFrame::OfferRecoveredTakes() {
         }
         const std::string& operation = orphan.InterruptedOperation();
         const std::string what = orphan.Label() + " (" + orphan.format.Describe() + ", " +
-                                 TSample::FormatSmpte(orphan.frames, orphan.format.samplesPerSec,
-                                                      parts_.settings.framesPerSecond) +
+                                 parts_.settings.TimeFormat().Text(orphan.frames, orphan.format.samplesPerSec) +
                                  ")";
         const std::string stopped =
             operation.empty() ? "Tamsora stopped before they were saved." : "Tamsora stopped while " + operation + " ran.";
-        if (Context().Ask(what + ". " + stopped + " Open the take again?", false) != TAnswer::Yes) {
-            if (Context().Ask("Delete " + orphan.Label() + "? It cannot be recovered afterwards.", false) == TAnswer::Yes)
+        if (context_.Ask(what + ". " + stopped + " Open the take again?", false) != TAnswer::Yes) {
+            if (context_.Ask("Delete " + orphan.Label() + "? It cannot be recovered afterwards.", false) ==
+                TAnswer::Yes)
                 DiscardOrphanTake(orphan);
             continue;
         }
-        const bool before = orphan.UndoBeforeInterruption() &&
-                            Context().Ask("Open it as it was before " + operation + "? No opens it as " + operation +
-                                              " left it.",
-                                          false) == TAnswer::Yes;
-        if (!RepairOrphanTake(orphan)) continue;
+        const bool before =
+            orphan.UndoBeforeInterruption() &&
+            context_.Ask("Open it as it was before " + operation + "? No opens it as " + operation + " left it.",
+                         false) == TAnswer::Yes;
+        if (!RepairOrphanTake(context_, orphan)) continue;
         // The recovered sound goes into a take of its own; the leftover files then go.
         const bool directEdit = parts_.settings.directEdit;
         parts_.settings.directEdit = false;
-        TSampleWindow* window =
-            CreateSampleWindow(TPcmFormat{}, orphan.path, QString::fromStdString(orphan.Name() + " (recovered)"));
+        // A take that never had a file is named like a new one.
+        const bool untitled = !orphan.hasState || orphan.state.source.empty();
+        const QString name = untitled ? QStringLiteral("TAKE%1").arg(++takeCounter_) : QString::fromStdString(orphan.Name());
+        TSampleWindow* window = CreateSampleWindow(TPcmFormat{}, orphan.path, name + QStringLiteral(" (recovered)"));
         parts_.settings.directEdit = directEdit;
         if (!window || !window->Valid()) continue;
+        window->Take().SetTags(orphan.state.tags);
         const bool restored = before && RestoreStateBeforeInterruption(window->Take(), orphan, &window->InfoLine());
         if (restored) window->Apply(window->View().Setup());
         // The take keeps its history when the records lead back from what it now holds.
@@ -355,6 +367,7 @@ void TMainFrame::OfferRecoveredTakes() {
         window->Take().SetModified(true);
         window->ForgetFileName();
         DiscardOrphanTake(orphan);
+        UpdateMenus();
     }
 }
 
@@ -379,7 +392,7 @@ bool TMainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (!widget || widget->window() != this) return QMainWindow::eventFilter(watched, event);
     TSampleWindow* window = WindowToHalt(watched);
     if (!window) return QMainWindow::eventFilter(watched, event);
-    if (Context().Ask("Halt all active tasks processing this take ?", false) == TAnswer::Yes &&
+    if (context_.Ask("Halt all active tasks processing this take ?", false) == TAnswer::Yes &&
         window->View().EscapeAsksHalt())
         window->Apply(window->View().Halt());
     return true;
@@ -394,9 +407,9 @@ void TMainFrame::OpenHandedOverFile(const QString& file) {
 
 TSampleWindow* TMainFrame::CreateSampleWindow(const TPcmFormat& format, const fs::path& file,
                                               const QString& title) {
-    const fs::path directory = PrivateTempDir(parts_.settings.temporaryDir);
+    const fs::path directory = PrivateTempDir(parts_.settings.temporaryDir, context_);
     if (directory.empty()) return nullptr;
-    const int16_t number = ClaimTakeNumber(directory);
+    const int16_t number = context_.TakeNumbers().Claim(directory);
     if (number == 0) return nullptr;
     auto* window = new TSampleWindow(parts_, format, file, title, number, directory, &StatusLine());
     // The load's progress texts end here, whoever opened the take.
@@ -415,14 +428,14 @@ void TMainFrame::RunPreferences() {
     const bool timeRuler = settings.timeRuler, undo = settings.undo;
     const uint16_t undoLevels = settings.undoLevels, undoDiskMB = settings.undoDiskMB;
     const bool classicLook = settings.classicLook, tabbedWindows = settings.tabbedWindows;
-    const int16_t fps = settings.framesPerSecond;
+    const TTimeFormat times = settings.TimeFormat();
     if (TPreferencesDialog(settings, this).exec() == QDialog::Accepted) {
         SaveSettings(parts_.settings);
         if (settings.classicLook != classicLook) ApplyLook(settings.classicLook);
         if (settings.tabbedWindows != tabbedWindows) ApplyWindowMode();
         const bool undoChanged =
             settings.undo != undo || settings.undoLevels != undoLevels || settings.undoDiskMB != undoDiskMB;
-        if (settings.timeRuler != timeRuler || settings.framesPerSecond != fps || undoChanged) {
+        if (settings.timeRuler != timeRuler || settings.TimeFormat() != times || undoChanged) {
             for (QMdiSubWindow* sub : mdi_->subWindowList()) {
                 if (auto* window = qobject_cast<TSampleWindow*>(sub->widget()))
                     window->ApplyUndoSettings(settings);

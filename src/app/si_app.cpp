@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <new>
+
 #include "audio/audio_devices.h"
 #include "core/app_context.h"
 #include "main_frame.h"
@@ -23,6 +25,15 @@ SIApp::SIApp(int& argc, char** argv) : QApplication(argc, argv) {
     setWindowIcon(QIcon(QStringLiteral(":/icons/tamsora.svg")));
 }
 
+bool SIApp::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::bad_alloc&) {
+        if (messages_) messages_->ErrorBox("Cannot allocate memory.", "");
+        return false;
+    }
+}
+
 int SIApp::Run() {
     // The sound files the command line names, each opened in its own window;
     // as absolute paths for a running instance.
@@ -40,13 +51,13 @@ int SIApp::Run() {
         return 0;
     }
 
-    TQtAppContext context;
-    SetContext(&context);
+    TQtAppContext context(*this);
+    messages_ = &context;
     TScreenFit screenFit;
     TAccessibleTexts accessibleTexts;
     // The sound devices of the machine, then a tone input and a discarding output.
     TAudioDevices devices(TVirtualDeviceSet::Standard({}, {}), true);
-    TProgram program(devices);
+    TProgram program(context, devices);
     // The plug-in list is brought up to date while the program starts.
     program.plugins.RefreshInBackground();
     int status = 0;
@@ -64,6 +75,6 @@ int SIApp::Run() {
         connect(&instance, &TSingleInstance::FileHandedOver, &frame, &TMainFrame::OpenHandedOverFile);
         status = exec();
     }
-    SetContext(nullptr);
+    messages_ = nullptr;
     return status;
 }

@@ -17,7 +17,7 @@ QString OpenFileFilters() {
 TSaveTypes SaveTypes() {
     TSaveTypes save;
     for (const TSoundFileTypeInfo& type : SoundFileTypes()) {
-        if (type.type == TSoundFileType::W64) continue;
+        if (!type.listed) continue;
         save.types.push_back(type.type);
         save.filters << QStringLiteral("%1 (%2)").arg(QString::fromLatin1(type.name), QString::fromLatin1(type.patterns));
         save.suffixes << QString::fromLatin1(type.extension);

@@ -137,8 +137,8 @@ std::set<std::string> Options(std::initializer_list<std::set<std::string>> sets)
 namespace {
 
 // Copies standard input into a new file in dir.
-std::filesystem::path CopyStandardInput(const std::filesystem::path& dir) {
-    const std::filesystem::path path = CreateScratchFile(dir, "stdin-");
+std::filesystem::path CopyStandardInput(TMessages& messages, const std::filesystem::path& dir) {
+    const std::filesystem::path path = CreateScratchFile(messages, dir, "stdin-");
     if (path.empty()) return {};
     FILE* file = std::fopen(path.c_str(), "wb");
     bool ok = file != nullptr;
@@ -147,7 +147,7 @@ std::filesystem::path CopyStandardInput(const std::filesystem::path& dir) {
     while (ok && (n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) ok = std::fwrite(buffer, 1, n, file) == n;
     if (file && std::fclose(file) != 0) ok = false;
     if (!ok || std::ferror(stdin)) {
-        Context().ErrorBox("Cannot read the standard input into ", path.string());
+        messages.ErrorBox("Cannot read the standard input into ", path.string());
         std::error_code ignored;
         std::filesystem::remove(path, ignored);
         return {};
@@ -157,17 +157,17 @@ std::filesystem::path CopyStandardInput(const std::filesystem::path& dir) {
 
 }  // namespace
 
-bool ReadImportOptions(const TCliArgs& args, TImportOptions& options) {
+bool ReadImportOptions(TMessages& messages, const TCliArgs& args, TImportOptions& options) {
     options.dither = !args.Has("no-dither");
     TChannelChoice choice;
     if (args.Has("channels-from") && !ParseChannelChoice(args.Get("channels-from"), choice)) {
-        Context().ErrorBox("--channels-from takes 1+2, mix or a channel number, not ", args.Get("channels-from"));
+        messages.ErrorBox("--channels-from takes 1+2, mix or a channel number, not ", args.Get("channels-from"));
         return false;
     }
-    options.askChannels = [choice](const std::string& name, int channels, TChannelChoice& chosen) {
+    options.askChannels = [&messages, choice](const std::string& name, int channels, TChannelChoice& chosen) {
         if (choice.pick == TChannelPick::One && choice.channel >= channels) {
-            Context().ErrorBox(name, " has " + std::to_string(channels) + " channels, no channel " +
-                                         std::to_string(choice.channel + 1) + ".");
+            messages.ErrorBox(name, " has " + std::to_string(channels) + " channels, no channel " +
+                                        std::to_string(choice.channel + 1) + ".");
             return false;
         }
         chosen = choice;
@@ -176,17 +176,17 @@ bool ReadImportOptions(const TCliArgs& args, TImportOptions& options) {
     return true;
 }
 
-bool LoadCliTake(const std::string& path, const TCliArgs& args, TCliTake& out, TStatusLine* status,
-                 TCliTakeUse use) {
-    const std::filesystem::path dir = PrivateTempDir("");
+bool LoadCliTake(TAppContext& services, const std::string& path, const TCliArgs& args, TCliTake& out,
+                 TStatusLine* status, TCliTakeUse use) {
+    const std::filesystem::path dir = PrivateTempDir("", services);
     if (dir.empty()) return false;
     TImportOptions options;
-    if (!ReadImportOptions(args, options)) return false;
+    if (!ReadImportOptions(services, args, options)) return false;
     std::filesystem::path file = path;
-    if (path == "-" && (file = CopyStandardInput(dir)).empty()) return false;
-    const int16_t number = ClaimTakeNumber(dir);
+    if (path == "-" && (file = CopyStandardInput(services, dir)).empty()) return false;
+    const int16_t number = services.TakeNumbers().Claim(dir);
     if (number == 0) return false;
-    out.take = std::make_unique<TSample>(nullptr, number, dir, false, false);
+    out.take = std::make_unique<TSample>(services, nullptr, number, dir, false, false);
     // Standard input's copy goes once the take is loaded: the take holds its own.
     out.take->SetReadOnly(use == TCliTakeUse::Read && path != "-");
     if (use == TCliTakeUse::Edit) {
@@ -212,7 +212,7 @@ bool OutputType(const TCliArgs& args, const std::string& out, TSoundFileType& ty
     if (args.Has("format")) {
         const std::optional<TSoundFileType> named = TypeFromKey(args.Get("format"));
         if (!named) {
-            error = "--format takes wave, flac, vorbis, opus, mp3, aiff or w64, not \"" + args.Get("format") + "\"";
+            error = "--format takes wave, flac, vorbis, opus, mp3, aiff, w64, rf64 or caf, not \"" + args.Get("format") + "\"";
             return false;
         }
         type = *named;
@@ -239,10 +239,11 @@ bool CheckWriteOptions(const TCliArgs& args, const std::string& out, std::string
     return OutputType(args, out, type, error) && EncodingQuality(args, quality, error);
 }
 
-bool WriteCliOutput(const std::string& out, const std::function<bool(const std::filesystem::path&)>& write) {
+bool WriteCliOutput(TAppContext& services, const std::string& out,
+                    const std::function<bool(const std::filesystem::path&)>& write) {
     if (out != "-") return write(out);
-    const std::filesystem::path dir = PrivateTempDir("");
-    const std::filesystem::path file = dir.empty() ? dir : CreateScratchFile(dir, "stdout-");
+    const std::filesystem::path dir = PrivateTempDir("", services);
+    const std::filesystem::path file = dir.empty() ? dir : CreateScratchFile(services, dir, "stdout-");
     if (file.empty()) return false;
     bool ok = write(file);
     if (ok) {
@@ -253,7 +254,7 @@ bool WriteCliOutput(const std::string& out, const std::function<bool(const std::
         while (ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0) ok = std::fwrite(buffer, 1, n, stdout) == n;
         if (in) std::fclose(in);
         if (std::fflush(stdout) != 0) ok = false;
-        if (!ok) Context().ErrorBox("Cannot write to the standard output", "");
+        if (!ok) services.ErrorBox("Cannot write to the standard output", "");
     }
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
@@ -265,12 +266,12 @@ bool SaveCliTake(TSample& take, const std::string& out, const TCliArgs& args, TS
     double quality = 0.5;
     std::string error;
     if (!OutputType(args, out, type, error) || !EncodingQuality(args, quality, error)) {
-        Context().ErrorBox("tamsora-cli: ", error);
+        take.Services().ErrorBox("tamsora-cli: ", error);
         return false;
     }
     // Nothing reads the take after this save: its file may become the output.
     take.SetMoveOnSave();
-    return WriteCliOutput(out, [&](const std::filesystem::path& path) {
+    return WriteCliOutput(take.Services(), out, [&](const std::filesystem::path& path) {
         std::string note;
         const bool saved = SaveSoundFile(take, type, quality, path, status, &note);
         if (saved) PrintNote(note);
@@ -310,7 +311,7 @@ void ReportClipping(const TClipReport& clips, TCliStatusLine& status) {
 
 bool UndoAsAsked(TSample& take, TUndoStore& undo, bool changedFrames, uint64_t recordedBefore) {
     if (undo.Recorded() == recordedBefore) {
-        if (changedFrames) Context().ErrorBox("Cannot undo: the undo data was not kept.", "");
+        if (changedFrames) take.Services().ErrorBox("Cannot undo: the undo data was not kept.", "");
         return !changedFrames;
     }
     return UndoCommand(take, undo) == TCommandResult::Done;
@@ -368,16 +369,16 @@ int UsageError(const std::string& message) {
     return kExitUsage;
 }
 
-bool WritePgm(const std::filesystem::path& target, int width, int height, int maxValue,
+bool WritePgm(TMessages& messages, const std::filesystem::path& target, int width, int height, int maxValue,
               const std::vector<uint8_t>& pixels) {
-    TReplacementFile file(target);
+    TReplacementFile file(messages, target);
     if (!file.Create()) return false;
     {
         std::ofstream out(file.Path(), std::ios::binary | std::ios::trunc);
         out << "P5\n" << width << ' ' << height << '\n' << maxValue << '\n';
         out.write(reinterpret_cast<const char*>(pixels.data()), std::streamsize(pixels.size()));
         if (!out.flush()) {
-            Context().ErrorBox("Cannot write to ", target.string());
+            messages.ErrorBox("Cannot write to ", target.string());
             return false;
         }
     }

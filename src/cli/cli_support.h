@@ -25,7 +25,7 @@ constexpr int kExitUsage = 2;  // the command line was wrong
 struct TCliCommand {
     const char* name;
     const char* usage;  // one or more lines, shown by --help
-    int (*run)(const std::vector<std::string>& args);
+    int (*run)(TAppContext& services, const std::vector<std::string>& args);
 };
 
 struct TCliRegistrar {
@@ -100,13 +100,14 @@ extern const std::set<std::string> kWriteOptions;
 std::set<std::string> Options(std::initializer_list<std::set<std::string>> sets);
 
 // The read options of args as import options; false (reported) for a
-// --channels-from that names no choice.
-bool ReadImportOptions(const TCliArgs& args, TImportOptions& options);
+// --channels-from that names no choice. The options report through messages,
+// which outlives them.
+bool ReadImportOptions(TMessages& messages, const TCliArgs& args, TImportOptions& options);
 // Loads a sound file of any type (path "-": a WAVE file from standard input)
 // into a new take in the private temporary directory and marks it whole; the
 // read options come from args.
-bool LoadCliTake(const std::string& path, const TCliArgs& args, TCliTake& out, TStatusLine* status,
-                 TCliTakeUse use = TCliTakeUse::Edit);
+bool LoadCliTake(TAppContext& services, const std::string& path, const TCliArgs& args, TCliTake& out,
+                 TStatusLine* status, TCliTakeUse use = TCliTakeUse::Edit);
 
 // The type OUT is written as: --format, else OUT's extension, else WAVE.
 // False with error set for an unknown --format.
@@ -120,7 +121,8 @@ bool EncodingQuality(const TCliArgs& args, double& quality, std::string& error);
 bool SaveCliTake(TSample& take, const std::string& out, const TCliArgs& args, TStatusLine* status);
 // Runs write with a file that goes to standard output afterwards when OUT is
 // "-", else with OUT itself.
-bool WriteCliOutput(const std::string& out, const std::function<bool(const std::filesystem::path&)>& write);
+bool WriteCliOutput(TAppContext& services, const std::string& out,
+                    const std::function<bool(const std::filesystem::path&)>& write);
 
 // The options every take command shares: --from, --to, --channels.
 extern const std::set<std::string> kRangeOptions;
@@ -130,7 +132,7 @@ bool ApplyRangeOptions(const TCliArgs& args, TSample& take, std::string& error);
 
 // Writes a binary PGM (one byte a pixel, rows from the top) in place of
 // target, whole or not at all; false after "Cannot write to " + target.
-bool WritePgm(const std::filesystem::path& target, int width, int height, int maxValue,
+bool WritePgm(TMessages& messages, const std::filesystem::path& target, int width, int height, int maxValue,
               const std::vector<uint8_t>& pixels);
 
 // The clip report's text on stderr (after the progress line) when samples were clipped.

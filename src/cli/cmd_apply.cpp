@@ -144,12 +144,12 @@ TStepResult RunApplyStep(const TApplyStep& step, TCliTake& loaded, TCliStatusLin
     TEffectValues values = step.values;
     if (step.effect->command == TCommand::NormalizeLoudness && MeasuresTheFile(loaded)) {
         if (loaded.file.empty()) {
-            Context().ErrorBox(kSurroundFromStandardInput, "");
+            take.Services().ErrorBox(kSurroundFromStandardInput, "");
             return TStepResult::Failed;
         }
         TLoudness loudness;
         bool opened = false;
-        if (MeasureFileLoudness(loaded.file, &status, loudness, opened)) {
+        if (MeasureFileLoudness(take.Services(), loaded.file, &status, loudness, opened)) {
             if (loudness.measured) values.SetSourceLoudness(loudness.integrated);
         } else if (opened) {
             return TStepResult::Failed;
@@ -166,6 +166,10 @@ TStepResult RunApplyStep(const TApplyStep& step, TCliTake& loaded, TCliStatusLin
     TClipReport clips;
     const TCommandResult result = RunPreparedEffect(*step.effect, prepared, take, undo, &status, &clips);
     ReportClipping(clips, status);
+    if (prepared.report && !prepared.report->empty()) {
+        status.EndLine();
+        std::fprintf(stderr, "%s\n", prepared.report->c_str());
+    }
     if (result != TCommandResult::Done) return TStepResult::Failed;
     if (step.args.Has("then-undo") && !UndoAsAsked(take, undo, changesFrames, recorded)) return TStepResult::Failed;
     return TStepResult::Done;
@@ -173,11 +177,11 @@ TStepResult RunApplyStep(const TApplyStep& step, TCliTake& loaded, TCliStatusLin
 
 namespace {
 
-int RunApply(const std::vector<std::string>& argv) {
+int RunApply(TAppContext& services, const std::vector<std::string>& argv) {
     TApplyStep step;
     std::string error;
     if (!ParseApplyStep(argv, true, step, error)) return UsageError(error);
-    return RunStepCommand(step.args, [&](TCliTake& loaded, TCliStatusLine& status, std::string& failure) {
+    return RunStepCommand(services, step.args, [&](TCliTake& loaded, TCliStatusLine& status, std::string& failure) {
         return RunApplyStep(step, loaded, status, failure);
     });
 }

@@ -3,8 +3,11 @@
 
 #include "cli_support.h"
 #include "core/clipboard.h"
+#include "core/file_checks.h"
 #include "core/file_transfer.h"
 #include "core/take_commands.h"
+#include "core/temp_dir.h"
+#include "formats/sound_writer.h"
 #include "take_steps.h"
 
 namespace {
@@ -36,6 +39,39 @@ bool VolumeOption(const TCliArgs& args, const std::string& name, double& factor,
         return false;
     }
     return true;
+}
+
+// Writes the marked range as target in the type --format or target's
+// extension asks for: a WAVE file directly, any other type from a WAVE copy
+// of the range in the private temporary directory.
+TCommandResult CopyRangeAs(TSample& take, const std::filesystem::path& target, const TCliArgs& args,
+                           TCliStatusLine& status) {
+    TSoundFileType type;
+    double quality;
+    std::string error;
+    if (!OutputType(args, target.string(), type, error) || !EncodingQuality(args, quality, error)) {
+        take.Services().ErrorBox("tamsora-cli: ", error);
+        return TCommandResult::Failed;
+    }
+    if (type == TSoundFileType::Wave) return CopyToFileCommand(take, target, &status);
+    TAppContext& services = take.Services();
+    if (OverwritesSource(services, target, {take.SourcePath(), take.Store().Path()})) return TCommandResult::Failed;
+    const std::filesystem::path dir = PrivateTempDir("", services);
+    const std::filesystem::path range = dir.empty() ? dir : CreateScratchFile(services, dir, "range-");
+    if (range.empty()) return TCommandResult::Failed;
+    TRemovedOnTermination removal(range);
+    TCommandResult result = CopyToFileCommand(take, range, &status);
+    if (result == TCommandResult::Done) {
+        TCliTake piece;
+        std::string note;
+        const bool written = LoadCliTake(services, range.string(), TCliArgs(), piece, &status, TCliTakeUse::Read) &&
+                             SaveSoundFile(*piece.take, type, quality, target, &status, &note);
+        if (written) PrintNote(note);
+        result = written ? TCommandResult::Done : TCommandResult::Failed;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(range, ignored);
+    return result;
 }
 
 }  // namespace
@@ -80,7 +116,7 @@ TStepResult RunEditStep(const TEditStep& step, TCliTake& loaded, const std::file
     if (op == "paste-clip" || op == "mix-clip") {
         std::string message;
         if (!PutFileOnClipboard(step.file, clipboard, message)) {
-            Context().ErrorBox(message, "");
+            take.Services().ErrorBox(message, "");
             return TStepResult::Failed;
         }
         take.SetClipboardFlag(true);
@@ -92,7 +128,7 @@ TStepResult RunEditStep(const TEditStep& step, TCliTake& loaded, const std::file
     TCommandResult result = TCommandResult::Done;
     if (op == "delete") result = DeleteCommand(take, undo, &status);
     else if (op == "mute") result = MuteCommand(take, undo, &status);
-    else if (op == "copy-range") result = CopyToFileCommand(take, copyTarget, &status);
+    else if (op == "copy-range") result = CopyRangeAs(take, copyTarget, step.args, status);
     else if (op == "paste-file") result = PasteFromFileCommand(take, undo, step.file, &status);
     else if (op == "paste-clip") result = PasteCommand(take, undo, clipboard, &status);
     else if (op == "mix-clip") {
@@ -101,7 +137,7 @@ TStepResult RunEditStep(const TEditStep& step, TCliTake& loaded, const std::file
         ReportClipping(clips, status);
     }
     if (op == "paste-file" && result == TCommandResult::Refused) {
-        Context().ErrorBox("Cannot open file ", step.file);
+        take.Services().ErrorBox("Cannot open file ", step.file);
         return TStepResult::Failed;
     }
     if (result == TCommandResult::Failed) return TStepResult::Failed;
@@ -112,14 +148,14 @@ TStepResult RunEditStep(const TEditStep& step, TCliTake& loaded, const std::file
 
 namespace {
 
-int RunEdit(const std::vector<std::string>& argv) {
+int RunEdit(TAppContext& services, const std::vector<std::string>& argv) {
     TEditStep step;
     std::string error;
     if (!ParseEditStep(argv, true, step, error)) return UsageError(error);
     const std::string out = step.args.Positional()[1];
     // copy-range writes OUT itself.
     return RunStepCommand(
-        step.args,
+        services, step.args,
         [&](TCliTake& loaded, TCliStatusLine& status, std::string& failure) {
             return RunEditStep(step, loaded, out, status, failure);
         },
@@ -131,7 +167,8 @@ const TCliRegistrar registrar(
      "  edit IN OUT OP [FILE] [--from F] [--to T] [--channels 1|2|3] [--then-undo]\n"
      "      loads IN, marks [F, T) (default: all), runs OP with undo recorded as the\n"
      "      sample window does, optionally undoes it, and saves to OUT. OP is one of\n"
-     "      none, delete, mute, copy-range (writes the marked range to OUT),\n"
+     "      none, delete, mute, copy-range (writes the marked range to OUT, in the type\n"
+     "      OUT's extension or --format picks),\n"
      "      paste-file FILE, paste-clip FILE, mix-clip FILE [--take-volume V] [--clip-volume V]\n"
      "      (paste-clip and mix-clip put FILE's WAVE image on the clipboard first;\n"
      "      mix volumes are amplitude factors from 0 to 1, default 0.501 = -6 dB)",

@@ -1,10 +1,10 @@
-// tamsora-cli export IN OUT --rate R --bits 8|16 --channels 1|2 [--quality high] [--format TYPE]
+// tamsora-cli export IN OUT --rate R --bits 8|16 --channels 1|2 [--quality linear|high] [--format TYPE]
 #include "cli_support.h"
 #include "formats/sound_writer.h"
 
 namespace {
 
-int RunExport(const std::vector<std::string>& argv) {
+int RunExport(TAppContext& services, const std::vector<std::string>& argv) {
     TCliArgs args;
     std::string error;
     if (!args.Parse(argv, Options({{"rate", "bits", "channels", "quality"}, kReadOptions, kWriteOptions}), kReadFlags,
@@ -19,7 +19,7 @@ int RunExport(const std::vector<std::string>& argv) {
         return UsageError(error);
     if (rate == 0 || rate > kMaxSamplingRate || (bits != 8 && bits != 16) || (channels != 1 && channels != 2))
         return UsageError("export needs a rate from 1 to 999999999 Hz, --bits 8 or 16 and --channels 1 or 2");
-    const std::string quality = args.Get("quality", "linear");
+    const std::string quality = args.Get("quality", "high");
     if (quality != "linear" && quality != "high") return UsageError("--quality takes linear or high");
     TWriteChoice choice;
     const std::string& out = args.Positional()[1];
@@ -29,14 +29,15 @@ int RunExport(const std::vector<std::string>& argv) {
     choice.conversion = quality == "high" ? TRateConversion::HighQuality : TRateConversion::Linear;
     TCliStatusLine status;
     TCliTake take;
-    if (!LoadCliTake(args.Positional()[0], args, take, &status, TCliTakeUse::Read)) return kExitError;
-    return WriteCliOutput(out, [&](const std::filesystem::path& path) {
-        std::string note;
-        const bool written =
-            WriteSoundFile(*take.take, choice, path, "Exporting (press escape to cancel) ", &status, &note);
-        if (written) PrintNote(note);
-        return written;
-    })
+    if (!LoadCliTake(services, args.Positional()[0], args, take, &status, TCliTakeUse::Read)) return kExitError;
+    return WriteCliOutput(services, out,
+                          [&](const std::filesystem::path& path) {
+                              std::string note;
+                              const bool written = WriteSoundFile(
+                                  *take.take, choice, path, "Exporting (press escape to cancel) ", &status, &note);
+                              if (written) PrintNote(note);
+                              return written;
+                          })
                ? kExitOk
                : kExitError;
 }
@@ -44,8 +45,9 @@ int RunExport(const std::vector<std::string>& argv) {
 const TCliRegistrar registrar({"export",
                                "  export IN OUT --rate R --bits 8|16 --channels 1|2 [--quality linear|high]\n"
                                "         [--format TYPE] [--encoding-quality 0-10]\n"
-                               "      converts IN to another rate, resolution or channel count; --quality high\n"
-                               "      converts the rate with libsoxr instead of linear interpolation",
+                               "      converts IN to another rate, resolution or channel count; the rate with\n"
+                               "      libsoxr's filters (--quality high, the default, as the desktop's Export)\n"
+                               "      or by linear interpolation (--quality linear, which lets aliases through)",
                                RunExport});
 
 }  // namespace

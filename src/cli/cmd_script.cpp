@@ -80,7 +80,7 @@ void PrintHistory(const TUndoStore& undo) {
     std::printf("history\t%llu bytes in %zu files\n", static_cast<unsigned long long>(undo.DiskBytes()), files);
 }
 
-int RunScript(const std::vector<std::string>& argv) {
+int RunScript(TAppContext& services, const std::vector<std::string>& argv) {
     TCliArgs args;
     std::string error;
     if (!args.Parse(argv, Options({{"undo-levels", "undo-mb"}, kReadOptions, kWriteOptions}),
@@ -96,13 +96,13 @@ int RunScript(const std::vector<std::string>& argv) {
     const std::string& scriptPath = args.Positional()[2];
     std::ifstream script(scriptPath);
     if (!script) {
-        Context().ErrorBox("Cannot open file ", scriptPath);
+        services.ErrorBox("Cannot open file ", scriptPath);
         return kExitError;
     }
 
     TCliStatusLine status;
     TCliTake take;
-    if (!LoadCliTake(args.Positional()[0], args, take, &status)) return kExitError;
+    if (!LoadCliTake(services, args.Positional()[0], args, take, &status)) return kExitError;
     take.undo->SetLimits(levels, uint64_t(megabytes) << 20);
     std::string line;
     for (int number = 1; std::getline(script, line); ++number) {

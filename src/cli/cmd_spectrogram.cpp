@@ -10,7 +10,7 @@ namespace {
 constexpr uint32_t kDefaultAccuracy = 1;
 constexpr uint32_t kDefaultBandWidth = 1;
 
-int RunSpectrogram(const std::vector<std::string>& args) {
+int RunSpectrogram(TAppContext& services, const std::vector<std::string>& args) {
     TCliArgs parsed;
     std::string error;
     if (!parsed.Parse(args, Options({{"from", "to", "accuracy", "bandwidth"}, kReadOptions}), kReadFlags, error))
@@ -21,10 +21,10 @@ int RunSpectrogram(const std::vector<std::string>& args) {
     if (accuracy > 2) return UsageError("--accuracy must be 0, 1 or 2");
     if (parsed.Has("bandwidth") && !parsed.GetUnsigned("bandwidth", bandWidth, error)) return UsageError(error);
     if (bandWidth != 1 && bandWidth != 2 && bandWidth != 4) return UsageError("--bandwidth must be 1, 2 or 4");
-    if (OverwritesSource(parsed.Positional()[1], {parsed.Positional()[0]})) return kExitError;
+    if (OverwritesSource(services, parsed.Positional()[1], {parsed.Positional()[0]})) return kExitError;
     TCliStatusLine status;
     TCliTake take;
-    if (!LoadCliTake(parsed.Positional()[0], parsed, take, &status, TCliTakeUse::Read)) return kExitError;
+    if (!LoadCliTake(services, parsed.Positional()[0], parsed, take, &status, TCliTakeUse::Read)) return kExitError;
     TSample& t = *take.take;
     if (!ApplyRangeOptions(parsed, t, error)) return UsageError(error);
     if (!CheckSpectrogramRange(t)) return kExitError;
@@ -33,7 +33,8 @@ int RunSpectrogram(const std::vector<std::string>& args) {
         TSpectrogramOutcome::Complete)
         return kExitError;
     // Grey values are the palette indices.
-    return WritePgm(parsed.Positional()[1], int(image.width), int(image.Height()), kPaletteEntries, image.pixels)
+    return WritePgm(services, parsed.Positional()[1], int(image.width), int(image.Height()), kPaletteEntries,
+                    image.pixels)
                ? kExitOk
                : kExitError;
 }

@@ -8,7 +8,7 @@ namespace {
 // The largest width and height accepted.
 constexpr uint32_t kMaxSide = 65535;
 
-int RunWaveform(const std::vector<std::string>& args) {
+int RunWaveform(TAppContext& services, const std::vector<std::string>& args) {
     TCliArgs parsed;
     std::string error;
     if (!parsed.Parse(args, Options({{"from", "to", "width", "height"}, kReadOptions}), kReadFlags, error))
@@ -20,17 +20,17 @@ int RunWaveform(const std::vector<std::string>& args) {
         return UsageError(error);
     if (width < 1 || width > kMaxSide) return UsageError("--width must be 1 to " + std::to_string(kMaxSide));
     if (height < 1 || height > kMaxSide) return UsageError("--height must be 1 to " + std::to_string(kMaxSide));
-    if (OverwritesSource(parsed.Positional()[1], {parsed.Positional()[0]})) return kExitError;
+    if (OverwritesSource(services, parsed.Positional()[1], {parsed.Positional()[0]})) return kExitError;
     TCliStatusLine status;
     TCliTake take;
-    if (!LoadCliTake(parsed.Positional()[0], parsed, take, &status, TCliTakeUse::Read)) return kExitError;
+    if (!LoadCliTake(services, parsed.Positional()[0], parsed, take, &status, TCliTakeUse::Read)) return kExitError;
     TSample& t = *take.take;
     if (height < t.Format().channels) return UsageError("--height must give every channel a row");
     if (!ApplyRangeOptions(parsed, t, error)) return UsageError(error);
     if (t.Mark().Length() == 0) return UsageError("the range to draw is empty");
     TWaveformImage image{int(width), int(height)};
     if (!DrawWaveformImage(t, t.Mark().From(), t.Mark().To(), image)) return kExitError;
-    return WritePgm(parsed.Positional()[1], image.Width(), image.Height(), kImageBackground, image.Pixels())
+    return WritePgm(services, parsed.Positional()[1], image.Width(), image.Height(), kImageBackground, image.Pixels())
                ? kExitOk
                : kExitError;
 }

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
-#include "core/app_context.h"
+#include "core/services.h"
 #include "core/status_line.h"
 #include "formats/sound_file_frames.h"
 
-bool MeasureFileLoudness(const std::filesystem::path& path, TStatusLine* status, TLoudness& out, bool& opened) {
+bool MeasureFileLoudness(TEventPump& events, const std::filesystem::path& path, TStatusLine* status, TLoudness& out,
+                         bool& opened) {
     out = {};
     TSoundFileFrames file;
     opened = file.Open(path);
@@ -20,7 +21,7 @@ bool MeasureFileLoudness(const std::filesystem::path& path, TStatusLine* status,
         done += frames;
         if (status && file.Frames() > 0)
             status->ShowProgress("Measuring loudness", uint32_t(std::min<uint64_t>(done * 1000 / file.Frames(), 1000)), 1000);
-        if (Context().EscapePressed()) return false;
+        if (events.EscapePressed()) return false;
     }
     out = meter.Result();
     return true;

@@ -3,6 +3,7 @@
 
 #include "effects/loudness.h"
 
+class TEventPump;
 class TStatusLine;
 
 // The loudness and true peak of every channel of a sound file as it is
@@ -10,7 +11,8 @@ class TStatusLine;
 // the low-frequency channel left out), before any choice of channels or
 // reduction to 16 bits. Progress "Measuring loudness"; false when libsndfile
 // cannot read the file (opened reports it, unset) or Escape halted it.
-bool MeasureFileLoudness(const std::filesystem::path& path, TStatusLine* status, TLoudness& out, bool& opened);
+bool MeasureFileLoudness(TEventPump& events, const std::filesystem::path& path, TStatusLine* status, TLoudness& out,
+                         bool& opened);
 
 // Standard input's copy is gone once its take is loaded: the loudness of
 // all the channels of more than two can only be measured from a named file.

@@ -2,6 +2,7 @@
 // desktop program.
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -22,15 +23,14 @@ void PrintHelp() {
                 "than two channels give channels 1+2 unless --channels-from 1+2|mix|N says\n"
                 "otherwise; 24-bit, 32-bit and float sound becomes 16-bit with TPDF dither\n"
                 "unless --no-dither. OUT's extension (or --format wave|flac|vorbis|opus|mp3|\n"
-                "aiff|w64) picks what is written, --encoding-quality 0-10 (default 5) the size\n"
-                "of the lossy ones; an OUT of - writes the file to standard output.\n");
+                "aiff|w64|rf64|caf) picks what is written, --encoding-quality 0-10 (default\n"
+                "5) the size of the lossy ones; an OUT of - writes the file to standard output.\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     TCliContext context;
-    SetContext(&context);
     // A full disk or a file-size limit fails the write it stops; TERM, HUP and
     // INT take the temporary files and unfinished outputs with the program.
     IgnoreFileSizeSignal();
@@ -51,7 +51,13 @@ int main(int argc, char** argv) {
                 std::printf("%s\n", command.usage);
                 return kExitOk;
             }
-            return command.run(args);
+            try {
+                return command.run(context, args);
+            } catch (const std::bad_alloc&) {
+                // The command's takes and unfinished outputs went with the unwinding.
+                std::fprintf(stderr, "Cannot allocate memory.\n");
+                return kExitError;
+            }
         }
     }
     return UsageError("unknown command \"" + name + "\" (see tamsora-cli --help)");

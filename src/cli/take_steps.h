@@ -30,13 +30,13 @@ inline int StepExitCode(TStepResult result, const std::string& error) {
 // loaded, run(take, status, error) on it and the take saved as OUT (unless
 // the step writes OUT itself); the exit code.
 template <class TRun>
-int RunStepCommand(const TCliArgs& args, TRun&& run, bool savesOut = true) {
+int RunStepCommand(TAppContext& services, const TCliArgs& args, TRun&& run, bool savesOut = true) {
     const std::string in = args.Positional()[0], out = args.Positional()[1];
     std::string error;
     if (!CheckWriteOptions(args, out, error)) return UsageError(error);
     TCliStatusLine status;
     TCliTake loaded;
-    if (!LoadCliTake(in, args, loaded, &status)) return kExitError;
+    if (!LoadCliTake(services, in, args, loaded, &status)) return kExitError;
     if (const int code = StepExitCode(run(loaded, status, error), error); code != kExitOk) return code;
     if (!savesOut) return kExitOk;
     return SaveCliTake(*loaded.take, out, args, &status) ? kExitOk : kExitError;

@@ -11,9 +11,11 @@
 #include "pcm_format.h"
 #include "range_history.h"
 #include "sample_transport.h"
+#include "sound_tags.h"
 #include "take_state.h"
 #include "wave_header.h"
 
+class TAppContext;
 class TClipboard;
 class TStatusLine;
 
@@ -39,12 +41,14 @@ using TReadFrameSpan = TSpanOf<const uint8_t>;
 class TSample {
 public:
     // format null: the take is about to be loaded from a file.
-    TSample(const TPcmFormat* format, int16_t takeNumber, const std::filesystem::path& directory,
+    TSample(TAppContext& services, const TPcmFormat* format, int16_t takeNumber, const std::filesystem::path& directory,
             bool directEdit, bool moveOnSave);
     ~TSample();
     TSample(const TSample&) = delete;
     TSample& operator=(const TSample&) = delete;
 
+    // The services of the run that made the take.
+    TAppContext& Services() const { return services_; }
     TDataStore& Store() { return store_; }
     const TDataStore& Store() const { return store_; }
     TSampleTransport& Transport() { return transport_; }
@@ -156,6 +160,10 @@ public:
     // The length of the frames the store's file holds now (after a recording
     // wrote past the end), without touching the file.
     void AdoptStoreLength();
+    // A take that edits its file in place gives the file the header and the
+    // tags of what it holds (after a recording wrote past its end); the store
+    // must be closed.
+    void CompleteFileInPlace();
     bool IsCompatibleFormat(uint16_t formatTag, uint32_t samplesPerSec, uint16_t bitsPerSample) const;
     const TPcmFormat& Format() const { return format_; }
     uint32_t Length() const { return length_; }
@@ -189,6 +197,12 @@ public:
     const std::filesystem::path& SourcePath() const { return sourcePath_; }
     // For writers of other file types, after a save.
     void SetSourcePath(const std::filesystem::path& path) { sourcePath_ = path; }
+    // The tags the take's file came with, or as edited since: every file
+    // written from the take carries them. Setting them leaves the modified
+    // flag to the caller; a take that edits its file in place writes them
+    // into the file at once (false after a message when that fails).
+    const TSoundTags& Tags() const { return tags_; }
+    bool SetTags(const TSoundTags& tags);
 
     // Export's conversion on its own (the store must be open): the number of
     // frames a take gives in target, and frames [first, first + frames) of
@@ -249,6 +263,8 @@ public:
     void SetClipboardFlag(bool flag) { clipboardFlag_ = flag; }
     int16_t TakeNumber() const { return takeNumber_; }
     bool MoveOnSave() const { return moveOnSave_; }
+    // The take's file is the user's sound file, which every edit changes.
+    bool EditsFileInPlace() const { return store_.DirectEdit() && !moveOnSave_ && !empty_; }
     // Lets the next save turn the take's temporary file into the saved file,
     // as a new take's first save does with move-on-save: for a last save,
     // after which nothing uses the take's own copy (the batch front end).
@@ -270,6 +286,7 @@ private:
     void FillFromImage(const TPcmFormat& imageFormat, const uint8_t* data, uint32_t from, uint32_t n,
                        TStatusLine* status);
 
+    TAppContext& services_;
     // Declared first, so destroyed last: a running transfer's devices close before the file goes.
     TDataStore store_;
     std::filesystem::path directory_;
@@ -282,6 +299,7 @@ private:
     bool moveOnSave_;
     bool readOnly_ = false;
     std::filesystem::path sourcePath_;
+    TSoundTags tags_;
     bool empty_ = true;
     bool modified_ = false;
     bool clipboardFlag_ = false;

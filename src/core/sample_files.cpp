@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "app_context.h"
 #include "file_checks.h"
@@ -9,6 +10,7 @@
 #include "memory_block.h"
 #include "sample.h"
 #include "status_line.h"
+#include "wave_tags.h"
 
 namespace fs = std::filesystem;
 
@@ -25,12 +27,16 @@ uint32_t WholeFrameBytes(const TWaveInfo& info) {
     return uint32_t(bytes - bytes % info.format.blockAlign);
 }
 
-// Copies the whole of source over target, through a replacement file.
-bool ReplaceWithCopy(const fs::path& target, const fs::path& source, TStatusLine* status, const std::string& text) {
-    TReplacementFile replacement(target);
+// Copies the first bytes of source (all of it for -1) over target, through
+// a replacement file that finish completes before it takes target's place.
+bool ReplaceWithCopy(TAppContext& services, const fs::path& target, const fs::path& source, int64_t bytes,
+                     TStatusLine* status, const std::string& text,
+                     const std::function<bool(const fs::path&)>& finish = {}) {
+    TReplacementFile replacement(services, target);
     TSourceFile in;
-    return replacement.Create() && in.Open(source) &&
-           CopyFileRange(replacement.File(), in.Ref(), 0, 0, -1, status, text) && replacement.Commit();
+    return replacement.Create() && in.Open(services, source) &&
+           CopyFileRange(services, replacement.File(), in.Ref(), 0, 0, bytes, status, text) &&
+           (!finish || finish(replacement.Path())) && replacement.Commit();
 }
 
 }  // namespace
@@ -42,10 +48,10 @@ bool TSample::PrepareTemporaryFile(const TPcmFormat& format, uint32_t dataBytes)
     state_.Attach(TTakeState::PathFor(directory_, takeNumber_));
     // A fresh 44-byte header, then the data: every take's file has its data at byte 44.
     if (!ChangeFileSize(store_.Path(), 0) && FileExists(store_.Path())) {
-        Context().ErrorBox("Cannot write to ", store_.Path().string());
+        services_.ErrorBox("Cannot write to ", store_.Path().string());
         return false;
     }
-    return WriteWaveHeader(store_.Path(), format, dataBytes);
+    return WriteWaveHeader(services_, store_.Path(), format, dataBytes);
 }
 
 void TSample::HoldLoadedData(const TPcmFormat& format, uint32_t dataBytes, const fs::path& source) {
@@ -73,20 +79,20 @@ fs::path TSample::StartDecodedLoad(const TPcmFormat& format) {
 }
 
 bool TSample::FinishDecodedLoad(const TPcmFormat& format, uint32_t dataBytes, const fs::path& source) {
-    if (!WriteWaveHeader(store_.Path(), format, dataBytes)) return false;
+    if (!WriteWaveHeader(services_, store_.Path(), format, dataBytes)) return false;
     HoldLoadedData(format, dataBytes, source);
     return true;
 }
 
 bool TSample::Load(const fs::path& path, TStatusLine* status) {
     TWaveInfo info;
-    if (!ReadWaveInfo(path, info) || !AcceptTakeFormat(info, path.string())) return false;
+    if (!ReadWaveInfo(services_, path, info) || !AcceptTakeFormat(services_, info, path.string())) return false;
     if (WholeFrameBytes(info) == 0) {
-        Context().ErrorBox(path.string(), " contains no data in chunk.");
+        services_.ErrorBox(path.string(), " contains no data in chunk.");
         return false;
     }
     if (AvailableBytes(info) > kMaxDataBytes)
-        Context().ErrorBox(path.string(), " holds more than a take can (4 GB): only its first 4 GB are opened.");
+        services_.ErrorBox(path.string(), " holds more than a take can (4 GB): only its first 4 GB are opened.");
     const bool editInPlace = store_.DirectEdit() && info.IsCanonical() && info.dataSize <= kMaxDataBytes && info.dataAvailable == info.dataSize &&
                              info.dataSize % info.format.blockAlign == 0 && ::access(path.c_str(), W_OK) == 0;
     // Work that only reads the take reads a file whose data lies as a take's
@@ -104,37 +110,47 @@ bool TSample::Load(const fs::path& path, TStatusLine* status) {
     } else if (!LoadIntoTemporary(path, info, status)) return false;
     HoldLoadedData(info.format, WholeFrameBytes(info), path);
     state_.SetSource(path, "WAVE");
+    tags_ = ReadWaveTags(path);
+    state_.SetTags(tags_);
     return true;
 }
 
 bool TSample::Save(const fs::path& target, TStatusLine* status) {
     // A take file that vanished or was cut short would be saved as silence.
     if (FileSizeOf(store_.Path()) < uint64_t(dataBytes_) + kWaveHeaderBytes) {
-        Context().ErrorBox("Cannot open file ", store_.Path().string());
+        services_.ErrorBox("Cannot open file ", store_.Path().string());
         return false;
     }
-    if (!WriteWaveHeader(store_.Path(), format_, dataBytes_)) return false;
+    if (!WriteWaveHeader(services_, store_.Path(), format_, dataBytes_)) return false;
     bool saved;
     if (moveOnSave_) {
+        // The take's file becomes the saved file, tags and all.
+        if (!WriteWaveTags(services_, store_.Path(), dataBytes_, tags_)) return false;
         if (!SameFileSystem(store_.Path(), target.has_parent_path() ? target.parent_path() : fs::path("."))) {
-            saved = ReplaceWithCopy(target, store_.Path(), status, "Moving file");
+            saved = ReplaceWithCopy(services_, target, store_.Path(), -1, status, "Moving file");
             std::error_code ignored;
             if (saved) fs::remove(store_.Path(), ignored);
         } else if (SameFile(store_.Path(), target)) {
             saved = true;
         } else {
-            saved = MoveIntoPlace(store_.Path(), target);
+            saved = MoveIntoPlace(services_, store_.Path(), target);
         }
         if (saved) {
             store_.SetPath(target);
             moveOnSave_ = false;
             store_.SetDirectEdit(true);
             state_.Detach();
+        } else {
+            // Recovery reads every byte after the header as sound.
+            WriteWaveTags(services_, store_.Path(), dataBytes_, {});
         }
     } else if (SameFile(store_.Path(), target)) {
-        saved = true;
+        // A take that edits its file in place: the file ends with the tags again.
+        saved = WriteWaveTags(services_, store_.Path(), dataBytes_, tags_);
     } else {
-        saved = ReplaceWithCopy(target, store_.Path(), status, "Saving");
+        // The take's own file keeps only the header and the data.
+        saved = ReplaceWithCopy(services_, target, store_.Path(), int64_t(kWaveHeaderBytes) + dataBytes_, status, "Saving",
+                                [this](const fs::path& copy) { return WriteWaveTags(services_, copy, dataBytes_, tags_); });
     }
     if (saved) {
         SetModified(false);
@@ -162,21 +178,25 @@ void TSample::ExportFrames(const TPcmFormat& target, uint64_t first, uint32_t fr
 
 bool TSample::Export(const TPcmFormat& target, const fs::path& path, TStatusLine* status) {
     if (!IsUsableTakeFormat(target)) {
-        Context().ErrorBox("Cannot export to this format: ", target.Describe());
+        services_.ErrorBox("Cannot export to this format: ", target.Describe());
         return false;
     }
     if (target.samplesPerSec > kMaxSamplingRate) {
-        Context().ErrorBox(kSamplingRateMessage, "");
+        services_.ErrorBox(kSamplingRateMessage, "");
         return false;
     }
-    if (OverwritesSource(path, {store_.Path(), sourcePath_})) return false;
+    if (OverwritesSource(services_, path, {store_.Path(), sourcePath_})) return false;
     const uint64_t totalFrames = ExportFrameCount(target);
-    if (!CheckWaveDataBytes(totalFrames * target.blockAlign)) return false;
+    if (!CheckWaveDataBytes(services_, totalFrames * target.blockAlign)) return false;
     TGlobalBlock block;
     uint8_t* buffer = block.Allocate(kExportBuffer) ? block.Lock() : nullptr;
-    if (!buffer || !store_.Open()) return false;
+    if (!buffer) {
+        services_.ErrorBox("Cannot allocate memory.", "");
+        return false;
+    }
+    if (!store_.Open()) return false;
 
-    TReplacementFile replacement(path);
+    TReplacementFile replacement(services_, path);
     if (!replacement.Create()) {
         store_.Close();
         return false;
@@ -198,7 +218,7 @@ bool TSample::Export(const TPcmFormat& target, const fs::path& path, TStatusLine
         if (!ok) break;
         file.writeBehind->Written(at, bytes);
         if (status) status->ShowProgress(text, uint32_t((first + frames) * sourceRate / targetRate), length_);
-        if (Context().EscapePressed()) {
+        if (services_.EscapePressed()) {
             cancelled = true;
             break;
         }
@@ -206,9 +226,10 @@ bool TSample::Export(const TPcmFormat& target, const fs::path& path, TStatusLine
     store_.Close();
     if (cancelled) return false;
     if (!ok) {
-        Context().ErrorBox("Cannot write to file ", path.string());
+        services_.ErrorBox("Cannot write to file ", path.string());
         return false;
     }
-    return WriteWaveHeader(replacement.Path(), target, uint32_t(totalFrames * target.blockAlign)) &&
-           replacement.Commit();
+    const uint32_t dataBytes = uint32_t(totalFrames * target.blockAlign);
+    return WriteWaveHeader(services_, replacement.Path(), target, dataBytes) &&
+           WriteWaveTags(services_, replacement.Path(), dataBytes, tags_) && replacement.Commit();
 }

@@ -109,6 +109,12 @@ void TTakeState::SetChanged(bool changed) {
     Write();
 }
 
+void TTakeState::SetTags(const TSoundTags& tags) {
+    if (data_.tags == tags) return;
+    data_.tags = tags;
+    Write();
+}
+
 void TTakeState::SetRunning(const std::string& name) {
     if (data_.running == name) return;
     data_.running = name;
@@ -130,6 +136,9 @@ void TTakeState::Write() {
     text << "source " << Escape(data_.source.string()) << "\n";
     text << "format " << Escape(data_.format) << "\n";
     text << "changed " << (data_.changed ? 1 : 0) << "\n";
+    for (const TTagFieldInfo& info : TagFields())
+        if (const std::string& value = data_.tags.Get(info.field); !value.empty())
+            text << "tag " << info.key << " " << Escape(value) << "\n";
     if (!data_.running.empty()) text << "running " << Escape(data_.running) << "\n";
     for (const TTakeStateData::TUndo& undo : data_.undo) text << UndoLine("undo", undo) << "\n";
     for (const TTakeStateData::TUndo& redo : data_.redo) text << UndoLine("redo", redo) << "\n";
@@ -159,6 +168,11 @@ bool ReadTakeState(const fs::path& path, TTakeStateData& data) {
         else if (key == "format") data.format = Unescape(rest);
         else if (key == "changed") data.changed = rest == "1";
         else if (key == "running") data.running = Unescape(rest);
+        else if (key == "tag") {
+            const size_t gap = rest.find(' ');
+            if (const std::optional<TTagField> field = TagFieldFromKey(rest.substr(0, gap)))
+                data.tags.Set(*field, gap == std::string::npos ? "" : Unescape(rest.substr(gap + 1)));
+        }
         else if (key == "undo" || key == "redo" || key == "pending") {
             TTakeStateData::TUndo undo;
             if (!ParseUndoLine(rest, undo)) continue;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "sound_tags.h"
 #include "termination_cleanup.h"
 #include "undo_record.h"
 
@@ -16,6 +17,7 @@ struct TTakeStateData {
     std::filesystem::path source;  // the file the take came from or was saved as; empty for a new take
     std::string format;            // the type of that file ("WAVE")
     bool changed = false;          // holds changes not saved to the source
+    TSoundTags tags;               // the take's tags
     std::string running;           // the operation under way, empty when none
     struct TUndo {
         TUndoRecord record;        // record.file: the name of its file in the take's directory, empty for none
@@ -33,6 +35,7 @@ struct TTakeStateData {
 //   source PATH
 //   format NAME
 //   changed 0|1
+//   tag KEY VALUE                      (one line per tag that is set; KEY as TagFields names it)
 //   running NAME                       (only while an operation runs)
 //   undo|redo|pending COMPLETE CHANNEL FROM SPAN-NOW SPAN-BACK LENGTH-NOW LENGTH-BACK
 //       SILENCE-NOW SILENCE-BACK EMPTY IN-PLACE MARK-FROM MARK-TO VIEW-FROM VIEW-TO BYTES FILE NAME
@@ -59,6 +62,7 @@ public:
 
     void SetSource(const std::filesystem::path& source, const std::string& format);
     void SetChanged(bool changed);
+    void SetTags(const TSoundTags& tags);
     void SetRunning(const std::string& name);
     void SetHistory(std::vector<TTakeStateData::TUndo> undo, std::vector<TTakeStateData::TUndo> redo,
                     std::optional<TTakeStateData::TUndo> pending);

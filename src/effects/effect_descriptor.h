@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +13,8 @@
 
 #include "core/command_id.h"
 #include "plugin_choice.h"
+
+class TMessages;
 
 class TSample;
 class TStatusLine;
@@ -163,6 +166,9 @@ struct TPreparedEffect {
     TEffectOperation run;
     std::string undoName;      // "": the descriptor's
     bool wholeFrames = false;  // it may change every channel whatever the selection (external modules)
+    // A line the operation leaves for the user once it ran ("Click Removal:
+    // 12 clicks repaired"); none for most effects.
+    std::shared_ptr<std::string> report;
 };
 
 // The descriptors' way to hand over an operation that needs nothing else: true.
@@ -173,7 +179,7 @@ inline bool Ready(TPreparedEffect& out, TEffectOperation run) {
 
 // True when the file an option names exists; otherwise "Cannot open file "
 // and the file are reported.
-bool InputFileExists(const std::string& file);
+bool InputFileExists(TMessages& messages, const std::string& file);
 
 // Everything about one effect that the menu command, the kept settings and
 // tamsora-cli apply share. Each effect family's file defines the descriptors

@@ -50,7 +50,7 @@ public:
             Abandon();
             return true;
         }
-        if (!Context().PumpOne(take_.TakeNumber())) return false;
+        if (!take_.Services().PumpOne(take_.TakeNumber())) return false;
         CloseStore();
         return true;
     }

@@ -109,12 +109,12 @@ TEffectHost::~TEffectHost() { Stop(); }
 bool TEffectHost::Start() {
     const fs::path program = EffectHostProgram();
     if (program.empty()) {
-        Context().ErrorBox("Cannot find the effect host program ", kHostName);
+        services_.ErrorBox("Cannot find the effect host program ", kHostName);
         return false;
     }
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-        Context().ErrorBox("Cannot start the effect host program ", program.string());
+        services_.ErrorBox("Cannot start the effect host program ", program.string());
         return false;
     }
     socket_ = Above(pair[0]);
@@ -126,7 +126,7 @@ bool TEffectHost::Start() {
     if (hostEnd >= 0) ::close(hostEnd);
     if (pid_ < 0) {
         Stop();
-        Context().ErrorBox("Cannot start the effect host program ", program.string());
+        services_.ErrorBox("Cannot start the effect host program ", program.string());
         return false;
     }
     // A host that said it would answer and then stalls halfway counts as stopped.
@@ -173,7 +173,7 @@ bool TEffectHost::Call(uint32_t request, const std::vector<uint8_t>& payload, st
             GiveUp(limitSeconds);
             return false;
         }
-        if (Context().PumpOne(takeNumber)) {
+        if (services_.PumpOne(takeNumber)) {
             halted_ = true;
             Reap(true);
             return false;

@@ -13,9 +13,11 @@
 // started for one effect and stopped when the effect ends. Whatever the
 // module or plug-in inside does (crash, abort, exit, loop), the program only
 // sees the host stop, and says so.
+class TAppContext;
+
 class TEffectHost {
 public:
-    TEffectHost() = default;
+    explicit TEffectHost(TAppContext& services) : services_(services) {}
     ~TEffectHost();
     TEffectHost(const TEffectHost&) = delete;
     TEffectHost& operator=(const TEffectHost&) = delete;
@@ -47,6 +49,7 @@ public:
     void Abandon() { Reap(true); }
 
 private:
+    TAppContext& services_;
     // Waits for the stopped (or killed) host and notes how it ended.
     void Reap(bool kill);
     // Kills a host that let limitSeconds pass without an answer.

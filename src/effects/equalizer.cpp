@@ -348,7 +348,8 @@ void WriteEqualizerSettings(TProfile& settings, const TEqualizerSettings& equali
     }
 }
 
-bool WriteEqualizerFile(const std::filesystem::path& file, const std::array<TEqualizerFileBand, 6>& bands) {
+bool WriteEqualizerFile(TMessages& messages, const std::filesystem::path& file,
+                        const std::array<TEqualizerFileBand, 6>& bands) {
     TProfile profile(file);
     profile.Load();
     for (int i = 0; i < 6; ++i) {
@@ -357,7 +358,7 @@ bool WriteEqualizerFile(const std::filesystem::path& file, const std::array<TEqu
         profile.SetInt(kFileSection, Key("BandWidth", i), BandwidthMillis(bands[i].bandwidth));
     }
     if (profile.Save()) return true;
-    Context().ErrorBox("Cannot write to ", file.string());
+    messages.ErrorBox("Cannot write to ", file.string());
     return false;
 }
 
@@ -435,9 +436,9 @@ constinit const TEffectDescriptor kEqualizerEffect = {
     .undoName = "Equalize",
     .command = TCommand::Equalizer,
     .dialogTemplate = "EQUALIZERDIALOG",
-    .fromOptions = [](const TEffectValues& v, TSample&, TPreparedEffect& out, std::string&) {
+    .fromOptions = [](const TEffectValues& v, TSample& take, TPreparedEffect& out, std::string&) {
         const std::string file = v.Text("file");
-        if (!InputFileExists(file)) return false;
+        if (!InputFileExists(take.Services(), file)) return false;
         const TBands bands = ReadEqualizerFile(file);
         TBandGains gains;
         for (int k = 0; k < TEqualizerSettings::kBands; ++k) gains[k] = float(PositionGain(bands[k].position));

@@ -10,6 +10,8 @@
 #include "effect_descriptor.h"
 #include "effect_frame.h"
 
+class TMessages;
+
 class TSample;
 class TStatusLine;
 class TProfile;
@@ -137,7 +139,8 @@ struct TEqualizerFileBand {
     float bandwidth = 1;     // octaves
 };
 // False, after "Cannot write to " + the file, when it cannot be written.
-bool WriteEqualizerFile(const std::filesystem::path& file, const std::array<TEqualizerFileBand, 6>& bands);
+bool WriteEqualizerFile(TMessages& messages, const std::filesystem::path& file,
+                        const std::array<TEqualizerFileBand, 6>& bands);
 // Missing keys read as position 0, 5000 Hz and 1.0 octave.
 std::array<TEqualizerBand, 6> ReadEqualizerFile(const std::filesystem::path& file);
 

@@ -45,7 +45,7 @@ bool PeakFactor(const TEffectParameters* p, TSample& take, double targetDb, doub
     if (factor > 0) return true;
     const char* message = "The marked range is silent: there is nothing to normalize.";
     if (error) *error = message;
-    else Context().ErrorBox(message, "");
+    else take.Services().ErrorBox(message, "");
     return false;
 }
 
@@ -60,7 +60,7 @@ bool LoudnessFactor(std::optional<double> measured, TSample& take, double target
     if (factor > 0) return true;
     const char* message = "The marked range is too short or too quiet to measure its loudness.";
     if (error) *error = message;
-    else Context().ErrorBox(message, "");
+    else take.Services().ErrorBox(message, "");
     return false;
 }
 

@@ -65,19 +65,19 @@ uint64_t LatencyFrames(float reported, uint64_t maxFrames) {
 }
 
 // False, after a message, for a plug-in that the scan found cannot run here.
-bool Runnable(const TPluginInfo& plugin) {
+bool Runnable(TMessages& messages, const TPluginInfo& plugin) {
     if (plugin.Available()) return true;
-    Context().ErrorBox("The plug-in " + plugin.name + " cannot be used here: " + plugin.unavailable, "");
+    messages.ErrorBox("The plug-in " + plugin.name + " cannot be used here: " + plugin.unavailable, "");
     return false;
 }
 
-void ReportStop(const TPluginInfo& plugin, const TEffectHost& host) {
-    Context().ErrorBox("The plug-in " + plugin.name + " stopped: " + host.StopReason(), "");
+void ReportStop(TMessages& messages, const TPluginInfo& plugin, const TEffectHost& host) {
+    messages.ErrorBox("The plug-in " + plugin.name + " stopped: " + host.StopReason(), "");
 }
 
 // Starts the plug-in in the host for these lanes; false after a message.
-bool OpenInHost(TEffectHost& host, const TPluginInfo& plugin, const std::vector<float>& values, double rate,
-                const TLanes& lanes, int16_t takeNumber, double limitSeconds) {
+bool OpenInHost(TMessages& messages, TEffectHost& host, const TPluginInfo& plugin, const std::vector<float>& values,
+                double rate, const TLanes& lanes, int16_t takeNumber, double limitSeconds) {
     TWireWriter request;
     request.U32(uint32_t(plugin.kind)).Str(plugin.id).Str(plugin.location).U32(plugin.descriptorIndex).F64(rate);
     request.U32(lanes.instances).U32(uint32_t(std::min(values.size(), plugin.controls.size())));
@@ -85,7 +85,7 @@ bool OpenInHost(TEffectHost& host, const TPluginInfo& plugin, const std::vector<
         request.U32(plugin.controls[i].index).F32(values[i]);
     std::vector<uint8_t> reply;
     if (!host.Call(kOpenPlugin, request.Data(), reply, takeNumber, limitSeconds)) {
-        ReportStop(plugin, host);
+        ReportStop(messages, plugin, host);
         return false;
     }
     TWireReader answer(reply);
@@ -93,11 +93,11 @@ bool OpenInHost(TEffectHost& host, const TPluginInfo& plugin, const std::vector<
     std::string why;
     if (!answer.U32(running) || !answer.Str(why) || !answer.U32(inputs) || !answer.U32(outputs)) {
         host.Abandon();
-        ReportStop(plugin, host);
+        ReportStop(messages, plugin, host);
         return false;
     }
     if (!running || inputs != lanes.ports || outputs != lanes.ports) {
-        Context().ErrorBox("The plug-in " + plugin.name + " " + (why.empty() ? "cannot be started" : why) + ".", "");
+        messages.ErrorBox("The plug-in " + plugin.name + " " + (why.empty() ? "cannot be started" : why) + ".", "");
         return false;
     }
     return true;
@@ -126,34 +126,34 @@ bool CopyIntoTake(TSample& take, TScratchFile& scratch, const TChannelList& sele
 TPluginRun RunPlugin(TSample& take, const TPluginInfo& plugin, const std::vector<float>& values,
                      TStatusLine* status, const TPluginLimits& limits) {
     TPluginRun run;
-    if (!Runnable(plugin)) return run;
+    if (!Runnable(take.Services(), plugin)) return run;
     const TChannelList selected(take);
     const uint32_t from = take.Mark().From(), length = take.Mark().Length();
     const double rate = take.Format().samplesPerSec;
     TEffectFrame frame(take, status, plugin.name);
     const TLanes lanes = PlanLanes(take.Format().channels, selected, plugin.audioPorts);
-    TEffectHost host;
-    TScratchFile scratch;
+    TEffectHost host(take.Services());
+    TScratchFile scratch(take.Services());
     if (length == 0 || lanes.instances == 0) {
         if (!frame.Begin()) return run;
         frame.Finish();
         run.done = true;
         return run;
     }
-    if (!host.Start() || !OpenInHost(host, plugin, values, rate, lanes, take.TakeNumber(), limits.startSeconds))
+    if (!host.Start() || !OpenInHost(take.Services(), host, plugin, values, rate, lanes, take.TakeNumber(), limits.startSeconds))
         return run;
     const size_t buffers = size_t(lanes.instances) * lanes.ports;
     constexpr uint32_t E = kPluginExchangeFrames;
     auto* shared = reinterpret_cast<float*>(host.Share(2 * buffers * E * sizeof(float), take.TakeNumber()));
     if (!shared) {
-        if (!host.StopReason().empty()) ReportStop(plugin, host);
-        else Context().ErrorBox("Cannot allocate buffer memory.", "");
+        if (!host.StopReason().empty()) ReportStop(take.Services(), plugin, host);
+        else take.Services().ErrorBox("Cannot allocate buffer memory.", "");
         return run;
     }
     if (!frame.OpenStore() || !scratch.Open(take.Store().Path().parent_path())) return run;
     frame.PushProcessing();
     const auto stop = [&](bool reported) {
-        if (!reported) ReportStop(plugin, host);
+        if (!reported) ReportStop(take.Services(), plugin, host);
         frame.CloseStore();
         // A halted host: the halt command has popped the activity already.
         if (!host.Halted()) frame.PopProcessing();
@@ -202,7 +202,7 @@ TPluginRun RunPlugin(TSample& take, const TPluginInfo& plugin, const std::vector
         const uint64_t total = uint64_t(length) + latency;
         if (fed < total && frame.Halted(uint32_t(std::min<uint64_t>(fed, UINT32_MAX)),
                                        uint32_t(std::min<uint64_t>(total, UINT32_MAX)))) {
-            Context().ErrorBox("The plug-in " + plugin.name + " stopped: was halted", "");
+            take.Services().ErrorBox("The plug-in " + plugin.name + " stopped: was halted", "");
             return run;
         }
     }
@@ -216,8 +216,8 @@ TPluginRun RunPlugin(TSample& take, const TPluginInfo& plugin, const std::vector
 
 namespace {
 
-bool PreparePlugin(const TPluginChoice& choice, TPreparedEffect& out) {
-    if (!Runnable(choice.plugin)) return false;
+bool PreparePlugin(TMessages& messages, const TPluginChoice& choice, TPreparedEffect& out) {
+    if (!Runnable(messages, choice.plugin)) return false;
     out.undoName = choice.plugin.name;
     out.run = [choice](TSample& t, TStatusLine* s) {
         return RunPlugin(t, choice.plugin, choice.values, s, choice.limits).done;
@@ -250,9 +250,9 @@ constinit const TEffectDescriptor kPluginEffect = {
         choice.limits = {v.Number("start-limit"), v.Number("block-limit")};
         for (const std::string& set : v.Texts("set"))
             if (!SetControlValue(choice.plugin, rate, set, choice.values, error)) return false;
-        return PreparePlugin(choice, out);
+        return PreparePlugin(take.Services(), choice, out);
     },
-    .fromSettings = [](const TEffectParameters& p, TSample&, TPreparedEffect& out) {
-        return PreparePlugin(p.plugin, out);
+    .fromSettings = [](const TEffectParameters& p, TSample& take, TPreparedEffect& out) {
+        return PreparePlugin(take.Services(), p.plugin, out);
     },
 };

@@ -127,7 +127,7 @@ bool TimeStretch(TSample& take, float factor, bool keepLength, TStatusLine* stat
     const uint32_t nIn = len / n;
     const int32_t nOut = int32_t(outBlocks);
     const float rho = float(nOut) / float(nIn);
-    Context().PumpPaints();
+    take.Services().PumpPaints();
 
     // The stretched sound ends here: nothing behind it changes.
     uint32_t cutEnd = end;

@@ -11,8 +11,9 @@ double TQuantizer::Uniform() {
 
 double TQuantizer::Step(double value, double low, double high) {
     if (std::isnan(value)) return 0.0;
-    // The difference of two uniform values is triangular on (−1, 1).
-    if (dither_) value += Uniform() - Uniform();
+    // The difference of two uniform values is triangular on (−1, 1). A value
+    // the output holds exactly has no rounding error to hide: it stays.
+    if (dither_ && value != std::floor(value)) value += Uniform() - Uniform();
     const double rounded = std::floor(value + 0.5);
     return rounded < low ? low : rounded > high ? high : rounded;
 }

@@ -2,8 +2,8 @@
 #include <cstdint>
 
 // Turns sample values finer than a take holds into its 16 or 8 bits: with
-// triangular (TPDF) dither spanning ±1 step when asked, rounded to the
-// nearest step and clamped. The dither's random sequence starts from the same
+// triangular (TPDF) dither spanning ±1 step when asked (not on a value
+// that is a whole step already), rounded to the nearest step and clamped. The dither's random sequence starts from the same
 // seed in every quantizer, so a file opens to the same samples every time.
 class TQuantizer {
 public:

@@ -29,13 +29,15 @@ std::string Lower(std::string text) {
 
 const std::vector<TSoundFileTypeInfo>& SoundFileTypes() {
     static const std::vector<TSoundFileTypeInfo> types = {
-        {TSoundFileType::Wave, "WAVE", "wave", "wav", "*.wav", false, SF_FORMAT_WAV},
-        {TSoundFileType::Flac, "FLAC", "flac", "flac", "*.flac", false, SF_FORMAT_FLAC},
-        {TSoundFileType::OggVorbis, "Ogg Vorbis", "vorbis", "ogg", "*.ogg *.oga", true, SF_FORMAT_OGG | SF_FORMAT_VORBIS},
-        {TSoundFileType::Opus, "Opus", "opus", "opus", "*.opus", true, SF_FORMAT_OGG | SF_FORMAT_OPUS},
-        {TSoundFileType::Mp3, "MP3", "mp3", "mp3", "*.mp3", true, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
-        {TSoundFileType::Aiff, "AIFF", "aiff", "aiff", "*.aif *.aiff", false, SF_FORMAT_AIFF},
-        {TSoundFileType::W64, "W64", "w64", "w64", "*.w64", false, SF_FORMAT_W64},
+        {TSoundFileType::Wave, "WAVE", "wave", "wav", "*.wav", false, SF_FORMAT_WAV, true},
+        {TSoundFileType::Flac, "FLAC", "flac", "flac", "*.flac", false, SF_FORMAT_FLAC, true},
+        {TSoundFileType::OggVorbis, "Ogg Vorbis", "vorbis", "ogg", "*.ogg *.oga", true, SF_FORMAT_OGG | SF_FORMAT_VORBIS, true},
+        {TSoundFileType::Opus, "Opus", "opus", "opus", "*.opus", true, SF_FORMAT_OGG | SF_FORMAT_OPUS, true},
+        {TSoundFileType::Mp3, "MP3", "mp3", "mp3", "*.mp3", true, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, true},
+        {TSoundFileType::Aiff, "AIFF", "aiff", "aiff", "*.aif *.aiff", false, SF_FORMAT_AIFF, true},
+        {TSoundFileType::W64, "W64", "w64", "w64", "*.w64", false, SF_FORMAT_W64, false},
+        {TSoundFileType::Rf64, "RF64", "rf64", "rf64", "*.rf64", false, SF_FORMAT_RF64, false},
+        {TSoundFileType::Caf, "CAF", "caf", "caf", "*.caf", false, SF_FORMAT_CAF, false},
     };
     return types;
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 // The kinds of sound file Tamsora writes.
-enum class TSoundFileType { Wave, Flac, OggVorbis, Opus, Mp3, Aiff, W64 };
+enum class TSoundFileType { Wave, Flac, OggVorbis, Opus, Mp3, Aiff, W64, Rf64, Caf };
 
 struct TSoundFileTypeInfo {
     TSoundFileType type;
@@ -16,10 +16,12 @@ struct TSoundFileTypeInfo {
     const char* patterns;    // the file dialog's patterns: "*.ogg *.oga"
     bool lossy;
     int libsndfileFormat;    // major format and codec; the sample encoding comes from the bits
+    bool listed;             // offered by the Save As and Export dialogs
 };
 
-// Every type in the order the dialogs list them; W64 comes last, for files
-// opened from W64 and written back.
+// Every type, those the dialogs list first and in their order; W64, RF64 and
+// CAF come last, for files opened from them and written back and for names
+// that ask for them.
 const std::vector<TSoundFileTypeInfo>& SoundFileTypes();
 const TSoundFileTypeInfo& TypeInfo(TSoundFileType type);
 // By the name's extension, without regard to case; none for an unknown one.
@@ -27,7 +29,7 @@ std::optional<TSoundFileType> TypeFromExtension(const std::filesystem::path& pat
 std::optional<TSoundFileType> TypeFromKey(const std::string& key);
 
 // The patterns of every file Tamsora opens, for the Open dialog.
-constexpr const char* kSoundFilePatterns = "*.wav *.flac *.ogg *.oga *.opus *.mp3 *.aif *.aiff *.w64 *.caf";
+constexpr const char* kSoundFilePatterns = "*.wav *.flac *.ogg *.oga *.opus *.mp3 *.aif *.aiff *.w64 *.rf64 *.caf";
 
 // The rate a file of the type is written at for a take of this rate: the
 // rate itself where the type holds any rate, else the nearest one at or above

@@ -6,18 +6,20 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <vector>
 
+#include "aiff_comments.h"
 #include "core/app_context.h"
 #include "core/file_checks.h"
 #include "core/file_transfer.h"
 #include "core/positioned_io.h"
 #include "core/sample.h"
 #include "core/status_line.h"
+#include "declared_length.h"
 #include "mp3_frames.h"
 #include "quantizer.h"
 #include "sndfile_handle.h"
+#include "sndfile_tags.h"
 
 namespace fs = std::filesystem;
 
@@ -76,9 +78,9 @@ void DescribeType(int format, TSoundSource& source) {
         case SF_FORMAT_WAV:
         case SF_FORMAT_WAVEX: source.typeName = "WAVE"; source.type = TSoundFileType::Wave; return;
         case SF_FORMAT_W64: source.typeName = "W64"; source.type = TSoundFileType::W64; return;
-        case SF_FORMAT_RF64: source.typeName = "RF64"; return;
+        case SF_FORMAT_RF64: source.typeName = "RF64"; source.type = TSoundFileType::Rf64; return;
         case SF_FORMAT_AIFF: source.typeName = "AIFF"; source.type = TSoundFileType::Aiff; return;
-        case SF_FORMAT_CAF: source.typeName = "CAF"; return;
+        case SF_FORMAT_CAF: source.typeName = "CAF"; source.type = TSoundFileType::Caf; return;
         case SF_FORMAT_FLAC: source.typeName = "FLAC"; source.type = TSoundFileType::Flac; return;
         case SF_FORMAT_MPEG:
             source.typeName = sub == SF_FORMAT_MPEG_LAYER_III ? "MP3" : sub == SF_FORMAT_MPEG_LAYER_II ? "MP2" : "MP1";
@@ -202,6 +204,10 @@ private:
     std::vector<uint8_t> output_;
 };
 
+void ReportCutShort(TMessages& messages, const fs::path& path, const TSoundSource& source) {
+    if (source.cutShort) messages.ErrorBox(path.string(), " was cut short: the sound before the cut is opened.");
+}
+
 // The channels the options keep, and the take's format: 8-bit integer
 // sources stay 8-bit, everything else becomes 16-bit. False when the choice
 // was refused (reported) or cancelled.
@@ -218,6 +224,15 @@ bool ChooseChannels(const fs::path& path, SNDFILE* file, const SF_INFO& info, co
     return true;
 }
 
+// The tags of a file libsndfile opened; an AIFF file's comment from its
+// Comments chunk when libsndfile found none.
+TSoundTags ReadFileTags(const fs::path& path, SNDFILE* file, int format, const TSoundSource& source) {
+    TSoundTags tags = ReadSndfileTags(file, format);
+    if (source.type == TSoundFileType::Aiff && tags.Get(TTagField::Comment).empty())
+        tags.Set(TTagField::Comment, ReadAiffComments(path));
+    return tags;
+}
+
 bool Decode(TSample& take, const fs::path& path, SNDFILE* file, const SF_INFO& info, const TImportOptions& options,
             TStatusLine* status, TSoundSource& source) {
     const TEncoding encoding = EncodingOf(info.format);
@@ -228,7 +243,7 @@ bool Decode(TSample& take, const fs::path& path, SNDFILE* file, const SF_INFO& i
     const bool lengthKnown = (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG && info.frames > 0 &&
                              info.frames != SF_COUNT_MAX;
     if (lengthKnown && uint64_t(info.frames) * format.blockAlign > TSample::kMaxDataBytes) {
-        Context().ErrorBox(kTakeTooLongMessage, "");
+        take.Services().ErrorBox(kTakeTooLongMessage, "");
         return false;
     }
 
@@ -236,10 +251,10 @@ bool Decode(TSample& take, const fs::path& path, SNDFILE* file, const SF_INFO& i
     if (temporary.empty()) return false;
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) {
-        Context().ErrorBox("Cannot write to file ", temporary.string());
+        take.Services().ErrorBox("Cannot write to file ", temporary.string());
         return false;
     }
-    Context().PumpPaints();
+    take.Services().PumpPaints();
     if (status) status->ShowProgress(kLoadingText, 0, 1, 0, 1, 1, true);
     TDecoder decoder(file, info, encoding, mix, format, options.dither);
     const uint64_t expected = info.frames > 0 ? uint64_t(info.frames) : 0;
@@ -260,7 +275,7 @@ bool Decode(TSample& take, const fs::path& path, SNDFILE* file, const SF_INFO& i
         bytes += decoder.Output().size();
         // Permille of the expected length, which MPEG estimates may pass.
         if (status && expected > 0) status->ShowProgress(kLoadingText, uint32_t(std::min<uint64_t>(frames * 1000 / expected, 1000)), 1000);
-        if (Context().EscapePressed()) {
+        if (take.Services().EscapePressed()) {
             cancelled = true;
             break;
         }
@@ -268,24 +283,24 @@ bool Decode(TSample& take, const fs::path& path, SNDFILE* file, const SF_INFO& i
     const bool closed = ::close(fd) == 0;
     if (cancelled) return false;
     if (tooLong) {
-        Context().ErrorBox(kTakeTooLongMessage, "");
+        take.Services().ErrorBox(kTakeTooLongMessage, "");
         return false;
     }
     if (!ok || !closed) {
-        Context().ErrorBox("Cannot write to file ", temporary.string());
+        take.Services().ErrorBox("Cannot write to file ", temporary.string());
         return false;
     }
     if (frames == 0) {
-        Context().ErrorBox(path.string(), " contains no sound.");
+        take.Services().ErrorBox(path.string(), " contains no sound.");
         return false;
     }
     source.frames = frames;
-    source.cutShort = (lengthKnown && frames < expected) ||
+    source.cutShort = (lengthKnown && frames < expected) || SoundChunkCutShort(path) ||
                       ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG && MpegEndsInsideAFrame(path));
     if (!take.FinishDecodedLoad(format, uint32_t(bytes), path)) return false;
     take.State().SetSource(path, source.typeName);
-    if (source.cutShort)
-        Context().ErrorBox(path.string(), " was cut short: the sound before the cut is opened.");
+    take.SetTags(ReadFileTags(path, file, info.format, source));
+    ReportCutShort(take.Services(), path, source);
     return true;
 }
 
@@ -297,21 +312,6 @@ void DescribeSource(const SF_INFO& info, TSoundSource& source) {
     source.lossy = encoding.lossy;
     source.rate = uint32_t(info.samplerate);
     source.channels = info.channels;
-}
-
-// Whether libsndfile noted a size in the header larger than what follows it
-// ("data : 2646000 (should be 1499920)"), as in a file that was cut short.
-bool HeaderClaimsMore(SNDFILE* file) {
-    std::string log(16384, '\0');
-    sf_command(file, SFC_GET_LOG_INFO, log.data(), int(log.size()));
-    for (size_t at = log.find("(should be "); at != std::string::npos; at = log.find("(should be ", at + 1)) {
-        const size_t line = log.rfind('\n', at), colon = log.rfind(" : ", at);
-        if (colon == std::string::npos || (line != std::string::npos && colon < line)) continue;
-        const unsigned long long claimed = std::strtoull(log.c_str() + colon + 3, nullptr, 10);
-        const unsigned long long present = std::strtoull(log.c_str() + at + 11, nullptr, 10);
-        if (present < claimed) return true;
-    }
-    return false;
 }
 
 // Whether the last frame the header promises can be read: a compressed
@@ -336,6 +336,8 @@ bool LoadNative(TSample& take, const fs::path& path, TStatusLine* status, TSound
     source.rate = take.Format().samplesPerSec;
     source.channels = take.Format().channels;
     source.frames = take.Length();
+    source.cutShort = SoundChunkCutShort(path);
+    ReportCutShort(take.Services(), path, source);
     return true;
 }
 
@@ -361,9 +363,7 @@ bool TSoundSource::Converted() const {
 }
 
 bool TSoundSource::KeepsEverything() const {
-    const bool writable = type == TSoundFileType::Wave || type == TSoundFileType::Flac || type == TSoundFileType::Aiff ||
-                          type == TSoundFileType::W64;
-    return writable && (bits == 8 || bits == 16) && !Converted();
+    return type && !TypeInfo(*type).lossy && (bits == 8 || bits == 16) && !Converted();
 }
 
 std::string TSoundSource::Describe() const {
@@ -389,7 +389,7 @@ bool LoadSoundFile(TSample& take, const fs::path& path, const TImportOptions& op
     // The readers below would wait for ever on a FIFO.
     const int fd = OpenRegularFile(path);
     if (fd < 0) {
-        ReportOpenFailure(path, "Cannot open file ", path.string());
+        ReportOpenFailure(take.Services(), path, "Cannot open file ", path.string());
         return false;
     }
     ::close(fd);
@@ -403,19 +403,21 @@ bool LoadSoundFile(TSample& take, const fs::path& path, const TImportOptions& op
         if (!FileExists(path) || LooksLikeWave(path)) return LoadNative(take, path, status, source);
         std::string why = sf_strerror(nullptr);
         if (!why.empty() && why.back() == '.') why.pop_back();
-        Context().ErrorBox(path.string(), " is not a sound file that Tamsora can read (" + why + ").");
+        take.Services().ErrorBox(path.string(), " is not a sound file that Tamsora can read (" + why + ").");
         return false;
     }
     if (info.channels < 1 || info.samplerate < 1 || uint32_t(info.samplerate) > kMaxRate) {
-        Context().ErrorBox(path.string(), " has a sampling rate or channel count that Tamsora cannot take.");
+        take.Services().ErrorBox(path.string(), " has a sampling rate or channel count that Tamsora cannot take.");
         return false;
     }
     DescribeSource(info, source);
     return Decode(take, path, file.get(), info, options, status, source);
 }
 
-TProbeResult ProbeSoundFile(const fs::path& path, const TImportOptions& options, TSoundSource& source) {
+TProbeResult ProbeSoundFile(const fs::path& path, const TImportOptions& options, TSoundSource& source,
+                            TSoundTags& tags) {
     source = TSoundSource{};
+    tags = TSoundTags{};
     const int fd = OpenRegularFile(path);
     if (fd < 0) return TProbeResult::Decode;
     ::close(fd);
@@ -428,10 +430,11 @@ TProbeResult ProbeSoundFile(const fs::path& path, const TImportOptions& options,
     if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG || info.frames <= 0 || info.frames == SF_COUNT_MAX)
         return TProbeResult::Decode;
     DescribeSource(info, source);
-    if (HeaderClaimsMore(file.get()) || !LastFrameReadable(file.get(), info)) return TProbeResult::Decode;
+    if (SoundChunkCutShort(path) || !LastFrameReadable(file.get(), info)) return TProbeResult::Decode;
     TChannelMix mix;
     if (!ChooseChannels(path, file.get(), info, options, source, mix)) return TProbeResult::Failed;
     if (uint64_t(info.frames) * source.takeFormat.blockAlign > TSample::kMaxDataBytes) return TProbeResult::Decode;
     source.frames = uint64_t(info.frames);
+    tags = ReadFileTags(path, file.get(), info.format, source);
     return TProbeResult::Known;
 }

@@ -7,6 +7,7 @@
 
 #include "channel_mix.h"
 #include "core/pcm_format.h"
+#include "core/sound_tags.h"
 #include "sound_file_type.h"
 
 class TSample;
@@ -43,7 +44,7 @@ struct TSoundSource {
     // The take holds other bits or fewer channels than the file.
     bool Converted() const;
     // Writing the take back in the file's own type keeps everything: a WAVE,
-    // FLAC, AIFF or W64 file of 8 or 16 bits, mono or stereo.
+    // FLAC, AIFF, W64, RF64 or CAF file of 8 or 16 bits, mono or stereo.
     bool KeepsEverything() const;
     // "FLAC 24-bit 96000 Hz, opened as 16-bit".
     std::string Describe() const;
@@ -70,6 +71,8 @@ bool LoadSoundFile(TSample& take, const std::filesystem::path& path, const TImpo
 // header that promises more than the file holds; a file Tamsora cannot read,
 // whose message the opening gives), or a refusal already reported.
 enum class TProbeResult { Known, Decode, Failed };
-// Reads the header and checks its claims cheaply: the sizes libsndfile
-// found, and that the last frame it promises decodes.
-TProbeResult ProbeSoundFile(const std::filesystem::path& path, const TImportOptions& options, TSoundSource& source);
+// Reads the header and checks its claims cheaply: the sound chunk's declared
+// size, and that the last frame the header promises decodes. Known also gives
+// the tags the take would carry.
+TProbeResult ProbeSoundFile(const std::filesystem::path& path, const TImportOptions& options, TSoundSource& source,
+                            TSoundTags& tags);

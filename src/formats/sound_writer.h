@@ -25,8 +25,10 @@ struct TWriteChoice {
 // mono by its left channel), through a new file that replaces the target
 // only when complete. A WAVE file with today's conversion is the take's own
 // Export, byte for byte. A type that does not hold the rate (Opus, MP3) is
-// written at the nearest rate it holds, and note says so. Escape cancels
-// without a message; text is the progress text.
+// written at the nearest rate it holds, and a take of other bits than 8 or
+// 16 as 8 or 16 bits in every type but WAVE; note says so. A file whose
+// writing fails anywhere, also while libsndfile closes it, is not put in
+// place. Escape cancels without a message; text is the progress text.
 bool WriteSoundFile(TSample& take, const TWriteChoice& choice, const std::filesystem::path& target,
                     const std::string& text, TStatusLine* status, std::string* note);
 

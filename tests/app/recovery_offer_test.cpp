@@ -24,7 +24,7 @@ class RecoveryOfferTest : public TFrameTest {
 protected:
     void SetUp() override {
         TFrameTest::SetUp();
-        dir_ = PrivateTempDir(Settings().temporaryDir);
+        dir_ = PrivateTempDir(Settings().temporaryDir, AppTestContext());
         orphan_ = dir_ / "DATA901.TMP";
         // As a crash leaves it: the header still says 0 bytes.
         auto image = MakeWaveImage(kStereo16, RampSamples(kFrames, 2));
@@ -77,13 +77,26 @@ TEST_F(RecoveryOfferTest, YesReopensTheTakeAsAnUnsavedCopyNamedByItsSource) {
               std::string::npos);
     ASSERT_EQ(Frame().SampleWindows().size(), 1);
     TSampleWindow* window = Frame().SampleWindows().front();
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("f.wav (recovered)"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("f.wav (recovered)*"));
     EXPECT_EQ(TakeSamples(window->Take()), RampSamples(kFrames, 2));
     EXPECT_TRUE(window->Take().IsModified());
     EXPECT_TRUE(window->FileName().empty());
     EXPECT_FALSE(Left());
     // The load's progress texts do not stay in the frame's status strip.
     EXPECT_EQ(Frame().StatusLine().Text(), TStatusStrip::kIdleText);
+}
+
+TEST_F(RecoveryOfferTest, ATakeThatNeverHadAFileComesBackNamedLikeANewOne) {
+    TTakeState state;
+    state.Attach(TTakeState::PathFor(dir_, 901));
+    state.SetChanged(true);
+    state.Keep();
+    NewTake();  // TAKE1
+    AppTestContext().answers = {TAnswer::Yes};
+    Frame().OfferRecoveredTakes();
+    ASSERT_EQ(Frame().SampleWindows().size(), 2);
+    EXPECT_EQ(Frame().SampleWindows().back()->windowTitle(), QStringLiteral("TAKE2 (recovered)*"));
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("TAKE2 (recovered)* \u2014 Tamsora"));
 }
 
 TEST_F(RecoveryOfferTest, NoAsksBeforeItDeletes) {

@@ -89,6 +89,26 @@ TEST_F(RecordTest, RecordingFromTheMarkedStartOverwritesAndKeepsTheFurthestEnd) 
     }
 }
 
+TEST_F(RecordTest, RecordingPastTheEndOfAFileEditedInPlaceLeavesItWholeWithItsTags) {
+    const TPcmFormat format = TPcmFormat::Make(8000, 16, 1);
+    const std::vector<int16_t> ramp = InstallRampInput(format, 6000);
+    std::vector<uint8_t> wave = MakeWaveImage(format, std::vector<int16_t>(8000, 100));
+    const std::string list("LIST\x12\0\0\0INFOINAM\x06\0\0\0Title\0", 26);
+    wave.insert(wave.end(), list.begin(), list.end());
+    PutLe32(&wave[4], uint32_t(wave.size() - 8));
+    const std::filesystem::path file = dir / "direct.wav";
+    WriteFileBytes(file, wave);
+    TSample take(TestServices(), nullptr, 9, dir.Path(), true, false);
+    ASSERT_TRUE(take.Load(file, nullptr));
+    ASSERT_TRUE(take.Store().DirectEdit());
+    take.Mark().Set(7000, 7000);
+
+    ASSERT_EQ(RecordAll(take, 6000), 1);
+    EXPECT_EQ(RunProgram({"/usr/bin/soxi", "-s", file.string()}, dir.Path()).out, "13000\n");
+    EXPECT_NE(RunProgram({"/usr/bin/sndfile-metadata-get", "--str-title", file.string()}, dir.Path()).out.find(": Title\n"),
+              std::string::npos);
+}
+
 TEST_F(RecordTest, EightBitRecordingKeepsTheBytes) {
     const TPcmFormat format = TPcmFormat::Make(11025, 8, 2);
     const uint32_t frames = 40000;
@@ -146,6 +166,8 @@ TEST_F(RecordTest, RefusalsLeaveNothingStarted) {
     TVirtualDeviceSet set;
     set.inputs.push_back({});
     set.inputs.push_back({TVirtualInput::TKind::File, 0, dir / "mono.wav", 0});
+    WriteFileBytes(dir / "broken.wav", {'R', 'I', 'F', 'F'});
+    set.inputs.push_back({TVirtualInput::TKind::File, 0, dir / "broken.wav", 0});
     Install(set);
     const std::string noDevice =
         "Cannot find any ready audio input devices capable of recording with the specified sample format.";
@@ -154,9 +176,10 @@ TEST_F(RecordTest, RefusalsLeaveNothingStarted) {
         int allowedAdds;
         std::string message;
     } cases[] = {
-        {2, 8, noDevice},                // no such device
+        {3, 8, noDevice},                // no such device
         {-1, 8, noDevice},
         {1, 8, noDevice},                // the file's format differs from the take's
+        {2, 8, noDevice},                // the file is no WAVE file: the device's message only
         {0, 3, "Cannot add buffers."},   // the device refuses the fourth buffer
     };
     for (const TCase& c : cases) {

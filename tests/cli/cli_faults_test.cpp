@@ -175,4 +175,74 @@ TEST_F(CliFaultTest, TakesPastFourGigabytesAreRefusedAtOnce) {
     }
 }
 
+// Encoders write their last blocks when the file is closed: a disk that
+// fills then, as while the frames go in, fails the run, and the output, also
+// when it is the input, stays as it was.
+TEST_F(CliFaultTest, AnEncoderThatFindsTheDiskFullFailsAndKeepsTheOutput) {
+    TSmallDisk small;
+    TAMSORA_REQUIRE_SMALL_DISK(small);
+    const fs::path in = files_ / "noise.wav";
+    WriteFileBytes(in, MakeWaveImage(TPcmFormat::Make(48000, 16, 2), NoiseSamples(14400, 2, 5, 2)));
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    for (const std::string type : {"flac", "ogg", "opus", "mp3"}) {
+        SCOPED_TRACE(type);
+        const fs::path whole = files_ / ("whole." + type), target = small.Path() / ("out." + type);
+        ASSERT_EQ(Cli({"edit", in, whole, "none"}).exitCode, 0);
+        const uint64_t size = fs::file_size(whole);
+        ASSERT_GT(size, 4096u);
+        WriteFileBytes(target, old);
+        // Room for all but the last page of the file.
+        small.LeaveFree((size - 1) / 4096 * 4096);
+        const TProgramRun run = Cli({"edit", in, target, "none"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "Cannot write to file " + target.string() + "\n");
+        EXPECT_EQ(ReadFileBytes(target), old);
+        EXPECT_EQ(DirectoryNames(small.Path()), (std::vector<std::string>{"filler", target.filename()}));
+        EXPECT_EQ(LeftOver(), std::vector<std::string>{});
+        fs::remove(small.Path() / "filler");
+        fs::remove(target);
+    }
+    // In place: the song is OUT as well as IN.
+    const fs::path song = small.Path() / "song.opus";
+    fs::copy_file(files_ / "whole.opus", song);
+    const std::vector<uint8_t> before = ReadFileBytes(song);
+    small.LeaveFree((before.size() - 1) / 4096 * 4096);
+    const TProgramRun run = Cli({"apply", song, song, "volume", "--percent", "50"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(ReadFileBytes(song), before);
+    EXPECT_EQ(DirectoryNames(small.Path()), (std::vector<std::string>{"filler", "song.opus"}));
+}
+
+// Memory that runs out is a message and exit 1; a conversion to a rate a
+// billion times higher goes in pieces of bounded size until the disk is full.
+// Under AddressSanitizer, which needs far more address space than the limit
+// and whose operator new ends the program when it fails, only the second runs,
+// without the limit.
+TEST_F(CliFaultTest, MemoryRunningOutIsAMessageAndRateConversionStaysWithinBounds) {
+#if defined(__SANITIZE_ADDRESS__)
+    const TProgramLimits memory;
+#else
+    const TProgramLimits memory{0, 600ull << 20};
+    const std::string in = Input("in.wav", 1000);
+    const fs::path clip = files_ / "huge.wav";
+    WriteFileBytes(clip, {});
+    fs::resize_file(clip, 2ull << 30);
+    TProgramRun run = Cli({"edit", in, out_, "paste-clip", clip}, memory);
+    ExpectCleanFailure(run);
+    EXPECT_EQ(run.err, "Cannot allocate memory.\n");
+#endif
+
+    TSmallDisk small;
+    TAMSORA_REQUIRE_SMALL_DISK(small);
+    const fs::path slow = files_ / "rate1.wav";
+    WriteFileBytes(slow, MakeWaveImage(TPcmFormat::Make(1, 16, 1), RampSamples(5000, 1)));
+    const fs::path target = small.Path() / "fast.w64";
+    const TProgramRun conversion =
+        Cli({"export", slow, target, "--rate", "999999999", "--bits", "16", "--channels", "1"}, memory);
+    EXPECT_EQ(conversion.exitCode, 1);
+    EXPECT_EQ(conversion.err, "Cannot write to file " + target.string() + "\n");
+    EXPECT_EQ(DirectoryNames(small.Path()), std::vector<std::string>{});
+    EXPECT_EQ(LeftOver(), std::vector<std::string>{});
+}
+
 }  // namespace

@@ -154,7 +154,7 @@ TEST_F(TSoxPeerTest, FilesSoxWritesLoadWithTheSameSamples) {
     }
 }
 
-TEST_F(TSoxPeerTest, ListChunkBeforeTheDataIsReadAndDropped) {
+TEST_F(TSoxPeerTest, ListChunkBeforeTheDataIsReadAndItsTagsFollowTheSound) {
     const std::string made = MakeSoxFile("commented.wav", 44100, 16, 2, 2001, {"--comment", "made by sox"});
     TBytes bytes = ReadFileBytes(made);
     const auto ids = ChunkIds(bytes);
@@ -173,7 +173,10 @@ TEST_F(TSoxPeerTest, ListChunkBeforeTheDataIsReadAndDropped) {
     EXPECT_EQ(SoxRaw(out), raw);
     const TBytes written = ReadFileBytes(out);
     EXPECT_TRUE(IsTakeLayout(written));
-    EXPECT_EQ(written.size(), 44u + raw.size());
+    ASSERT_GT(written.size(), 44u + raw.size() + 12);
+    EXPECT_EQ(Text(TBytes(written.begin() + 44 + long(raw.size()), written.begin() + 48 + long(raw.size()))), "LIST");
+    const TProgramRun tags = RunProgram({"/usr/bin/sndfile-metadata-get", "--str-comment", out}, scratch_.Path());
+    EXPECT_NE(tags.out.find(": peer"), std::string::npos) << tags.out << tags.err;
     EXPECT_EQ(ReadFileBytes(in), bytes);  // the user's file is only read
 }
 
@@ -247,7 +250,7 @@ TEST_F(TSoxPeerTest, ExportToHalfRateEightBitMonoKeepsTheLeftHighBytes) {
     const std::string in = MakeSoxFile("stereo16.wav", 44100, 16, 2, 3001);
     const TBytes raw = SoxRaw(in);
     const std::string out = In("export.wav");
-    ExpectCliOk({"export", in, out, "--rate", "22050", "--bits", "8", "--channels", "1"});
+    ExpectCliOk({"export", in, out, "--rate", "22050", "--bits", "8", "--channels", "1", "--quality", "linear"});
     EXPECT_EQ(SoxInfo("-r", out), "22050\n");
     EXPECT_EQ(SoxInfo("-c", out), "1\n");
     EXPECT_EQ(SoxInfo("-b", out), "8\n");

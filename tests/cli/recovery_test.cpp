@@ -89,7 +89,7 @@ TEST_F(RecoveryTest, RecordingKilledHalfwayIsRecovered) {
     ASSERT_EQ(Lines(saved.out), std::vector<std::string>{(out_ / "recovered-1-take.wav").string()});
     TPcmFormat format;
     uint32_t dataSize = 0;
-    ASSERT_TRUE(ReadWaveHeader(out_ / "recovered-1-take.wav", format, dataSize));
+    ASSERT_TRUE(ReadWaveHeader(TestServices(), out_ / "recovered-1-take.wav", format, dataSize));
     EXPECT_GE(dataSize, 64000u);
     EXPECT_LE(dataSize, 60u * 176400u);
     const auto bytes = ReadFileBytes(out_ / "recovered-1-take.wav");
@@ -119,12 +119,32 @@ TEST_F(RecoveryTest, EffectKilledHalfwayGivesBackTheTakeAsItWasBeforeIt) {
     EXPECT_EQ(Lines(saved.out), (std::vector<std::string>{left.string(), before.string()}));
     TPcmFormat format;
     uint32_t dataSize = 0;
-    EXPECT_TRUE(ReadWaveHeader(left, format, dataSize));
+    EXPECT_TRUE(ReadWaveHeader(TestServices(), left, format, dataSize));
     EXPECT_EQ(format, kStereo16);
     EXPECT_EQ(ReadFileBytes(before), original);
     // The undo data went with the take it belonged to.
     EXPECT_EQ(Cli({"recover"}).out, "");
     EXPECT_TRUE(fs::is_empty(PrivateDir()));
+}
+
+TEST_F(RecoveryTest, ARecoveredTakeKeepsTheTagsOfItsFile) {
+    const auto in = out_ / "tagged.wav";
+    std::vector<uint8_t> wave = MakeWaveImage(kStereo16, RampSamples(44100 * 120, 2));
+    const std::string list("LIST\x16\0\0\0INFOINAM\x0a\0\0\0Kept tags\0", 30);
+    wave.insert(wave.end(), list.begin(), list.end());
+    PutLe32(&wave[4], uint32_t(wave.size() - 8));
+    WriteFileBytes(in, wave);
+    RunAndKill({"apply", in.string(), (out_ / "out.wav").string(), "stretch", "--factor", "1.5"},
+               [&] { return TakeState().running == "Time Stretch"; });
+    const TProgramRun saved = Cli({"recover", "--save", out_.Path().string()});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    const std::vector<std::string> written = Lines(saved.out);
+    // The take as the interruption left it, and as it was before when its undo data gives that back.
+    ASSERT_FALSE(written.empty());
+    for (const std::string& file : written) {
+        const TProgramRun tags = RunProgram({"/usr/bin/sndfile-metadata-get", "--str-title", file}, scratch_.Path());
+        EXPECT_NE(tags.out.find(": Kept tags\n"), std::string::npos) << file << ": " << tags.out << tags.err;
+    }
 }
 
 TEST_F(RecoveryTest, ATakeWithoutUnsavedChangesIsNotOffered) {

@@ -43,7 +43,7 @@ ino_t Inode(const fs::path& path) {
 
 std::unique_ptr<TSample> NewTake(const fs::path& dir, bool directEdit, bool moveOnSave,
                                  const TPcmFormat* format = nullptr) {
-    return std::make_unique<TSample>(format, ClaimTakeNumber(dir), dir, directEdit, moveOnSave);
+    return std::make_unique<TSample>(TestServices(), format, ClaimTestTakeNumber(dir), dir, directEdit, moveOnSave);
 }
 
 // The samples as a take of that format holds them: 8-bit keeps the high byte.
@@ -120,18 +120,18 @@ TEST(CopyFileRange, CopiesBetweenOffsetsAndKeepsTheRestOfTheDestination) {
     const TBytes source = Pattern(5000, 1), destination = Pattern(3000, 7);
     WriteFileBytes(dir / "src", source);
     WriteFileBytes(dir / "dst", destination);
-    ASSERT_TRUE(CopyFileRange(dir / "dst", dir / "src", 100, 500, 1000, nullptr, "Copy"));
+    ASSERT_TRUE(CopyFileRange(TestServices(), dir / "dst", dir / "src", 100, 500, 1000, nullptr, "Copy"));
     TBytes expected = destination;
     std::copy(source.begin() + 500, source.begin() + 1500, expected.begin() + 100);
     EXPECT_EQ(ReadFileBytes(dir / "dst"), expected);
 
     // -1 offsets are the starts of the files.
-    ASSERT_TRUE(CopyFileRange(dir / "dst", dir / "src", -1, -1, 10, nullptr, "Copy"));
+    ASSERT_TRUE(CopyFileRange(TestServices(), dir / "dst", dir / "src", -1, -1, 10, nullptr, "Copy"));
     std::copy(source.begin(), source.begin() + 10, expected.begin());
     EXPECT_EQ(ReadFileBytes(dir / "dst"), expected);
 
     // A missing destination is created; the count -1 copies the whole source.
-    ASSERT_TRUE(CopyFileRange(dir / "new", dir / "src", 0, 0, -1, nullptr, "Copy"));
+    ASSERT_TRUE(CopyFileRange(TestServices(), dir / "new", dir / "src", 0, 0, -1, nullptr, "Copy"));
     EXPECT_EQ(ReadFileBytes(dir / "new"), source);
     EXPECT_TRUE(TestContext().errors.empty());
 }
@@ -154,7 +154,7 @@ TEST(CopyFileRange, ChunksShowTheirProgress) {
         WriteFileBytes(dir / "src", source);
         fs::remove(dir / "dst");
         TRecordingStatusLine status;
-        ASSERT_TRUE(CopyFileRange(dir / "dst", dir / "src", 0, 0, -1, &status, "Copy"));
+        ASSERT_TRUE(CopyFileRange(TestServices(), dir / "dst", dir / "src", 0, 0, -1, &status, "Copy"));
         EXPECT_EQ(status.drawn, c.drawn);
         EXPECT_EQ(ReadFileBytes(dir / "dst"), source);
     }
@@ -167,7 +167,7 @@ TEST(CopyFileRange, EscapeCancelsAfterTheChunkWithoutAMessage) {
         fs::remove(dir / "dst");
         TestContext().escapeAfterKeys = chunks - 1;
         TRecordingStatusLine status;
-        EXPECT_FALSE(CopyFileRange(dir / "dst", dir / "src", 0, 0, -1, &status, "Copy"));
+        EXPECT_FALSE(CopyFileRange(TestServices(), dir / "dst", dir / "src", 0, 0, -1, &status, "Copy"));
         // The kernel may have copied further ahead; the copy still ends there.
         EXPECT_EQ(status.drawn.size(), size_t(chunks));
         EXPECT_GE(fs::file_size(dir / "dst"), chunks * kCopyChunk);
@@ -178,10 +178,10 @@ TEST(CopyFileRange, EscapeCancelsAfterTheChunkWithoutAMessage) {
 TEST(CopyFileRange, Failures) {
     TTempDir dir;
     WriteFileBytes(dir / "src", Pattern(100, 0));
-    EXPECT_FALSE(CopyFileRange(dir / "dst", dir / "none", 0, 0, -1, nullptr, "Copy"));
-    EXPECT_FALSE(CopyFileRange(dir / "no" / "dst", dir / "src", 0, 0, -1, nullptr, "Copy"));
+    EXPECT_FALSE(CopyFileRange(TestServices(), dir / "dst", dir / "none", 0, 0, -1, nullptr, "Copy"));
+    EXPECT_FALSE(CopyFileRange(TestServices(), dir / "no" / "dst", dir / "src", 0, 0, -1, nullptr, "Copy"));
     // A source shorter than the count is an error, not silence.
-    EXPECT_FALSE(CopyFileRange(dir / "dst", dir / "src", 0, 50, 100, nullptr, "Copy"));
+    EXPECT_FALSE(CopyFileRange(TestServices(), dir / "dst", dir / "src", 0, 50, 100, nullptr, "Copy"));
     EXPECT_EQ(TestContext().errors, (std::vector<std::string>{"Cannot open file " + (dir / "none").string(),
                                                               "Cannot open file " + (dir / "no" / "dst").string(),
                                                               "Cannot read from file " + (dir / "src").string()}));
@@ -192,18 +192,18 @@ TEST(WriteFileRun, WritesOneValueAtTheOffset) {
     const TBytes start = Pattern(20, 9);
     WriteFileBytes(dir / "dst", start);
     TRecordingStatusLine status;
-    ASSERT_TRUE(WriteFileRun(dir / "dst", 10, 300000, 0x80, &status, "Pause"));
+    ASSERT_TRUE(WriteFileRun(TestServices(), dir / "dst", 10, 300000, 0x80, &status, "Pause"));
     const TBytes bytes = ReadFileBytes(dir / "dst");
     ASSERT_EQ(bytes.size(), 300010u);
     EXPECT_EQ(Slice(bytes, 0, 10), Slice(start, 0, 10));
     EXPECT_EQ(std::count(bytes.begin() + 10, bytes.end(), 0x80), 300000);
     EXPECT_EQ(status.drawn, (std::vector<std::string>{"Pause - 43% done", "Pause - 87% done"}));
 
-    ASSERT_TRUE(WriteFileRun(dir / "dst", 0, 0, 0x11, nullptr, "Pause"));
+    ASSERT_TRUE(WriteFileRun(TestServices(), dir / "dst", 0, 0, 0x11, nullptr, "Pause"));
     EXPECT_EQ(ReadFileBytes(dir / "dst"), bytes);
 
     TestContext().escapeAfterKeys = 0;
-    EXPECT_FALSE(WriteFileRun(dir / "dst", 0, 300000, 0x22, nullptr, "Pause"));
+    EXPECT_FALSE(WriteFileRun(TestServices(), dir / "dst", 0, 300000, 0x22, nullptr, "Pause"));
     EXPECT_TRUE(TestContext().errors.empty());
 }
 
@@ -634,7 +634,7 @@ TEST(Save, TargetInAMissingDirectoryFailsAndTheTakeStaysModified) {
 std::vector<int16_t> FileSamples(const fs::path& path, TPcmFormat& format) {
     uint32_t dataSize = 0;
     std::vector<int16_t> samples;
-    if (!ReadWaveHeader(path, format, dataSize)) return samples;
+    if (!ReadWaveHeader(TestServices(), path, format, dataSize)) return samples;
     const TBytes bytes = ReadFileBytes(path);
     for (uint32_t i = 0; i < dataSize / format.BytesPerSample(); ++i)
         samples.push_back(format.bitsPerSample == 8 ? int16_t((bytes[44 + i] - 128) * 256)

@@ -45,13 +45,13 @@ TEST(TakeRecovery, RepairGivesTheHeaderTheFramesTheFileHolds) {
     WriteFileBytes(path, bytes);
     const auto orphans = FindOrphanTakes(dir.Path());
     ASSERT_EQ(orphans.size(), 1u);
-    ASSERT_TRUE(RepairOrphanTake(orphans[0]));
+    ASSERT_TRUE(RepairOrphanTake(TestServices(), orphans[0]));
     TPcmFormat format;
     uint32_t dataSize = 0;
-    ASSERT_TRUE(ReadWaveHeader(path, format, dataSize));
+    ASSERT_TRUE(ReadWaveHeader(TestServices(), path, format, dataSize));
     EXPECT_EQ(dataSize, 300u * 4);
     EXPECT_EQ(FileSizeOf(path), 44u + 1200u);
-    TSample take(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
+    TSample take(TestServices(), nullptr, ClaimTestTakeNumber(dir.Path()), dir.Path(), false, false);
     ASSERT_TRUE(take.Load(path, nullptr));
     EXPECT_EQ(TakeSamples(take), RampSamples(300, 2));
 }
@@ -77,7 +77,7 @@ TEST(TakeRecovery, AFallBackToATemporaryCopyIsHeldToo) {
     image.insert(image.begin() + 36, list.begin(), list.end());
     PutLe32(&image[4], GetLe32(&image[4]) + 12);
     WriteFileBytes(dir / "user.wav", image);
-    TSample take(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), true, false);
+    TSample take(TestServices(), nullptr, ClaimTestTakeNumber(dir.Path()), dir.Path(), true, false);
     ASSERT_TRUE(take.Load(dir / "user.wav", nullptr));
     ASSERT_FALSE(take.Store().DirectEdit());
     EXPECT_TRUE(FindOrphanTakes(dir.Path()).empty());
@@ -111,12 +111,16 @@ TEST(TakeState, WhatTheStateFileSaysReadsBackAsItWasWritten) {
     record.bytes = 6912;
     TUndoRecord paste;
     paste.name = "Paste";
+    TSoundTags tags;
+    tags.Set(TTagField::Title, "Two\nlines \\n and a backslash");
+    tags.Set(TTagField::Genre, "Jazz");
     {
         TTakeState state;
         state.Attach(path);
         state.SetSource("/home/u/a\\b\nc d.wav", "WAVE");
         state.SetChanged(true);
         state.SetRunning("My Effect: 50% wet");
+        state.SetTags(tags);
         state.SetHistory({{record, true}}, {{paste, true}}, TTakeStateData::TUndo{record, false});
         state.Keep();
     }
@@ -126,6 +130,7 @@ TEST(TakeState, WhatTheStateFileSaysReadsBackAsItWasWritten) {
     EXPECT_EQ(data.format, "WAVE");
     EXPECT_TRUE(data.changed);
     EXPECT_EQ(data.running, "My Effect: 50% wet");
+    EXPECT_EQ(data.tags, tags);
     ASSERT_EQ(data.undo.size(), 1u);
     const TUndoRecord& r = data.undo[0].record;
     EXPECT_EQ(r.name, record.name);
@@ -152,13 +157,14 @@ TEST(TakeState, WhatTheStateFileSaysReadsBackAsItWasWritten) {
     // Not a state file, or a hostile one: no crash, nothing taken from it.
     WriteFileBytes(dir / "other.txt", {'x', '\n'});
     EXPECT_FALSE(ReadTakeState(dir / "other.txt", data));
-    const std::string hostile = "tamsora-take-state 2\nundo 1 2 3 x\nredo 1 5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 f n\n"
+    const std::string hostile = "tamsora-take-state 2\ntag nosuch x\ntag title\nundo 1 2 3 x\nredo 1 5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 f n\n"
                                 "undo 1 -1 0 0 0 0 99999999999 0 0 0 0 0 0 0 0 0 f n\nchanged 1\n";
     WriteFileBytes(dir / "hostile.txt", std::vector<uint8_t>(hostile.begin(), hostile.end()));
     ASSERT_TRUE(ReadTakeState(dir / "hostile.txt", data));
     EXPECT_TRUE(data.undo.empty());
     EXPECT_TRUE(data.redo.empty());
     EXPECT_TRUE(data.changed);
+    EXPECT_TRUE(data.tags.Empty());
 }
 
 // A take's state file follows what happens to it: the source it was loaded
@@ -166,8 +172,12 @@ TEST(TakeState, WhatTheStateFileSaysReadsBackAsItWasWritten) {
 TEST(TakeState, ATakeKeepsItsStateFileUpToDate) {
     TTempDir dir, user;
     const fs::path source = user / "f.wav";
-    WriteFileBytes(source, MakeWaveImage(kStereo16, RampSamples(100, 2)));
-    TSample take(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
+    std::vector<uint8_t> wave = MakeWaveImage(kStereo16, RampSamples(100, 2));
+    const std::string list("LIST\x12\0\0\0INFOIART\x06\0\0\0Band\0\0", 26);
+    wave.insert(wave.end(), list.begin(), list.end());
+    PutLe32(&wave[4], uint32_t(wave.size() - 8));
+    WriteFileBytes(source, wave);
+    TSample take(TestServices(), nullptr, ClaimTestTakeNumber(dir.Path()), dir.Path(), false, false);
     const fs::path path = TTakeState::PathFor(dir.Path(), take.TakeNumber());
     const auto state = [&] {
         TTakeStateData data;
@@ -177,6 +187,7 @@ TEST(TakeState, ATakeKeepsItsStateFileUpToDate) {
     ASSERT_TRUE(take.Load(source, nullptr));
     EXPECT_EQ(state().source, source);
     EXPECT_FALSE(state().changed);
+    EXPECT_EQ(state().tags.Get(TTagField::Artist), "Band");
     TUndoStore undo(dir.Path(), take.TakeNumber(), take, nullptr, true);
     take.Mark().Set(10, 20);
     {
@@ -286,8 +297,8 @@ TEST(TakeRecovery, RestoringGivesBackTheTakeAsItWasBeforeTheInterruptedEffect) {
     const auto orphans = FindOrphanTakes(dir.Path());
     ASSERT_EQ(orphans.size(), 1u);
     ASSERT_TRUE(orphans[0].UndoBeforeInterruption().has_value());
-    TSample take(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
-    ASSERT_TRUE(RepairOrphanTake(orphans[0]));
+    TSample take(TestServices(), nullptr, ClaimTestTakeNumber(dir.Path()), dir.Path(), false, false);
+    ASSERT_TRUE(RepairOrphanTake(TestServices(), orphans[0]));
     ASSERT_TRUE(take.Load(orphans[0].path, nullptr));
     EXPECT_NE(TakeSamples(take), before);
     ASSERT_TRUE(RestoreStateBeforeInterruption(take, orphans[0], nullptr));
@@ -332,8 +343,8 @@ TEST(TakeRecovery, ARecoveredTakeKeepsItsHistory) {
             const auto orphans = FindOrphanTakes(dir.Path());
             ASSERT_EQ(orphans.size(), 1u);
             const TOrphanTake& orphan = orphans[0];
-            ASSERT_TRUE(RepairOrphanTake(orphan));
-            TSample take(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
+            ASSERT_TRUE(RepairOrphanTake(TestServices(), orphan));
+            TSample take(TestServices(), nullptr, ClaimTestTakeNumber(dir.Path()), dir.Path(), false, false);
             ASSERT_TRUE(take.Load(orphan.path, nullptr));
             if (before) {
                 ASSERT_TRUE(RestoreStateBeforeInterruption(take, orphan, nullptr));
@@ -398,9 +409,9 @@ TEST(TakeRecovery, AtExitOnlyTakesWithUnsavedChangesAreKept) {
     EXPECT_TRUE(orphans[0].HoldsUnsavedChanges());
     TPcmFormat format;
     uint32_t dataSize = 0;
-    ASSERT_TRUE(ReadWaveHeader(orphans[0].path, format, dataSize));
+    ASSERT_TRUE(ReadWaveHeader(TestServices(), orphans[0].path, format, dataSize));
     EXPECT_EQ(dataSize, 300u * 4);
-    TSample take(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
+    TSample take(TestServices(), nullptr, ClaimTestTakeNumber(dir.Path()), dir.Path(), false, false);
     ASSERT_TRUE(take.Load(orphans[0].path, nullptr));
     EXPECT_EQ(TakeSamples(take)[400], 1234);
     EXPECT_TRUE(fs::exists(dir / ("undo" + std::to_string(orphans[0].number) + "-1.tmp")));

@@ -1,6 +1,7 @@
 // LV2 and LADSPA plug-ins, real ones that scripts/setup.sh installs and the
 // misbehaving test plug-ins, scanned and run through the effect host.
 #include <cmath>
+#include <optional>
 
 #include "core/undo_store.h"
 #include "effects/effect_commands.h"
@@ -11,7 +12,7 @@
 #include "effects/plugin_catalog.h"
 #include "effects/plugin_controls.h"
 #include "effects/plugin_effect.h"
-#include "halting_context.h"
+#include "halt_when_running.h"
 #include "plugin_dirs.h"
 
 namespace {
@@ -197,13 +198,12 @@ TEST_P(TPluginStopTest, ReportsAndKeepsTheTake) {
     const auto samples = LoudSamples(10000, 2, 16);
     auto take = Take(samples, 2);
     const TPluginInfo plugin = Plugin(GetParam().id);
-    THaltingContext halting(*take, status);
     const bool loop = std::string(GetParam().name) == "LadspaLoop";
-    if (loop) SetContext(&halting);
+    std::optional<THaltWhenRunning> halting;
+    if (loop) halting.emplace(TestContext(), *take, status);
     EXPECT_FALSE(RunPlugin(*take, plugin, DefaultValues(plugin, 44100), &status).done);
-    SetContext(&TestContext());
-    EXPECT_EQ(loop ? halting.errors : TestContext().errors, (std::vector<std::string>{GetParam().message}));
-    EXPECT_EQ(halting.halted, loop);
+    EXPECT_EQ(TestContext().errors, (std::vector<std::string>{GetParam().message}));
+    EXPECT_EQ(halting && halting->halted, loop);
     ExpectTakeAsItWas(*take, samples);
 }
 

@@ -65,6 +65,9 @@ int main(int argc, char** argv) {
     const std::filesystem::path out = argv[1];
     std::filesystem::create_directories(out);
 
+    // Messages on stderr.
+    TAppContext services;
+    const TScopedTestServices installed(services);
     TTempDir dir;
     auto take = MakeTake(dir.Path(), TPcmFormat::Make(44100, 16, 2), RampSamples(44100, 2));
     TEffectSettings kept;
@@ -83,14 +86,20 @@ int main(int argc, char** argv) {
 
     const std::pair<const char*, std::function<std::unique_ptr<QDialog>()>> dialogs[] = {
         {"volume", [&] { return std::make_unique<TVolumeDialog>(parameters, nullptr); }},
+        {"volume-clipping",
+         [&] {
+             auto dialog = std::make_unique<TVolumeDialog>(parameters, nullptr);
+             FindControl<QScrollBar>(dialog.get(), 100)->setValue(12);  // +6 dB on a peak of -3 dBFS
+             return dialog;
+         }},
         {"compressor", [&] { return std::make_unique<TCompressorDialog>(parameters, nullptr); }},
         {"echo", [&] { return std::make_unique<TEchoDialog>(parameters, nullptr); }},
         {"reverb",
-         [&] { return std::make_unique<TReverbDialog>(parameters, DataDirectory() / "reverb", nullptr); }},
+         [&] { return std::make_unique<TReverbDialog>(services, parameters, DataDirectory() / "reverb", nullptr); }},
         {"flanger", [&] { return std::make_unique<TFlangerDialog>(parameters, nullptr); }},
         {"chorus", [&] { return std::make_unique<TChorusDialog>(parameters, nullptr); }},
         {"transpose", [&] { return std::make_unique<TTransposeDialog>(parameters, nullptr); }},
-        {"time-stretch", [&] { return std::make_unique<TTimeStretchDialog>(parameters, *take, 25, nullptr); }},
+        {"time-stretch", [&] { return std::make_unique<TTimeStretchDialog>(parameters, *take, TTimeFormat::Clock(), nullptr); }},
         {"stereo-enhancement", [&] { return std::make_unique<TStereoEnhanceDialog>(parameters, nullptr); }},
         {"fade", [&] { return std::make_unique<TFadeDialog>(parameters, nullptr); }},
         {"mix", [&] { return std::make_unique<TMixDialog>(kept, nullptr); }},
@@ -98,7 +107,7 @@ int main(int argc, char** argv) {
         {"normalize-loudness", [&] { return std::make_unique<TLoudnessDialog>(parameters, nullptr); }},
         {"equalizer",
          [&] {
-             auto dialog = std::make_unique<TEqualizerDialog>(parameters, 44100, nullptr);
+             auto dialog = std::make_unique<TEqualizerDialog>(services, parameters, 44100, nullptr);
              const int positions[] = {-12, -6, 8, 20, -24, 0};
              for (int i = 0; i < 6; ++i) FindControl<QScrollBar>(dialog.get(), 100 + i)->setValue(positions[i]);
              FindControl<QComboBox>(dialog.get(), 502)->setCurrentIndex(0);

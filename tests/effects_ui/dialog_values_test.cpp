@@ -39,6 +39,23 @@ TEST(DialogValues, PeakAndLoudnessTexts) {
     EXPECT_EQ(PeakText(23197), "Peak: -3.0 dBFS, +3.0 dB reaches 0 dBFS");
     EXPECT_EQ(PeakText(32768), "Peak: 0.0 dBFS, +0.0 dB reaches 0 dBFS");
     EXPECT_EQ(PeakText(0), "Peak: silence");
+    // With the gain the dialog's values give, what it makes of the peak.
+    struct TCase {
+        int32_t peak;
+        double gainDb;
+        const char* text;
+    };
+    for (const TCase& c : {
+             TCase{9227, 20, "Peak: -11.0 dBFS, +11.0 dB reaches 0 dBFS; +20.0 dB takes it to +9.0 dBFS and clips"},
+             TCase{9227, 10.5, "Peak: -11.0 dBFS, +11.0 dB reaches 0 dBFS; +10.5 dB takes it to -0.5 dBFS"},
+             TCase{9227, 11.0, "Peak: -11.0 dBFS, +11.0 dB reaches 0 dBFS; +11.0 dB takes it to +0.0 dBFS"},
+             TCase{9227, -6, "Peak: -11.0 dBFS, +11.0 dB reaches 0 dBFS; -6.0 dB takes it to -17.0 dBFS"},
+             TCase{32768, 0.5, "Peak: 0.0 dBFS, +0.0 dB reaches 0 dBFS; +0.5 dB takes it to +0.5 dBFS and clips"},
+             TCase{0, 30, "Peak: silence"},
+         }) {
+        EXPECT_EQ(PeakText(c.peak, c.gainDb), c.text) << c.gainDb;
+        EXPECT_EQ(GainClips(c.peak, c.gainDb), std::string(c.text).ends_with("clips")) << c.gainDb;
+    }
     EXPECT_EQ(LoudnessText(-18.26), "Integrated loudness: -18.3 LUFS");
     EXPECT_EQ(LoudnessText(-HUGE_VAL), "Integrated loudness: too short or too quiet to measure");
     EXPECT_EQ(NormalizePosition(-1.0f), -2);
@@ -70,10 +87,11 @@ TEST(DialogValues, CompressorRatios) {
 }
 
 TEST(DialogValues, NewDurationOfTheMarkedRange) {
-    EXPECT_EQ(NewDurationText(150, 44100, 44100, 25), "New duration : 00:00:01:12");
-    EXPECT_EQ(NewDurationText(100, 22050, 22050, 30), "New duration : 00:00:01:00");
+    EXPECT_EQ(NewDurationText(150, 44100, 44100, TTimeFormat::Smpte(25)), "New duration : 00:00:01:12");
+    EXPECT_EQ(NewDurationText(100, 22050, 22050, TTimeFormat::Smpte(30)), "New duration : 00:00:01:00");
+    EXPECT_EQ(NewDurationText(150, 44100, 44100, TTimeFormat::Clock()), "New duration : 0:00:01.500");
     // A long range at 200 % does not overflow: 2 × 30 minutes.
-    EXPECT_EQ(NewDurationText(200, 44100u * 1800, 44100, 25), "New duration : 01:00:00:00");
+    EXPECT_EQ(NewDurationText(200, 44100u * 1800, 44100, TTimeFormat::Smpte(25)), "New duration : 01:00:00:00");
 }
 
 TEST(DialogValues, IntervalNames) {

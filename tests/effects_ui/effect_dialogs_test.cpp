@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTest>
 
 #include <cmath>
 #include <functional>
@@ -227,7 +228,7 @@ TEST_F(TEffectDialogTest, TransposeFineTuneCentresAndCheckBoxesAreKept) {
 TEST_F(TEffectDialogTest, TimeStretchShowsTheNewDurationOfTheMarkedRange) {
     TTempDir dir;
     auto take = MakeTake(dir.Path(), TPcmFormat::Make(44100, 16, 1), std::vector<int16_t>(44100, 0));
-    TTimeStretchDialog dialog(params, *take, 25, nullptr);
+    TTimeStretchDialog dialog(params, *take, TTimeFormat::Smpte(25), nullptr);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Time Stretching"));
     ExpectSliders(dialog, {{100, 30, 200, 100, 101, "100"}});
     EXPECT_EQ(Text(dialog, 102), QStringLiteral("New duration : 00:00:01:00"));
@@ -245,7 +246,7 @@ protected:
 
 TEST_F(TReverbDialogTest, ListsTheAlgorithmsAndPreselectsConcertHallOne) {
     TEffectParameters p = Parameters();
-    TReverbDialog dialog(p, Algorithms(), nullptr);
+    TReverbDialog dialog(AppTestContext(), p, Algorithms(), nullptr);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Reverb"));
     ExpectSliders(dialog, {{100, 3, 150, 15, 200, "1.5"}, {101, 0, 100, 30, 201, "30"}});
     QComboBox* list = FindControl<QComboBox>(&dialog, 102);
@@ -260,7 +261,7 @@ TEST_F(TReverbDialogTest, ListsTheAlgorithmsAndPreselectsConcertHallOne) {
     EXPECT_EQ(kept.reverbAlgorithm, other);
     EXPECT_EQ(kept.reverbTime, 4.0f);
     EXPECT_EQ(kept.reverbLevel, 0.55f);
-    TReverbDialog again(p, Algorithms(), nullptr);
+    TReverbDialog again(AppTestContext(), p, Algorithms(), nullptr);
     EXPECT_EQ(FindControl<QComboBox>(&again, 102)->currentIndex(), other);
     ExpectSliders(again, {{100, 3, 150, 40, 200, "4.0"}, {101, 0, 100, 55, 201, "55"}});
     EXPECT_TRUE(AppTestContext().errors.empty());
@@ -269,7 +270,7 @@ TEST_F(TReverbDialogTest, ListsTheAlgorithmsAndPreselectsConcertHallOne) {
 TEST_F(TReverbDialogTest, WithoutAlgorithmFilesItSaysSoAndEndsCancelled) {
     TTempDir empty;
     TEffectParameters p = Parameters();
-    TReverbDialog dialog(p, empty.Path(), nullptr);
+    TReverbDialog dialog(AppTestContext(), p, empty.Path(), nullptr);
     EXPECT_EQ(AppTestContext().errors, std::vector<std::string>{"Cannot find any files containing reverb algorithms."});
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     EXPECT_EQ(kept.reverbAlgorithm, -1);
@@ -288,10 +289,10 @@ TEST_F(TEffectDialogTest, EverySliderHasAValueFieldKeptInStepBothWays) {
     dialogs.push_back(std::make_unique<TChorusDialog>(params, nullptr));
     dialogs.push_back(std::make_unique<TStereoEnhanceDialog>(params, nullptr));
     dialogs.push_back(std::make_unique<TTransposeDialog>(params, nullptr));
-    dialogs.push_back(std::make_unique<TTimeStretchDialog>(params, *take, 25, nullptr));
+    dialogs.push_back(std::make_unique<TTimeStretchDialog>(params, *take, TTimeFormat::Smpte(25), nullptr));
     dialogs.push_back(std::make_unique<TNormalizeDialog>(params, nullptr));
     dialogs.push_back(std::make_unique<TMixDialog>(kept, nullptr));
-    dialogs.push_back(std::make_unique<TEqualizerDialog>(params, 44100, nullptr));
+    dialogs.push_back(std::make_unique<TEqualizerDialog>(AppTestContext(), params, 44100, nullptr));
     for (const auto& dialog : dialogs) {
         SCOPED_TRACE(dialog->objectName().toStdString());
         const auto fields = dialog->findChildren<TSliderField*>();
@@ -300,6 +301,28 @@ TEST_F(TEffectDialogTest, EverySliderHasAValueFieldKeptInStepBothWays) {
             bars += bar->objectName().startsWith(QStringLiteral("id"));
         EXPECT_EQ(fields.size(), bars);
         for (const TSliderField* field : fields) EXPECT_FALSE(field->suffix().trimmed().isEmpty());
+    }
+
+    // Right and Up raise the value that the slider's field shows, Left and
+    // Down lower it, on every slider of every dialog.
+    for (const auto& dialog : dialogs) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        const auto fields = dialog->findChildren<TSliderField*>();
+        const auto fieldSum = [&] {
+            double sum = 0;
+            for (const TSliderField* field : fields) sum += field->value();
+            return sum;
+        };
+        for (QScrollBar* bar : dialog->findChildren<QScrollBar*>()) {
+            if (!bar->objectName().startsWith(QStringLiteral("id"))) continue;
+            bar->setValue((bar->minimum() + bar->maximum()) / 2);
+            for (const auto& [key, sign] : {std::pair{Qt::Key_Right, 1}, {Qt::Key_Up, 1}, {Qt::Key_PageUp, 1},
+                                            {Qt::Key_Left, -1}, {Qt::Key_Down, -1}, {Qt::Key_PageDown, -1}}) {
+                const double before = fieldSum();
+                QTest::keyClick(bar, key);
+                EXPECT_GT(sign * (fieldSum() - before), 0) << bar->objectName().toStdString() << " key " << key;
+            }
+        }
     }
 
     TEchoDialog echo(params, nullptr);
@@ -318,7 +341,7 @@ TEST_F(TEffectDialogTest, EverySliderHasAValueFieldKeptInStepBothWays) {
     EXPECT_EQ(delay->text(), QStringLiteral("20 ms"));
 
     // The equalizer's fields count decibels the way up (the sliders count negated half decibels).
-    TEqualizerDialog equalizer(params, 44100, nullptr);
+    TEqualizerDialog equalizer(AppTestContext(), params, 44100, nullptr);
     FindControl<TSliderField>(&equalizer, 302)->setValue(6.0);
     EXPECT_EQ(Position(equalizer, 102), -12);
     Move(equalizer, 600, 3);

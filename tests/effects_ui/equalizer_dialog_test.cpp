@@ -18,6 +18,7 @@
 #include "effects/effect_descriptor.h"
 #include "effects/effect_settings.h"
 #include "effects/ui/equalizer_dialog.h"
+#include "effects/ui/slider_field.h"
 #include "test_support.h"
 
 namespace {
@@ -52,7 +53,7 @@ protected:
 TEST_F(TEqualizerDialogTest, FilledFromTheKeptSettings) {
     equalizer.bands[2].position = -12;
     equalizer.bands[3].bandwidth = 1.2f;  // not in the list
-    TEqualizerDialog dialog(parameters, 22050, nullptr);
+    TEqualizerDialog dialog(AppTestContext(), parameters, 22050, nullptr);
     EXPECT_EQ(dialog.objectName(), QStringLiteral("EQUALIZERDIALOG"));
     const char* centres[] = {"100", "300", "1000", "2000", "5000", "10000"};
     for (int i = 0; i < 6; ++i) {
@@ -79,7 +80,7 @@ TEST_F(TEqualizerDialogTest, FilledFromTheKeptSettings) {
 }
 
 TEST_F(TEqualizerDialogTest, FlatSettingWithTenDecibelsOverallLiesAtSevenTenths) {
-    TEqualizerDialog dialog(parameters, 44100, nullptr);
+    TEqualizerDialog dialog(AppTestContext(), parameters, 44100, nullptr);
     Slider(dialog, 600)->setValue(-10);
     EXPECT_EQ(Text(dialog, 601), QStringLiteral("10"));
     EXPECT_EQ(Text(dialog, 900), QStringLiteral("25 dB"));
@@ -88,7 +89,7 @@ TEST_F(TEqualizerDialogTest, FlatSettingWithTenDecibelsOverallLiesAtSevenTenths)
 }
 
 TEST_F(TEqualizerDialogTest, BoostedBandRaisesTheCurveAtItsCentre) {
-    TEqualizerDialog dialog(parameters, 44100, nullptr);
+    TEqualizerDialog dialog(AppTestContext(), parameters, 44100, nullptr);
     Slider(dialog, 102)->setValue(-30);  // +15 dB at 1000 Hz
     // x of 1000 Hz: 10^(3x) × 44100 ÷ 2000 = 1000.
     const double centre = std::log10(1000 / 22.05) / 3;
@@ -99,7 +100,7 @@ TEST_F(TEqualizerDialogTest, BoostedBandRaisesTheCurveAtItsCentre) {
 }
 
 TEST_F(TEqualizerDialogTest, PlotDrawsTheCurveOnASunkenField) {
-    TEqualizerDialog dialog(parameters, 44100, nullptr);
+    TEqualizerDialog dialog(AppTestContext(), parameters, 44100, nullptr);
     QWidget* plot = FindControl<QWidget>(&dialog, 800);
     ASSERT_NE(plot, nullptr);
     const QImage image = plot->grab().toImage();
@@ -114,7 +115,7 @@ TEST_F(TEqualizerDialogTest, PlotDrawsTheCurveOnASunkenField) {
 
 TEST_F(TEqualizerDialogTest, OkKeepsTheBandsAndGivesTheLinearGains) {
     equalizer.bands[4].bandwidth = 1.2f;
-    TEqualizerDialog dialog(parameters, 44100, nullptr);
+    TEqualizerDialog dialog(AppTestContext(), parameters, 44100, nullptr);
     Slider(dialog, 100)->setValue(-12);
     Slider(dialog, 101)->setValue(30);
     Slider(dialog, 600)->setValue(-6);
@@ -129,12 +130,12 @@ TEST_F(TEqualizerDialogTest, OkKeepsTheBandsAndGivesTheLinearGains) {
     EXPECT_EQ(equalizer.bands[1].bandwidth, 2.5f);
     EXPECT_EQ(equalizer.bands[4].bandwidth, 1.2f);  // no selection keeps the band's bandwidth
     EXPECT_NEAR(equalizer.overallGain, std::pow(10.0, 0.3), 1e-5);
-    TEqualizerDialog again(parameters, 44100, nullptr);
+    TEqualizerDialog again(AppTestContext(), parameters, 44100, nullptr);
     EXPECT_EQ(Slider(again, 600)->value(), -6);
 }
 
 TEST_F(TEqualizerDialogTest, ResetPutsEveryControlBack) {
-    TEqualizerDialog dialog(parameters, 44100, nullptr);
+    TEqualizerDialog dialog(AppTestContext(), parameters, 44100, nullptr);
     Slider(dialog, 103)->setValue(20);
     Slider(dialog, 600)->setValue(7);
     Centre(dialog, 5)->setText(QStringLiteral("1"));
@@ -151,7 +152,7 @@ TEST_F(TEqualizerDialogTest, ResetPutsEveryControlBack) {
 TEST_F(TEqualizerDialogTest, SaveAndLoadRoundTripThroughTheFileDialogs) {
     const auto file = dir / "boost.EQ";
     {
-        TEqualizerDialog dialog(parameters, 44100, nullptr);
+        TEqualizerDialog dialog(AppTestContext(), parameters, 44100, nullptr);
         Slider(dialog, 100)->setValue(-12);  // +6 dB
         Centre(dialog, 0)->setText(QStringLiteral("440"));
         Bandwidth(dialog, 0)->setCurrentIndex(7);  // "1.5"
@@ -165,7 +166,7 @@ TEST_F(TEqualizerDialogTest, SaveAndLoadRoundTripThroughTheFileDialogs) {
     EXPECT_EQ(profile.GetInt("Tamsora", "BandWidth0", 0), 1500);
     EXPECT_EQ(profile.GetInt("Tamsora", "BandWidth5", 0), 1000);
 
-    TEqualizerDialog dialog(parameters, 44100, nullptr);
+    TEqualizerDialog dialog(AppTestContext(), parameters, 44100, nullptr);
     ChooseInFileDialog(file);
     ClickControl(&dialog, 700);
     EXPECT_EQ(Slider(dialog, 100)->value(), -12);
@@ -181,10 +182,9 @@ TEST_F(TEqualizerDialogTest, SaveAndLoadRoundTripThroughTheFileDialogs) {
 
 TEST_F(TEqualizerDialogTest, SavingOverAnExistingFileAsksFirst) {
     TQuestionRecorder recorder;
-    SetContext(&recorder);
     const auto file = dir / "old.eq";
     std::ofstream(file) << "[Tamsora]\nVolume0=4\n";
-    TEqualizerDialog dialog(parameters, 44100, nullptr);
+    TEqualizerDialog dialog(recorder, parameters, 44100, nullptr);
     Slider(dialog, 100)->setValue(-20);
     recorder.answers = {TAnswer::No};
     EXPECT_FALSE(dialog.Save(file));
@@ -193,13 +193,12 @@ TEST_F(TEqualizerDialogTest, SavingOverAnExistingFileAsksFirst) {
     recorder.answers = {TAnswer::Yes};
     EXPECT_TRUE(dialog.Save(file));
     EXPECT_EQ(ReadEqualizerFile(file)[0].position, -20);
-    SetContext(&AppTestContext());
 }
 
 TEST_F(TEqualizerDialogTest, LoadOfAFileWithoutKeys) {
     const auto file = dir / "empty.EQ";
     std::ofstream(file) << "[Tamsora]\n";
-    TEqualizerDialog dialog(parameters, 44100, nullptr);
+    TEqualizerDialog dialog(AppTestContext(), parameters, 44100, nullptr);
     Slider(dialog, 100)->setValue(-20);
     dialog.Load(file);
     for (int i = 0; i < 6; ++i) {
@@ -208,5 +207,23 @@ TEST_F(TEqualizerDialogTest, LoadOfAFileWithoutKeys) {
         EXPECT_EQ(Bandwidth(dialog, i)->currentText(), QStringLiteral("1.0"));
     }
 }
+
+// The peak line says what the largest boost of the bands makes of the
+// marked range's peak, and warns before OK when it clips.
+TEST_F(TEqualizerDialogTest, PeakLineWarnsWhenTheBoostClips) {
+    parameters.peak = 23197;  // -3 dBFS
+    TEqualizerDialog dialog(AppTestContext(), parameters, 44100, nullptr);
+    const QLabel* peak = dialog.findChild<QLabel*>(QStringLiteral("peak"));
+    ASSERT_NE(peak, nullptr);
+    EXPECT_EQ(peak->text(), QStringLiteral("Peak: -3.0 dBFS, +3.0 dB reaches 0 dBFS"));
+    // +2 dB in one band stays below full scale; +6 dB goes past it.
+    FindControl<TSliderField>(&dialog, 302)->setValue(2.0);
+    EXPECT_TRUE(peak->text().endsWith(QStringLiteral("dBFS"))) << peak->text().toStdString();
+    EXPECT_FALSE(peak->font().bold());
+    FindControl<TSliderField>(&dialog, 302)->setValue(6.0);
+    EXPECT_TRUE(peak->text().endsWith(QStringLiteral("and clips"))) << peak->text().toStdString();
+    EXPECT_TRUE(peak->font().bold());
+}
+
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "formats/channel_mix.h"
 #include "formats/quantizer.h"
+#include "formats/resampler.h"
 #include "formats/sound_file_type.h"
 
 namespace {
@@ -62,6 +63,8 @@ TEST(SoundFileTypeTest, ExtensionsKeysAndRates) {
     EXPECT_EQ(TypeFromExtension("Song.FLAC"), TSoundFileType::Flac);
     EXPECT_EQ(TypeFromExtension("a.oga"), TSoundFileType::OggVorbis);
     EXPECT_EQ(TypeFromExtension("a.aif"), TSoundFileType::Aiff);
+    EXPECT_EQ(TypeFromExtension("a.RF64"), TSoundFileType::Rf64);
+    EXPECT_EQ(TypeFromExtension("a.caf"), TSoundFileType::Caf);
     EXPECT_EQ(TypeFromExtension("a.raw"), std::nullopt);
     EXPECT_EQ(TypeFromExtension("noextension"), std::nullopt);
     EXPECT_EQ(TypeFromKey("Vorbis"), TSoundFileType::OggVorbis);
@@ -71,6 +74,36 @@ TEST(SoundFileTypeTest, ExtensionsKeysAndRates) {
     EXPECT_EQ(RateForType(TSoundFileType::Mp3, 22050), 22050u);
     EXPECT_EQ(RateForType(TSoundFileType::Flac, 96000), 96000u);
     EXPECT_EQ(TypeRatesText(TSoundFileType::Flac), "");
+}
+
+TEST(ResamplerTest, RatesFurtherApartThanOneStepConvertInBoundedPieces) {
+    // 1000 Hz to 999999999 Hz takes two steps (one libsoxr conversion fails);
+    // 0.04 s of 50 Hz is 2 cycles.
+    THighQualityResampler resampler(1000, 999999999, 1);
+    ASSERT_TRUE(resampler.Valid());
+    std::vector<float> input;
+    for (int n = 0; n < 40; ++n) input.push_back(float(0.5 * std::sin(2 * M_PI * 50 * n / 1000.0)));
+    constexpr size_t kRoom = 4096;
+    size_t given = 0, frames = 0, crossings = 0;
+    bool positive = false;
+    std::vector<float> output;
+    while (true) {
+        size_t used = 0;
+        output.clear();
+        ASSERT_TRUE(resampler.Process(given < input.size() ? input.data() + given : nullptr, input.size() - given, used,
+                                      kRoom, output));
+        ASSERT_LE(output.size(), kRoom);
+        // Draining (all input given) ends when nothing more comes out.
+        if (output.empty() && given == input.size()) break;
+        given += used;
+        for (const float v : output) {
+            if (positive ? v < -0.1f : v > 0.1f) ++crossings;
+            if (std::abs(v) > 0.1f) positive = v > 0;
+        }
+        frames += output.size();
+    }
+    EXPECT_NEAR(double(frames), 40 * 999999.999, 1e3);
+    EXPECT_NEAR(double(crossings), 4, 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "formats/sound_writer.h"
 #include "formats_test_support.h"
 
 namespace fs = std::filesystem;
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         TSoxCase{"Aiff16", {"-r", "22050", "-b", "16", "-c", "2"}, "aiff", "AIFF 16-bit 22050 Hz", 0, true},
         TSoxCase{"Aiff8", {"-r", "8000", "-b", "8", "-c", "1"}, "aiff", "AIFF 8-bit 8000 Hz", 0, true},
         TSoxCase{"W64", {"-r", "44100", "-b", "16", "-c", "2"}, "w64", "W64 16-bit 44100 Hz", 0, true},
-        TSoxCase{"Caf", {"-r", "32000", "-b", "16", "-c", "1"}, "caf", "CAF 16-bit 32000 Hz", 0, false},
+        TSoxCase{"Caf", {"-r", "32000", "-b", "16", "-c", "1"}, "caf", "CAF 16-bit 32000 Hz", 0, true},
         TSoxCase{"OggVorbis", {"-r", "44100", "-c", "2"}, "ogg", "Ogg Vorbis 44100 Hz, opened as 16-bit", 2, false}),
     [](const ::testing::TestParamInfo<TSoxCase>& info) { return std::string(info.param.name); });
 
@@ -130,6 +131,30 @@ TEST_F(ImportTest, DitherSpansOneStepAroundTheExactValueAndRepeatsItself) {
     EXPECT_NEAR(squares / double(dithered.size()), 0.25, 0.03);
     for (const double e : rounded) ASSERT_LE(std::abs(e), 0.5);
     EXPECT_EQ(errors(true), dithered);
+}
+
+TEST_F(ImportTest, DitherLeavesSoundThatSixteenBitsHoldExactly) {
+    const fs::path original = Sox("sixteen.wav", {"-r", "44100", "-b", "16", "-c", "2"}, kTwoTones);
+    const fs::path silence = Sox("silence.wav", {"-r", "44100", "-b", "24", "-c", "2"}, {"trim", "0", "0.2"});
+    const std::vector<int16_t> expected = SoxSamples16(original, dir_.Path());
+    struct TCase {
+        const char* name;
+        std::vector<std::string> format;
+    };
+    for (const TCase& c : {TCase{"deep.wav", {"-b", "24"}}, TCase{"deep.flac", {"-b", "24"}},
+                           TCase{"float.wav", {"-e", "floating-point", "-b", "32"}}, TCase{"deep.w64", {"-b", "32"}}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> convert = {"/usr/bin/sox", original.string()};
+        convert.insert(convert.end(), c.format.begin(), c.format.end());
+        convert.push_back((dir_ / c.name).string());
+        RunTool(convert, dir_.Path());
+        const TLoaded loaded = LoadTake(dir_.Path(), dir_ / c.name);
+        ASSERT_TRUE(loaded.take);
+        EXPECT_EQ(TakeSamples(*loaded.take), expected);
+    }
+    const TLoaded loaded = LoadTake(dir_.Path(), silence);
+    ASSERT_TRUE(loaded.take);
+    EXPECT_EQ(TakeSamples(*loaded.take), std::vector<int16_t>(size_t(loaded.take->Length()) * 2, 0));
 }
 
 TEST_F(ImportTest, SixChannelsGiveTheChosenChannels) {
@@ -186,12 +211,31 @@ TEST_F(ImportTest, SixChannelsGiveTheChosenChannels) {
     EXPECT_TRUE(TestContext().errors.empty());
 }
 
-TEST_F(ImportTest, CutShortFlacAndMp3OpenWhatDecodesAndSaySo) {
-    for (const char* extension : {"flac", "mp3"}) {
-        SCOPED_TRACE(extension);
+TEST_F(ImportTest, CutShortFilesOpenWhatDecodesAndSaySo) {
+    struct TCase {
+        const char* extension;
+        std::vector<std::string> format;
+    };
+    const std::vector<std::string> floats = {"-e", "floating-point", "-b", "32"};
+    int number = 0;
+    for (const TCase& c : {TCase{"flac", {}}, TCase{"mp3", {}}, TCase{"wav", {"-b", "16"}}, TCase{"wav", {"-b", "24"}},
+                           TCase{"wav", floats}, TCase{"aiff", {"-b", "16"}}, TCase{"aiff", {"-b", "24"}},
+                           TCase{"w64", {"-b", "16"}}, TCase{"w64", floats}, TCase{"rf64", {}}}) {
+        const std::string name = std::to_string(++number) + "." + c.extension;
+        SCOPED_TRACE(name);
         TestContext().errors.clear();
-        const fs::path whole = Sox(std::string("whole.") + extension, {"-r", "44100", "-c", "2"},
-                                   {"synth", "2", "sine", "440", "sine", "660", "gain", "-3"});
+        std::vector<std::string> format = {"-r", "44100", "-c", "2"};
+        format.insert(format.end(), c.format.begin(), c.format.end());
+        // sox writes no RF64: a WAVE file of its own becomes one.
+        const bool rf64 = c.extension == std::string("rf64");
+        fs::path whole = Sox("whole" + (rf64 ? name + ".wav" : name), format,
+                             {"synth", "2", "sine", "440", "sine", "660", "gain", "-3"});
+        if (rf64) {
+            const TLoaded wave = LoadTake(dir_.Path(), whole);
+            ASSERT_TRUE(wave.take);
+            whole = dir_ / ("whole" + name);
+            ASSERT_TRUE(WriteSoundFile(*wave.take, {TSoundFileType::Rf64, wave.take->Format()}, whole, "", nullptr, nullptr));
+        }
         const TLoaded full = LoadTake(dir_.Path(), whole);
         ASSERT_TRUE(full.take);
         EXPECT_TRUE(TestContext().errors.empty()) << TestContext().errors.front();
@@ -199,7 +243,7 @@ TEST_F(ImportTest, CutShortFlacAndMp3OpenWhatDecodesAndSaySo) {
 
         std::vector<uint8_t> bytes = ReadFileBytes(whole);
         bytes.resize(bytes.size() * 6 / 10 + 7);
-        const fs::path cut = dir_ / (std::string("cut.") + extension);
+        const fs::path cut = dir_ / ("cut" + name);
         WriteFileBytes(cut, bytes);
         const TLoaded part = LoadTake(dir_.Path(), cut);
         ASSERT_TRUE(part.take);
@@ -212,6 +256,20 @@ TEST_F(ImportTest, CutShortFlacAndMp3OpenWhatDecodesAndSaySo) {
         const std::vector<int16_t> start = TakeSamples(*part.take), wholeSamples = TakeSamples(*full.take);
         EXPECT_TRUE(std::equal(start.begin(), start.begin() + 20000, wholeSamples.begin()));
     }
+}
+
+TEST_F(ImportTest, AWaveFileWrittenIntoAPipeIsNotCutShort) {
+    // sox writing into a pipe cannot go back to give the header the sizes.
+    const fs::path raw = Sox("sound.raw", {"-r", "8000", "-e", "signed", "-b", "16", "-c", "1"}, {"synth", "0.1", "sine", "440"});
+    const fs::path piped = dir_ / "piped.wav";
+    RunTool({"/bin/sh", "-c", "/usr/bin/sox -t raw -r 8000 -e signed -b 16 -c 1 - -t wav - <'" + raw.string() + "' >'" +
+                                  piped.string() + "'"},
+            dir_.Path());
+    const TLoaded loaded = LoadTake(dir_.Path(), piped);
+    ASSERT_TRUE(loaded.take);
+    EXPECT_EQ(loaded.take->Length(), 800u);
+    EXPECT_FALSE(loaded.source.cutShort);
+    EXPECT_EQ(TestContext().errors, std::vector<std::string>{});
 }
 
 TEST_F(ImportTest, ATakeThatWouldPassFourGigabytesIsRefused) {
@@ -244,7 +302,7 @@ TEST_F(ImportTest, PlainWaveFilesStayWithTheTakesOwnReader) {
     const fs::path file = dir_ / "plain.wav";
     WriteFileBytes(file, MakeWaveImage(format, RampSamples(300, 2)));
     static int16_t number = 900;
-    TSample take(nullptr, ++number, dir_.Path(), true, false);
+    TSample take(TestServices(), nullptr, ++number, dir_.Path(), true, false);
     TSoundSource source;
     ASSERT_TRUE(LoadSoundFile(take, file, {}, nullptr, source));
     EXPECT_TRUE(source.nativeWave);

@@ -107,6 +107,44 @@ TEST_F(WriterTest, LossyFilesKeepTheLengthAndTheTones) {
     }
 }
 
+// The level in dB of a 440 Hz sine fitted to the middle half of one channel
+// over what is left when it is taken away.
+double ToneSnr(const std::vector<int16_t>& samples, int channel, uint32_t rate) {
+    const size_t frames = samples.size() / 2, from = frames / 4, to = frames * 3 / 4;
+    double ss = 0, sc = 0, cc = 0, xs = 0, xc = 0;
+    for (size_t n = from; n < to; ++n) {
+        const double s = std::sin(2 * M_PI * 440 * double(n) / rate), c = std::cos(2 * M_PI * 440 * double(n) / rate);
+        const double x = samples[2 * n + size_t(channel)];
+        ss += s * s, sc += s * c, cc += c * c, xs += x * s, xc += x * c;
+    }
+    const double det = ss * cc - sc * sc, a = (xs * cc - xc * sc) / det, b = (xc * ss - xs * sc) / det;
+    double tone = 0, rest = 0;
+    for (size_t n = from; n < to; ++n) {
+        const double fit = a * std::sin(2 * M_PI * 440 * double(n) / rate) + b * std::cos(2 * M_PI * 440 * double(n) / rate);
+        const double error = samples[2 * n + size_t(channel)] - fit;
+        tone += fit * fit, rest += error * error;
+    }
+    return 10 * std::log10(tone / std::max(rest, 1e-9));
+}
+
+TEST_F(WriterTest, StereoMp3KeepsTheToneAndTheSilentChannelAndIsRepeatable) {
+    take_ = MakeTake(dir_.Path(), TPcmFormat::Make(kRate, 16, 2), Tones(kFrames, kRate, 440, 0));
+    ASSERT_TRUE(Write(TSoundFileType::Mp3, take_->Format(), dir_ / "tone.mp3"));
+    RunTool({"/usr/bin/mpg123", "--quiet", "-w", (dir_ / "mpg123.wav").string(), (dir_ / "tone.mp3").string()},
+            dir_.Path());
+    for (const fs::path& decoded : {dir_ / "mpg123.wav", dir_ / "tone.mp3"}) {
+        SCOPED_TRACE(decoded.filename());
+        const std::vector<int16_t> samples = SoxSamples16(decoded, dir_.Path());
+        ASSERT_GT(samples.size(), kFrames);
+        EXPECT_GT(ToneSnr(samples, 0, kRate), 30);
+        int16_t loudest = 0;
+        for (size_t i = 1; i < samples.size(); i += 2) loudest = std::max<int16_t>(loudest, int16_t(std::abs(samples[i])));
+        EXPECT_LE(loudest, 8);
+    }
+    ASSERT_TRUE(Write(TSoundFileType::Mp3, take_->Format(), dir_ / "again.mp3"));
+    EXPECT_EQ(ReadFileBytes(dir_ / "again.mp3"), ReadFileBytes(dir_ / "tone.mp3"));
+}
+
 TEST_F(WriterTest, TodaysConversionGivesEveryTypeTheSamplesOfTheWaveExport) {
     const TPcmFormat format = TPcmFormat::Make(22050, 16, 1);
     ASSERT_TRUE(take_->Export(format, dir_ / "export.wav", nullptr));

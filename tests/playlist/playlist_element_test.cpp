@@ -112,7 +112,7 @@ TEST(Segment, CommentKeepsAtMost63Characters) {
 TEST(Segment, TimesAtTheTakeRate) {
     TTempDir dir;
     const TPcmFormat format = TPcmFormat::Make(44100, 16, 1);
-    TSample take(&format, 1, dir.Path(), false, false);
+    TSample take(TestServices(), &format, 1, dir.Path(), false, false);
     TSegment segment(nullptr, &take, 0, 44100);
     segment.SetLoops(3);
     EXPECT_EQ(segment.StartTime().Text(), "00:00:00:00");

@@ -79,10 +79,10 @@ protected:
     // The left channel of the monitor while the list plays.
     std::vector<int16_t> PlayAndRecord(const TPlayList& list) {
         const std::filesystem::path file = dir / "list.plf";
-        EXPECT_TRUE(SavePlayList(list, file));
+        EXPECT_TRUE(SavePlayList(AppTestContext(), list, file));
         TPlayListWindow window(*take, QStringLiteral("Playlist - tone"), *devices, output, program_.playlistEvents, file);
         const TPcmFormat format = take->Format();
-        TSample recorded(&format, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
+        TSample recorded(AppTestContext(), &format, ClaimTestTakeNumber(dir.Path()), dir.Path(), false, false);
         TRecorder recorder(recorded);
         EXPECT_TRUE(recorded.Transport().StartRecording(*devices, recorder.Sink(), input));
         // The monitor delivers before the list plays, and goes on for 0.4 s after it ended.

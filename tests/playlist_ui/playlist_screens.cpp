@@ -53,7 +53,7 @@ void WriteTake(const fs::path& path) {
 }
 
 // A list with segments (loops, volume, pan, comments), pauses and a key wait.
-void WriteList(const fs::path& path) {
+void WriteList(TMessages& messages, const fs::path& path) {
     TPlayList list;
     const auto segment = [&list](uint32_t from, uint32_t to, int16_t loops, const char* comment) {
         auto element = std::make_unique<TSegment>(nullptr, nullptr, from, to);
@@ -68,7 +68,7 @@ void WriteList(const fs::path& path) {
     list.InsertAt(std::make_unique<TKeyWait>(), list.Count());
     segment(88200, 132300, 12, "Fade out");
     list.InsertAt(std::make_unique<TPause>(nullptr, 2000), list.Count());
-    SavePlayList(list, path);
+    SavePlayList(messages, list, path);
 }
 
 // caption: the title bar a window manager would draw above a dialog (the
@@ -104,12 +104,12 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         TNoWaveDevices devices;
-        TProgram program(devices);
+        TProgram program(picture.context, devices);
         TMainFrame frame(context, program.Parts());
         context.SetFrame(&frame);
         if (!ShowPictureFrame(frame)) return 1;
         WriteTake(work / "swell.wav");
-        WriteList(work / "swell.plf");
+        WriteList(picture.context, work / "swell.plf");
         frame.OpenFile(work / "swell.wav");
         TSampleWindow* sample = frame.SampleWindows().last();
         sample->parentWidget()->setGeometry(10, 10, 440, 260);

@@ -66,7 +66,7 @@ void TPlayListWindowTest::InstallDevices(bool realTime) {
 
 void TPlayListWindowTest::OpenWindow(const TPlayList& list) {
     const std::filesystem::path file = dir_ / "list.plf";
-    ASSERT_TRUE(SavePlayList(list, file));
+    ASSERT_TRUE(SavePlayList(AppTestContext(), list, file));
     window_.reset();
     window_ = std::make_unique<TPlayListWindow>(*take_, QStringLiteral("Playlist - TAKE1"), program_.devices, 0,
                                                 program_.playlistEvents, file);

@@ -309,7 +309,7 @@ TEST_F(PlayListWindowTest, OpenMakesTheActiveChildOfTheTakeAndLoadsTheFile) {
     TPlayList list;
     AddPause(list, 250);
     const fs::path file = Dir() / "open.plf";
-    ASSERT_TRUE(SavePlayList(list, file));
+    ASSERT_TRUE(SavePlayList(AppTestContext(), list, file));
     QMdiArea area;
     area.show();
     TPlayListWindow* window = TPlayListWindow::Open(area, Take(), QStringLiteral("take.wav"), program_.devices, 0,

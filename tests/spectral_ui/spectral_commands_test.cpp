@@ -45,7 +45,7 @@ TEST_F(SpectralCommands, SpectrumIsTitledWithTheMarkedStart) {
     EXPECT_TRUE(RunSpectralCommand(*sample, TCommand::Spectrum));
     auto* spectrum = qobject_cast<TSpectrumWindow*>(ActiveWindow());
     ASSERT_NE(spectrum, nullptr);
-    EXPECT_EQ(spectrum->windowTitle(), QStringLiteral("tone.wav (Spectrum at 00:00:00:12)"));
+    EXPECT_EQ(spectrum->windowTitle(), QStringLiteral("tone.wav (Spectrum at 0:00:00.500)"));
 }
 
 TEST_F(SpectralCommands, OtherCommandsAreLeftToOthers) {

@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
     TQtAppContext& context = picture.context;
     {
         TNoWaveDevices devices;
-        TProgram program(devices);
+        TProgram program(picture.context, devices);
         TMainFrame frame(context, program.Parts());
         context.SetFrame(&frame);
         if (!ShowPictureFrame(frame)) return 1;

@@ -156,14 +156,14 @@ TEST_F(SpectrogramWindow, ReadoutShowsFrequencyTimeAndLevelWhileTheButtonIsHeld)
     ASSERT_NE(window, nullptr);
     SetClientSize(window, QSize(600, 400));
     EXPECT_EQ(window->Readout(), "");
-    EXPECT_EQ(PressAndDrag(window, QPoint(325, 187), QPoint(325, 187)), "         11025 Hz, 00:00:00:12 : -90 dB");
-    EXPECT_EQ(PressAndDrag(window, QPoint(325, 187), QPoint(71, 328)), "         77 Hz, 00:00:00:00 : -90 dB");
+    EXPECT_EQ(PressAndDrag(window, QPoint(325, 187), QPoint(325, 187)), "         11025 Hz, 0:00:00.500 : -90 dB");
+    EXPECT_EQ(PressAndDrag(window, QPoint(325, 187), QPoint(71, 328)), "         77 Hz, 0:00:00.001 : -90 dB");
 
     // Moving without the button changes nothing.
     QMouseEvent hover(QEvent::MouseMove, QPointF(325, 187), window->mapToGlobal(QPointF(325, 187)), Qt::NoButton,
                       Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(window, &hover);
-    EXPECT_EQ(window->Readout(), "         77 Hz, 00:00:00:00 : -90 dB");
+    EXPECT_EQ(window->Readout(), "         77 Hz, 0:00:00.001 : -90 dB");
 }
 
 struct TOffPlotCase {
@@ -197,7 +197,7 @@ TEST_F(SpectrogramWindow, ReadoutLevelIsTheColourUnderThePointer) {
     ASSERT_NE(window, nullptr);
     SetClientSize(window, QSize(600, 400));
     const std::string tone = PressAndDrag(window, QPoint(325, 187), QPoint(325, 187));
-    const std::string head = "         11025 Hz, 00:00:00:12 : ";
+    const std::string head = "         11025 Hz, 0:00:00.500 : ";
     ASSERT_EQ(tone.substr(0, head.size()), head);
     const int level = std::stoi(tone.substr(head.size()));
     EXPECT_GE(level, -18);
@@ -217,7 +217,7 @@ TEST_F(SpectrogramWindow, HaltDuringTheComputationLeavesNoWindow) {
     bool halted = false;
     QTimer::singleShot(0, [&] {
         halted = take->Activity() == kActivityReading;
-        Context().RequestHalt(take->TakeNumber());
+        AppTestContext().RequestHalt(take->TakeNumber());
         take->PopActivity();
     });
     TSpectrogramWindow* window = Open(*take, settings);
@@ -227,7 +227,7 @@ TEST_F(SpectrogramWindow, HaltDuringTheComputationLeavesNoWindow) {
     EXPECT_EQ(SubWindows(), 0);
     EXPECT_EQ(take->Activity(), kActivityIdle);
     EXPECT_EQ(take->Store().OpenCount(), 0);
-    EXPECT_EQ(Context().HaltRequest(), 0);
+    EXPECT_EQ(AppTestContext().HaltRequest(), 0);
     EXPECT_TRUE(AppTestContext().errors.empty());
 }
 

@@ -57,8 +57,13 @@ INSTANTIATE_TEST_SUITE_P(Edges, SpectrumLength, ::testing::Values(TLengthCase{10
 TEST_F(SpectrumWindow, TitleNamesTheMarkedStart) {
     auto take = Silence(1, 44100);
     take->Mark().Push(44000, 44100);
-    Settings().framesPerSecond = 30;
     TSpectrumWindow* window = Open(*take);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("TAKE1 (Spectrum at 0:00:00.997)"));
+    window->close();
+    Settings().smpteTime = true;
+    Settings().framesPerSecond = 30;
+    window = Open(*take);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("TAKE1 (Spectrum at 00:00:00:29)"));
     EXPECT_EQ(window->Spectrum().blockStart, 44100u - 1024u);

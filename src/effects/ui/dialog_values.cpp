@@ -26,11 +26,31 @@ std::string FixedText(double value) {
 }
 
 
-std::string PeakText(int32_t peak) {
+namespace {
+
+// "+3.0" or "-3.0": a gain with its sign.
+std::string SignedText(double db) {
+    // Rounded first, so that nothing shows as "-0.0".
+    const std::string text = FixedText(std::round(db * 10) / 10 + 0.0);
+    return text.front() == '-' ? text : "+" + text;
+}
+
+double PeakDecibels(int32_t peak) { return 20.0 * std::log10(peak / 32768.0); }
+
+}  // namespace
+
+bool GainClips(int32_t peak, double gainDb) {
+    // What rounds to 0.0 dBFS in the text still fits.
+    return peak > 0 && PeakDecibels(peak) + gainDb >= 0.05;
+}
+
+std::string PeakText(int32_t peak, double gainDb) {
     if (peak <= 0) return "Peak: silence";
-    const double db = 20.0 * std::log10(peak / 32768.0);
-    const std::string gain = FixedText(-db + 0.0);
-    return "Peak: " + FixedText(db + 0.0) + " dBFS, " + (gain.front() == '-' ? "" : "+") + gain + " dB reaches 0 dBFS";
+    const double db = PeakDecibels(peak);
+    std::string text = "Peak: " + FixedText(db + 0.0) + " dBFS, " + SignedText(-db) + " dB reaches 0 dBFS";
+    if (std::abs(gainDb) < 0.05) return text;
+    text += "; " + SignedText(gainDb) + " dB takes it to " + SignedText(db + gainDb) + " dBFS";
+    return GainClips(peak, gainDb) ? text + " and clips" : text;
 }
 
 std::string LoudnessText(double lufs) {
@@ -73,9 +93,9 @@ const std::array<const char*, 13>& IntervalNames() {
     return names;
 }
 
-std::string NewDurationText(int position, uint32_t markedLength, uint32_t rate, int framesPerSecond) {
+std::string NewDurationText(int position, uint32_t markedLength, uint32_t rate, TTimeFormat timeFormat) {
     const uint32_t frames = uint32_t(uint64_t(uint32_t(position)) * markedLength / 100);
-    return "New duration : " + TSample::FormatSmpte(frames, rate, framesPerSecond);
+    return "New duration : " + timeFormat.Text(frames, rate);
 }
 
 const std::array<const char*, 13>& BandwidthChoices() {

@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "core/time_format.h"
+
 // The numbers behind the effect dialogs, without a widget: scroll ranges,
 // starting positions, value texts and what OK makes of the positions.
 
@@ -67,8 +69,11 @@ std::string FixedText(double value);
 
 // What the volume and equalizer dialogs say of the marked range's peak (the
 // largest |sample|, 0 … 32768): "Peak: -3.0 dBFS, +3.0 dB reaches 0 dBFS",
-// or "Peak: silence".
-std::string PeakText(int32_t peak);
+// or "Peak: silence". With the gain the dialog's values give (dB), what it
+// makes of the peak: "; +20.0 dB takes it to +9.0 dBFS and clips".
+std::string PeakText(int32_t peak, double gainDb = 0);
+// Whether the gain takes the peak above full scale.
+bool GainClips(int32_t peak, double gainDb);
 
 // "Integrated loudness: -18.3 LUFS", or that it could not be measured.
 std::string LoudnessText(double lufs);
@@ -98,7 +103,7 @@ float CompressorRatio(int button);
 const std::array<const char*, 13>& IntervalNames();
 
 // "New duration : " and the time text of trunc(p × marked length ÷ 100) frames.
-std::string NewDurationText(int position, uint32_t markedLength, uint32_t rate, int framesPerSecond);
+std::string NewDurationText(int position, uint32_t markedLength, uint32_t rate, TTimeFormat timeFormat);
 
 // ---- Equalizer ----
 // The bandwidth list, octaves.

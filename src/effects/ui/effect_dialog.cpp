@@ -110,9 +110,18 @@ QScrollBar* TEffectDialog::AddSlider(QBoxLayout* layout, int id, const char* cap
 
 void TEffectDialog::AddPeakText(QBoxLayout* layout) {
     if (!parameters_ || !parameters_->peak) return;
-    auto* text = new QLabel(QString::fromStdString(PeakText(*parameters_->peak)), this);
-    text->setObjectName(QStringLiteral("peak"));
-    layout->addWidget(text);
+    peak_ = new QLabel(QString::fromStdString(PeakText(*parameters_->peak)), this);
+    peak_->setObjectName(QStringLiteral("peak"));
+    layout->addWidget(peak_);
+}
+
+void TEffectDialog::ShowPeakAfter(double gainDb) {
+    if (!peak_) return;
+    const int32_t peak = *parameters_->peak;
+    peak_->setText(QString::fromStdString(PeakText(peak, gainDb)));
+    QFont font = peak_->font();
+    font.setBold(GainClips(peak, gainDb));
+    peak_->setFont(font);
 }
 
 QGroupBox* TEffectDialog::AddGroup(QBoxLayout* layout, const char* title) {

@@ -49,6 +49,9 @@ protected:
     // "Peak: ..." of the marked range, as the command measured it (nothing
     // when it did not).
     void AddPeakText(QBoxLayout* layout);
+    // The peak text for the gain (dB) that the dialog's values now give, in
+    // bold when that clips.
+    void ShowPeakAfter(double gainDb);
     QGroupBox* AddGroup(QBoxLayout* layout, const char* title);
     QRadioButton* AddRadio(QGroupBox* group, int id, const char* text, bool checked);
     QCheckBox* AddCheck(QBoxLayout* layout, int id, const char* text, bool checked);
@@ -76,4 +79,5 @@ private:
     QHBoxLayout* buttonRow_ = nullptr;
     TEffectParameters* parameters_;
     TPreviewControls* preview_ = nullptr;
+    QLabel* peak_ = nullptr;
 };

@@ -4,6 +4,8 @@
 
 #include "effect_dialog.h"
 
+class TMessages;
+
 class QComboBox;
 class TSample;
 struct TEffectParameters;
@@ -22,6 +24,7 @@ public:
     TVolumeDialog(TEffectParameters& parameters, QWidget* parent);
 
 protected:
+    void UpdateTexts() override;
     void WriteValues(TEffectParameters& parameters) const override;
 };
 
@@ -103,7 +106,8 @@ protected:
 class TReverbDialog : public TEffectDialog {
     Q_OBJECT
 public:
-    TReverbDialog(TEffectParameters& parameters, const std::filesystem::path& algorithmDirectory, QWidget* parent);
+    TReverbDialog(TMessages& messages, TEffectParameters& parameters, const std::filesystem::path& algorithmDirectory,
+                  QWidget* parent);
     int exec() override;
 
 protected:
@@ -129,7 +133,7 @@ protected:
 class TTimeStretchDialog : public TEffectDialog {
     Q_OBJECT
 public:
-    TTimeStretchDialog(TEffectParameters& parameters, const TSample& take, int framesPerSecond, QWidget* parent);
+    TTimeStretchDialog(TEffectParameters& parameters, const TSample& take, TTimeFormat timeFormat, QWidget* parent);
 
 protected:
     void UpdateTexts() override;
@@ -138,7 +142,7 @@ protected:
 private:
     uint32_t markedLength_;
     uint32_t rate_;
-    int framesPerSecond_;
+    TTimeFormat timeFormat_;
 };
 
 // "NORMALIZEDIALOG" ("Normalize"): the peak to reach, −30 … 0 dBFS in half

@@ -9,6 +9,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 #include "widgets/control_names.h"
 #include "core/app_context.h"
 #include "core/sample.h"
@@ -58,8 +61,10 @@ const QString kSuffix = QStringLiteral("EQ");
 
 }  // namespace
 
-TEqualizerDialog::TEqualizerDialog(TEffectParameters& parameters, uint32_t rate, QWidget* parent)
-    : TEffectDialog("EQUALIZERDIALOG", "Equalizer", parent, &parameters), kept_(parameters.equalizer),
+TEqualizerDialog::TEqualizerDialog(TMessages& messages, TEffectParameters& parameters, uint32_t rate, QWidget* parent)
+    : TEffectDialog("EQUALIZERDIALOG", "Equalizer", parent, &parameters),
+      messages_(messages),
+      kept_(parameters.equalizer),
       response_(int32_t(rate)) {
     auto* row = new QHBoxLayout;
     Body()->addLayout(row);
@@ -181,6 +186,16 @@ void TEqualizerDialog::UpdateTexts() {
     for (int i = 0; i < TEqualizerSettings::kBands; ++i) bands[i] = BandFromControls(i);
     response_.Update(bands, overall);
     if (plot_) plot_->update();
+    ShowPeakAfter(LargestGain());
+}
+
+double TEqualizerDialog::LargestGain() const {
+    // The plot spans ± (|overall| + 15) dB, as its labels say.
+    const double top = std::abs(Position(600)) + 15;
+    constexpr int kSteps = 400;
+    double largest = -top;
+    for (int i = 0; i <= kSteps; ++i) largest = std::max(largest, top * (2.0 * ResponseAt(double(i) / kSteps) - 1));
+    return largest;
 }
 
 void TEqualizerDialog::Reset() {
@@ -210,7 +225,7 @@ bool TEqualizerDialog::Save(const std::filesystem::path& file) {
     std::error_code error;
     if (std::filesystem::exists(file, error)) {
         const QString name = QString::fromStdString(file.filename().string()).toUpper();
-        if (Context().Ask(name.toStdString() + " already exists.  Overwrite?", false) != TAnswer::Yes) return false;
+        if (messages_.Ask(name.toStdString() + " already exists.  Overwrite?", false) != TAnswer::Yes) return false;
     }
     std::array<TEqualizerFileBand, TEqualizerSettings::kBands> bands;
     for (int i = 0; i < TEqualizerSettings::kBands; ++i) {
@@ -218,7 +233,7 @@ bool TEqualizerDialog::Save(const std::filesystem::path& file) {
         bands[i].centreText = centres_[i]->text().toStdString();
         bands[i].bandwidth = Bandwidth(i);
     }
-    return WriteEqualizerFile(file, bands);
+    return WriteEqualizerFile(messages_, file, bands);
 }
 
 void TEqualizerDialog::WriteValues(TEffectParameters& p) const {
@@ -232,5 +247,5 @@ void TEqualizerDialog::WriteValues(TEffectParameters& p) const {
 constinit const TEffectDialogEntry kEqualizerDialogEntry = {
     TCommand::Equalizer,
     [](QWidget* parent, TEffectParameters& p, const TSample& take, const TSettings&, TPreviewPlayer* preview) {
-        return ConfirmedWithPreview<TEqualizerDialog>(preview, p, take.Format().samplesPerSec, parent);
+        return ConfirmedWithPreview<TEqualizerDialog>(preview, take.Services(), p, take.Format().samplesPerSec, parent);
     }};

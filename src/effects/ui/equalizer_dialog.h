@@ -21,7 +21,7 @@ struct TEffectParameters;
 class TEqualizerDialog : public TEffectDialog {
     Q_OBJECT
 public:
-    TEqualizerDialog(TEffectParameters& parameters, uint32_t rate, QWidget* parent);
+    TEqualizerDialog(TMessages& messages, TEffectParameters& parameters, uint32_t rate, QWidget* parent);
 
     // The combined response of the bands as shown, x 0 … 1 across the plot, result 0 … 1.
     virtual float ResponseAt(double x) const;
@@ -41,9 +41,12 @@ private:
     // kept bandwidth.
     TEqualizerBand BandFromControls(int band) const;
     float Bandwidth(int band) const;
+    // The largest gain (dB) of the response as plotted, at most the plot's top.
+    double LargestGain() const;
     QWidget* BuildBands();
     QWidget* BuildPlot(uint32_t rate);
 
+    TMessages& messages_;
     TEqualizerSettings& kept_;
     TEqualizerResponse response_;
     std::array<QLineEdit*, 6> centres_{};

@@ -16,6 +16,8 @@ TVolumeDialog::TVolumeDialog(TEffectParameters& parameters, QWidget* parent)
     AddButtons();
 }
 
+void TVolumeDialog::UpdateTexts() { ShowPeakAfter(FieldValue(u::kHalfDecibels, Position(100))); }
+
 void TVolumeDialog::WriteValues(TEffectParameters& p) const { p.volumeFactor = HalfDecibelFactor(Position(100)); }
 
 TCompressorDialog::TCompressorDialog(TEffectParameters& parameters, QWidget* parent)

@@ -1,6 +1,8 @@
 #include <QComboBox>
 #include <QVBoxLayout>
 
+#include "core/app_context.h"
+#include "core/sample.h"
 #include "effect_dialog_list.h"
 #include "effect_dialogs.h"
 #include "effects/effect_settings.h"
@@ -10,8 +12,8 @@
 namespace r = dialog_ranges;
 namespace u = value_units;
 
-TReverbDialog::TReverbDialog(TEffectParameters& parameters, const std::filesystem::path& algorithmDirectory,
-                             QWidget* parent)
+TReverbDialog::TReverbDialog(TMessages& messages, TEffectParameters& parameters,
+                             const std::filesystem::path& algorithmDirectory, QWidget* parent)
     : TEffectDialog("REVERBDIALOG", "Reverb", parent, &parameters) {
     const TEffectSettings& kept = parameters.kept;
     AddSlider(Body(), 100, "Reverb time (s)", {"0.3 s", "15 s"}, r::kReverbTime, ReverbTimePosition(kept.reverbTime),
@@ -21,7 +23,7 @@ TReverbDialog::TReverbDialog(TEffectParameters& parameters, const std::filesyste
     list_ = AddList(Body(), 102, "Algorithm");
     AddButtons();
     TReverbAlgorithmList algorithms;
-    listed_ = ListReverbAlgorithms(algorithmDirectory, algorithms);
+    listed_ = ListReverbAlgorithms(messages, algorithmDirectory, algorithms);
     if (listed_) {
         parameters.reverbDirectory = algorithms.directory;
         for (const std::string& name : algorithms.names) list_->addItem(QString::fromStdString(name));
@@ -39,6 +41,7 @@ void TReverbDialog::WriteValues(TEffectParameters& p) const {
 
 constinit const TEffectDialogEntry kReverbDialogEntry = {
     TCommand::Reverb,
-    [](QWidget* parent, TEffectParameters& p, const TSample&, const TSettings& settings, TPreviewPlayer* preview) {
-        return ConfirmedWithPreview<TReverbDialog>(preview, p, settings.ProgramDirectory() / "reverb", parent);
+    [](QWidget* parent, TEffectParameters& p, const TSample& take, const TSettings& settings, TPreviewPlayer* preview) {
+        return ConfirmedWithPreview<TReverbDialog>(preview, take.Services(), p, settings.ProgramDirectory() / "reverb",
+                                                   parent);
     }};

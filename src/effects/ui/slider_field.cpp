@@ -16,6 +16,10 @@ TSliderField::TSliderField(QScrollBar& bar, TScrollRange range, TValueUnit unit,
     setSuffix(QStringLiteral(" ") + QString::fromUtf8(unit.unit));
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setKeyboardTracking(false);
+    // A scroll bar's keys and wheel run towards its minimum on Up and Right;
+    // here Right and Up raise the value the field shows, whichever way the
+    // positions count.
+    bar.setInvertedControls(unit.scale < 0);
     ShowPosition(bar.value());
     connect(&bar, &QScrollBar::valueChanged, this, &TSliderField::ShowPosition);
     connect(this, &QDoubleSpinBox::valueChanged, this, [this](double value) {

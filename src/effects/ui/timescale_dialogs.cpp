@@ -51,10 +51,10 @@ void TTransposeDialog::WriteValues(TEffectParameters& p) const {
     p.kept.maintainDuration = IsChecked(106);
 }
 
-TTimeStretchDialog::TTimeStretchDialog(TEffectParameters& parameters, const TSample& take, int framesPerSecond,
+TTimeStretchDialog::TTimeStretchDialog(TEffectParameters& parameters, const TSample& take, TTimeFormat timeFormat,
                                        QWidget* parent)
     : TEffectDialog("TIMESTRETCHDIALOG", "Time Stretching", parent, &parameters),
-      markedLength_(take.Mark().Length()), rate_(take.Format().samplesPerSec), framesPerSecond_(framesPerSecond) {
+      markedLength_(take.Mark().Length()), rate_(take.Format().samplesPerSec), timeFormat_(timeFormat) {
     AddSlider(Body(), 100, "New duration", {"30%", "100%", "200%"}, r::kDuration, 100, u::kPercent, 101);
     auto* duration = new QLabel(this);
     duration->setObjectName(ControlName(102));
@@ -64,7 +64,7 @@ TTimeStretchDialog::TTimeStretchDialog(TEffectParameters& parameters, const TSam
 }
 
 void TTimeStretchDialog::UpdateTexts() {
-    SetValueText(102, NewDurationText(Position(100), markedLength_, rate_, framesPerSecond_));
+    SetValueText(102, NewDurationText(Position(100), markedLength_, rate_, timeFormat_));
 }
 
 void TTimeStretchDialog::WriteValues(TEffectParameters& p) const {
@@ -81,5 +81,5 @@ constinit const TEffectDialogEntry kTimeStretchDialogEntry = {
     TCommand::TimeStretch,
     [](QWidget* parent, TEffectParameters& p, const TSample& take, const TSettings& settings,
        TPreviewPlayer* preview) {
-        return ConfirmedWithPreview<TTimeStretchDialog>(preview, p, take, settings.framesPerSecond, parent);
+        return ConfirmedWithPreview<TTimeStretchDialog>(preview, p, take, settings.TimeFormat(), parent);
     }};

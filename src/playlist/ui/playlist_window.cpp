@@ -134,7 +134,7 @@ TPlayListWindow::TPlayListWindow(TSample& take, const QString& title, TWaveDevic
     }
 
     take_.SetPlaylistWindow(true);
-    if (!playlist.empty() && LoadPlayList(list_, this, &take_, playlist)) {
+    if (!playlist.empty() && LoadPlayList(take_.Services(), list_, this, &take_, playlist)) {
         Rebuild();
         SelectLine(0);
     } else {
@@ -144,7 +144,7 @@ TPlayListWindow::TPlayListWindow(TSample& take, const QString& title, TWaveDevic
 
 TPlayListWindow::~TPlayListWindow() {
     take_.SetPlaylistWindow(false);
-    Context().TakeStateChanged();
+    take_.Services().TakeStateChanged();
 }
 
 TPlayListWindow* TPlayListWindow::Open(QMdiArea& area, TSample& take, const QString& sampleTitle,
@@ -197,11 +197,19 @@ int TPlayListWindow::ContentWidth() const {
 
 void TPlayListWindow::SelectLine(int line) { listBox_->setCurrentRow(line); }
 
+void TPlayListWindow::SetTimeFormat(TTimeFormat format) {
+    timeFormat_ = format;
+    QStringList headings;
+    for (const std::string& heading : PlayListHeadings(format)) headings << QString::fromStdString(heading);
+    listBox_->setHeaderLabels(headings);
+    Rebuild();
+}
+
 void TPlayListWindow::Rebuild() {
     status_.SetText(ElementCountText(list_.Count()));
     const int remembered = SelectedLine();
     listBox_->clear();
-    for (const std::vector<std::string>& fields : PlayListFields(list_)) {
+    for (const std::vector<std::string>& fields : PlayListFields(list_, timeFormat_)) {
         auto* item = new QTreeWidgetItem(listBox_);
         for (size_t column = 0; column < fields.size(); ++column)
             item->setText(int(column), QString::fromStdString(fields[column]));
@@ -288,7 +296,7 @@ fs::path TPlayListWindow::AskSaveFile(bool audio) {
     const fs::path path = dialog.selectedFiles().front().toStdString();
     std::error_code error;
     if (fs::exists(path, error) &&
-        Context().Ask(path.filename().string() + " already exists.  Overwrite?", false) != TAnswer::Yes)
+        take_.Services().Ask(path.filename().string() + " already exists.  Overwrite?", false) != TAnswer::Yes)
         return {};
     return path;
 }
@@ -307,18 +315,18 @@ void TPlayListWindow::Save() {
             Render(list_, take_, path);
         }
         status_.SetText(ElementCountText(list_.Count()));
-    } else if (SavePlayList(list_, path)) {
+    } else if (SavePlayList(take_.Services(), list_, path)) {
         modified_ = false;
     }
 }
 
 void TPlayListWindow::closeEvent(QCloseEvent* event) {
     if (playing_) {
-        Context().ErrorBox("Cannot close playlist window while during playback.", "");
+        take_.Services().ErrorBox("Cannot close playlist window while during playback.", "");
         event->ignore();
         return;
     }
-    if (modified_ && Context().Ask("Save changes in playlist?", false) == TAnswer::Yes) Save();
+    if (modified_ && take_.Services().Ask("Save changes in playlist?", false) == TAnswer::Yes) Save();
     event->accept();
 }
 

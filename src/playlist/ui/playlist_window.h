@@ -6,9 +6,11 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "widgets/frame_child.h"
 #include "widgets/qt_status_line.h"
+#include "core/time_format.h"
 #include "playlist/playlist.h"
 #include "widgets/wave_notify_poster.h"
 
@@ -110,6 +112,9 @@ public:
     bool IsModified() const { return modified_; }
     TQtStatusLine& StatusLine() { return status_; }
     TPlayListBox& ListBox() { return *listBox_; }
+    // The columns' times and headings in format, instead of the classic
+    // hundredths of a second.
+    void SetTimeFormat(TTimeFormat format);
     // The width that shows every column in full.
     int ContentWidth() const;
 
@@ -143,6 +148,7 @@ private:
     int outputDevice_;
     TPlayListEvents& events_;
     TPlayListBox* listBox_;
+    std::optional<TTimeFormat> timeFormat_;
     std::array<TPlayListButton*, 8> buttons_{};
     TQtStatusLine status_;
     TWaveNotifyPoster poster_;

@@ -19,8 +19,6 @@ TMenuInputs TSpectralChild::MenuInputs() const {
     return in;
 }
 
-bool TSpectralChild::HandleCommand(TCommand) { return false; }
-
 void TSpectralChild::ShowIn(QMdiArea& area, QSize size) {
     resize(size);
     QMdiSubWindow* sub = area.addSubWindow(this);

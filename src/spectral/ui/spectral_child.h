@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 #include "widgets/frame_child.h"
 
 class QMdiArea;
@@ -15,8 +17,11 @@ class TSpectralChild : public QWidget, public TFrameChild {
     Q_OBJECT
 public:
     TMenuInputs MenuInputs() const override;
-    // The spectral windows have no commands of their own.
-    bool HandleCommand(TCommand command) override;
+    // The spectral windows have no commands of their own: those the menus
+    // offer while one is active (New Playlist, Open Playlist) are the take's
+    // and go to forward, once it is set.
+    bool HandleCommand(TCommand command) override { return forward_ && forward_(command); }
+    void ForwardTakeCommands(std::function<bool(TCommand)> forward) { forward_ = std::move(forward); }
 
 protected:
     // description: what the window shows, for assistive technology.
@@ -24,4 +29,7 @@ protected:
 
     // Adds the window to area as a shown, active MDI child of about size.
     void ShowIn(QMdiArea& area, QSize size);
+
+private:
+    std::function<bool(TCommand)> forward_;
 };

@@ -61,7 +61,7 @@ TSpectrogramWindow::TSpectrogramWindow(TSample& take, const TSettings& settings,
       channels_(take.Format().channels),
       markStart_(take.Mark().From()),
       maxFrequency_(SpectrogramMaxFrequency(take.Format().samplesPerSec, settings.spectrogramBandWidth)),
-      smpteFps_(settings.framesPerSecond) {
+      timeFormat_(settings.TimeFormat()) {
     outcome_ = ComputeSpectrogram(take, KnownAccuracy(settings.spectrogramAccuracy), settings.spectrogramBandWidth,
                                   status, image_);
     if (outcome_ == TSpectrogramOutcome::Complete) bitmap_ = SpectrogramBitmap(image_, palette_);
@@ -94,7 +94,7 @@ void TSpectrogramWindow::paintEvent(QPaintEvent*) {
         DrawChannelFrame(painter, palette(), left, top, left + p, top + h);
         frequency.Draw(sink, layout.freqAxisWidth + 17, top + h, h);
     }
-    DrawTimeRuler(sink, markStart_, markStart_ + image_.markLength, left, 37, p, smpteFps_, sampleRate_);
+    DrawTimeRuler(sink, markStart_, markStart_ + image_.markLength, left, 37, p, timeFormat_, sampleRate_);
     frequency.DrawCaption(sink, 0, bottom);
 
     if (!bitmap_.isNull() && h > 0 && p > 0) {
@@ -136,7 +136,7 @@ void TSpectrogramWindow::ShowReadout(QPoint point) {
     const QColor shown = grab(QRect(point, QSize(1, 1))).toImage().pixelColor(0, 0);
     const int index =
         NearestPaletteEntry(palette_, uint8_t(shown.red()), uint8_t(shown.green()), uint8_t(shown.blue()));
-    const std::string time = TSample::FormatSmpte(uint32_t(frame), sampleRate_, smpteFps_);
+    const std::string time = timeFormat_.Text(uint64_t(frame), sampleRate_);
     const QRect old = ReadoutRect(readout_);
     readout_ = ReadoutText(frequency, time, index);
     update(old.united(ReadoutRect(readout_)));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/time_format.h"
 #include "spectral/palette.h"
 #include "spectral/spectrogram_image.h"
 #include "spectral/ui/spectral_child.h"
@@ -68,6 +69,6 @@ private:
     uint16_t channels_;
     uint32_t markStart_;
     uint32_t maxFrequency_;
-    int16_t smpteFps_;
+    TTimeFormat timeFormat_;
     std::string readout_;
 };

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "core/app_context.h"
 #include "widgets/bevels.h"
 #include "widgets/qt_draw_sink.h"
 #include "widgets/screen_fit.h"
@@ -41,7 +42,7 @@ TSpectrumAnalyzer::TSpectrumAnalyzer(QWidget* parent, const QString& title, cons
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       sampleRate_(take.Format().samplesPerSec),
       channels_(take.Format().channels),
-      transform_(AnalyzerBands(kCoprocessor)) {
+      transform_(take.Services(), AnalyzerBands(kCoprocessor)) {
     setWindowTitle(title);
     setAccessibleName(title);
     setAccessibleDescription(QStringLiteral("The levels of the frequencies just played, one panel per channel"));

@@ -21,14 +21,14 @@ TAxisScale IntensityScale() { return TAxisScale(80, 10, false, "Intensity (dB)",
 
 }  // namespace
 
-QString TSpectrumWindow::Title(const QString& sampleTitle, const TSample& take, int framesPerSecond) {
+QString TSpectrumWindow::Title(const QString& sampleTitle, const TSample& take, TTimeFormat timeFormat) {
     return sampleTitle + QStringLiteral(" (Spectrum at ") +
-           QString::fromStdString(take.FormatSmpte(take.Mark().From(), framesPerSecond)) + QStringLiteral(")");
+           QString::fromStdString(timeFormat.Text(take.Mark().From(), take.Format().samplesPerSec)) + QStringLiteral(")");
 }
 
 TSpectrumWindow* TSpectrumWindow::Open(QMdiArea& area, TSample& take, const TSettings& settings,
                                        const QString& sampleTitle) {
-    const QString title = Title(sampleTitle, take, settings.framesPerSecond);
+    const QString title = Title(sampleTitle, take, settings.TimeFormat());
     if (!CheckSpectrumLength(take)) return nullptr;
     auto window = std::make_unique<TSpectrumWindow>(take, title);
     window->ShowIn(area, window->sizeHint());

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "core/time_format.h"
+
 #include "spectral/spectrum.h"
 #include "spectral/ui/spectral_child.h"
 #include "spectral/ui/spectrum_geometry.h"
@@ -25,7 +27,7 @@ public:
     // second + ")". A take whose data cannot be read gives empty panels.
     static TSpectrumWindow* Open(QMdiArea& area, TSample& take, const TSettings& settings,
                                  const QString& sampleTitle);
-    static QString Title(const QString& sampleTitle, const TSample& take, int framesPerSecond);
+    static QString Title(const QString& sampleTitle, const TSample& take, TTimeFormat timeFormat);
 
     TSpectrumWindow(TSample& take, const QString& title);
 
