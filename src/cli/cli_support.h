@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -123,6 +124,20 @@ bool SaveCliTake(TSample& take, const std::string& out, const TCliArgs& args, TS
 // "-", else with OUT itself.
 bool WriteCliOutput(TAppContext& services, const std::string& out,
                     const std::function<bool(const std::filesystem::path&)>& write);
+// Whether everything printed on standard output got there; false after
+// "Cannot write to the standard output" (a full device, a closed pipe).
+bool StandardOutputWritten(TMessages& messages);
+// Whether OUT, a file and not "-", names one of the inputs; true after the message.
+bool OutputOverwritesInput(TMessages& messages, const std::string& out,
+                           std::initializer_list<std::filesystem::path> inputs);
+
+// Whether the take that a step makes of what IN holds would pass 4 GB, told
+// from IN's header before anything is loaded (IN "-" is not looked at):
+// true after the 4 GB message. grown gives the frames the step leaves in the
+// take, or none when it cannot tell; a step that does not grow the take is
+// never refused here.
+using TGrownFrames = std::function<std::optional<uint64_t>(const TTakeHeader& in)>;
+bool GrowsPastFourGigabytes(TMessages& messages, const std::string& in, const TGrownFrames& grown);
 
 // The options every take command shares: --from, --to, --channels.
 extern const std::set<std::string> kRangeOptions;

@@ -135,6 +135,19 @@ bool MeasuresTheFile(const TCliTake& loaded) {
            take.Mark().Length() == take.Length() && (take.ChannelSelection() & all) == all;
 }
 
+// The frames of a take after the effect (one that resizes) over the range of
+// --from and --to, from the header of the take's file; none when the range
+// does not fit the take.
+std::optional<uint64_t> ApplyGrownFrames(const TApplyStep& step, const TTakeHeader& in) {
+    uint32_t from = 0, to = 0;
+    std::string ignored;
+    if (step.args.Has("from") && !step.args.GetUnsigned("from", from, ignored)) return std::nullopt;
+    if (step.args.Has("to") && !step.args.GetUnsigned("to", to, ignored)) return std::nullopt;
+    const uint64_t end = step.args.Has("to") ? to : in.frames;
+    if (from > end || end > in.frames) return std::nullopt;
+    return in.frames - (end - from) + step.effect->grownFrames(step.values, in.format.samplesPerSec, end - from);
+}
+
 }  // namespace
 
 TStepResult RunApplyStep(const TApplyStep& step, TCliTake& loaded, TCliStatusLine& status, std::string& error) {
@@ -181,9 +194,13 @@ int RunApply(TAppContext& services, const std::vector<std::string>& argv) {
     TApplyStep step;
     std::string error;
     if (!ParseApplyStep(argv, true, step, error)) return UsageError(error);
-    return RunStepCommand(services, step.args, [&](TCliTake& loaded, TCliStatusLine& status, std::string& failure) {
-        return RunApplyStep(step, loaded, status, failure);
-    });
+    return RunStepCommand(
+        services, step.args,
+        [&](TCliTake& loaded, TCliStatusLine& status, std::string& failure) {
+            return RunApplyStep(step, loaded, status, failure);
+        },
+        step.effect->grownFrames ? TGrownFrames([&](const TTakeHeader& in) { return ApplyGrownFrames(step, in); })
+                                 : TGrownFrames());
 }
 
 // "--name ARG" as the synopsis shows it, optional ones in brackets.

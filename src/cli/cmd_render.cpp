@@ -1,6 +1,5 @@
 // tamsora-cli render: a playlist applied to a take, rendered into one sound file.
 #include "cli_support.h"
-#include "core/file_checks.h"
 #include "core/file_transfer.h"
 #include "core/temp_dir.h"
 #include "playlist/playlist.h"
@@ -16,15 +15,12 @@ bool RenderAs(const TPlayList& list, TSample& take, const std::filesystem::path&
     std::string error;
     OutputType(args, out.string(), type, error);
     if (type == TSoundFileType::Wave) return Render(list, take, out);
-    const std::filesystem::path rendered =
-        CreateScratchFile(take.Services(), PrivateTempDir("", take.Services()), "render-");
+    TAppContext& services = take.Services();
+    const TNamedScratchFile rendered(services, PrivateTempDir("", services), "render-");
     TCliTake result;
-    const bool done = !rendered.empty() && Render(list, take, rendered) &&
-                      LoadCliTake(take.Services(), rendered.string(), args, result, status) &&
-                      SaveCliTake(*result.take, out.string(), args, status);
-    std::error_code ignored;
-    if (!rendered.empty()) std::filesystem::remove(rendered, ignored);
-    return done;
+    return rendered.Made() && Render(list, take, rendered.Path()) &&
+           LoadCliTake(services, rendered.Path().string(), args, result, status) &&
+           SaveCliTake(*result.take, out.string(), args, status);
 }
 
 int RunRender(TAppContext& services, const std::vector<std::string>& args) {
@@ -35,7 +31,7 @@ int RunRender(TAppContext& services, const std::vector<std::string>& args) {
     const std::string& playlistPath = parsed.Positional()[0];
     const std::string& out = parsed.Positional()[2];
     if (!CheckWriteOptions(parsed, out, error)) return UsageError(error);
-    if (OverwritesSource(services, out, {playlistPath, parsed.Positional()[1]})) return kExitError;
+    if (OutputOverwritesInput(services, out, {playlistPath, parsed.Positional()[1]})) return kExitError;
     TCliStatusLine status;
     TCliTake take;
     if (!LoadCliTake(services, parsed.Positional()[1], parsed, take, &status, TCliTakeUse::Read)) return kExitError;

@@ -71,15 +71,23 @@ bool SameFile(const fs::path& a, const fs::path& b) {
     return fs::equivalent(a, b, ec);
 }
 
-fs::path CreateScratchFile(TMessages& messages, const fs::path& dir, const std::string& prefix) {
+TNamedScratchFile::TNamedScratchFile(TMessages& messages, const fs::path& dir, const std::string& prefix) {
+    if (dir.empty()) return;
     std::string pattern = (dir / (prefix + "XXXXXX")).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
         messages.ErrorBox("Cannot write to ", dir.string());
-        return {};
+        return;
     }
     ::close(fd);
-    return pattern;
+    path_ = pattern;
+    removal_.Set(path_);
+}
+
+TNamedScratchFile::~TNamedScratchFile() {
+    if (path_.empty()) return;
+    std::error_code ignored;
+    fs::remove(path_, ignored);
 }
 
 bool SameFileSystem(const fs::path& a, const fs::path& b) {

@@ -25,10 +25,23 @@ std::string FileNamePart(const std::filesystem::path& path);
 uint64_t DiskFree(const std::filesystem::path& path);
 // Whether two paths name one existing file.
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
-// A new, empty file with a unique name in dir (prefix + random part); empty
-// path after "Cannot write to " + dir when it cannot be made.
-std::filesystem::path CreateScratchFile(TMessages& messages, const std::filesystem::path& dir,
-                                        const std::string& prefix);
+// A new, empty file with a unique name in dir (prefix + random part), removed
+// when this object goes or a termination signal ends the program. Its path
+// is empty after "Cannot write to " + dir when it cannot be made.
+class TNamedScratchFile {
+public:
+    TNamedScratchFile(TMessages& messages, const std::filesystem::path& dir, const std::string& prefix);
+    ~TNamedScratchFile();
+    TNamedScratchFile(const TNamedScratchFile&) = delete;
+    TNamedScratchFile& operator=(const TNamedScratchFile&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    bool Made() const { return !path_.empty(); }
+
+private:
+    std::filesystem::path path_;
+    TRemovedOnTermination removal_;
+};
 // Whether two paths lie on one filesystem (rename works between them).
 bool SameFileSystem(const std::filesystem::path& a, const std::filesystem::path& b);
 

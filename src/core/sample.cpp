@@ -23,6 +23,9 @@ TSample::TSample(TAppContext& services, const TPcmFormat* format, int16_t takeNu
         WriteWaveHeader(services_, store_.Path(), format_, 0);
         store_.LockTemporaryFile();
         state_.Attach(TTakeState::PathFor(directory, takeNumber));
+    } else {
+        // The number's file, made by its claim, waits for a load that needs it.
+        numberHold_.Keep(TDataStore::TemporaryPath(directory, takeNumber));
     }
     store_.SetStoreSize(kWaveHeaderBytes);
 }

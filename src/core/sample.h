@@ -13,6 +13,7 @@
 #include "sample_transport.h"
 #include "sound_tags.h"
 #include "take_state.h"
+#include "temp_dir.h"
 #include "wave_header.h"
 
 class TAppContext;
@@ -193,6 +194,11 @@ public:
     bool Load(const std::filesystem::path& path, TStatusLine* status);
     bool Save(const std::filesystem::path& target, TStatusLine* status);
     bool Export(const TPcmFormat& target, const std::filesystem::path& path, TStatusLine* status);
+    // A take edited in its WAVE file goes on in a copy in its temporary
+    // file, so that saving it in another type leaves that file alone from
+    // then on. False (after a message) when the copy cannot be made: the take
+    // then still edits its file. A take in its temporary file stays there.
+    bool DetachFromFile(TStatusLine* status);
     // The file the take was loaded from or last saved to; empty for a new take.
     const std::filesystem::path& SourcePath() const { return sourcePath_; }
     // For writers of other file types, after a save.
@@ -287,7 +293,9 @@ private:
                        TStatusLine* status);
 
     TAppContext& services_;
-    // Declared first, so destroyed last: a running transfer's devices close before the file goes.
+    // Destroyed after every other file of the take's number.
+    TTakeNumberHold numberHold_;
+    // Destroyed after the transport: a running transfer's devices close before the file goes.
     TDataStore store_;
     std::filesystem::path directory_;
     TExtremesSummary extremes_;

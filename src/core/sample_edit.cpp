@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "app_context.h"
 #include "clipboard.h"
@@ -300,19 +301,13 @@ bool TSample::PasteFromFile(const fs::path& path, TStatusLine* status) {
     fs::path source = path;
     uint64_t dataOffset = info.dataOffset;
     // The take's own file changes when the gap opens: paste from a copy of its sound.
-    fs::path aside;
-    TRemovedOnTermination asideRemoval;
+    std::optional<TNamedScratchFile> aside;
     if (SameFile(path, store_.Path())) {
         if (!CanHoldFrames(uint64_t(length_) + n)) return false;
-        aside = CreateScratchFile(services_, directory_, "paste-");
-        if (aside.empty()) return false;
-        asideRemoval.Set(aside);
-        if (!CopyFileRange(services_, aside, path, 0, int64_t(dataOffset), bytes, status, text)) {
-            std::error_code ignored;
-            fs::remove(aside, ignored);
+        aside.emplace(services_, directory_, "paste-");
+        if (!aside->Made() || !CopyFileRange(services_, aside->Path(), path, 0, int64_t(dataOffset), bytes, status, text))
             return false;
-        }
-        source = aside;
+        source = aside->Path();
         dataOffset = 0;
     }
     bool ok = InsertFrames(from, n, status);
@@ -347,10 +342,7 @@ bool TSample::PasteFromFile(const fs::path& path, TStatusLine* status) {
         store_.Close();
         ok = ok && store_.WriteFailures() == failures;
     }
-    if (!aside.empty()) {
-        std::error_code ignored;
-        fs::remove(aside, ignored);
-    }
+    aside.reset();
     // A paste that stopped early, failed or was cancelled, takes its gap out again.
     if (!ok) {
         if (inserted) TakeOutGap(from, n, oldLength, wasModified, status);

@@ -43,6 +43,7 @@ bool ReplaceWithCopy(TAppContext& services, const fs::path& target, const fs::pa
 
 bool TSample::PrepareTemporaryFile(const TPcmFormat& format, uint32_t dataBytes) {
     store_.SetDirectEdit(false);
+    numberHold_.Release();
     store_.SetPath(TDataStore::TemporaryPath(directory_, takeNumber_));
     store_.LockTemporaryFile();
     state_.Attach(TTakeState::PathFor(directory_, takeNumber_));
@@ -99,9 +100,9 @@ bool TSample::Load(const fs::path& path, TStatusLine* status) {
     // does, or further on, where it is.
     const bool readInPlace = readOnly_ && info.dataOffset >= kWaveHeaderBytes;
     if (editInPlace || readInPlace) {
-        // The number's temporary file is not needed while the take works on the file itself.
-        std::error_code ignored;
-        fs::remove(TDataStore::TemporaryPath(directory_, takeNumber_), ignored);
+        // The number's temporary file holds no sound while the take works on
+        // the file itself, but keeps the number claimed.
+        numberHold_.Keep(TDataStore::TemporaryPath(directory_, takeNumber_));
         if (editInPlace) store_.SetPath(path);
         else store_.ReadInPlace(path, info.dataOffset - kWaveHeaderBytes);
         state_.Detach();
@@ -126,14 +127,15 @@ bool TSample::Save(const fs::path& target, TStatusLine* status) {
     if (moveOnSave_) {
         // The take's file becomes the saved file, tags and all.
         if (!WriteWaveTags(services_, store_.Path(), dataBytes_, tags_)) return false;
+        const fs::path temporary = TDataStore::TemporaryPath(directory_, takeNumber_);
         if (!SameFileSystem(store_.Path(), target.has_parent_path() ? target.parent_path() : fs::path("."))) {
             saved = ReplaceWithCopy(services_, target, store_.Path(), -1, status, "Moving file");
-            std::error_code ignored;
-            if (saved) fs::remove(store_.Path(), ignored);
+            if (saved && store_.Path() == temporary) numberHold_.Keep(temporary);
         } else if (SameFile(store_.Path(), target)) {
             saved = true;
         } else {
             saved = MoveIntoPlace(services_, store_.Path(), target);
+            if (saved && store_.Path() == temporary) numberHold_.Remake(temporary);
         }
         if (saved) {
             store_.SetPath(target);
@@ -158,6 +160,21 @@ bool TSample::Save(const fs::path& target, TStatusLine* status) {
         state_.SetSource(target, "WAVE");
     }
     return saved;
+}
+
+bool TSample::DetachFromFile(TStatusLine* status) {
+    if (!store_.DirectEdit() || store_.Path().empty()) return true;
+    const fs::path file = store_.Path();
+    // Every direct-edit file is canonical: its data starts at byte 44.
+    if (PrepareTemporaryFile(format_, dataBytes_) &&
+        store_.CopyIn(kWaveHeaderBytes, file, kWaveHeaderBytes, dataBytes_, status, "Saving"))
+        return true;
+    // Direct edit first: the file is never registered for removal at termination.
+    store_.SetDirectEdit(true);
+    store_.SetPath(file);
+    state_.Detach();
+    numberHold_.Keep(TDataStore::TemporaryPath(directory_, takeNumber_));
+    return false;
 }
 
 uint64_t TSample::ExportFrameCount(const TPcmFormat& target) const {

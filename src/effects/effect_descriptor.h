@@ -202,4 +202,9 @@ struct TEffectDescriptor {
     // counts from the take's rate); false, reported, when it cannot start.
     // Null without a command.
     bool (*fromSettings)(const TEffectParameters& parameters, TSample& take, TPreparedEffect& out) = nullptr;
+    // For an effect that resizes: the frames a marked range of this many
+    // frames at this rate grows to with the option values, as the effect
+    // itself checks them against 4 GB. Lets a take that would pass it be
+    // refused before it is loaded. Null: the range never grows.
+    uint64_t (*grownFrames)(const TEffectValues& values, uint32_t rate, uint64_t frames) = nullptr;
 };

@@ -341,6 +341,27 @@ bool LoadNative(TSample& take, const fs::path& path, TStatusLine* status, TSound
     return true;
 }
 
+// Whether path names a regular file that can be opened: a header is read
+// only from one (a pipe or a device could block or hold no header).
+bool IsOpenableRegularFile(const fs::path& path) {
+    const int fd = OpenRegularFile(path);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+// libsndfile's view of a file whose header gives its length (not an MPEG
+// file's estimate) and a rate and channel count a take can hold; none
+// otherwise.
+TSndFile OpenWithKnownLength(const fs::path& path, SF_INFO& info) {
+    info = SF_INFO{};
+    TSndFile file(sf_open(path.c_str(), SFM_READ, &info));
+    if (!file || (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG || info.frames <= 0 ||
+        info.frames == SF_COUNT_MAX || info.channels < 1 || info.samplerate < 1 || uint32_t(info.samplerate) > kMaxRate)
+        return nullptr;
+    return file;
+}
+
 }  // namespace
 
 TSoundSource TSoundSource::Written(TSoundFileType type, const TPcmFormat& format) {
@@ -383,6 +404,21 @@ std::string TSoundSource::Describe() const {
 
 std::string TSoundSource::Caption(const std::string& fileName) const { return fileName + " \u2014 " + Describe(); }
 
+std::optional<TTakeHeader> ReadTakeHeader(TMessages& messages, const fs::path& path) {
+    if (!IsOpenableRegularFile(path)) return std::nullopt;
+    if (StartsWithRiff(path) && ProbeWaveFile(path) == TWaveKind::TakeFormat) {
+        TWaveInfo info;
+        if (!ReadWaveInfo(messages, path, info) || info.format.blockAlign == 0) return std::nullopt;
+        return TTakeHeader{std::min<uint64_t>(info.dataSize, info.dataAvailable) / info.format.blockAlign, info.format};
+    }
+    SF_INFO info;
+    const TSndFile file = OpenWithKnownLength(path, info);
+    if (!file) return std::nullopt;
+    const uint16_t bits = EncodingOf(info.format).bits == 8 ? 8 : 16;
+    return TTakeHeader{uint64_t(info.frames),
+                       TPcmFormat::Make(uint32_t(info.samplerate), bits, uint16_t(info.channels <= 2 ? info.channels : 1))};
+}
+
 bool LoadSoundFile(TSample& take, const fs::path& path, const TImportOptions& options, TStatusLine* status,
                    TSoundSource& source) {
     source = TSoundSource{};
@@ -418,17 +454,12 @@ TProbeResult ProbeSoundFile(const fs::path& path, const TImportOptions& options,
                             TSoundTags& tags) {
     source = TSoundSource{};
     tags = TSoundTags{};
-    const int fd = OpenRegularFile(path);
-    if (fd < 0) return TProbeResult::Decode;
-    ::close(fd);
+    if (!IsOpenableRegularFile(path)) return TProbeResult::Decode;
     // The take's own reader opens these without reading their sound.
     if (StartsWithRiff(path) && ProbeWaveFile(path) != TWaveKind::OtherFormat) return TProbeResult::Decode;
-    SF_INFO info{};
-    TSndFile file(sf_open(path.c_str(), SFM_READ, &info));
-    if (!file || info.channels < 1 || info.samplerate < 1 || uint32_t(info.samplerate) > kMaxRate) return TProbeResult::Decode;
-    // MPEG files only estimate their length.
-    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG || info.frames <= 0 || info.frames == SF_COUNT_MAX)
-        return TProbeResult::Decode;
+    SF_INFO info;
+    const TSndFile file = OpenWithKnownLength(path, info);
+    if (!file) return TProbeResult::Decode;
     DescribeSource(info, source);
     if (SoundChunkCutShort(path) || !LastFrameReadable(file.get(), info)) return TProbeResult::Decode;
     TChannelMix mix;

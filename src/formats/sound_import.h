@@ -10,6 +10,7 @@
 #include "core/sound_tags.h"
 #include "sound_file_type.h"
 
+class TMessages;
 class TSample;
 class TStatusLine;
 
@@ -51,6 +52,16 @@ struct TSoundSource {
     // "song.flac — FLAC 24-bit 96000 Hz, opened as 16-bit".
     std::string Caption(const std::string& fileName) const;
 };
+
+// What a take opened from a file would hold, from the file's header alone:
+// its frames and format, a file of more than two channels counted as one
+// channel (the fewest a choice keeps). None when the header does not tell:
+// an MPEG file only estimates its length, and what is no sound file has none.
+struct TTakeHeader {
+    uint64_t frames = 0;
+    TPcmFormat format;
+};
+std::optional<TTakeHeader> ReadTakeHeader(TMessages& messages, const std::filesystem::path& path);
 
 // Makes the take (made for loading: no format) hold the sound of a file of
 // any type libsndfile reads. Plain 8/16-bit PCM WAVE files (and WAVE files

@@ -263,6 +263,8 @@ bool WriteSoundFile(TSample& take, const TWriteChoice& choice, const fs::path& t
 bool SaveSoundFile(TSample& take, TSoundFileType type, double quality, const fs::path& target, TStatusLine* status,
                    std::string* note) {
     if (type == TSoundFileType::Wave) return take.Save(target, status);
+    // From now on the take belongs to target: its WAVE file is left as it is.
+    if (!take.DetachFromFile(status)) return false;
     const TWriteChoice choice{type, take.Format(), quality, TRateConversion::HighQuality};
     if (!WriteTypedFile(take, choice, target, "Saving", status, note)) return false;
     take.SetModified(false);

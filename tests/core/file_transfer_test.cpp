@@ -23,6 +23,14 @@ namespace {
 namespace fs = std::filesystem;
 using TBytes = std::vector<uint8_t>;
 
+// A take working on a file where it lies keeps its number's file in the
+// temporary directory, empty: the number stays claimed for its other files.
+void ExpectTheNumbersFileEmpty(const TSample& take, const fs::path& dir) {
+    const fs::path claim = TDataStore::TemporaryPath(dir, take.TakeNumber());
+    EXPECT_TRUE(fs::exists(claim));
+    EXPECT_EQ(FileSizeOf(claim), 0u);
+}
+
 const TPcmFormat kStereo16 = TPcmFormat::Make(44100, 16, 2);
 const TPcmFormat kMono16 = TPcmFormat::Make(44100, 16, 1);
 const TPcmFormat kMono8 = TPcmFormat::Make(8000, 8, 1);
@@ -295,7 +303,8 @@ TEST(Load, AReadOnlyTakeReadsEveryLayoutWhereItLies) {
             take->SetReadOnly(true);
             ASSERT_TRUE(take->Load(path, nullptr));
             EXPECT_EQ(take->Store().Path(), path);
-            EXPECT_TRUE(DirectoryNames(dir.Path()).empty());  // no copy
+            ExpectTheNumbersFileEmpty(*take, dir.Path());
+            EXPECT_EQ(DirectoryNames(dir.Path()).size(), 1u);  // no copy
             EXPECT_EQ(take->Length(), c.frames);
             EXPECT_EQ(TakeSamples(*take), std::vector<int16_t>(samples.begin(), samples.begin() + 2 * c.frames));
             // Rendering copies from the file itself: the same frames, looped.
@@ -397,7 +406,8 @@ TEST(Load, DirectEditOnACanonicalFileEditsItInPlace) {
         ASSERT_TRUE(take->Load(path, nullptr));
         EXPECT_EQ(take->Store().Path(), path);
         EXPECT_TRUE(take->Store().DirectEdit());
-        EXPECT_TRUE(DirectoryNames(dir.Path()).empty());  // no temporary file while the take edits the file itself
+        ExpectTheNumbersFileEmpty(*take, dir.Path());
+        EXPECT_EQ(DirectoryNames(dir.Path()).size(), 1u);  // no copy while the take edits the file itself
         ASSERT_TRUE(take->Store().Open());
         take->WriteSample(5, 1, -1234);
         take->Store().Close();
@@ -541,7 +551,8 @@ TEST(Save, MoveOnSaveRenamesTheTemporaryFileOnTheSameFileSystem) {
         EXPECT_EQ(take->Store().Path(), target);
         EXPECT_TRUE(take->Store().DirectEdit());
         EXPECT_FALSE(take->MoveOnSave());
-        EXPECT_FALSE(fs::exists(temporary));
+        EXPECT_NE(Inode(temporary), inode);
+        ExpectTheNumbersFileEmpty(*take, dir.Path());
         EXPECT_EQ(Inode(target), inode);  // renamed, not copied
         EXPECT_EQ(ReadFileBytes(target), MakeWaveImage(kStereo16, samples));
         ExpectLaterSaveWritesTheHeaderOnly(*take, target, samples);
@@ -582,7 +593,7 @@ TEST(Save, MoveOnSaveToAnotherFileSystemCopiesAndRemovesTheTemporaryFile) {
     TRecordingStatusLine status;
     ASSERT_TRUE(take->Save(target, &status));
     EXPECT_EQ(status.drawn, std::vector<std::string>{"Moving file - 81% done"});
-    EXPECT_FALSE(fs::exists(temporary));
+    ExpectTheNumbersFileEmpty(*take, dir.Path());
     EXPECT_EQ(take->Store().Path(), target);
     EXPECT_TRUE(take->Store().DirectEdit());
     EXPECT_FALSE(take->MoveOnSave());
