@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "core/app_context.h"
@@ -188,6 +189,15 @@ bool TEffectHost::Call(uint32_t request, const std::vector<uint8_t>& payload, st
     return true;
 }
 
+bool TEffectHost::Running() {
+    if (pid_ < 0) return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return true;
+    pid_ = -1;
+    reason_ = EndText(status);
+    return false;
+}
+
 void TEffectHost::Reap(bool kill) {
     if (pid_ < 0) return;
     const int status = WaitEnd(pid_, kill);
@@ -271,6 +281,13 @@ bool RunPluginScan(std::string& text, std::string& error, std::atomic<pid_t>* ru
 }
 
 bool DescribePlugin(const std::string& id, TPluginInfo& out, std::string& error) {
+    // The plug-ins described before: the next command of a script with the
+    // same plug-in starts no host to find it again.
+    static std::map<std::string, TPluginInfo> described;
+    if (const auto known = described.find(id); known != described.end()) {
+        out = known->second;
+        return true;
+    }
     std::string text;
     std::vector<TPluginInfo> found;
     if (!RunHostListing({"describe", id}, text, error, nullptr)) return false;
@@ -280,7 +297,7 @@ bool DescribePlugin(const std::string& id, TPluginInfo& out, std::string& error)
     }
     for (TPluginInfo& plugin : found) {
         if (plugin.id != id) continue;
-        out = std::move(plugin);
+        out = described[id] = std::move(plugin);
         return true;
     }
     error = "no plug-in has the id \"" + id + "\" (tamsora-cli plugins lists them)";

@@ -65,6 +65,7 @@ public:
             case kProcessBlocks: reply = module_.Process(request, shared_, sharedBytes_); break;
             case kOpenPlugin: reply = OpenPlugin(request); break;
             case kRunPlugin: reply = RunPlugin(request); break;
+            case kRestartPlugin: reply = RestartPlugin(); break;
             default: return 1;
             }
             if (!SendWireMessage(kHostSocketFd, kHostReply, reply)) return 1;
@@ -94,12 +95,31 @@ private:
             r.U32(index), r.F32(value);
             p.controls.emplace_back(index, value);
         }
+        p.kind = TPluginKind(kind);
         std::string error;
-        if (!r.Ok() || plugin_ || p.instances < 1 || p.instances > 2) error = "was asked for in a way it cannot be run";
-        else plugin_ = TPluginKind(kind) == TPluginKind::Lv2 ? OpenLv2Plugin(p, error) : OpenLadspaPlugin(p, error);
+        plugin_.reset();
+        if (!r.Ok() || p.instances < 1 || p.instances > 2) error = "was asked for in a way it cannot be run";
+        else plugin_ = Open(p, error);
+        opened_ = p;
         instances_ = plugin_ ? p.instances : 0;
         const uint32_t ports = plugin_ ? plugin_->AudioPorts() : 0;
         return TWireWriter().U32(plugin_ ? 1 : 0).Str(error).U32(ports).U32(ports).Data();
+    }
+
+    static std::unique_ptr<TPluginRunner> Open(const TPluginRequest& p, std::string& error) {
+        return p.kind == TPluginKind::Lv2 ? OpenLv2Plugin(p, error) : OpenLadspaPlugin(p, error);
+    }
+
+    // A plug-in that cannot be brought back to its initial state in place
+    // (it has no activation) is opened again.
+    std::vector<uint8_t> RestartPlugin() {
+        if (plugin_ && !plugin_->Restart()) {
+            plugin_.reset();
+            std::string error;
+            plugin_ = Open(opened_, error);
+            instances_ = plugin_ ? opened_.instances : 0;
+        }
+        return TWireWriter().U32(plugin_ ? 1 : 0).Data();
     }
 
     std::vector<uint8_t> RunPlugin(TWireReader& request) {
@@ -124,6 +144,7 @@ private:
     uint64_t sharedBytes_ = 0;
     TModuleServer module_;
     std::unique_ptr<TPluginRunner> plugin_;
+    TPluginRequest opened_;  // what plugin_ was opened with
     uint32_t instances_ = 0;
 };
 

@@ -77,6 +77,15 @@ public:
         }
     }
 
+    bool Restart() override {
+        if (!descriptor_->activate) return false;
+        for (LADSPA_Handle handle : handles_) {
+            if (descriptor_->deactivate) descriptor_->deactivate(handle);
+            descriptor_->activate(handle);
+        }
+        return true;
+    }
+
     float Latency() const override { return latencyPort_ < 0 ? 0 : controls_[0][size_t(latencyPort_)]; }
 
 private:

@@ -67,6 +67,16 @@ public:
         }
     }
 
+    bool Restart() override {
+        for (LilvInstance* instance : instances_)
+            if (!lilv_instance_get_descriptor(instance)->activate) return false;
+        for (LilvInstance* instance : instances_) {
+            lilv_instance_deactivate(instance);
+            lilv_instance_activate(instance);
+        }
+        return true;
+    }
+
     float Latency() const override { return latencyPort_ < 0 ? 0 : ports_[0].values[size_t(latencyPort_)]; }
 
 private:

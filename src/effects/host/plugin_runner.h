@@ -29,6 +29,10 @@ public:
     virtual uint32_t AudioPorts() const = 0;
     // inputs and outputs: instances × AudioPorts() buffers each, instance-major.
     virtual void Run(float* const* inputs, float* const* outputs) = 0;
+    // Deactivates and activates every instance: the plug-in forgets what it
+    // ran, for a new run with the same settings. False, with nothing done,
+    // for a plug-in without activation, whose state only a new instance resets.
+    virtual bool Restart() = 0;
     // The latency the plug-in reports after the last run, in frames (0 without a latency port).
     virtual float Latency() const = 0;
 };

@@ -21,7 +21,7 @@ enum THostRequest : uint32_t {
     // u32 TPluginKind, Str id, Str location, u32 descriptor index, f64 rate,
     // u32 instances, u32 control count, then per control u32 port index and
     // f32 value. Reply: u32 1 when running, Str why not, u32 audio inputs,
-    // u32 audio outputs.
+    // u32 audio outputs. Replaces the plug-in opened before, if any.
     kOpenPlugin = 5,
     // u32 blocks (1 … kPluginExchangeBlocks): runs that many blocks of
     // kPluginBlockFrames frames of every instance, one after the other. The
@@ -30,6 +30,11 @@ enum THostRequest : uint32_t {
     // outputs. Reply: f32 the latency, in frames, that the plug-in reported
     // after the last of these blocks.
     kRunPlugin = 6,
+    // Deactivates and activates again every instance of the open plug-in
+    // (opens it again when it has no activation), which then starts from
+    // its initial state, as if just opened. Reply: u32 1 when a plug-in is
+    // open.
+    kRestartPlugin = 7,
 };
 constexpr uint32_t kHostReply = 0x100;
 
@@ -39,8 +44,9 @@ enum class TModuleBlocks : uint32_t { Ready, NoQuery, NoProcess };
 // Frames per plug-in run: a power of two, the fixed, nominal and greatest
 // block length the host announces.
 constexpr uint32_t kPluginBlockFrames = 4096;
-// Blocks that travel in one exchange, and their frames.
-constexpr uint32_t kPluginExchangeBlocks = 8;
+// Blocks that travel in one exchange, and their frames: about six seconds
+// at 44.1 kHz, so that a run makes few round trips.
+constexpr uint32_t kPluginExchangeBlocks = 64;
 constexpr uint32_t kPluginExchangeFrames = kPluginExchangeBlocks * kPluginBlockFrames;
 
 // The inherited descriptors of the serving host.
