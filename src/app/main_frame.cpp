@@ -25,6 +25,7 @@
 #include "view/settings.h"
 #include "core/file_transfer.h"
 #include "view/undo_history.h"
+#include "core/sample.h"
 #include "core/take_recovery.h"
 #include "core/undo_store.h"
 #include "core/temp_dir.h"

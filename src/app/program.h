@@ -1,7 +1,7 @@
 #pragma once
 #include "effects/effect_settings.h"
 #include "effects/plugin_catalog.h"
-#include "playlist/ui/qt_playlist_events.h"
+#include "ui/playlist/qt_playlist_events.h"
 #include "program_parts.h"
 #include "view/settings.h"
 #include "widgets/qt_clipboard.h"

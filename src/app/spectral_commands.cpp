@@ -6,8 +6,8 @@
 
 #include "sample_window.h"
 #include "view/settings.h"
-#include "spectral/ui/spectrogram_window.h"
-#include "spectral/ui/spectrum_window.h"
+#include "ui/spectral/spectrogram_window.h"
+#include "ui/spectral/spectrum_window.h"
 
 bool RunSpectralCommand(TSampleWindow& window, TCommand command) {
     if (command != TCommand::Spectrogram && command != TCommand::Spectrum) return false;

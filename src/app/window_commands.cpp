@@ -10,12 +10,12 @@
 #include "view/sample_view.h"
 #include "effects/effect_commands.h"
 #include "effects/effect_list.h"
-#include "effects/ui/effect_menu.h"
+#include "ui/effects/effect_menu.h"
 #include "live_analyzer.h"
 #include "program_parts.h"
 #include "sample_window.h"
 #include "view/settings.h"
-#include "playlist/ui/playlist_window.h"
+#include "ui/playlist/playlist_window.h"
 #include "spectral_commands.h"
 
 namespace {

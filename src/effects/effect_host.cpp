@@ -18,8 +18,8 @@
 #include <thread>
 
 #include "core/app_context.h"
-#include "effects/link/host_messages.h"
-#include "effects/link/host_wire.h"
+#include "effect_host/link/host_messages.h"
+#include "effect_host/link/host_wire.h"
 
 extern char** environ;
 

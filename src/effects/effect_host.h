@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/link/plugin_info.h"
+#include "effect_host/link/plugin_info.h"
 
 // The program's side of one effect host process (tamsora-effect-host serve),
 // started for an effect and stopped when its owner is done with it (a

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/equalizer_settings.h"
 #include "effect_descriptor.h"
 #include "effect_frame.h"
 
@@ -103,27 +104,6 @@ bool Equalize(TSample& take, const int32_t centres[], const float bandwidths[], 
 
 // Low-pass filters the selected channels of the marked range at the cutoff (Hz).
 bool LowPass(TSample& take, int32_t cutoff, TStatusLine* status);
-
-// The equalizer's settings kept while the program runs.
-struct TEqualizerBand {
-    int16_t position = 0;  // band gain in half decibels, negated: −30 … 30
-    int32_t centre = 0;    // Hz
-    float bandwidth = 1;   // octaves
-};
-
-struct TEqualizerSettings {
-    static constexpr int kBands = 6;
-    static constexpr int32_t kDefaultCentres[kBands] = {100, 300, 1000, 2000, 5000, 10000};
-
-    TEqualizerSettings();
-    std::array<TEqualizerBand, kBands> bands;
-    float overallGain = 1;  // linear; not stored
-};
-
-// Section "Equalizer" of the settings file: "EQVolume%d", "EQCenterFreq%d",
-// "EQBandWidth%d" (octaves × 1000).
-void ReadEqualizerSettings(const TProfile& settings, TEqualizerSettings& equalizer);
-void WriteEqualizerSettings(TProfile& settings, const TEqualizerSettings& equalizer);
 
 // The descriptors of the equalizer and of the low-pass filter (the command
 // line's only; transpose uses the filter of its own accord).

@@ -11,8 +11,8 @@
 #include "core/sample.h"
 #include "effect_frame.h"
 #include "effect_host.h"
-#include "effects/link/host_messages.h"
-#include "effects/link/host_wire.h"
+#include "effect_host/link/host_messages.h"
+#include "effect_host/link/host_wire.h"
 #include "scratch_file.h"
 #include "tamsora_efx.h"
 

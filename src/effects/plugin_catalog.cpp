@@ -12,7 +12,7 @@
 #include "core/file_checks.h"
 #include "core/profile.h"
 #include "effect_host.h"
-#include "effects/link/plugin_paths.h"
+#include "effect_host/link/plugin_paths.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "effects/link/plugin_info.h"
+#include "effect_host/link/plugin_info.h"
 
 // The plug-ins installed on this machine, as the effect host's scan found
 // them. The list is kept in a cache file with a fingerprint of the plug-in

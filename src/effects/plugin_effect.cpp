@@ -11,8 +11,8 @@
 #include "effects/plugin_samples.h"
 #include "effects/effect_frame.h"
 #include "effects/effect_host.h"
-#include "effects/link/host_messages.h"
-#include "effects/link/host_wire.h"
+#include "effect_host/link/host_messages.h"
+#include "effect_host/link/host_wire.h"
 #include "effects/scratch_file.h"
 
 namespace {

@@ -28,7 +28,7 @@ bool ReadExactly(std::FILE* file, void* buffer, size_t count) {
     return std::fread(buffer, 1, count, file) == count;
 }
 
-std::unique_ptr<TPlayListElement> ElementForTag(std::string_view tag, TPlayListWindow* window, TSample* take) {
+std::unique_ptr<TPlayListElement> ElementForTag(std::string_view tag, TPlayListOwner* window, TSample* take) {
     if (tag == TSegment::kTag) return std::make_unique<TSegment>(window, take, 0, 0);
     if (tag == TPause::kTag) return std::make_unique<TPause>(window, 1000);
     if (tag == TKeyWait::kTag) return std::make_unique<TKeyWait>();
@@ -83,7 +83,7 @@ bool SavePlayList(TMessages& messages, const TPlayList& list, const std::filesys
     return written;
 }
 
-bool LoadPlayList(TMessages& messages, TPlayList& list, TPlayListWindow* window, TSample* take,
+bool LoadPlayList(TMessages& messages, TPlayList& list, TPlayListOwner* window, TSample* take,
                   const std::filesystem::path& path) {
     const int fd = OpenRegularFile(path);
     TFile file(fd >= 0 ? ::fdopen(fd, "rb") : nullptr);

@@ -2,7 +2,7 @@
 #include <filesystem>
 
 class TPlayList;
-class TPlayListWindow;
+class TPlayListOwner;
 class TMessages;
 class TSample;
 
@@ -18,5 +18,5 @@ bool SavePlayList(TMessages& messages, const TPlayList& list, const std::filesys
 // Replaces the list with the file's elements, whose segments address take.
 // A file that does not fit the format is rejected as a whole with a message
 // naming it, and the list is left as it was.
-bool LoadPlayList(TMessages& messages, TPlayList& list, TPlayListWindow* window, TSample* take,
+bool LoadPlayList(TMessages& messages, TPlayList& list, TPlayListOwner* window, TSample* take,
                   const std::filesystem::path& path);

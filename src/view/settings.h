@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/equalizer_settings.h"
 #include "core/time_format.h"
-#include "effects/equalizer.h"
 
 class TProfile;
 

@@ -14,7 +14,7 @@
 #include "app/window_commands.h"
 #include "core/wave_device.h"
 #include "effects/effect_settings.h"
-#include "playlist/ui/qt_playlist_events.h"
+#include "ui/playlist/qt_playlist_events.h"
 #include "view/settings.h"
 #include "widgets/qt_app_context.h"
 #include "widgets/qt_clipboard.h"

@@ -15,7 +15,7 @@
 #include "app/sample_window.h"
 #include "app/status_strip.h"
 #include "app_test_support.h"
-#include "effects/ui/slider_field.h"
+#include "ui/effects/slider_field.h"
 #include "test_support.h"
 #include "widgets/control_names.h"
 

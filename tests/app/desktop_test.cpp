@@ -24,7 +24,7 @@
 
 #include "app/sample_window.h"
 #include "app/status_strip.h"
-#include "playlist/ui/playlist_window.h"
+#include "ui/playlist/playlist_window.h"
 #include "app_test_support.h"
 #include "core/profile.h"
 #include "core/sample.h"

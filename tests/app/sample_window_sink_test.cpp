@@ -23,7 +23,7 @@
 #include "effects/effect_commands.h"
 #include "effects/effect_settings.h"
 #include "effects/equalizer.h"
-#include "effects/ui/preview_controls.h"
+#include "ui/effects/preview_controls.h"
 #include "sample_window_fixture.h"
 #include "widgets/control_names.h"
 

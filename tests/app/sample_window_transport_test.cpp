@@ -19,7 +19,7 @@
 #include "view/settings.h"
 #include "core/temp_dir.h"
 #include "spectral/analyzer_bars.h"
-#include "spectral/ui/spectrum_analyzer.h"
+#include "ui/spectral/spectrum_analyzer.h"
 #include "widgets/level_meter_view.h"
 #include "sample_window_fixture.h"
 

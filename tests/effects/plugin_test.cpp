@@ -13,7 +13,7 @@
 #include "effects/effect_settings.h"
 #include "effects/equalizer.h"
 #include "effect_test_support.h"
-#include "effects/link/host_messages.h"
+#include "effect_host/link/host_messages.h"
 #include "effects/plugin_catalog.h"
 #include "effects/plugin_controls.h"
 #include "effects/plugin_effect.h"

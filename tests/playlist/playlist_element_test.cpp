@@ -14,7 +14,7 @@ namespace {
 class TRecordingEvents : public TPlayListEvents {
 public:
     struct TTimer {
-        TPlayListWindow* window;
+        TPlayListOwner* window;
         uint32_t delay;
         bool abortAtStart;
     };
@@ -23,7 +23,7 @@ public:
     TPlayListElement* abortWhileWaiting = nullptr;
     bool abortSeen = false;
 
-    void WaitForTimer(TPlayListWindow* window, uint32_t delay, const bool& abort) override {
+    void WaitForTimer(TPlayListOwner* window, uint32_t delay, const bool& abort) override {
         timers.push_back({window, delay, abort});
         Dispatch(abort);
     }
@@ -44,7 +44,8 @@ protected:
     TRecordingEvents events;
 };
 
-TPlayListWindow* const kWindow = reinterpret_cast<TPlayListWindow*>(0x1234);
+static TPlayListOwner theWindow;
+TPlayListOwner* const kWindow = &theWindow;
 
 TEST_F(ElementPlay, PauseWaitsItsWholeDelayOnItsWindow) {
     TPause pause(kWindow, 70000);  // beyond 16 bits

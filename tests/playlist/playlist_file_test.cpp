@@ -74,7 +74,8 @@ protected:
     TTempDir dir;
     TPcmFormat format = TPcmFormat::Make(44100, 16, 2);
     TSample take{TestServices(), &format, 1, dir.Path(), false, false};
-    TPlayListWindow* window = reinterpret_cast<TPlayListWindow*>(0x40);
+    TPlayListOwner owner;
+    TPlayListOwner* window = &owner;
 };
 
 TEST_F(PlayListFile, EmptyListIsTenBytes) {
