@@ -1,6 +1,7 @@
 // Opening any file through libsndfile into a take, then writing what opened
 // as FLAC and opening that again: every take must hold whole frames of its
-// own format, and the FLAC round trip must give back the same samples. The
+// own format, and the FLAC round trip must give back the same samples (in
+// 8 or 16 bits, what FLAC files hold here). The
 // first byte picks the channels kept of a file of more than two and the
 // name's extension (which decides who reports a file nobody reads).
 #include <cstdlib>
@@ -52,8 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TSample again(nullptr, 2, FuzzDir(), false, false);
     TSoundSource written;
     const TPcmFormat& read = again.Format();
+    // FLAC holds a take of other bits than 8 or 16 in the next of the two.
+    const uint16_t bits = format.bitsPerSample <= 8 ? 8 : 16;
     if (!LoadSoundFile(again, flac, {}, nullptr, written) || read.samplesPerSec != format.samplesPerSec ||
-        read.channels != format.channels || read.bitsPerSample != format.bitsPerSample || Samples(again) != Samples(take))
+        read.channels != format.channels || read.bitsPerSample != bits || Samples(again) != Samples(take))
         std::abort();
     return 0;
 }

@@ -17,6 +17,9 @@ protected:
     void ShowError(const std::string&) override {}
 };
 
+// The plug-in directories' fingerprint that the seed caches are made for.
+constexpr char kFuzzFingerprint[] = "0123456789abcdef";
+
 // Installs the fuzz context on first use and returns this process's private
 // directory (made under $TMPDIR or /tmp, removed at exit).
 const std::filesystem::path& FuzzDir();

@@ -5,34 +5,10 @@
 
 #include "cli_support.h"
 #include "core/take_commands.h"
+#include "script_words.h"
 #include "take_steps.h"
 
 namespace {
-
-// The words of a line: blanks separate them, double quotes keep blanks in one.
-bool SplitWords(const std::string& line, std::vector<std::string>& words, std::string& error) {
-    std::string word;
-    bool inWord = false, quoted = false;
-    for (const char c : line) {
-        if (c == '"') {
-            quoted = !quoted;
-            inWord = true;
-        } else if (!quoted && (c == ' ' || c == '\t' || c == '\r')) {
-            if (inWord) words.push_back(word);
-            word.clear();
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    if (quoted) {
-        error = "a quote is not closed";
-        return false;
-    }
-    if (inWord) words.push_back(word);
-    return true;
-}
 
 // One line: the step it names, run on the take.
 TStepResult RunLine(const std::vector<std::string>& words, const std::string& out, TCliTake& take,
@@ -126,7 +102,7 @@ int RunScript(TAppContext& services, const std::vector<std::string>& argv) {
     for (int number = 0; const std::string& line : lines) {
         ++number;
         std::vector<std::string> words;
-        if (!SplitWords(line, words, error)) {
+        if (!SplitScriptWords(line, words, error)) {
             std::fprintf(stderr, "tamsora-cli: line %d: %s\n", number, error.c_str());
             return kExitError;
         }

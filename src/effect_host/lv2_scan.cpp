@@ -161,7 +161,7 @@ void TryInstances(const std::vector<const LilvPlugin*>& plugins, std::vector<TPl
         if (found[k].Available()) libraries[LibraryPath(plugins[k])].emplace_back(k, plugins[k]);
     for (const auto& [path, members] : libraries) {
         std::string text;
-        const TApartEnd end = RunApart([&] { return TryLibrary(path, members); }, text);
+        const TApartEnd end = RunApart([&path = path, &members = members] { return TryLibrary(path, members); }, text);
         std::map<size_t, bool> started;
         std::string cannotLoad;
         for (size_t at = 0; at < text.size();) {

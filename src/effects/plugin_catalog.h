@@ -58,5 +58,12 @@ private:
 // effect host program that scans them.
 std::string PluginDirectoriesFingerprint();
 
+// The cache file: a line with the fingerprint the list was made for, then
+// the list as WritePluginList writes it. Reading gives false when the file
+// is missing, no regular file, made for another fingerprint or no list.
+bool ReadPluginCache(const std::filesystem::path& file, const std::string& fingerprint,
+                     std::vector<TPluginInfo>& out);
+bool WritePluginCache(const std::filesystem::path& file, const std::string& fingerprint, const std::string& list);
+
 // The cache's name: the program keeps it beside tamso.ini.
 constexpr char kPluginCacheName[] = "plugins.cache";

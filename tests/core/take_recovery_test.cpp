@@ -167,6 +167,45 @@ TEST(TakeState, WhatTheStateFileSaysReadsBackAsItWasWritten) {
     EXPECT_TRUE(data.tags.Empty());
 }
 
+// An operation's name reads back as written, blanks and escapes included.
+TEST(TakeState, AnUndoRecordsNameReadsBackWhateverItHolds) {
+    TTempDir dir;
+    for (const char* name : {" leading blank", "  two blanks", "trailing ", "\\ back\\slash\\", "line\nbreak", ""}) {
+        TTakeStateData::TUndo undo;
+        undo.record.name = name;
+        undo.record.file = "undo1-1.tmp";
+        TTakeState state;
+        state.Attach(dir / "state1.txt");
+        state.SetHistory({undo}, {}, std::nullopt);
+        TTakeStateData data;
+        ASSERT_TRUE(ReadTakeState(dir / "state1.txt", data));
+        ASSERT_EQ(data.undo.size(), 1u) << name;
+        EXPECT_EQ(data.undo[0].record.name, name);
+        EXPECT_EQ(data.undo[0].record.file, "undo1-1.tmp");
+    }
+}
+
+// A record's file is a name in the take's directory: a record naming one
+// anywhere else is not taken (written again, it would name another file).
+TEST(TakeState, AnUndoRecordWhoseFileLiesElsewhereIsNotTaken) {
+    TTempDir dir;
+    const struct {
+        const char* file;
+        bool taken;
+    } cases[] = {
+        {"undo1-1.tmp", true}, {"-", true},      {"sub/undo1-1.tmp", false}, {"undo1-1./mp", false},
+        {"/etc/passwd", false}, {"../undo1-1.tmp", false}, {".", false},      {"..", false},
+    };
+    for (const auto& c : cases) {
+        const std::string text =
+            std::string("tamsora-take-state 2\nundo 1 -1 0 4 4 8 8 0 0 0 0 0 4 0 8 16 ") + c.file + " Cut\n";
+        WriteFileBytes(dir / "state1.txt", std::vector<uint8_t>(text.begin(), text.end()));
+        TTakeStateData data;
+        ASSERT_TRUE(ReadTakeState(dir / "state1.txt", data)) << c.file;
+        EXPECT_EQ(data.undo.size(), c.taken ? 1u : 0u) << c.file;
+    }
+}
+
 // A take's state file follows what happens to it: the source it was loaded
 // from or saved as, its changes, the operation under way and its history.
 TEST(TakeState, ATakeKeepsItsStateFileUpToDate) {
