@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "effects/link/host_wire.h"
+#include "effect_host/link/host_wire.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            : TChannelChoice{TChannelPick::One, (selector >> 5) % channels};
         return true;
     };
-    TSample take(nullptr, 1, FuzzDir(), false, false);
+    TSample take(FuzzServices(), nullptr, 1, FuzzDir(), false, false);
     TSoundSource source;
     if (!LoadSoundFile(take, path, options, nullptr, source)) return 0;
     const TPcmFormat& format = take.Format();
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto flac = FuzzDir() / "again.flac";
     if (!WriteSoundFile(take, {TSoundFileType::Flac, format, 0.5, TRateConversion::Linear}, flac, "", nullptr, nullptr))
         return 0;
-    TSample again(nullptr, 2, FuzzDir(), false, false);
+    TSample again(FuzzServices(), nullptr, 2, FuzzDir(), false, false);
     TSoundSource written;
     const TPcmFormat& read = again.Format();
     // FLAC holds a take of other bits than 8 or 16 in the next of the two.

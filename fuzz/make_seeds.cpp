@@ -10,8 +10,8 @@
 #include <fstream>
 
 #include "core/take_state.h"
-#include "effects/link/host_messages.h"
-#include "effects/link/host_wire.h"
+#include "effect_host/link/host_messages.h"
+#include "effect_host/link/host_wire.h"
 #include "effects/plugin_catalog.h"
 #include "fuzz_support.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "effects/link/plugin_info.h"
+#include "effect_host/link/plugin_info.h"
 
 // Aborts unless the list, written as text, reads back to a list that writes
 // the same text.

@@ -169,26 +169,31 @@ bool CopyStandardInput(TMessages& messages, const TNamedScratchFile& copy) {
 
 }  // namespace
 
-bool LoadCliTake(TAppContext& services, const std::string& path, const TCliArgs& args, TCliTake& out,
-                 TStatusLine* status, TCliTakeUse use) {
-    const std::filesystem::path dir = PrivateTempDir("", services);
-    if (dir.empty()) return false;
-    TImportOptions options;
+bool ReadImportOptions(TMessages& messages, const TCliArgs& args, TImportOptions& options) {
     options.dither = !args.Has("no-dither");
     TChannelChoice choice;
     if (args.Has("channels-from") && !ParseChannelChoice(args.Get("channels-from"), choice)) {
-        services.ErrorBox("--channels-from takes 1+2, mix or a channel number, not ", args.Get("channels-from"));
+        messages.ErrorBox("--channels-from takes 1+2, mix or a channel number, not ", args.Get("channels-from"));
         return false;
     }
-    options.askChannels = [&services, &choice](const std::string& name, int channels, TChannelChoice& chosen) {
+    options.askChannels = [&messages, choice](const std::string& name, int channels, TChannelChoice& chosen) {
         if (choice.pick == TChannelPick::One && choice.channel >= channels) {
-            services.ErrorBox(name, " has " + std::to_string(channels) + " channels, no channel " +
+            messages.ErrorBox(name, " has " + std::to_string(channels) + " channels, no channel " +
                                         std::to_string(choice.channel + 1) + ".");
             return false;
         }
         chosen = choice;
         return true;
     };
+    return true;
+}
+
+bool LoadCliTake(TAppContext& services, const std::string& path, const TCliArgs& args, TCliTake& out,
+                 TStatusLine* status, TCliTakeUse use) {
+    const std::filesystem::path dir = PrivateTempDir("", services);
+    if (dir.empty()) return false;
+    TImportOptions options;
+    if (!ReadImportOptions(services, args, options)) return false;
     std::optional<TNamedScratchFile> input;
     if (path == "-") {
         input.emplace(services, dir, "stdin-");
@@ -209,6 +214,7 @@ bool LoadCliTake(TAppContext& services, const std::string& path, const TCliArgs&
     const bool loaded = LoadSoundFile(*out.take, file, options, status, out.source);
     input.reset();
     if (!loaded) return false;
+    if (path != "-") out.file = path;
     out.take->Mark().Clear();
     out.take->Mark().Push(0, out.take->Length());
     if (use == TCliTakeUse::Edit) out.undo = std::make_unique<TUndoStore>(dir, number, *out.take, status, true);

@@ -86,6 +86,7 @@ struct TCliTake {
     std::unique_ptr<TSample> take;
     std::unique_ptr<TUndoStore> undo;
     TSoundSource source;
+    std::filesystem::path file;  // what it was opened from; empty for standard input
 };
 enum class TCliTakeUse { Edit, Read };
 
@@ -99,6 +100,10 @@ extern const std::set<std::string> kWriteOptions;
 // The union of option sets, for TCliArgs::Parse.
 std::set<std::string> Options(std::initializer_list<std::set<std::string>> sets);
 
+// The read options of args as import options; false (reported) for a
+// --channels-from that names no choice. The options report through messages,
+// which outlives them.
+bool ReadImportOptions(TMessages& messages, const TCliArgs& args, TImportOptions& options);
 // Loads a sound file of any type (path "-": a WAVE file from standard input)
 // into a new take in the private temporary directory and marks it whole; the
 // read options come from args.

@@ -8,6 +8,7 @@
 #include "core/take_commands.h"
 #include "effects/effect_commands.h"
 #include "effects/effect_list.h"
+#include "file_loudness.h"
 #include "take_steps.h"
 
 namespace {
@@ -126,6 +127,15 @@ bool ParseApplyStep(const std::vector<std::string>& argv, bool command, TApplySt
 
 namespace {
 
+// Whether the take is all of a file of more than two channels, unchanged and
+// marked whole: its loudness is then the file's, of every channel.
+bool MeasuresTheFile(const TCliTake& loaded) {
+    const TSample& take = *loaded.take;
+    const int all = take.Format().channels == 2 ? ChannelBit(0) | ChannelBit(1) : ChannelBit(0);
+    return loaded.source.channels > 2 && !take.IsModified() && take.Mark().From() == 0 &&
+           take.Mark().Length() == take.Length() && (take.ChannelSelection() & all) == all;
+}
+
 // The frames of a take after the effect (one that resizes) over the range of
 // --from and --to, from the header of the take's file; none when the range
 // does not fit the take.
@@ -145,9 +155,23 @@ TStepResult RunApplyStep(const TApplyStep& step, TCliTake& loaded, TCliStatusLin
     TSample& take = *loaded.take;
     TUndoStore& undo = *loaded.undo;
     if (!ApplyRangeOptions(step.args, take, error)) return TStepResult::Usage;
+    TEffectValues values = step.values;
+    if (step.effect->command == TCommand::NormalizeLoudness && MeasuresTheFile(loaded)) {
+        if (loaded.file.empty()) {
+            take.Services().ErrorBox(kSurroundFromStandardInput, "");
+            return TStepResult::Failed;
+        }
+        TLoudness loudness;
+        bool opened = false;
+        if (MeasureFileLoudness(take.Services(), loaded.file, &status, loudness, opened)) {
+            if (loudness.measured) values.SetSourceLoudness(loudness.integrated);
+        } else if (opened) {
+            return TStepResult::Failed;
+        }
+    }
     TPreparedEffect prepared;
     std::string message;
-    if (!step.effect->fromOptions(step.values, take, prepared, message)) {
+    if (!step.effect->fromOptions(values, take, prepared, message)) {
         if (!message.empty()) std::fprintf(stderr, "tamsora-cli: %s\n", message.c_str());
         return TStepResult::Failed;
     }

@@ -111,6 +111,11 @@ public:
         const auto it = texts_.find(name);
         return it == texts_.end() ? std::string() : it->second;
     }
+    // The integrated loudness (LUFS) of all the channels of the file the take
+    // was opened from, when the take holds fewer and the marked range is all
+    // of it, unchanged: what the loudness normalisation measures instead.
+    void SetSourceLoudness(double lufs) { sourceLoudness_ = lufs; }
+    std::optional<double> SourceLoudness() const { return sourceLoudness_; }
     // The values of a list option; none when it was not given.
     std::vector<std::string> Texts(const std::string& name) const {
         const auto it = lists_.find(name);
@@ -121,6 +126,7 @@ private:
     std::map<std::string, double> numbers_;
     std::map<std::string, std::string> texts_;
     std::map<std::string, std::vector<std::string>> lists_;
+    std::optional<double> sourceLoudness_;
 };
 
 // The values that only one menu command uses, from its dialog.

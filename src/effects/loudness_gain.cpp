@@ -1,4 +1,5 @@
 #include <cmath>
+#include <optional>
 
 #include "effect_settings.h"
 #include "loudness.h"
@@ -11,13 +12,13 @@ double LoudnessGain(double loudness, double targetLufs) {
 
 namespace {
 
-// The loudness the dialog's measurement found, or a measurement now; false
-// when it cannot be brought to the target (reported, or with error set for
-// the command line).
-bool LoudnessFactor(const TEffectParameters* p, TSample& take, double targetLufs, double& factor,
+// The loudness measured before (the dialog's scan, all of a file's
+// channels), or a measurement now; false when it cannot be brought to the
+// target (reported, or with error set for the command line).
+bool LoudnessFactor(std::optional<double> measured, TSample& take, double targetLufs, double& factor,
                     std::string* error) {
     TLoudness loudness;
-    if (p && p->loudness) loudness = {.measured = true, .integrated = *p->loudness};
+    if (measured) loudness = {.measured = true, .integrated = *measured};
     else if (!MeasureLoudness(take, false, nullptr, loudness)) return false;
     factor = loudness.measured ? LoudnessGain(loudness.integrated, targetLufs) : 0;
     return factor > 0 ||
@@ -40,12 +41,12 @@ constinit const TEffectDescriptor kLoudnessEffect = {
     .dialogTemplate = "LOUDNESSDIALOG",
     .fromOptions = [](const TEffectValues& v, TSample& take, TPreparedEffect& out, std::string& error) {
         double factor = 0;
-        return LoudnessFactor(nullptr, take, v.Number("lufs"), factor, &error) &&
+        return LoudnessFactor(v.SourceLoudness(), take, v.Number("lufs"), factor, &error) &&
                Ready(out, GainOperation(factor, kNormalizingLoudness));
     },
     .fromSettings = [](const TEffectParameters& p, TSample& take, TPreparedEffect& out) {
         double factor = 0;
-        return LoudnessFactor(&p, take, p.kept.loudnessTarget, factor, nullptr) &&
+        return LoudnessFactor(p.loudness, take, p.kept.loudnessTarget, factor, nullptr) &&
                Ready(out, GainOperation(factor, kNormalizingLoudness));
     },
 };

@@ -7,6 +7,7 @@
 
 #include "channel_mix.h"
 #include "core/pcm_format.h"
+#include "core/sound_tags.h"
 #include "sound_file_type.h"
 
 class TMessages;
@@ -73,3 +74,16 @@ std::optional<TTakeHeader> ReadTakeHeader(TMessages& messages, const std::filesy
 // message saying so. Escape cancels without a message.
 bool LoadSoundFile(TSample& take, const std::filesystem::path& path, const TImportOptions& options,
                    TStatusLine* status, TSoundSource& source);
+
+// What a look at a file's header gave: all of what LoadSoundFile would open
+// (the source and the take's format, frames and channels), or a reason to
+// open it instead (a plain WAVE file, which the take's own reader opens
+// without reading its sound; an MPEG file, whose length is an estimate; a
+// header that promises more than the file holds; a file Tamsora cannot read,
+// whose message the opening gives), or a refusal already reported.
+enum class TProbeResult { Known, Decode, Failed };
+// Reads the header and checks its claims cheaply: the sound chunk's declared
+// size, and that the last frame the header promises decodes. Known also gives
+// the tags the take would carry.
+TProbeResult ProbeSoundFile(const std::filesystem::path& path, const TImportOptions& options, TSoundSource& source,
+                            TSoundTags& tags);

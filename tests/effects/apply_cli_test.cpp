@@ -120,7 +120,7 @@ TEST_F(TApplyCliTest, NormalizeToAPeakAndToALoudness) {
     EXPECT_NEAR(20 * std::log10(peak / 32768.0), -1.0, 0.01);
 
     ASSERT_EQ(Run(in + " " + Out() + " loudness --lufs -16"), 0);
-    const TProgramRun info = RunProgram({std::getenv("TAMSORA_CLI"), "info", Out()}, dir.Path());
+    const TProgramRun info = RunProgram({std::getenv("TAMSORA_CLI"), "info", Out(), "--loudness"}, dir.Path());
     EXPECT_NE(info.out.find("\nloudness: -16.0 LUFS\n"), std::string::npos) << info.out;
     const auto silent = In(Constant(8000, 0), 1);
     EXPECT_EQ(Run(silent + " " + Out() + " normalize"), 1);
