@@ -27,8 +27,9 @@ bool Reverse(TEffectTarget target, TProgressToken& progress);
 bool Compress(TEffectTarget target, float threshold, float ratio, TProgressToken& progress);
 
 // No sample passes ceilingDb dBFS (≤ 0): the gain goes down ahead of each
-// peak, over a few milliseconds, and comes back within about releaseMs.
-bool Limit(TEffectTarget target, double ceilingDb, double releaseMs, TProgressToken& progress);
+// peak, over a few milliseconds, and comes back within about releaseMs. The
+// samples are first scaled by inputGain, which may take them past full scale.
+bool Limit(TEffectTarget target, double ceilingDb, double releaseMs, TProgressToken& progress, double inputGain = 1);
 
 // The level effects' descriptors, each in the effect's own file (the
 // limiter's for the command line only).

@@ -26,9 +26,10 @@ public:
     static constexpr uint32_t kReach = kLookAhead + 1;
 
     // ceiling: the largest |sample| let through; release: the part of the
-    // way back to 1 the gain may go each frame; frames: the run's length.
-    TLimiterKernel(double ceiling, double release, uint32_t frames)
-        : ceiling_(ceiling), release_(release), frames_(frames) {
+    // way back to 1 the gain may go each frame; frames: the run's length;
+    // input: the gain every sample gets before it is limited.
+    TLimiterKernel(double ceiling, double release, uint32_t frames, double input = 1)
+        : ceiling_(ceiling), release_(release), input_(input), frames_(frames) {
         terms_.fill(1.0);
     }
 
@@ -57,7 +58,7 @@ public:
             s.gain = std::min(average, s.gain + (1 - s.gain) * release_);
             for (int c = 0; c < TBlock::Channels(); ++c) {
                 if (!block.Writes(c)) continue;
-                const double y = std::clamp(double(block.Load(j, c)) * s.gain, -bound, bound);
+                const double y = std::clamp(double(block.Load(j, c)) * input_ * s.gain, -bound, bound);
                 block.Store(j, c, S::Limit(S::Round(y), limited));
             }
         }
@@ -96,9 +97,10 @@ private:
     template <class TBlock>
     double Need(const TBlock& block, uint32_t j) const {
         if (j >= block.reach) return 1.0;
-        int32_t peak = 0;
+        int32_t largest = 0;
         for (int c = 0; c < TBlock::Channels(); ++c)
-            if (block.Writes(c)) peak = std::max(peak, std::abs(int32_t(block.Load(j, c))));
+            if (block.Writes(c)) largest = std::max(largest, std::abs(int32_t(block.Load(j, c))));
+        const double peak = largest * input_;
         return peak > ceiling_ ? ceiling_ / peak : 1.0;
     }
 
@@ -120,6 +122,7 @@ private:
 
     double ceiling_;
     double release_;
+    double input_;
     uint32_t frames_;
     std::array<TMinimum, kRing> minima_{};
     std::array<double, kTerms> terms_;  // m of the last kLookAhead + 1 frames
@@ -128,12 +131,12 @@ private:
 
 }  // namespace
 
-bool Limit(TEffectTarget target, double ceilingDb, double releaseMs, TProgressToken& progress) {
+bool Limit(TEffectTarget target, double ceilingDb, double releaseMs, TProgressToken& progress, double inputGain) {
     return target.Run(progress, "Limiting", [&](auto& frame) {
         // 8- and 16-bit samples share the 16-bit domain.
         const double ceiling = std::min<double>(TPcm16::kFullScale, 32768.0 * std::pow(10.0, ceilingDb / 20));
         const double releaseFrames = std::max(1.0, releaseMs / 1000 * frame.Format().samplesPerSec);
-        TLimiterKernel kernel(ceiling, 1 - std::exp(-1 / releaseFrames), frame.To() - frame.From());
+        TLimiterKernel kernel(ceiling, 1 - std::exp(-1 / releaseFrames), frame.To() - frame.From(), inputGain);
         return ApplyKernel(frame, kernel);
     });
 }
