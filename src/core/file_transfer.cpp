@@ -74,6 +74,7 @@ bool SameFile(const fs::path& a, const fs::path& b) {
 TNamedScratchFile::TNamedScratchFile(TMessages& messages, const fs::path& dir, const std::string& prefix) {
     if (dir.empty()) return;
     std::string pattern = (dir / (prefix + "XXXXXX")).string();
+    const TTerminationHeld held;
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
         messages.ErrorBox("Cannot write to ", dir.string());

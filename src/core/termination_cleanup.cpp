@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGPIPE};
+
 // A fixed table, so that the signal handler reads it without allocating or
 // locking. A slot is free (0), being written (1) or in force (2).
 constexpr int kSlots = 64;
@@ -72,7 +74,16 @@ void RemoveFilesOnTermination() {
     struct sigaction action {};
     action.sa_handler = RemoveAndExit;
     sigfillset(&action.sa_mask);
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGPIPE}) sigaction(signal, &action, nullptr);
+    for (const int signal : kTerminationSignals) sigaction(signal, &action, nullptr);
 }
 
 void IgnoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }
+
+TTerminationHeld::TTerminationHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : kTerminationSignals) sigaddset(&held, signal);
+    ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+}
+
+TTerminationHeld::~TTerminationHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }

@@ -1,4 +1,5 @@
 #pragma once
+#include <signal.h>
 #include <cstdint>
 #include <filesystem>
 
@@ -29,6 +30,19 @@ private:
 };
 
 void RemoveFilesOnTermination();
+
+// Holds back the signals that end the program while it lives, so that a file
+// created and registered for removal inside it is never left between the two.
+class TTerminationHeld {
+public:
+    TTerminationHeld();
+    ~TTerminationHeld();
+    TTerminationHeld(const TTerminationHeld&) = delete;
+    TTerminationHeld& operator=(const TTerminationHeld&) = delete;
+
+private:
+    sigset_t previous_;
+};
 
 // A write past the file-size limit (ulimit -f) then fails with EFBIG, and is
 // reported as any failed write, instead of ending the program.

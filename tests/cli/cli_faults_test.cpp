@@ -398,11 +398,11 @@ TEST_F(CliFaultTest, AnEncoderThatFindsTheDiskFullFailsAndKeepsTheOutput) {
 
 // Memory that runs out is a message and exit 1; a conversion to a rate a
 // billion times higher goes in pieces of bounded size until the disk is full.
-// Under AddressSanitizer, which needs far more address space than the limit
-// and whose operator new ends the program when it fails, only the second runs,
-// without the limit.
+// Under AddressSanitizer or ThreadSanitizer, which need far more address
+// space than the limit (and whose operator new ends the program when it
+// fails), only the second runs, without the limit.
 TEST_F(CliFaultTest, MemoryRunningOutIsAMessageAndRateConversionStaysWithinBounds) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     const TProgramLimits memory;
 #else
     const TProgramLimits memory{0, 600ull << 20};
