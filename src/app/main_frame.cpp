@@ -203,7 +203,7 @@ void TMainFrame::RunCommand(TCommand command) {
             return;
         case TCommand::SpectrogramOptions: TSpectDialog(parts_.settings, this).exec(); return;
         case TCommand::HelpIndex: ShowHelp(QStringLiteral("index.html")); return;
-        case TCommand::HelpOnHelp: ShowHelp(QStringLiteral("using_help.html")); return;
+        case TCommand::HelpOnHelp: ShowHelp(QStringLiteral("contents.html")); return;
         case TCommand::Close:
             if (QMdiSubWindow* active = mdi_->activeSubWindow()) active->close();
             return;

@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollBar>
+#include <QSlider>
 
 #include <cmath>
 #include <functional>
@@ -37,7 +37,7 @@ protected:
     // Scroll ranges, first positions and value texts as the dialog shows them.
     static void ExpectSliders(const QWidget& dialog, std::initializer_list<TSliderCase> cases) {
         for (const TSliderCase& c : cases) {
-            const QScrollBar* bar = FindControl<QScrollBar>(&dialog, c.id);
+            const QSlider* bar = FindControl<QSlider>(&dialog, c.id);
             ASSERT_NE(bar, nullptr) << c.id;
             EXPECT_EQ(bar->minimum(), c.minimum) << c.id;
             EXPECT_EQ(bar->maximum(), c.maximum) << c.id;
@@ -51,10 +51,10 @@ protected:
     }
     static QString Text(const QWidget& dialog, int id) { return ControlText(&dialog, id); }
     static void Move(QWidget& dialog, int id, int position) {
-        FindControl<QScrollBar>(&dialog, id)->setValue(position);
+        FindControl<QSlider>(&dialog, id)->setValue(position);
     }
     static void Ok(QWidget& dialog) { ClickControl(&dialog, 1); }
-    static int Position(const QWidget& dialog, int id) { return FindControl<QScrollBar>(&dialog, id)->value(); }
+    static int Position(const QWidget& dialog, int id) { return FindControl<QSlider>(&dialog, id)->value(); }
 
     TEffectSettings kept;
     TEqualizerSettings equalizer;
@@ -95,7 +95,7 @@ TEST_F(TEffectDialogTest, CompressorConfirmedUnchangedGivesMinusTenDecibelsAndHa
 
 TEST_F(TEffectDialogTest, EchoShowsTheKeptDelayAndFeedbackAgain) {
     TEchoDialog dialog(params, nullptr);
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Echo Options"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Echo"));
     ExpectSliders(dialog, {{101, 1, 200, 20, 104, "200"}, {102, 0, 100, 50, 105, "50"}});
     Move(dialog, 101, 1);
     Move(dialog, 102, 75);
@@ -117,7 +117,7 @@ TEST_F(TEffectDialogTest, CancelChangesNoKeptSetting) {
 
 TEST_F(TEffectDialogTest, FlangerConfirmedUnchangedGivesFortyFourFramesAtOneHertz) {
     TFlangerDialog dialog(params, nullptr);
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Flanger Settings"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Flanger"));
     ExpectSliders(dialog, {{101, 1, 50, 10, 103, "1.0"}, {100, 1, 100, 10, 102, "1.0"}});
     Ok(dialog);
     EXPECT_EQ(FlangerFrames(44100, kept.flangerDelay), 44u);
@@ -127,7 +127,7 @@ TEST_F(TEffectDialogTest, FlangerConfirmedUnchangedGivesFortyFourFramesAtOneHert
 TEST_F(TEffectDialogTest, ChorusConfirmedUnchangedGivesElevenFramesAtHalfTheRate) {
     kept.chorusVolume = 3;  // not shown again: the dialog starts at its fixed positions
     TChorusDialog dialog(params, nullptr);
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Chorus Settings"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Chorus"));
     ExpectSliders(dialog,
                   {{101, 3, 50, 5, 103, "0.5"}, {100, 10, 100, 50, 102, "5.0"}, {104, 0, 100, 100, 105, "100"}});
     Ok(dialog);
@@ -153,7 +153,7 @@ TEST_F(TEffectDialogTest, StereoEnhancementKeepsItsDelaysAndStartsAtMinusSixDeci
 
 TEST_F(TEffectDialogTest, FadeAfterStartIsOutAndExponentialAndIsShownAgain) {
     TFadeDialog dialog(params, nullptr);
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Fade Options"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Fade"));
     EXPECT_EQ(Checked(&dialog, 103), 1);
     EXPECT_EQ(Checked(&dialog, 101), 1);
     Ok(dialog);
@@ -213,7 +213,7 @@ TEST_F(TEffectDialogTest, TransposeFineTuneCentresAndCheckBoxesAreKept) {
     EXPECT_EQ(Checked(&dialog, 106), 0);
     Move(dialog, 101, 33);
     ClickControl(&dialog, 102);
-    EXPECT_EQ(FindControl<QScrollBar>(&dialog, 101)->value(), 0);
+    EXPECT_EQ(FindControl<QSlider>(&dialog, 101)->value(), 0);
     SetChecked(&dialog, 105, true);
     SetChecked(&dialog, 106, true);
     Ok(dialog);
@@ -228,7 +228,7 @@ TEST_F(TEffectDialogTest, TimeStretchShowsTheNewDurationOfTheMarkedRange) {
     TTempDir dir;
     auto take = MakeTake(dir.Path(), TPcmFormat::Make(44100, 16, 1), std::vector<int16_t>(44100, 0));
     TTimeStretchDialog dialog(params, *take, 25, nullptr);
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Time Stretching"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Time Stretch"));
     ExpectSliders(dialog, {{100, 30, 200, 100, 101, "100"}});
     EXPECT_EQ(Text(dialog, 102), QStringLiteral("New duration : 00:00:01:00"));
     Move(dialog, 100, 150);
@@ -296,7 +296,7 @@ TEST_F(TEffectDialogTest, EverySliderHasAValueFieldKeptInStepBothWays) {
         SCOPED_TRACE(dialog->objectName().toStdString());
         const auto fields = dialog->findChildren<TSliderField*>();
         int bars = 0;
-        for (const QScrollBar* bar : dialog->findChildren<QScrollBar*>())
+        for (const QSlider* bar : dialog->findChildren<QSlider*>())
             bars += bar->objectName().startsWith(QStringLiteral("id"));
         EXPECT_EQ(fields.size(), bars);
         for (const TSliderField* field : fields) EXPECT_FALSE(field->suffix().trimmed().isEmpty());

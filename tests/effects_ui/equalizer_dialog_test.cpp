@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollBar>
+#include <QSlider>
 
 #include <cmath>
 #include <fstream>
@@ -34,7 +34,7 @@ public:
 
 class TEqualizerDialogTest : public TAppTest {
 protected:
-    QScrollBar* Slider(QWidget& dialog, int id) { return FindControl<QScrollBar>(&dialog, id); }
+    QSlider* Slider(QWidget& dialog, int id) { return FindControl<QSlider>(&dialog, id); }
     QString Text(QWidget& dialog, int id) { return ControlText(&dialog, id); }
     QLineEdit* Centre(QWidget& dialog, int band) { return FindControl<QLineEdit>(&dialog, 200 + band); }
     QComboBox* Bandwidth(QWidget& dialog, int band) { return FindControl<QComboBox>(&dialog, 500 + band); }

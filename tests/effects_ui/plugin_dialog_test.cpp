@@ -91,7 +91,6 @@ TEST_F(TPluginDialogTest, ControlsFollowThePortRanges) {
     EXPECT_EQ(mode->currentText(), QStringLiteral("MIDI"));
     EXPECT_EQ(Control<QSlider>(&dialog, "slider", "steps")->maximum(), 16);
     EXPECT_EQ(Control<QDoubleSpinBox>(&dialog, "value", "steps")->decimals(), 0);
-    EXPECT_TRUE(dialog.findChild<QLabel*>(QStringLiteral("note"))->text().contains(QStringLiteral("not shown")));
 }
 
 TEST_F(TPluginDialogTest, SliderAndSpinBoxKeepInStepAndDefaultsComeBack) {

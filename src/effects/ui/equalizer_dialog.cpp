@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollBar>
+#include <QSlider>
 #include <QVBoxLayout>
 
 #include "widgets/control_names.h"
@@ -29,8 +29,8 @@ QLabel* NamedLabel(int id, QWidget* parent) {
     return label;
 }
 
-QScrollBar* VerticalSlider(int id, TScrollRange range, QWidget* parent) {
-    auto* bar = new QScrollBar(Qt::Vertical, parent);
+QSlider* VerticalSlider(int id, TScrollRange range, QWidget* parent) {
+    auto* bar = new QSlider(Qt::Vertical, parent);
     bar->setObjectName(ControlName(id));
     bar->setRange(range.minimum, range.maximum);
     bar->setSingleStep(1);
@@ -40,7 +40,7 @@ QScrollBar* VerticalSlider(int id, TScrollRange range, QWidget* parent) {
 }
 
 // The value field above a vertical slider, named fieldId.
-TSliderField* SliderField(QScrollBar& bar, int fieldId, TScrollRange range, TValueUnit unit, QWidget* parent) {
+TSliderField* SliderField(QSlider& bar, int fieldId, TScrollRange range, TValueUnit unit, QWidget* parent) {
     auto* field = new TSliderField(bar, range, unit, parent);
     field->setObjectName(ControlName(fieldId));
     return field;
@@ -87,7 +87,7 @@ TEqualizerDialog::TEqualizerDialog(TEffectParameters& parameters, uint32_t rate,
     AddButtons();
 
     for (int i = 0; i < TEqualizerSettings::kBands; ++i) ShowBand(i, kept_.bands[i]);
-    FindControl<QScrollBar>(this, 600)->setValue(OverallPosition(kept_.overallGain));
+    FindControl<QSlider>(this, 600)->setValue(OverallPosition(kept_.overallGain));
     ready_ = true;
     UpdateTexts();
 }
@@ -96,7 +96,7 @@ QWidget* TEqualizerDialog::BuildBands() {
     auto* bands = new QWidget(this);
     auto* grid = new QGridLayout(bands);
     for (int i = 0; i < TEqualizerSettings::kBands; ++i) {
-        QScrollBar* bar = VerticalSlider(100 + i, r::kBand, bands);
+        QSlider* bar = VerticalSlider(100 + i, r::kBand, bands);
         bar->setAccessibleName(QStringLiteral("Gain of band %1").arg(i + 1));
         TSliderField* gain = SliderField(*bar, 300 + i, r::kBand, u::kBandGain, bands);
         gain->setAccessibleName(QStringLiteral("Gain of band %1 in dB").arg(i + 1));
@@ -117,7 +117,7 @@ QWidget* TEqualizerDialog::BuildBands() {
         Watch(bandwidths_[i]);
     }
     const int overall = TEqualizerSettings::kBands;
-    QScrollBar* bar = VerticalSlider(600, r::kOverall, bands);
+    QSlider* bar = VerticalSlider(600, r::kOverall, bands);
     bar->setAccessibleName(QStringLiteral("Overall gain"));
     TSliderField* gain = SliderField(*bar, 601, r::kOverall, u::kOverallGain, bands);
     gain->setAccessibleName(QStringLiteral("Overall gain in dB"));
@@ -152,7 +152,7 @@ QWidget* TEqualizerDialog::BuildPlot(uint32_t rate) {
 }
 
 void TEqualizerDialog::ShowBand(int band, const TEqualizerBand& settings) {
-    FindControl<QScrollBar>(this, 100 + band)->setValue(settings.position);
+    FindControl<QSlider>(this, 100 + band)->setValue(settings.position);
     centres_[band]->setText(QString::number(settings.centre));
     bandwidths_[band]->setCurrentIndex(BandwidthIndex(settings.bandwidth));
 }
@@ -186,11 +186,11 @@ void TEqualizerDialog::UpdateTexts() {
 void TEqualizerDialog::Reset() {
     ready_ = false;
     for (int i = 0; i < TEqualizerSettings::kBands; ++i) {
-        FindControl<QScrollBar>(this, 100 + i)->setValue(0);
+        FindControl<QSlider>(this, 100 + i)->setValue(0);
         bandwidths_[i]->setCurrentIndex(kResetBandwidthIndex);
         centres_[i]->setText(QString::number(TEqualizerSettings::kDefaultCentres[i]));
     }
-    FindControl<QScrollBar>(this, 600)->setValue(0);
+    FindControl<QSlider>(this, 600)->setValue(0);
     ready_ = true;
     UpdateTexts();
 }

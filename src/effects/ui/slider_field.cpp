@@ -1,12 +1,12 @@
 #include "slider_field.h"
 
 #include <QLocale>
-#include <QScrollBar>
+#include <QSlider>
 #include <QSignalBlocker>
 
 #include <cmath>
 
-TSliderField::TSliderField(QScrollBar& bar, TScrollRange range, TValueUnit unit, QWidget* parent)
+TSliderField::TSliderField(QSlider& bar, TScrollRange range, TValueUnit unit, QWidget* parent)
     : QDoubleSpinBox(parent), bar_(bar), range_(range), unit_(unit) {
     setLocale(QLocale::c());
     setDecimals(unit.decimals);
@@ -17,7 +17,7 @@ TSliderField::TSliderField(QScrollBar& bar, TScrollRange range, TValueUnit unit,
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setKeyboardTracking(false);
     ShowPosition(bar.value());
-    connect(&bar, &QScrollBar::valueChanged, this, &TSliderField::ShowPosition);
+    connect(&bar, &QAbstractSlider::valueChanged, this, &TSliderField::ShowPosition);
     connect(this, &QDoubleSpinBox::valueChanged, this, [this](double value) {
         const int position = FieldPosition(unit_, value, range_);
         if (position != bar_.value()) bar_.setValue(position);
