@@ -210,13 +210,7 @@ TEST(PluginList, SearchAndMakers) {
 
 TEST(PluginList, BothKindsListedOnce) {
     auto plugin = [](TPluginKind kind, const char* id, const char* name, uint32_t ports, const char* unavailable) {
-        TPluginInfo info;
-        info.kind = kind;
-        info.id = id;
-        info.name = name;
-        info.audioPorts = ports;
-        info.unavailable = unavailable;
-        return info;
+        return TPluginInfo{.kind = kind, .id = id, .name = name, .audioPorts = ports, .unavailable = unavailable};
     };
     const std::vector<TPluginInfo> plugins = {
         plugin(TPluginKind::Ladspa, "amp", "Simple Amplifier", 1, ""),
