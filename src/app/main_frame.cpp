@@ -404,8 +404,8 @@ TSampleWindow* TMainFrame::CreateSampleWindow(const TPcmFormat& format, const fs
     ShowIdleText();
     QMdiSubWindow* sub = mdi_->addSubWindow(window);
     sub->setWindowIcon(QIcon(QStringLiteral(":/icons/sample_window.svg")));
-    // The whole width, and the height that shows every channel, the toolbar and the status row.
-    PlaceNewChild(*mdi_, *sub, QSize(mdi_->viewport()->width(), window->PreferredHeight()));
+    // The whole work area (a tab of its own when the frame shows tabs).
+    PlaceNewChild(*mdi_, *sub, mdi_->viewport()->size());
     sub->show();
     mdi_->setActiveSubWindow(sub);
     return window;

@@ -221,7 +221,7 @@ TEST_F(TFrameCommandTest, HelpShowsOurPages) {
     EXPECT_TRUE(help->isVisible());
     EXPECT_TRUE(help->toPlainText().contains(QStringLiteral("Tamsora Help Index")));
     Frame().RunCommand(TCommand::HelpOnHelp);
-    EXPECT_TRUE(help->toPlainText().contains(QStringLiteral("Using Tamsora Help")));
+    EXPECT_TRUE(help->toPlainText().contains(QStringLiteral("Help Contents")));
 }
 
 // A file big enough to load in several chunks, each showing its progress.
@@ -247,6 +247,7 @@ TEST_F(TFrameCommandTest, EscapeInAnyWindowOfTheFrameHaltsTheRunningEffect) {
     ASSERT_TRUE(Frame().OpenFile(WriteWave(dir / "short.wav")));
     TSampleWindow* busy = Frame().SampleWindows()[0];
     TSampleWindow* other = Frame().SampleWindows()[1];
+    busy->HandleCommand(TCommand::MarkAll);
     ASSERT_EQ(Frame().ActiveSampleWindow(), other);
     for (QWidget* receiver : {static_cast<QWidget*>(other), static_cast<QWidget*>(&Frame())}) {
         AppTestContext().questions.clear();

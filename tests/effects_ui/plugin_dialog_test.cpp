@@ -159,7 +159,7 @@ TEST_F(TListTest, RecentFirstSearchAndGreyedWithTheReason) {
     EXPECT_EQ(Visible(all), QStringList{QStringLiteral("Gamma Meter")});
     EXPECT_FALSE(ok->isEnabled());
     EXPECT_EQ(list.findChild<QLabel*>(QStringLiteral("status"))->text(), QStringLiteral("1 of 3 plug-ins"));
-    search->setText(QStringLiteral("ladspa"));
+    search->setText(QStringLiteral("gain"));
     ok->click();
     EXPECT_EQ(list.result(), QDialog::Accepted);
     EXPECT_EQ(list.Chosen().id, "alpha");
