@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -26,6 +27,7 @@
 #include "core/file_transfer.h"
 #include "view/undo_history.h"
 #include "core/take_recovery.h"
+#include "recovery_dialog.h"
 #include "core/undo_store.h"
 #include "core/temp_dir.h"
 #include "device_dialog.h"
@@ -316,47 +318,62 @@ void TMainFrame::OpenCommandLineFile(const QString& file) {
 void TMainFrame::OfferRecoveredTakes() {
     const fs::path directory = PrivateTempDir(parts_.settings.temporaryDir);
     if (directory.empty()) return;
-    for (const TOrphanTake& orphan : FindOrphanTakes(directory)) {
+    std::vector<TOrphanTake> offered;
+    std::vector<TRecoveryRow> rows;
+    for (TOrphanTake& orphan : FindOrphanTakes(directory)) {
         if (!orphan.HoldsUnsavedChanges()) {
             DiscardOrphanTake(orphan);
             continue;
         }
-        const std::string& operation = orphan.InterruptedOperation();
-        const std::string what = orphan.Label() + " (" + orphan.format.Describe() + ", " +
-                                 TSample::FormatSmpte(orphan.frames, orphan.format.samplesPerSec,
-                                                      parts_.settings.framesPerSecond) +
-                                 ")";
-        const std::string stopped =
-            operation.empty() ? "Tamsora stopped before they were saved." : "Tamsora stopped while " + operation + " ran.";
-        if (Context().Ask(what + ". " + stopped + " Open the take again?", false) != TAnswer::Yes) {
-            if (Context().Ask("Delete " + orphan.Label() + "? It cannot be recovered afterwards.", false) == TAnswer::Yes)
-                DiscardOrphanTake(orphan);
-            continue;
-        }
-        const bool before = orphan.UndoBeforeInterruption() &&
-                            Context().Ask("Open it as it was before " + operation + "? No opens it as " + operation +
-                                              " left it.",
-                                          false) == TAnswer::Yes;
-        if (!RepairOrphanTake(orphan)) continue;
-        // The recovered sound goes into a take of its own; the leftover files then go.
-        const bool directEdit = parts_.settings.directEdit;
-        parts_.settings.directEdit = false;
-        TSampleWindow* window =
-            CreateSampleWindow(TPcmFormat{}, orphan.path, QString::fromStdString(orphan.Name() + " (recovered)"));
-        parts_.settings.directEdit = directEdit;
-        if (!window || !window->Valid()) continue;
-        window->Take().SetTags(orphan.state.tags);
-        const bool restored = before && RestoreStateBeforeInterruption(window->Take(), orphan, &window->InfoLine());
-        if (restored) window->Apply(window->View().Setup());
-        // The take keeps its history when the records lead back from what it now holds.
-        if (restored == before) {
-            TRecoveredHistory history = RecoveredHistory(orphan, before);
-            window->UndoStore().Adopt(std::move(history.undo), std::move(history.redo));
-        }
-        window->Take().SetModified(true);
-        window->ForgetFileName();
-        DiscardOrphanTake(orphan);
+        const QDateTime changed = QFileInfo(QString::fromStdString(orphan.path.string())).lastModified();
+        rows.push_back(RecoveryRow(orphan, parts_.settings.framesPerSecond, std::time_t(changed.toSecsSinceEpoch())));
+        offered.push_back(std::move(orphan));
     }
+    if (offered.empty()) return;
+    TRecoveryDialog dialog(rows, this);
+    dialog.exec();
+    const std::vector<bool> checked = dialog.Checked();
+    std::vector<const TOrphanTake*> chosen;
+    for (size_t i = 0; i < offered.size(); ++i)
+        if (checked[i]) chosen.push_back(&offered[i]);
+    if (dialog.Choice() == TRecoveryDialog::kLater || chosen.empty()) return;
+    if (dialog.Choice() == TRecoveryDialog::kRecover) {
+        for (const TOrphanTake* orphan : chosen) RecoverOrphanTake(*orphan);
+        return;
+    }
+    const std::string question = chosen.size() == 1
+                                     ? "Delete " + chosen[0]->Label() + "? It cannot be recovered afterwards."
+                                     : "Delete the " + std::to_string(chosen.size()) +
+                                           " checked takes? They cannot be recovered afterwards.";
+    if (Context().Ask(question, false) != TAnswer::Yes) return;
+    for (const TOrphanTake* orphan : chosen) DiscardOrphanTake(*orphan);
+}
+
+void TMainFrame::RecoverOrphanTake(const TOrphanTake& orphan) {
+    const std::string& operation = orphan.InterruptedOperation();
+    const bool before = orphan.UndoBeforeInterruption() &&
+                        Context().Ask(orphan.Name() + ": open it as it was before " + operation + "? No opens it as " +
+                                          operation + " left it.",
+                                      false) == TAnswer::Yes;
+    if (!RepairOrphanTake(orphan)) return;
+    // The recovered sound goes into a take of its own; the leftover files then go.
+    const bool directEdit = parts_.settings.directEdit;
+    parts_.settings.directEdit = false;
+    TSampleWindow* window =
+        CreateSampleWindow(TPcmFormat{}, orphan.path, QString::fromStdString(orphan.Name() + " (recovered)"));
+    parts_.settings.directEdit = directEdit;
+    if (!window || !window->Valid()) return;
+    window->Take().SetTags(orphan.state.tags);
+    const bool restored = before && RestoreStateBeforeInterruption(window->Take(), orphan, &window->InfoLine());
+    if (restored) window->Apply(window->View().Setup());
+    // The take keeps its history when the records lead back from what it now holds.
+    if (restored == before) {
+        TRecoveredHistory history = RecoveredHistory(orphan, before);
+        window->UndoStore().Adopt(std::move(history.undo), std::move(history.redo));
+    }
+    window->Take().SetModified(true);
+    window->ForgetFileName();
+    DiscardOrphanTake(orphan);
 }
 
 void TMainFrame::SettleTakesAtExit() {
