@@ -28,6 +28,7 @@
 #include "view/undo_history.h"
 #include "core/take_recovery.h"
 #include "recovery_dialog.h"
+#include "start_page.h"
 #include "core/undo_store.h"
 #include "core/temp_dir.h"
 #include "device_dialog.h"
@@ -92,6 +93,13 @@ TMainFrame::TMainFrame(TQtAppContext& context, const TProgramParts& parts) : con
     connect(recentMenu_, &QMenu::aboutToShow, this, &TMainFrame::FillRecentMenu);
     connect(recentMenu_, &QMenu::aboutToHide, this, [this] { ShowIdleText(); });
 
+    startPage_ = new TStartPage(
+        {.open = [this] { RunCommand(TCommand::Open); },
+         .newRecording = [this] { RunCommand(TCommand::New); },
+         .startRecording = [this] { RunInNewTake(TCommand::Record); },
+         .monitorInput = [this] { RunInNewTake(TCommand::MonitorInput); },
+         .openRecent = [this](const std::string& file) { OpenRecentFile(file); }},
+        mdi_->viewport());
     setAcceptDrops(true);
     ApplyWindowMode();
     PlaceOnScreen();
@@ -137,6 +145,9 @@ void TMainFrame::UpdateMenus() {
     const TFrameChild* child = ActiveChild();
     ApplyMenuState(ComputeMenuState(child ? child->MenuInputs() : TMenuInputs{}));
     recentMenu_->setEnabled(!parts_.settings.recentFiles.empty());
+    const bool empty = mdi_->subWindowList().isEmpty();
+    if (empty) startPage_->ShowRecent(parts_.settings.recentFiles);
+    startPage_->setVisible(empty);
     UpdateTitle();
 }
 
@@ -217,13 +228,18 @@ void TMainFrame::RunCommand(TCommand command) {
     }
 }
 
+TPcmFormat TMainFrame::NewTakeFormat() const {
+    const TSettings& settings = parts_.settings;
+    return TPcmFormat::Make(settings.samplingRate, uint16_t(settings.resolution), uint16_t(settings.stereo ? 2 : 1));
+}
+
+QString TMainFrame::NextTakeTitle() { return QStringLiteral("TAKE%1").arg(++takeCounter_); }
+
 bool TMainFrame::NewFile() {
-    ++takeCounter_;
-    const QString title = QStringLiteral("TAKE%1").arg(takeCounter_);
+    const QString title = NextTakeTitle();
     StatusLine().SetText("Specify the desired sampling quality");
     TSettings& settings = parts_.settings;
-    TPcmFormat format = TPcmFormat::Make(settings.samplingRate, uint16_t(settings.resolution),
-                                         uint16_t(settings.stereo ? 2 : 1));
+    TPcmFormat format = NewTakeFormat();
     TFormatDialog dialog(TFormatDialog::kNewTemplate, format, this);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (accepted) {
@@ -234,6 +250,10 @@ bool TMainFrame::NewFile() {
     }
     ShowIdleText();
     return accepted;
+}
+
+void TMainFrame::RunInNewTake(TCommand command) {
+    if (TSampleWindow* window = CreateSampleWindow(NewTakeFormat(), {}, NextTakeTitle())) window->HandleCommand(command);
 }
 
 void TMainFrame::OpenFileCommand() {

@@ -17,6 +17,7 @@ class THelpWindow;
 class TQtAppContext;
 class TQtStatusLine;
 class TFrameChild;
+class TStartPage;
 struct TOrphanTake;
 class TSampleWindow;
 class TStatusStrip;
@@ -95,6 +96,11 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The format File > New offers first, from the settings.
+    TPcmFormat NewTakeFormat() const;
+    QString NextTakeTitle();
+    // A new take in that format, its window given command (Record, Monitor input).
+    void RunInNewTake(TCommand command);
     // Opens one orphan again (Recover in the recovery dialog).
     void RecoverOrphanTake(const TOrphanTake& orphan);
     void ShowIdleText();
@@ -128,6 +134,7 @@ private:
     TMenuActions actions_;
     QMenu* windowMenu_ = nullptr;
     QMenu* recentMenu_ = nullptr;
+    TStartPage* startPage_ = nullptr;
     QList<QAction*> childActions_;
     QPointer<THelpWindow> help_;
     int16_t takeCounter_ = 0;
