@@ -20,6 +20,7 @@
 #include "effects/ui/effect_dialogs.h"
 #include "effects/ui/equalizer_dialog.h"
 #include "effects/ui/slider_field.h"
+#include "keyboard_pass.h"
 #include "test_support.h"
 
 namespace {
@@ -273,6 +274,35 @@ TEST_F(TReverbDialogTest, WithoutAlgorithmFilesItSaysSoAndEndsCancelled) {
     EXPECT_EQ(AppTestContext().errors, std::vector<std::string>{"Cannot find any files containing reverb algorithms."});
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     EXPECT_EQ(kept.reverbAlgorithm, -1);
+}
+
+// Every effect dialog, worked with the keyboard alone.
+TEST_F(TEffectDialogTest, EveryDialogWorksFromTheKeyboard) {
+    TTempDir dir;
+    auto take = MakeTake(dir.Path(), TPcmFormat::Make(44100, 16, 1), std::vector<int16_t>(100, 0));
+    const std::vector<std::function<std::unique_ptr<QDialog>()>> dialogs = {
+        [&] { return std::make_unique<TVolumeDialog>(params, nullptr); },
+        [&] { return std::make_unique<TCompressorDialog>(params, nullptr); },
+        [&] { return std::make_unique<TEchoDialog>(params, nullptr); },
+        [&] { return std::make_unique<TFlangerDialog>(params, nullptr); },
+        [&] { return std::make_unique<TChorusDialog>(params, nullptr); },
+        [&] { return std::make_unique<TStereoEnhanceDialog>(params, nullptr); },
+        [&] { return std::make_unique<TFadeDialog>(params, nullptr); },
+        [&] { return std::make_unique<TTransposeDialog>(params, nullptr); },
+        [&] { return std::make_unique<TTimeStretchDialog>(params, *take, 25, nullptr); },
+        [&] { return std::make_unique<TNormalizeDialog>(params, nullptr); },
+        [&] { return std::make_unique<TLoudnessDialog>(params, nullptr); },
+        [&] { return std::make_unique<TMixDialog>(kept, nullptr); },
+        [&] { return std::make_unique<TEqualizerDialog>(params, 44100, nullptr); },
+        [&] {
+            return std::make_unique<TReverbDialog>(
+                params, std::filesystem::path(TAMSORA_SOURCE_RESOURCES) / "reverb", nullptr);
+        },
+    };
+    for (const auto& make : dialogs) {
+        const std::unique_ptr<QDialog> dialog = make();
+        ExpectKeyboardPass(*dialog);
+    }
 }
 
 // Every scroll bar of the effect dialogs has its value field, in its unit,

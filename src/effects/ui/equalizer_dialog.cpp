@@ -102,6 +102,8 @@ QWidget* TEqualizerDialog::BuildBands() {
         gain->setAccessibleName(QStringLiteral("Gain of band %1 in dB").arg(i + 1));
         grid->addWidget(gain, 0, i, Qt::AlignHCenter);
         grid->addWidget(bar, 1, i, Qt::AlignHCenter);
+        // Tab follows the column down: the field above its slider first.
+        setTabOrder(gain, bar);
         Watch(bar);
         centres_[i] = new QLineEdit(bands);
         centres_[i]->setObjectName(ControlName(200 + i));
@@ -123,6 +125,7 @@ QWidget* TEqualizerDialog::BuildBands() {
     gain->setAccessibleName(QStringLiteral("Overall gain in dB"));
     grid->addWidget(gain, 0, overall, Qt::AlignHCenter);
     grid->addWidget(bar, 1, overall, Qt::AlignHCenter);
+    setTabOrder(gain, bar);
     grid->addWidget(new QLabel(QStringLiteral("Overall"), bands), 2, overall, Qt::AlignHCenter);
     Watch(bar);
     return bands;
