@@ -19,9 +19,9 @@ out=$(realpath docs/screenshots)
 mkdir -p "$out"
 # The pictures shown again in the dark theme and the classic look.
 again=(spectrum-analyzer spectrogram-stereo playlist-window dialog-effect-equalizer dialog-effect-echo
-  frame-start-page frame-with-take dialog-recovery dialog-effect-plugins)
+  frame-start-page frame-opened-take dialog-recovery dialog-effect-plugins)
 # The pictures taken again at scale 2, light and dark (scale2-*.png, dark-scale2-*.png).
-scaled=(frame-start-page frame-with-take dialog-recovery dialog-effect-echo dialog-effect-plugins)
+scaled=(frame-start-page frame-opened-take dialog-recovery dialog-effect-echo dialog-effect-plugins)
 
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work/run TMPDIR=$work QT_QPA_PLATFORM=xcb

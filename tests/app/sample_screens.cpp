@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
             TSampleWindow* clicks = frame.SampleWindows().last();
             // As it opens: the whole work area, nothing marked.
             WaitForWaveform(*clicks);
-            if (!Shot(out, QStringLiteral("frame-with-take"))) status = 1;
+            if (!Shot(out, QStringLiteral("frame-opened-take"))) status = 1;
             Fill(*clicks, frame);
             clicks->HandleCommand(TCommand::ViewAll);
             clicks->Take().Mark().Set(0, 0);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
+#include <QTest>
 
 #include <cmath>
 #include <fstream>
@@ -131,6 +132,18 @@ TEST_F(TEqualizerDialogTest, OkKeepsTheBandsAndGivesTheLinearGains) {
     EXPECT_NEAR(equalizer.overallGain, std::pow(10.0, 0.3), 1e-5);
     TEqualizerDialog again(parameters, 44100, nullptr);
     EXPECT_EQ(Slider(again, 600)->value(), -6);
+}
+
+// Up raises a band's gain, as the handle moves up.
+TEST_F(TEqualizerDialogTest, UpRaisesABand) {
+    TEqualizerDialog dialog(parameters, 44100, nullptr);
+    dialog.show();
+    for (const int id : {103, 600}) {
+        QSlider* slider = Slider(dialog, id);
+        const double before = Text(dialog, id == 600 ? 601 : id + 200).toDouble();
+        QTest::keyClick(slider, Qt::Key_Up);
+        EXPECT_GT(Text(dialog, id == 600 ? 601 : id + 200).toDouble(), before) << id;
+    }
 }
 
 TEST_F(TEqualizerDialogTest, ResetPutsEveryControlBack) {

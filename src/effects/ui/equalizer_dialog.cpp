@@ -31,6 +31,10 @@ QLabel* NamedLabel(int id, QWidget* parent) {
 
 QSlider* VerticalSlider(int id, TScrollRange range, QWidget* parent) {
     auto* bar = new QSlider(Qt::Vertical, parent);
+    // Positions count downwards, as on the scroll bars they were: the lowest,
+    // the largest gain, at the top, and Up moving the handle up.
+    bar->setInvertedAppearance(true);
+    bar->setInvertedControls(true);
     bar->setObjectName(ControlName(id));
     bar->setRange(range.minimum, range.maximum);
     bar->setSingleStep(1);
