@@ -82,7 +82,7 @@ for file in "$stereo" "$mono8"; do
     # shellcheck disable=SC2086
     run "$name export $format" "$dir/out.wav" "$CLI" export "$file" "$dir/out.wav" $format
   done
-  run "$name info" "$dir/none" "$CLI" info "$file"
+  run "$name info --loudness" "$dir/none" "$CLI" info --loudness "$file"
   run "$name spectrum" "$dir/none" "$CLI" spectrum "$file" --at 5000
   for accuracy in 0 1 2; do
     run "$name spectrogram $accuracy" "$dir/out.pgm" "$CLI" spectrogram "$file" "$dir/out.pgm" --accuracy $accuracy

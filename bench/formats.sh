@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Sound files of other types against sox on a 10-minute 44.1 kHz 16-bit
-# stereo file: opening a FLAC file (decoded into a temporary take, as the
-# program does; `info` only opens it, `edit none` also saves it as WAVE),
-# exporting to FLAC and to MP3, and the high-quality rate conversion.
+# stereo file: `info` from the header against soxi (on the FLAC file and on
+# a sparse 3.9 GB 24-bit WAVE file), `info --loudness` (every sample
+# decoded and measured) against sox decoding the file, opening a FLAC file
+# (decoded into a temporary take, as the program does; `edit none` also
+# saves it as WAVE), exporting to FLAC and to MP3, and the high-quality rate
+# conversion.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 bench_setup
@@ -14,9 +17,28 @@ cat "$flac" >/dev/null
 ours=$BENCH_WORK/tamsora
 theirs=$BENCH_WORK/peer
 
-t=$(bench_time "$ours.wav" "$CLI" info "$flac")
+# A header is read in milliseconds: 50 runs in a row each, so that the
+# timer's and the machine's noise do not decide the ratio.
+times50() {
+  local i
+  for ((i = 0; i < 50; i++)); do "$@" >/dev/null || return 1; done
+}
+read -r t p <<<"$(bench_pair "$BENCH_WORK/none" "$BENCH_WORK/none" times50 "$CLI" info "$flac" -- times50 soxi "$flac")"
+bench_row "info 10-min FLAC x50 / soxi x50" "$t" "$p"
+read -r t p <<<"$(bench_pair "$BENCH_WORK/none" "$BENCH_WORK/none" "$CLI" info --loudness "$flac" -- sox "$flac" -n)"
+bench_row "info --loudness 10-min FLAC / sox decode" "$t" "$p"
+
+# A 24-bit stereo WAVE header (which libsndfile reads) before 3.9 GB of holes.
+le() { local i; for ((i = 0; i < $2; i++)); do printf '\\x%02x' $((($1 >> (8 * i)) & 255)); done; }
+big=$BENCH_WORK/sparse-3.9GB.wav
+data=3900000000
+printf '%b' "RIFF$(le $((data + 36)) 4)WAVEfmt $(le 16 4)$(le 1 2)$(le 2 2)$(le 44100 4)$(le 264600 4)$(le 6 2)$(le 24 2)data$(le $data 4)" >"$big"
+truncate -s $((data + 44)) "$big"
+read -r t p <<<"$(bench_pair "$BENCH_WORK/none" "$BENCH_WORK/none" times50 "$CLI" info "$big" -- times50 soxi "$big")"
+bench_row "info sparse 3.9 GB 24-bit WAVE x50 / soxi x50" "$t" "$p"
+rm -f "$big"
+
 p=$(bench_time "$theirs.wav" sox "$flac" "$theirs.wav")
-bench_row "open 10-min FLAC (info) / sox to WAVE" "$t" "$p"
 t=$(bench_time "$ours.wav" "$CLI" edit "$flac" "$ours.wav" none)
 bench_check_length "FLAC to WAVE" "$ours.wav" "$theirs.wav" 0
 bench_row "FLAC to WAVE (edit none) / sox" "$t" "$p"

@@ -49,8 +49,8 @@ void DirectDft(const std::vector<TComplex>& x, std::vector<TComplex>& out) {
     }
 }
 
-void BenchFft() {
-    TComplexArray data(kPoints), work(kPoints), twiddles(kPoints);
+void BenchFft(TMessages& messages) {
+    TComplexArray data(messages, kPoints), work(messages, kPoints), twiddles(messages, kPoints);
     if (!MakeTwiddles(twiddles, false) || !data.Lock() || !work.Lock() || !twiddles.Lock()) return;
     std::vector<TComplex> input(kPoints), direct(kPoints);
     for (uint32_t i = 0; i < kPoints; ++i)
@@ -66,10 +66,10 @@ void BenchFft() {
     std::printf("fft1024 %.9f\ndft1024 %.9f\n", fft, dft);
 }
 
-bool BenchSpectrogram(const char* path) {
-    const std::filesystem::path dir = PrivateTempDir("");
+bool BenchSpectrogram(TAppContext& services, const char* path) {
+    const std::filesystem::path dir = PrivateTempDir("", services);
     if (dir.empty()) return false;
-    TSample take(nullptr, ClaimTakeNumber(dir), dir, false, false);
+    TSample take(services, nullptr, services.TakeNumbers().Claim(dir), dir, false, false);
     if (!take.Load(path, nullptr)) return false;
     take.Mark().Push(0, take.Length());
     for (int16_t accuracy = 0; accuracy <= 2; ++accuracy) {
@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: spectral_bench FILE.wav\n");
         return 2;
     }
-    BenchFft();
-    return BenchSpectrogram(argv[1]) ? 0 : 1;
+    TAppContext services;
+    BenchFft(services);
+    return BenchSpectrogram(services, argv[1]) ? 0 : 1;
 }

@@ -1,10 +1,11 @@
 # The program's layers, each one CMake library that may link only layers
 # below it. From the ground up:
 #   0 core                          takes, store, files, edits, undo, services
-#   1 audio effects spectral playlist   the feature libraries, over the core
+#   0 effect_host/link              what the program and its effect host share
+#   1 audio effects spectral playlist formats   the feature libraries, over the core
 #   2 view                          window-free models of the windows
 #   3 widgets                       shared Qt pieces
-#   4 effects/ui spectral/ui playlist/ui   the feature windows and dialogs
+#   4 ui/effects ui/spectral ui/playlist   the feature windows and dialogs
 #   5 app (the shell) and cli       the two front ends
 #
 # tamsora_layer(TARGET FOLDER LEVEL [OBJECT] SOURCES ... [LINKS ...] [PRIVATE_LINKS ...])
@@ -13,7 +14,10 @@
 # gets an include directory of its own that holds only its folder's headers,
 # so an include of a higher layer's header does not compile. LINKS are
 # public, PRIVATE_LINKS private; tamsora_check_layers() then refuses any
-# link from a library to one of the same or a higher level.
+# link from a library to one of the same or a higher level. Building a layer
+# first checks its sources and headers for quoted includes relative to their
+# own folder (tamsora_check_includes), which would get around its include
+# directory.
 
 # TAMSORA_SOURCE_DIR: the repository (the top level's source directory).
 if(NOT TAMSORA_SOURCE_DIR)
@@ -37,9 +41,35 @@ function(tamsora_layer target)
     file(CREATE_LINK ${header} ${root}/${L_FOLDER}/${name} SYMBOLIC)
   endforeach()
   target_include_directories(${target} PUBLIC ${root})
+  tamsora_check_includes(${target} ${headers})
   target_link_libraries(${target} PUBLIC ${L_LINKS} PRIVATE ${L_PRIVATE_LINKS})
   set_target_properties(${target} PROPERTIES TAMSORA_LEVEL ${L_LEVEL})
   set_property(GLOBAL APPEND PROPERTY TAMSORA_LAYERS ${target})
+endfunction()
+
+# Makes building target depend on the include check
+# (TamsoraIncludeCheck.cmake) of its C and C++ sources and of the further
+# files given, rerun whenever one of them changes.
+function(tamsora_check_includes target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(base ${target} SOURCE_DIR)
+  set(files)
+  foreach(file IN LISTS sources ARGN)
+    if(file MATCHES "\\.(h|c|cpp)$")
+      get_filename_component(file ${file} ABSOLUTE BASE_DIR ${base})
+      list(APPEND files ${file})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES files)
+  set(list ${CMAKE_CURRENT_BINARY_DIR}/${target}.include-files)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.includes-checked)
+  string(REPLACE ";" "\n" lines "${files}")
+  file(CONFIGURE OUTPUT ${list} CONTENT "${lines}\n" @ONLY)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DLIST=${list} -DSTAMP=${stamp} -P ${TAMSORA_SOURCE_DIR}/cmake/TamsoraIncludeCheck.cmake
+    DEPENDS ${files} ${list} ${TAMSORA_SOURCE_DIR}/cmake/TamsoraIncludeCheck.cmake
+    COMMENT "Checking the includes of ${target}" VERBATIM)
+  target_sources(${target} PRIVATE ${stamp})
 endfunction()
 
 # Fails the configuration when a layer links a layer that is not below it.

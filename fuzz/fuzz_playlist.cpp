@@ -12,7 +12,7 @@ namespace {
 
 TSample& Take() {
     static const TPcmFormat format = TPcmFormat::Make(44100, 16, 2);
-    static TSample take(&format, 1, FuzzDir(), false, false);
+    static TSample take(FuzzServices(), &format, 1, FuzzDir(), false, false);
     return take;
 }
 
@@ -21,7 +21,7 @@ TSample& Take() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto path = WriteFuzzInput(data, size, "input.plf");
     TPlayList list;
-    if (!LoadPlayList(list, nullptr, &Take(), path)) return 0;
+    if (!LoadPlayList(FuzzServices(), list, nullptr, &Take(), path)) return 0;
     TPlayTime total;
     for (int i = 0; i < list.Count(); ++i) {
         const TPlayListElement& element = *list.ElementAt(i);
@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto saved = FuzzDir() / "saved.plf";
     const auto again = FuzzDir() / "again.plf";
     TPlayList reloaded;
-    if (!SavePlayList(list, saved) || !LoadPlayList(reloaded, nullptr, &Take(), saved) ||
-        reloaded.Count() != list.Count() || !SavePlayList(reloaded, again) || ReadFuzzFile(saved) != ReadFuzzFile(again))
+    if (!SavePlayList(FuzzServices(), list, saved) || !LoadPlayList(FuzzServices(), reloaded, nullptr, &Take(), saved) ||
+        reloaded.Count() != list.Count() || !SavePlayList(FuzzServices(), reloaded, again) || ReadFuzzFile(saved) != ReadFuzzFile(again))
         std::abort();
     return 0;
 }

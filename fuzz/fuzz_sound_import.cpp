@@ -1,6 +1,7 @@
 // Opening any file through libsndfile into a take, then writing what opened
 // as FLAC and opening that again: every take must hold whole frames of its
-// own format, and the FLAC round trip must give back the same samples. The
+// own format, and the FLAC round trip must give back the same samples (in
+// 8 or 16 bits, what FLAC files hold here). The
 // first byte picks the channels kept of a file of more than two and the
 // name's extension (which decides who reports a file nobody reads).
 #include <cstdlib>
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            : TChannelChoice{TChannelPick::One, (selector >> 5) % channels};
         return true;
     };
-    TSample take(nullptr, 1, FuzzDir(), false, false);
+    TSample take(FuzzServices(), nullptr, 1, FuzzDir(), false, false);
     TSoundSource source;
     if (!LoadSoundFile(take, path, options, nullptr, source)) return 0;
     const TPcmFormat& format = take.Format();
@@ -49,11 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto flac = FuzzDir() / "again.flac";
     if (!WriteSoundFile(take, {TSoundFileType::Flac, format, 0.5, TRateConversion::Linear}, flac, "", nullptr, nullptr))
         return 0;
-    TSample again(nullptr, 2, FuzzDir(), false, false);
+    TSample again(FuzzServices(), nullptr, 2, FuzzDir(), false, false);
     TSoundSource written;
     const TPcmFormat& read = again.Format();
+    // FLAC holds a take of other bits than 8 or 16 in the next of the two.
+    const uint16_t bits = format.bitsPerSample <= 8 ? 8 : 16;
     if (!LoadSoundFile(again, flac, {}, nullptr, written) || read.samplesPerSec != format.samplesPerSec ||
-        read.channels != format.channels || read.bitsPerSample != format.bitsPerSample || Samples(again) != Samples(take))
+        read.channels != format.channels || read.bitsPerSample != bits || Samples(again) != Samples(take))
         std::abort();
     return 0;
 }

@@ -15,7 +15,6 @@ struct TFuzzDir {
     std::filesystem::path path;
 
     TFuzzDir() {
-        SetContext(&context);
         std::string pattern = (std::filesystem::temp_directory_path() / "tamsora-fuzz-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) {
             std::perror("mkdtemp");
@@ -26,16 +25,19 @@ struct TFuzzDir {
     ~TFuzzDir() {
         std::error_code ignored;
         std::filesystem::remove_all(path, ignored);
-        SetContext(nullptr);
     }
 };
 
+TFuzzDir& Dir() {
+    static TFuzzDir dir;
+    return dir;
+}
+
 }  // namespace
 
-const std::filesystem::path& FuzzDir() {
-    static TFuzzDir dir;
-    return dir.path;
-}
+const std::filesystem::path& FuzzDir() { return Dir().path; }
+
+TFuzzContext& FuzzServices() { return Dir().context; }
 
 std::filesystem::path WriteFuzzInput(const uint8_t* data, size_t size, const std::string& name) {
     const std::filesystem::path path = FuzzDir() / name;
@@ -62,7 +64,7 @@ std::vector<uint8_t> ReadFuzzFile(const std::filesystem::path& path) {
 
 std::unique_ptr<TSample> MakeFuzzTake(uint32_t frames, uint16_t channels) {
     const TPcmFormat format = TPcmFormat::Make(44100, 16, channels);
-    auto take = std::make_unique<TSample>(&format, 2, FuzzDir(), false, false);
+    auto take = std::make_unique<TSample>(FuzzServices(), &format, 2, FuzzDir(), false, false);
     take->SetLength(frames);
     if (!take->Store().Open()) std::abort();
     for (uint32_t f = 0; f < frames; ++f)

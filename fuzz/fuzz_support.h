@@ -17,9 +17,13 @@ protected:
     void ShowError(const std::string&) override {}
 };
 
-// Installs the fuzz context on first use and returns this process's private
-// directory (made under $TMPDIR or /tmp, removed at exit).
+// The plug-in directories' fingerprint that the seed caches are made for.
+constexpr char kFuzzFingerprint[] = "0123456789abcdef";
+
+// This process's private directory (made under $TMPDIR or /tmp on first
+// use, removed at exit), and the services of the run.
 const std::filesystem::path& FuzzDir();
+TFuzzContext& FuzzServices();
 
 // Writes the input to a file of that name in FuzzDir() and returns its path.
 std::filesystem::path WriteFuzzInput(const uint8_t* data, size_t size, const std::string& name);

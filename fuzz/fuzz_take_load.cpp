@@ -11,11 +11,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto path = WriteFuzzInput(data, size, "input.wav");
     const bool directEdit = size % 2 == 1;
-    TSample take(nullptr, 1, FuzzDir(), directEdit, false);
+    TSample take(FuzzServices(), nullptr, 1, FuzzDir(), directEdit, false);
     if (!take.Load(path, nullptr)) return 0;
 
     TWaveInfo info;
-    if (!ReadWaveInfo(path, info) || !AcceptTakeFormat(info, path.string())) std::abort();
+    if (!ReadWaveInfo(FuzzServices(), path, info) || !AcceptTakeFormat(FuzzServices(), info, path.string())) std::abort();
     const TPcmFormat& format = take.Format();
     const uint64_t present = std::min<uint64_t>(info.dataSize, info.dataAvailable);
     if (!(format == info.format) || take.Length() != present / format.blockAlign) std::abort();

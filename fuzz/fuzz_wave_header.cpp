@@ -26,7 +26,7 @@ void PasteImage(const std::vector<uint8_t>& image, const TWaveInfo& info) {
     TMemoryClipboard clipboard;
     clipboard.SetImage(image);
     const TPcmFormat& format = info.format;
-    TSample take(&format, 1, FuzzDir(), false, false);
+    TSample take(FuzzServices(), &format, 1, FuzzDir(), false, false);
     if (!take.PasteFromClipboard(clipboard, nullptr)) return;
     if (take.Length() != std::min<uint64_t>(info.dataSize, info.dataAvailable) / format.blockAlign) std::abort();
     if (!take.Store().Open()) return;
@@ -43,20 +43,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> image(data, data + size);
     TMemoryRiffFile memory(image);
     TWaveInfo fromMemory;
-    const bool memoryRead = ReadWaveInfo(memory, fromMemory);
+    const bool memoryRead = ReadWaveInfo(FuzzServices(), memory, fromMemory);
     if (memoryRead) {
         if (fromMemory.dataAvailable > fromMemory.dataSize || fromMemory.dataOffset > size ||
             fromMemory.dataAvailable > size - fromMemory.dataOffset)
             std::abort();  // the reader claims bytes the image does not hold
         TWaveInfo accepted = fromMemory;
-        if (AcceptTakeFormat(accepted, "")) PasteImage(image, accepted);
+        if (AcceptTakeFormat(FuzzServices(), accepted, "")) PasteImage(image, accepted);
     }
 
     const auto path = WriteFuzzInput(data, size, "input.wav");
     TWaveInfo fromFile;
-    const bool fileRead = ReadWaveInfo(path, fromFile);
+    const bool fileRead = ReadWaveInfo(FuzzServices(), path, fromFile);
     if (fileRead != memoryRead || (fileRead && !SameInfo(fromFile, fromMemory))) std::abort();
-    if (fileRead) AcceptTakeFormat(fromFile, path.string());
+    if (fileRead) AcceptTakeFormat(FuzzServices(), fromFile, path.string());
     // The tags are the same read from memory or from the file.
     if (!(ReadWaveTags(memory) == ReadWaveTags(path))) std::abort();
     return 0;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/app_context.h"
 #include "playlist/playlist.h"
 #include "playlist/playlist_file.h"
 
@@ -33,8 +34,9 @@ int main(int argc, char** argv) {
     mixed.InsertAt(std::make_unique<TPause>(nullptr, 250), 1);
     mixed.InsertAt(std::make_unique<TKeyWait>(), 2);
     mixed.InsertAt(Segment(88200, 44100, 999, "sixty-three characters: the longest comment a segment can hold."), 3);
-    const bool ok = SavePlayList(empty, dir / "empty.plf") && SavePlayList(segment, dir / "segment.plf") &&
-                    SavePlayList(pause, dir / "pause.plf") && SavePlayList(keyWait, dir / "keywait.plf") &&
-                    SavePlayList(mixed, dir / "mixed.plf");
+    TAppContext services;
+    const bool ok = SavePlayList(services, empty, dir / "empty.plf") && SavePlayList(services, segment, dir / "segment.plf") &&
+                    SavePlayList(services, pause, dir / "pause.plf") &&
+                    SavePlayList(services, keyWait, dir / "keywait.plf") && SavePlayList(services, mixed, dir / "mixed.plf");
     return ok ? 0 : 1;
 }

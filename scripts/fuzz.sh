@@ -23,13 +23,14 @@ done
 seconds=${1:-60}
 shift || true
 all_targets=(fuzz_wave_header fuzz_take_load fuzz_sound_import fuzz_playlist fuzz_profile fuzz_reverb_algorithm
-  fuzz_equalizer_file)
+  fuzz_equalizer_file fuzz_noise_profile)
+all_targets+=(fuzz_take_state fuzz_plugin_list fuzz_plugin_cache fuzz_host_wire fuzz_script)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 
 build=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DTAMSORA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target "${all_targets[@]}" fuzz_make_playlists
+cmake --build "$build" --parallel "$(nproc)" --target "${all_targets[@]}" fuzz_make_playlists fuzz_make_seeds
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tamsora-fuzz-run-XXXXXX")
 # The targets' own files go to memory where there is /dev/shm (the profile
@@ -49,7 +50,7 @@ mkdir -p "$artifacts"
 
 # ---- seeds ----
 seeds=$work/seeds
-mkdir -p "$seeds"/{wave,sound,playlist,profile,reverb,equalizer}
+mkdir -p "$seeds"/{wave,sound,playlist,profile,reverb,equalizer,noise}
 
 # Little-endian bytes of a number, for the hand-made files.
 le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))"; }
@@ -111,6 +112,22 @@ head -c 300 "$s/mono16.flac" >"$s/cut.flac"
 head -c 200 "$s/mono.mp3" >"$s/cut.mp3"
 
 "$build/fuzz/fuzz_make_playlists" "$seeds/playlist"
+# Take state files, plug-in lists and caches, host message streams.
+"$build/fuzz/fuzz_make_seeds" "$seeds"
+
+mkdir -p "$seeds/script"
+cat >"$seeds/script/steps.txt" <<'EOF'
+# a comment, then a blank line
+
+edit delete --from 0.5 --to 1.25
+edit paste-file "piece with blanks.wav" --channels 2
+apply volume --percent 80 --then-undo
+apply echo --delay 4410 --feedback 30 --channels 1
+undo
+redo
+edit mix-clip "out\tpart.wav" --take-volume 0.5 --clip-volume 0.25
+EOF
+printf 'apply reverb\t--algorithm "Small room.rev" --level 0.3\r\nedit "" \nedit "unclosed\n' >"$seeds/script/odd.txt"
 
 p=$seeds/profile
 cat >"$p/tamso.ini" <<'EOF'
@@ -158,6 +175,16 @@ e=$seeds/equalizer
 } >"$e/bands.EQ"
 printf '[Tamsora]\r\nVolume0=-30\r\nCenterFreq0=20000\r\nBandWidth0=3000\r\nVolume5=30\r\n' >"$e/edges.EQ"
 
+n=$seeds/noise
+{
+  printf 'Tamsora noise profile 1\nrate 44100\nsize 256\nchannels 2\n'
+  for c in 0 1; do
+    printf '%s' "$c"
+    for b in $(seq 0 128); do printf ' %s' "$((b * 1000 + c))e3"; done
+    printf '\n'
+  done
+} >"$n/two.txt"
+
 # ---- runs ----
 seed_dir() {
   case $1 in
@@ -167,6 +194,12 @@ seed_dir() {
     fuzz_profile) echo profile ;;
     fuzz_reverb_algorithm) echo reverb ;;
     fuzz_equalizer_file) echo equalizer ;;
+    fuzz_noise_profile) echo noise ;;
+    fuzz_take_state) echo state ;;
+    fuzz_plugin_list) echo plugins ;;
+    fuzz_plugin_cache) echo cache ;;
+    fuzz_host_wire) echo wire ;;
+    fuzz_script) echo script ;;
   esac
 }
 max_len() {

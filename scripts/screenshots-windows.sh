@@ -11,8 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${1:-build}
-programs=(spectral_ui/spectral_ui_screens playlist_ui/playlist_ui_screens app/app_screens)
-for program in "${programs[@]}" effects_ui/effects_ui_screenshots; do
+programs=(ui/spectral/spectral_ui_screens ui/playlist/playlist_ui_screens app/app_screens)
+for program in "${programs[@]}" ui/effects/effects_ui_screenshots; do
   cmake --build "$build" --target "$(basename "$program")" >/dev/null
 done
 out=$(realpath docs/screenshots)
@@ -61,7 +61,7 @@ pictures() {
       mkdir -p "$takes"
       "$(realpath "$build/tests/$program")" "$takes" "$dir"
     done
-    "$(realpath "$build/tests/effects_ui/effects_ui_screenshots")" "$dir"
+    "$(realpath "$build/tests/ui/effects/effects_ui_screenshots")" "$dir"
   )
 }
 

@@ -33,8 +33,10 @@ constexpr TRateButton kRateButtons[] = {{112, 8000},  {107, 11025}, {113, 16000}
 
 }  // namespace
 
-TFormatDialog::TFormatDialog(const char* templateName, TPcmFormat& format, QWidget* parent, TWriteChoice* file)
-    : QDialog(parent, kDialogFlags), ui_(std::make_unique<Ui::FormatDialog>()), format_(format), file_(file) {
+TFormatDialog::TFormatDialog(TMessages& messages, const char* templateName, TPcmFormat& format, QWidget* parent,
+                             TWriteChoice* file)
+    : QDialog(parent, kDialogFlags), messages_(messages), ui_(std::make_unique<Ui::FormatDialog>()), format_(format),
+      file_(file) {
     ui_->setupUi(this);
     setObjectName(QString::fromLatin1(templateName));
     setWindowTitle(std::strcmp(templateName, kExportTemplate) == 0 ? QStringLiteral("Export File Format")
@@ -92,7 +94,7 @@ void TFormatDialog::accept() {
     const uint32_t rate = ChosenRate();
     // At most 9 digits are read, so only a rate of 0 is out of a WAVE file's range.
     if (rate == 0) {
-        Context().ErrorBox(kSamplingRateMessage, "");
+        messages_.ErrorBox(kSamplingRateMessage, "");
         return;
     }
     format_.samplesPerSec = rate;

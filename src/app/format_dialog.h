@@ -7,6 +7,7 @@
 namespace Ui {
 class FormatDialog;
 }
+class TMessages;
 struct TWriteChoice;
 
 // The format dialog of File New ("NEWDIALOG", "New Recording") and Export
@@ -16,7 +17,8 @@ struct TWriteChoice;
 class TFormatDialog : public QDialog {
     Q_OBJECT
 public:
-    TFormatDialog(const char* templateName, TPcmFormat& format, QWidget* parent, TWriteChoice* file = nullptr);
+    TFormatDialog(TMessages& messages, const char* templateName, TPcmFormat& format, QWidget* parent,
+                  TWriteChoice* file = nullptr);
     ~TFormatDialog() override;
 
     // Refuses a sampling rate a WAVE file cannot hold, with a message.
@@ -30,6 +32,7 @@ private:
     void ShowTypeOptions();
     uint32_t ChosenRate() const;
 
+    TMessages& messages_;
     std::unique_ptr<Ui::FormatDialog> ui_;
     TPcmFormat& format_;
     TWriteChoice* file_;

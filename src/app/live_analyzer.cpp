@@ -1,7 +1,7 @@
 #include "live_analyzer.h"
 
 #include "core/sample.h"
-#include "spectral/ui/spectrum_analyzer.h"
+#include "ui/spectral/spectrum_analyzer.h"
 #include "view/settings.h"
 
 TSampleWindow::TLiveAnalyzer OpenLiveAnalyzer(TSampleWindow& window, std::function<void()> closed) {

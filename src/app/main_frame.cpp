@@ -26,6 +26,7 @@
 #include "view/settings.h"
 #include "core/file_transfer.h"
 #include "view/undo_history.h"
+#include "core/sample.h"
 #include "core/take_recovery.h"
 #include "recovery_dialog.h"
 #include "start_page.h"
@@ -148,14 +149,22 @@ void TMainFrame::UpdateMenus() {
     const bool empty = mdi_->subWindowList().isEmpty();
     if (empty) startPage_->ShowRecent(parts_.settings.recentFiles);
     startPage_->setVisible(empty);
+    for (TSampleWindow* window : SampleWindows()) window->RefreshTitle();
     UpdateTitle();
+    const TSampleWindow* window = ActiveSampleWindow();
+    const std::string standing = window ? window->ClipReport() : std::string();
+    if (standing != strip_->StandingText()) {
+        strip_->SetStandingText(standing);
+        ShowIdleText();
+    }
 }
 
 QString TMainFrame::FrameTitle() const {
     const QMdiSubWindow* active = mdi_->activeSubWindow();
     if (!active || !active->widget()) return kProgramName;
     const TFrameChild* child = ActiveChild();
-    const QString unsaved = child && child->HasUnsavedChanges() ? QStringLiteral("*") : QString();
+    const bool star = child && child->HasUnsavedChanges() && !child->TitleShowsChanges();
+    const QString unsaved = star ? QStringLiteral("*") : QString();
     return active->widget()->windowTitle() + unsaved + QStringLiteral(" \u2014 ") + kProgramName;
 }
 
@@ -240,7 +249,7 @@ bool TMainFrame::NewFile() {
     StatusLine().SetText("Specify the desired sampling quality");
     TSettings& settings = parts_.settings;
     TPcmFormat format = NewTakeFormat();
-    TFormatDialog dialog(TFormatDialog::kNewTemplate, format, this);
+    TFormatDialog dialog(context_, TFormatDialog::kNewTemplate, format, this);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (accepted) {
         settings.samplingRate = format.samplesPerSec;
@@ -258,16 +267,17 @@ void TMainFrame::RunInNewTake(TCommand command) {
 
 void TMainFrame::OpenFileCommand() {
     StatusLine().SetText("Specify the file to load");
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), SoundDialogStart(parts_.settings),
-                                                      OpenFileFilters());
-    if (!file.isEmpty()) OpenFile(file.toStdString());
-    ShowIdleText();
+    // Several files at once: Ctrl+click or Shift+click, or names typed in quotes.
+    const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("Open"),
+                                                            SoundDialogStart(context_, parts_.settings), OpenFileFilters());
+    for (const QString& file : files) OpenFile(file.toStdString());
+    if (files.isEmpty()) ShowIdleText();
 }
 
 bool TMainFrame::OpenFile(const fs::path& path) {
     for (const TSampleWindow* window : SampleWindows()) {
         if (!window->FileName().empty() && SameFile(window->FileName(), path)) {
-            Context().ErrorBox("A window containing same file is already open.", "");
+            context_.ErrorBox("A window containing same file is already open.", "");
             return false;
         }
     }
@@ -275,7 +285,7 @@ bool TMainFrame::OpenFile(const fs::path& path) {
     std::error_code error;
     if (!fs::exists(path, error)) {
         ShowIdleText();
-        Context().ErrorBox(title, " does not exist.");
+        context_.ErrorBox(title, " does not exist.");
         return false;
     }
     const TSampleWindow* window = CreateSampleWindow(TPcmFormat{}, path, QString::fromStdString(title));
@@ -327,7 +337,7 @@ void TMainFrame::OpenCommandLineFile(const QString& file) {
     const fs::path path = file.toStdString();
     std::error_code error;
     if (!fs::exists(path, error)) {
-        Context().ErrorBox("Cannot open the file specified in the command line.", "");
+        context_.ErrorBox("Cannot open the file specified in the command line.", "");
         return;
     }
     const TSampleWindow* window = CreateSampleWindow(TPcmFormat{}, path, QString::fromStdString(path.filename().string()));
@@ -336,7 +346,7 @@ void TMainFrame::OpenCommandLineFile(const QString& file) {
 }
 
 void TMainFrame::OfferRecoveredTakes() {
-    const fs::path directory = PrivateTempDir(parts_.settings.temporaryDir);
+    const fs::path directory = PrivateTempDir(parts_.settings.temporaryDir, context_);
     if (directory.empty()) return;
     std::vector<TOrphanTake> offered;
     std::vector<TRecoveryRow> rows;
@@ -346,7 +356,7 @@ void TMainFrame::OfferRecoveredTakes() {
             continue;
         }
         const QDateTime changed = QFileInfo(QString::fromStdString(orphan.path.string())).lastModified();
-        rows.push_back(RecoveryRow(orphan, parts_.settings.framesPerSecond, std::time_t(changed.toSecsSinceEpoch())));
+        rows.push_back(RecoveryRow(orphan, parts_.settings.TimeFormat(), std::time_t(changed.toSecsSinceEpoch())));
         offered.push_back(std::move(orphan));
     }
     if (offered.empty()) return;
@@ -365,22 +375,24 @@ void TMainFrame::OfferRecoveredTakes() {
                                      ? "Delete " + chosen[0]->Label() + "? It cannot be recovered afterwards."
                                      : "Delete the " + std::to_string(chosen.size()) +
                                            " checked takes? They cannot be recovered afterwards.";
-    if (Context().Ask(question, false) != TAnswer::Yes) return;
+    if (context_.Ask(question, false) != TAnswer::Yes) return;
     for (const TOrphanTake* orphan : chosen) DiscardOrphanTake(*orphan);
 }
 
 void TMainFrame::RecoverOrphanTake(const TOrphanTake& orphan) {
     const std::string& operation = orphan.InterruptedOperation();
     const bool before = orphan.UndoBeforeInterruption() &&
-                        Context().Ask(orphan.Name() + ": open it as it was before " + operation + "? No opens it as " +
-                                          operation + " left it.",
-                                      false) == TAnswer::Yes;
-    if (!RepairOrphanTake(orphan)) return;
+                        context_.Ask(orphan.Name() + ": open it as it was before " + operation + "? No opens it as " +
+                                         operation + " left it.",
+                                     false) == TAnswer::Yes;
+    if (!RepairOrphanTake(context_, orphan)) return;
     // The recovered sound goes into a take of its own; the leftover files then go.
     const bool directEdit = parts_.settings.directEdit;
     parts_.settings.directEdit = false;
-    TSampleWindow* window =
-        CreateSampleWindow(TPcmFormat{}, orphan.path, QString::fromStdString(orphan.Name() + " (recovered)"));
+    // A take that never had a file is named like a new one.
+    const bool untitled = !orphan.hasState || orphan.state.source.empty();
+    const QString name = untitled ? NextTakeTitle() : QString::fromStdString(orphan.Name());
+    TSampleWindow* window = CreateSampleWindow(TPcmFormat{}, orphan.path, name + QStringLiteral(" (recovered)"));
     parts_.settings.directEdit = directEdit;
     if (!window || !window->Valid()) return;
     window->Take().SetTags(orphan.state.tags);
@@ -394,6 +406,7 @@ void TMainFrame::RecoverOrphanTake(const TOrphanTake& orphan) {
     window->Take().SetModified(true);
     window->ForgetFileName();
     DiscardOrphanTake(orphan);
+    UpdateMenus();
 }
 
 void TMainFrame::SettleTakesAtExit() {
@@ -417,7 +430,7 @@ bool TMainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (!widget || widget->window() != this) return QMainWindow::eventFilter(watched, event);
     TSampleWindow* window = WindowToHalt(watched);
     if (!window) return QMainWindow::eventFilter(watched, event);
-    if (Context().Ask("Halt all active tasks processing this take ?", false) == TAnswer::Yes &&
+    if (context_.Ask("Halt all active tasks processing this take ?", false) == TAnswer::Yes &&
         window->View().EscapeAsksHalt())
         window->Apply(window->View().Halt());
     return true;
@@ -432,9 +445,9 @@ void TMainFrame::OpenHandedOverFile(const QString& file) {
 
 TSampleWindow* TMainFrame::CreateSampleWindow(const TPcmFormat& format, const fs::path& file,
                                               const QString& title) {
-    const fs::path directory = PrivateTempDir(parts_.settings.temporaryDir);
+    const fs::path directory = PrivateTempDir(parts_.settings.temporaryDir, context_);
     if (directory.empty()) return nullptr;
-    const int16_t number = ClaimTakeNumber(directory);
+    const int16_t number = context_.TakeNumbers().Claim(directory);
     if (number == 0) return nullptr;
     auto* window = new TSampleWindow(parts_, format, file, title, number, directory, &StatusLine());
     // The load's progress texts end here, whoever opened the take.
@@ -453,14 +466,14 @@ void TMainFrame::RunPreferences() {
     const bool timeRuler = settings.timeRuler, undo = settings.undo;
     const uint16_t undoLevels = settings.undoLevels, undoDiskMB = settings.undoDiskMB;
     const bool classicLook = settings.classicLook, tabbedWindows = settings.tabbedWindows;
-    const int16_t fps = settings.framesPerSecond;
+    const TTimeFormat times = settings.TimeFormat();
     if (TPreferencesDialog(settings, this).exec() == QDialog::Accepted) {
         SaveSettings(parts_.settings);
         if (settings.classicLook != classicLook) ApplyLook(settings.classicLook);
         if (settings.tabbedWindows != tabbedWindows) ApplyWindowMode();
         const bool undoChanged =
             settings.undo != undo || settings.undoLevels != undoLevels || settings.undoDiskMB != undoDiskMB;
-        if (settings.timeRuler != timeRuler || settings.framesPerSecond != fps || undoChanged) {
+        if (settings.timeRuler != timeRuler || settings.TimeFormat() != times || undoChanged) {
             for (QMdiSubWindow* sub : mdi_->subWindowList()) {
                 if (auto* window = qobject_cast<TSampleWindow*>(sub->widget()))
                     window->ApplyUndoSettings(settings);

@@ -9,7 +9,7 @@ using C = TCommand;
 const std::array<TPopupMenu, 9> kFullMenu = {{
     {"&File", {C::New, C::Open, C::Close, C::Save, C::SaveAs, kMenuSeparator, C::Export, C::Properties, kMenuSeparator, C::Exit}},
     {"&Edit", {C::Undo, C::Redo, C::History, kMenuSeparator, C::Cut, C::Copy, C::Paste, C::Mix, C::Mute, C::Delete, kMenuSeparator, C::CopyToFile, C::PasteFromFile, kMenuSeparator, C::Volume, C::DcOffset, kMenuSeparator, C::MarkAll, C::MarkView, C::MarkPrevious}},
-    {"&View", {C::ViewAll, C::ViewMarked, C::ViewPrevious, kMenuSeparator, C::Zoom}},
+    {"&View", {C::ViewAll, C::ViewMarked, C::ViewPrevious, kMenuSeparator, C::Zoom, C::ZoomIn, C::ZoomOut}},
     {"&Sound", {C::Record, C::Play, C::MonitorInput, kMenuSeparator, C::Stop, kMenuSeparator, C::NewPlaylist, C::OpenPlaylist}},
     {"Effe&cts", {C::Compressor, C::Echo, C::Reverb, C::Flanger, C::Chorus, C::Reverse, C::ExternalEffect, C::Plugins, kMenuSeparator, C::Transpose, C::TimeStretch, kMenuSeparator, C::StereoEnhance, C::Fade, kMenuSeparator, C::Normalize, C::NormalizeLoudness}},
     {"S&pectral", {C::Spectrogram, C::Spectrum, kMenuSeparator, C::Equalizer}},
@@ -23,6 +23,7 @@ QList<QKeySequence> CommandShortcuts(TCommand command) {
         case C::Open: return {QKeySequence(Qt::CTRL | Qt::Key_O)};
         case C::New: return {QKeySequence(Qt::CTRL | Qt::Key_N)};
         case C::Save: return {QKeySequence(Qt::CTRL | Qt::Key_S)};
+        case C::SaveAs: return {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)};
         case C::Close: return {QKeySequence(Qt::CTRL | Qt::Key_W)};
         case C::Cut: return {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)};
         case C::Copy: return {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)};
@@ -35,7 +36,9 @@ QList<QKeySequence> CommandShortcuts(TCommand command) {
         case C::Record: return {QKeySequence(Qt::CTRL | Qt::Key_R)};
         case C::Undo: return {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)};
         case C::Redo: return {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)};
-        case C::ViewAll: return {QKeySequence(Qt::SHIFT | Qt::Key_A)};
+        case C::ViewAll: return {QKeySequence(Qt::SHIFT | Qt::Key_A), QKeySequence(Qt::CTRL | Qt::Key_0)};
+        case C::ZoomIn: return {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus)};
+        case C::ZoomOut: return {QKeySequence(Qt::CTRL | Qt::Key_Minus)};
         case C::HelpIndex: return {QKeySequence(Qt::Key_F1)};
         case C::Exit: return {QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::ALT | Qt::Key_F4)};
         default: return {};

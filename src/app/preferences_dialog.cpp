@@ -21,10 +21,11 @@ TPreferencesDialog::TPreferencesDialog(TSettings& settings, QWidget* parent)
     ui_->id113->setChecked(settings.tabbedWindows);
     ui_->id114->setValue(settings.undoLevels);
     ui_->id115->setValue(settings.undoDiskMB);
-    ui_->id101->setChecked(settings.framesPerSecond == 24);
-    ui_->id102->setChecked(settings.framesPerSecond == 25);
-    ui_->id103->setChecked(settings.framesPerSecond == 30);
-    ui_->id105->setChecked(settings.framesPerSecond == 100);
+    ui_->id116->setChecked(!settings.smpteTime);
+    ui_->id101->setChecked(settings.smpteTime && settings.framesPerSecond == 24);
+    ui_->id102->setChecked(settings.smpteTime && settings.framesPerSecond == 25);
+    ui_->id103->setChecked(settings.smpteTime && settings.framesPerSecond == 30);
+    ui_->id105->setChecked(settings.smpteTime && settings.framesPerSecond == 100);
 }
 
 TPreferencesDialog::~TPreferencesDialog() = default;
@@ -32,7 +33,9 @@ TPreferencesDialog::~TPreferencesDialog() = default;
 void TPreferencesDialog::accept() {
     const int fps = 24 * Checked(this, 101) + 25 * Checked(this, 102) + 30 * Checked(this, 103) +
                     100 * Checked(this, 105);
-    settings_.framesPerSecond = int16_t(fps);
+    // h:mm:ss.mmm keeps the SMPTE rate for when SMPTE is chosen again.
+    settings_.smpteTime = fps != 0;
+    if (fps != 0) settings_.framesPerSecond = int16_t(fps);
     settings_.realtimeSpectrum = int16_t(Checked(this, 106));
     settings_.timeRuler = Checked(this, 109);
     settings_.undo = Checked(this, 110);

@@ -1,18 +1,23 @@
 #pragma once
 #include "effects/effect_settings.h"
 #include "effects/plugin_catalog.h"
-#include "playlist/ui/qt_playlist_events.h"
+#include "ui/playlist/qt_playlist_events.h"
 #include "program_parts.h"
 #include "view/settings.h"
+#include "widgets/qt_clipboard.h"
 #include "window_commands.h"
 
 // The parts of one run of the desktop program, owned together, over the
-// sound devices its owner chose.
+// services and the sound devices its owner chose.
 struct TProgram {
-    explicit TProgram(TWaveDeviceServices& soundDevices) : devices(soundDevices) {}
+    TProgram(TAppContext& programServices, TWaveDeviceServices& soundDevices)
+        : services(programServices), devices(soundDevices) {}
 
-    TProgramParts Parts() { return {settings, effectSettings, devices, playlistEvents, commands, plugins}; }
+    TProgramParts Parts() {
+        return {services, settings, effectSettings, devices, playlistEvents, commands, plugins, clipboardWatcher};
+    }
 
+    TAppContext& services;
     TSettings settings;
     TEffectSettings effectSettings;
     TWaveDeviceServices& devices;
@@ -20,4 +25,5 @@ struct TProgram {
     TWindowCommands commands;
     // The plug-ins, with their cache beside tamso.ini.
     TPluginCatalog plugins{SettingsPath().parent_path() / kPluginCacheName};
+    TClipboardWatcher clipboardWatcher;
 };

@@ -47,18 +47,17 @@ int ScreenWidth() {
 }  // namespace
 
 TSampleWindow::TSampleWindow(const TProgramParts& parts, const TPcmFormat& format, const std::filesystem::path& file,
-                             const QString& title,
-                             int16_t takeNumber, const std::filesystem::path& temporaryDir,
+                             const QString& title, int16_t takeNumber, const std::filesystem::path& temporaryDir,
                              TStatusLine* loadStatus)
     : parts_(parts),
       title_(title),
       fileName_(file),
-      take_(file.empty()
-                ? std::make_unique<TSample>(&format, takeNumber, temporaryDir, false, parts_.settings.directEdit)
-                : std::make_unique<TSample>(nullptr, takeNumber, temporaryDir, parts_.settings.directEdit != 0, false)),
-      view_(*take_, parts_.settings.framesPerSecond, parts_.settings.timeRuler, ScreenWidth()),
-      status_{TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this),
-              TQtStatusLine(this)} {
+      take_(file.empty() ? std::make_unique<TSample>(parts_.services, &format, takeNumber, temporaryDir, false,
+                                                     parts_.settings.directEdit)
+                         : std::make_unique<TSample>(parts_.services, nullptr, takeNumber, temporaryDir,
+                                                     parts_.settings.directEdit != 0, false)),
+      view_(*take_, parts_.settings.TimeFormat(), parts_.settings.timeRuler, ScreenWidth()),
+      status_{TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this)} {
     setWindowTitle(title);
     setAccessibleName(title);
     setMinimumSize(300, std::max(200, MinimumHeight()));
@@ -70,15 +69,15 @@ TSampleWindow::TSampleWindow(const TProgramParts& parts, const TPcmFormat& forma
         valid_ = LoadSoundFile(*take_, file, DesktopImportOptions(parts_.settings, this), loadStatus, source_);
         QApplication::restoreOverrideCursor();
         // Files other than plain WAVE ones say in the caption what they hold.
-        if (valid_ && !source_.nativeWave)
-            setWindowTitle(QString::fromStdString(source_.Caption(title_.toStdString())));
+        captionTellsSource_ = valid_ && !source_.nativeWave;
+        RefreshTitle();
     }
     take_->Transport().SetMeter(&meter_);
     CreateControls();
     status_[kMarkLabel].SetText("Markers");
     status_[kViewLabel].SetText("View");
     take_->SetClipboardFlag(TQtClipboard::HasWave());
-    connect(&TClipboardWatcher::Instance(), &TClipboardWatcher::changed, this,
+    connect(&parts_.clipboardWatcher, &TClipboardWatcher::changed, this,
             [this](bool hasWave) { RefreshClipboardFlag(hasWave); });
     undo_ = std::make_unique<TUndoStore>(temporaryDir, takeNumber, *take_, &status_[kInfo], parts_.settings.undo);
     undo_->AttachView(&view_.View());
@@ -130,9 +129,19 @@ void TSampleWindow::Activated() { RefreshClipboardFlag(TQtClipboard::HasWave());
 
 bool TSampleWindow::HasUnsavedChanges() const { return take_->IsModified() && !take_->Store().DirectEdit(); }
 
+QString TSampleWindow::Caption(bool withChanges) const {
+    const std::string name = title_.toStdString() + (withChanges && HasUnsavedChanges() ? "*" : "");
+    return QString::fromStdString(captionTellsSource_ ? source_.Caption(name) : name);
+}
+
+void TSampleWindow::RefreshTitle() {
+    const QString caption = Caption(true);
+    if (windowTitle() != caption) setWindowTitle(caption);
+}
+
 bool TSampleWindow::AskHalt() {
     if (!view_.EscapeAsksHalt()) return false;
-    if (Context().Ask("Halt all active tasks processing this take ?", false) == TAnswer::Yes) Apply(view_.Halt());
+    if (parts_.services.Ask("Halt all active tasks processing this take ?", false) == TAnswer::Yes) Apply(view_.Halt());
     return true;
 }
 
@@ -140,7 +149,7 @@ int TSampleWindow::MinimumHeight() const { return view_.MinimumClientHeight(Scro
 
 void TSampleWindow::RefreshClipboardFlag(bool hasWave) {
     take_->SetClipboardFlag(hasWave);
-    Context().TakeStateChanged();
+    parts_.services.TakeStateChanged();
 }
 
 // ---- Bringing the window up to date ----
@@ -169,6 +178,7 @@ void TSampleWindow::Apply(const TViewUpdate& u) {
     if (u.scrollBar) SyncScrollBar();
     if (u.statusTexts) ShowStatusTexts();
     if (u.overlay) update(0, 0, width(), bottom);
+    RefreshTitle();
     if (u.toggles) SyncToggles();
 }
 
@@ -194,7 +204,10 @@ void TSampleWindow::ScrollBarMoved(int position) {
 }
 
 void TSampleWindow::ShowClipReport(const std::string& text) {
-    if (!text.empty()) status_[kInfo].SetText(text);
+    view_.SetClipReport(text);
+    ShowStatusTexts();
+    // The frame's status strip shows it too while this window is active.
+    parts_.services.TakeStateChanged();
 }
 
 void TSampleWindow::ShowStatusTexts() {
@@ -225,7 +238,7 @@ void TSampleWindow::resizeEvent(QResizeEvent* event) {
 
 void TSampleWindow::Layout() {
     view_.SetTimeRuler(parts_.settings.timeRuler != 0);
-    view_.SetFramesPerSecond(parts_.settings.framesPerSecond);
+    view_.SetTimeFormat(parts_.settings.TimeFormat());
     view_.SetClientSize(width(), height(), ScrollBarHeight(*this));
     const TRect bar = view_.ScrollBarRect();
     scrollBar_->setGeometry(bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top);
@@ -233,7 +246,7 @@ void TSampleWindow::Layout() {
     meterView_->setGeometry(meter.left, meter.top, meter.right - meter.left, meter.bottom - meter.top);
     const QFontMetrics metrics(TQtStatusLine::MakeFont());
     const TStatusRow row = view_.StatusRow(metrics.horizontalAdvance(QStringLiteral("Markers")),
-                                           metrics.horizontalAdvance(QStringLiteral("00:00:00:00 - 00:00:00:00")));
+                                           metrics.horizontalAdvance(QString::fromStdString(view_.ZeroRangeText())));
     for (int line = kMarkLabel; line < kInfo; ++line) status_[line].SetSuspended(!row.allShown);
 }
 

@@ -69,6 +69,12 @@ public:
     bool HandleCommand(TCommand command) override;
     // The take was changed and is not saved (edits made directly in the file are).
     bool HasUnsavedChanges() const override;
+    bool TitleShowsChanges() const override { return true; }
+    // The take's name, with "*" after it while it has unsaved changes when
+    // withChanges, then what a file other than plain WAVE was opened as.
+    QString Caption(bool withChanges) const;
+    // The window's title is the caption with its changes.
+    void RefreshTitle();
     // Escape: while the take is busy and not recording or playing, asks
     // whether to halt it and halts it on Yes; false when there was nothing
     // to ask.
@@ -94,8 +100,10 @@ public:
     TLevelMeterView* MeterView() const { return meterView_; }
     bool Monitoring() const { return monitor_.Running(); }
     // After an effect or a mix: the text of its clip report (empty when
-    // nothing was clamped) replaces the format in the info line.
+    // nothing was clamped) replaces the format in the info line and stands
+    // in the frame's status strip, until the next command.
     void ShowClipReport(const std::string& text);
+    const std::string& ClipReport() const { return view_.ClipReport(); }
 
     // The realtime analyzer that accompanies playback when the
     // "RealtimeSpectrum" setting is 1: open shows a window for the take,
@@ -183,8 +191,11 @@ private:
     // when the user declined to overwrite an existing file.
     // The filters (the first selected unless *type says otherwise) give the
     // default suffix; with type, it is set to the type of the chosen filter.
+    // proposed, when given, is where the dialog starts and the name it fills in.
+    // A typed name with one of the suffixes selects that suffix's filter.
     std::filesystem::path AskFileName(const QString& caption, bool save, const QStringList& filters = {},
-                                      const QStringList& suffixes = {}, int* selected = nullptr);
+                                      const QStringList& suffixes = {}, int* selected = nullptr,
+                                      const std::filesystem::path& proposed = {});
     // Closes the MDI child, once any operation of this window has returned.
     void CloseWhenIdle();
 
@@ -200,6 +211,7 @@ private:
     QString title_;
     std::filesystem::path fileName_;
     TSoundSource source_;
+    bool captionTellsSource_ = false;
     // Before the take, whose devices report to it until they are closed.
     // Hands the devices' notifications to this window on the GUI thread.
     TWaveNotifyPoster poster_{*this};
@@ -219,9 +231,9 @@ private:
     TLevelMeterView* meterView_ = nullptr;
     bool valid_ = true;
     bool settingScrollBar_ = false;
-    // The ruler and frame-rate settings the layout was made with.
+    // The ruler and time format settings the layout was made with.
     bool laidOutRuler_ = false;
-    int laidOutFps_ = 0;
+    TTimeFormat laidOutTimes_;
 
     // The waveform and ruler as last drawn, transparent elsewhere; columns
     // layerDirty_ still have to be drawn again.

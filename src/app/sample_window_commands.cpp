@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QSignalBlocker>
 #include <QMdiSubWindow>
 #include <QTimer>
 
@@ -46,6 +48,7 @@ bool TSampleWindow::HandleCommand(TCommand command) {
 
 bool TSampleWindow::RunCommand(TCommand command) {
     TStatusLine* info = &status_[kInfo];
+    if (!view_.ClipReport().empty()) ShowClipReport({});
     switch (command) {
         case TCommand::Cut: {
             TWaitCursor wait;
@@ -87,6 +90,8 @@ bool TSampleWindow::RunCommand(TCommand command) {
         case TCommand::ViewAll: Apply(view_.ViewAll()); return true;
         case TCommand::ViewMarked: Apply(view_.ViewMarked()); return true;
         case TCommand::ViewPrevious: Apply(view_.ViewPrevious()); return true;
+        case TCommand::ZoomIn: Apply(view_.ZoomAtCursor(1)); return true;
+        case TCommand::ZoomOut: Apply(view_.ZoomAtCursor(-1)); return true;
         case TCommand::Zoom:
             Apply(view_.FlipZoom());
             SetZoomCheck();
@@ -131,10 +136,12 @@ void TSampleWindow::Mix() {
 }
 
 fs::path TSampleWindow::AskFileName(const QString& caption, bool save, const QStringList& filters,
-                                    const QStringList& suffixes, int* selected) {
+                                    const QStringList& suffixes, int* selected, const fs::path& proposed) {
     const QStringList names = filters.isEmpty() ? QStringList{QStringLiteral("WAVE (*.wav *.WAV)")} : filters;
     const QStringList extensions = suffixes.isEmpty() ? QStringList{QStringLiteral("wav")} : suffixes;
-    QFileDialog dialog(this, caption, SoundDialogStart(parts_.settings));
+    QFileDialog dialog(this, caption,
+                       proposed.empty() ? SoundDialogStart(parts_.services, parts_.settings)
+                                        : QString::fromStdString(proposed.parent_path().string()));
     dialog.setNameFilters(names);
     const int first = selected && *selected >= 0 && *selected < names.size() ? *selected : 0;
     dialog.selectNameFilter(names[first]);
@@ -150,12 +157,28 @@ fs::path TSampleWindow::AskFileName(const QString& caption, bool save, const QSt
         const int index = names.indexOf(filter);
         if (index >= 0 && index < extensions.size()) dialog.setDefaultSuffix(extensions[index]);
     });
+    // The name is filled in without selecting the file in the list: a
+    // selection there would win over a name the user then types.
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name && !proposed.empty()) {
+        const QSignalBlocker quiet(name);
+        name->setText(QString::fromStdString(proposed.filename().string()));
+    }
+    // The filter follows the extension of the name as it is typed.
+    if (name)
+        connect(name, &QLineEdit::textEdited, &dialog, [&](const QString& text) {
+            const int index = int(extensions.indexOf(QFileInfo(text).suffix().toLower()));
+            if (index >= 0 && index < names.size() && dialog.selectedNameFilter() != names[index]) {
+                dialog.selectNameFilter(names[index]);
+                dialog.setDefaultSuffix(extensions[index]);
+            }
+        });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     if (selected) *selected = int(names.indexOf(dialog.selectedNameFilter()));
     const fs::path path = dialog.selectedFiles().front().toStdString();
     std::error_code error;
     if (save && fs::exists(path, error) &&
-        Context().Ask(path.filename().string() + " already exists. Overwrite?", false) != TAnswer::Yes)
+        parts_.services.Ask(path.filename().string() + " already exists. Overwrite?", false) != TAnswer::Yes)
         return {};
     return path;
 }
@@ -174,13 +197,14 @@ bool TSampleWindow::SaveIn(TSoundFileType type, double quality) {
         saved = SaveSoundFile(*take_, type, quality, fileName_, &status_[kInfo], &note);
     }
     title_ = QString::fromStdString(fileName_.filename().string());
-    setWindowTitle(title_);
+    captionTellsSource_ = false;
+    RefreshTitle();
     setAccessibleName(title_);
     ShowStatusTexts();
     if (saved) source_ = TSoundSource::Written(type, take_->Format());
     if (!note.empty()) status_[kInfo].SetText(note);
     // The frame's title loses its "*".
-    Context().TakeStateChanged();
+    parts_.services.TakeStateChanged();
     return saved;
 }
 
@@ -191,7 +215,9 @@ bool TSampleWindow::SaveAs() {
     // The type the take came from is proposed, else WAVE.
     const auto current = std::find(types.types.begin(), types.types.end(), source_.type.value_or(TSoundFileType::Wave));
     int selected = current == types.types.end() ? 0 : int(current - types.types.begin());
-    const fs::path chosen = AskFileName(QStringLiteral("Save As"), true, types.filters, types.suffixes, &selected);
+    // It starts in the file's folder with its name filled in.
+    const fs::path chosen =
+        AskFileName(QStringLiteral("Save As"), true, types.filters, types.suffixes, &selected, fileName_);
     if (chosen.empty()) return false;
     // A known extension decides the type, else the chosen filter.
     const TSoundFileType type =
@@ -204,7 +230,7 @@ bool TSampleWindow::SaveAs() {
         // The take was not written there: it keeps the name of the file that holds it.
         fileName_ = previous;
         title_ = previousTitle;
-        setWindowTitle(title_);
+        RefreshTitle();
         return false;
     }
     // Edits in place go on in the new file from now on.
@@ -216,7 +242,7 @@ bool TSampleWindow::SaveAs() {
 void TSampleWindow::Export() {
     TPcmFormat format = TPcmFormat::Make(44100, 16, 2);
     TWriteChoice choice{TSoundFileType::Wave, format, 0.5, TRateConversion::HighQuality};
-    TFormatDialog dialog(TFormatDialog::kExportTemplate, format, this, &choice);
+    TFormatDialog dialog(parts_.services, TFormatDialog::kExportTemplate, format, this, &choice);
     if (dialog.exec() != QDialog::Accepted) return;
     const TSoundFileTypeInfo& type = TypeInfo(choice.type);
     const QString filter = QStringLiteral("%1 (%2)").arg(QString::fromLatin1(type.name), QString::fromLatin1(type.patterns));
@@ -237,7 +263,7 @@ void TSampleWindow::Properties() {
     take_->SetTags(dialog.Tags());
     take_->SetModified(true);
     // The frame's title gets its "*".
-    Context().TakeStateChanged();
+    take_->Services().TakeStateChanged();
 }
 
 void TSampleWindow::CopyToFile() {
@@ -270,12 +296,12 @@ void TSampleWindow::closeEvent(QCloseEvent* event) {
     SaveSettings(parts_.settings);
     if (!closeConfirmed_) {
         if (take_->Transport().State() != kTransportIdle) {
-            Context().ErrorBox("Cannot close window while playing or recording.", "");
+            parts_.services.ErrorBox("Cannot close window while playing or recording.", "");
             event->ignore();
             return;
         }
         if (valid_ && take_->IsModified() && !take_->Store().DirectEdit()) {
-            switch (Context().Ask(title_.toStdString() + " has changed, save?", true)) {
+            switch (parts_.services.Ask(title_.toStdString() + " has changed, save?", true)) {
                 case TAnswer::Cancel: event->ignore(); return;
                 case TAnswer::Yes:
                     // A take that could not be saved stays open.
@@ -289,7 +315,7 @@ void TSampleWindow::closeEvent(QCloseEvent* event) {
         }
         closeConfirmed_ = true;
         if (view_.Display().computing) view_.Display().abortRequest = true;
-        else if (take_->Activity() != kActivityIdle) Context().RequestHalt(take_->TakeNumber());
+        else if (take_->Activity() != kActivityIdle) parts_.services.RequestHalt(take_->TakeNumber());
     }
     // An operation of this take still runs further up the stack: the window
     // goes once it has returned.

@@ -70,7 +70,7 @@ void TSampleWindow::ComputeWaveformNow() {
         return;
     }
     ShowStatusTexts();
-    Context().TakeStateChanged();
+    parts_.services.TakeStateChanged();
 }
 
 void TSampleWindow::RedrawLayerFromCache() {
@@ -86,9 +86,9 @@ void TSampleWindow::RedrawLayerFromCache() {
 
 void TSampleWindow::paintEvent(QPaintEvent*) {
     if (!valid_) return;
-    if (laidOutRuler_ != parts_.settings.timeRuler || laidOutFps_ != parts_.settings.framesPerSecond) {
+    if (laidOutRuler_ != parts_.settings.timeRuler || laidOutTimes_ != parts_.settings.TimeFormat()) {
         laidOutRuler_ = parts_.settings.timeRuler;
-        laidOutFps_ = parts_.settings.framesPerSecond;
+        laidOutTimes_ = parts_.settings.TimeFormat();
         Layout();
         MarkLayerDirty(0, width());
         ShowStatusTexts();

@@ -37,11 +37,12 @@ void TSampleWindow::Record() {
     TSample& take = *take_;
     const bool idle = take.Transport().State() == kTransportIdle;
     // Recording writes from the mark's start over what is there.
-    if (idle && view_.RecordAsksOverwrite() && Context().Ask("Overwrite recorded section?", false) != TAnswer::Yes)
+    if (idle && view_.RecordAsksOverwrite() &&
+        parts_.services.Ask("Overwrite recorded section?", false) != TAnswer::Yes)
         return;
     if (idle) {
         if (take.Activity() != kActivityIdle) {
-            Context().ErrorBox("Cannot record while processing sample", "");
+            parts_.services.ErrorBox("Cannot record while processing sample", "");
         } else {
             // The input goes to the recording now.
             StopMonitoring();
@@ -54,7 +55,7 @@ void TSampleWindow::Record() {
                 undo_->EndRecording();
             }
             UpdateMeters();
-            Context().TakeStateChanged();
+            parts_.services.TakeStateChanged();
         }
     }
     if (take.Format().channels == 2) Apply(view_.SelectBothChannels());
@@ -64,7 +65,7 @@ void TSampleWindow::Play() {
     TSample& take = *take_;
     if (take.IsEmpty()) return;
     if (take.Activity() & kActivityRecording) {
-        Context().ErrorBox("Cannot play while processing sample", "");
+        parts_.services.ErrorBox("Cannot play while processing sample", "");
         return;
     }
     const TRangeHistory& mark = take.Mark();
@@ -87,7 +88,7 @@ void TSampleWindow::Play() {
         Apply({.overlay = true});
         UpdateMeters();
     }
-    Context().TakeStateChanged();
+    parts_.services.TakeStateChanged();
 }
 
 void TSampleWindow::Stop() {
@@ -103,7 +104,7 @@ void TSampleWindow::Stop() {
         return;
     }
     if (!view_.Display().computing && take.Activity() != kActivityIdle &&
-        Context().Ask("Halt all active tasks processing this take ?", false) == TAnswer::Yes)
+        parts_.services.Ask("Halt all active tasks processing this take ?", false) == TAnswer::Yes)
         Apply(view_.Halt());
 }
 
@@ -113,7 +114,8 @@ void TSampleWindow::MonitorInput() {
         return;
     }
     if (take_->Transport().State() != kTransportIdle || take_->IsBusy()) return;
-    if (monitor_.Start(parts_.devices, monitorRelay_, parts_.settings.inputDevice, take_->Format(), meter_))
+    if (monitor_.Start(parts_.services, parts_.devices, monitorRelay_, parts_.settings.inputDevice, take_->Format(),
+                       meter_))
         status_[kInfo].SetText("Monitoring input");
     UpdateMeters();
 }
@@ -184,7 +186,7 @@ void TSampleWindow::PlaybackEnded() {
     UpdateMeters();
     CloseAnalyzer();
     ShowStatusTexts();
-    Context().TakeStateChanged();
+    parts_.services.TakeStateChanged();
     // The take is idle again, so the play cursor is no longer drawn.
     Apply({.overlay = true});
 }
@@ -194,9 +196,9 @@ void TSampleWindow::RecordingClosed() {
     undo_->EndRecording();
     meter_.Silence();
     UpdateMeters();
-    if (!take_->Transport().RecordingError().empty()) Context().ErrorBox(take_->Transport().RecordingError(), "");
+    if (!take_->Transport().RecordingError().empty()) parts_.services.ErrorBox(take_->Transport().RecordingError(), "");
     Apply(view_.RecordingEnded());
-    Context().TakeStateChanged();
+    parts_.services.TakeStateChanged();
 }
 
 void TSampleWindow::CloseAnalyzer() {

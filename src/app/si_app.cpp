@@ -29,7 +29,7 @@ bool SIApp::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::bad_alloc&) {
-        Context().ErrorBox("Cannot allocate memory.", "");
+        if (messages_) messages_->ErrorBox("Cannot allocate memory.", "");
         return false;
     }
 }
@@ -51,13 +51,13 @@ int SIApp::Run() {
         return 0;
     }
 
-    TQtAppContext context;
-    SetContext(&context);
+    TQtAppContext context(*this);
+    messages_ = &context;
     TScreenFit screenFit;
     TAccessibleTexts accessibleTexts;
     // The sound devices of the machine, then a tone input and a discarding output.
     TAudioDevices devices(TVirtualDeviceSet::Standard({}, {}), true);
-    TProgram program(devices);
+    TProgram program(context, devices);
     // The plug-in list is brought up to date while the program starts.
     program.plugins.RefreshInBackground();
     int status = 0;
@@ -75,6 +75,6 @@ int SIApp::Run() {
         connect(&instance, &TSingleInstance::FileHandedOver, &frame, &TMainFrame::OpenHandedOverFile);
         status = exec();
     }
-    SetContext(nullptr);
+    messages_ = nullptr;
     return status;
 }

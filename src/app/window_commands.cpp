@@ -10,12 +10,12 @@
 #include "view/sample_view.h"
 #include "effects/effect_commands.h"
 #include "effects/effect_list.h"
-#include "effects/ui/effect_menu.h"
+#include "ui/effects/effect_menu.h"
 #include "live_analyzer.h"
 #include "program_parts.h"
 #include "sample_window.h"
 #include "view/settings.h"
-#include "playlist/ui/playlist_window.h"
+#include "ui/playlist/playlist_window.h"
 #include "spectral_commands.h"
 
 namespace {
@@ -26,8 +26,11 @@ bool RunEffectWindowCommand(TSampleWindow& window, TCommand command) {
     TEffectUiResult out;
     const TProgramParts& parts = window.Parts();
     if (!RunEffectMenuCommand(&window, command, parts.effectSettings, parts.settings, parts.plugins, parts.devices,
-                              window.Take(), window.UndoStore(), &window.InfoLine(), out))
+                              window.Take(), window.UndoStore(), &window.InfoLine(), out)) {
+        // A measurement's progress text goes, also when the dialog was cancelled.
+        window.Apply({.statusTexts = true});
         return true;
+    }
     TSampleView& view = window.View();
     TViewUpdate update;
     if (out.repaint == TEffectRepaint::Window) {
@@ -76,9 +79,11 @@ bool RunPlayListCommand(TSampleWindow& window, TCommand command) {
         if (file.empty()) return true;
     }
     const TProgramParts& parts = window.Parts();
-    if (TPlayListWindow* list = TPlayListWindow::Open(*area, window.Take(), window.windowTitle(), parts.devices,
-                                                      parts.settings.outputDevice, parts.playlistEvents, file))
+    if (TPlayListWindow* list = TPlayListWindow::Open(*area, window.Take(), window.Caption(false), parts.devices,
+                                                      parts.settings.outputDevice, parts.playlistEvents, file)) {
+        list->SetTimeFormat(parts.settings.TimeFormat());
         new TPlayListCloser(window, *list);
+    }
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/sample.h"
+#include "core/services.h"
 #include "core/wave_header.h"
 
 namespace {
@@ -170,6 +171,17 @@ TVirtualDeviceSet TVirtualDeviceSet::FromEnvironment() {
     return Standard(input ? input : "", output ? output : "");
 }
 
+namespace {
+
+// What was wrong with an input file is not told: the device's opener reports
+// that the device could not be had.
+class TUntoldMessages : public TMessages {
+protected:
+    void ShowError(const std::string&) override {}
+};
+
+}  // namespace
+
 TWaveResult OpenVirtualInput(const TVirtualInput& device, bool realTime, const TPcmFormat& format,
                              std::unique_ptr<TInputStream>& stream) {
     if (!IsUsableTakeFormat(format)) return kWaveErrorBadFormat;
@@ -178,7 +190,8 @@ TWaveResult OpenVirtualInput(const TVirtualInput& device, bool realTime, const T
         return kWaveOk;
     }
     TWaveInfo info;
-    if (!ReadWaveInfo(device.file, info)) return kWaveErrorBadDevice;
+    TUntoldMessages untold;
+    if (!ReadWaveInfo(untold, device.file, info)) return kWaveErrorBadDevice;
     if (info.format.channels != format.channels || info.format.samplesPerSec != format.samplesPerSec ||
         info.format.bitsPerSample != format.bitsPerSample)
         return kWaveErrorBadFormat;

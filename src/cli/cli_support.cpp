@@ -8,10 +8,13 @@
 #include <cstdlib>
 
 #include <fstream>
+#include <optional>
 
+#include "core/file_checks.h"
 #include "core/file_transfer.h"
 #include "core/take_commands.h"
 #include "core/temp_dir.h"
+#include "core/wave_header.h"
 #include "formats/sound_writer.h"
 
 namespace {
@@ -136,52 +139,70 @@ std::set<std::string> Options(std::initializer_list<std::set<std::string>> sets)
 
 namespace {
 
-// Copies standard input into a new file in dir.
-std::filesystem::path CopyStandardInput(const std::filesystem::path& dir) {
-    const std::filesystem::path path = CreateScratchFile(dir, "stdin-");
-    if (path.empty()) return {};
-    FILE* file = std::fopen(path.c_str(), "wb");
+// The most of standard input that is copied: the largest file a RIFF header
+// can describe. More than that would give a take past 4 GB.
+constexpr uint64_t kMaxStandardInputBytes = UINT32_MAX;
+
+// Copies standard input into a new file in dir; false after a message.
+bool CopyStandardInput(TMessages& messages, const TNamedScratchFile& copy) {
+    if (!copy.Made()) return false;
+    FILE* file = std::fopen(copy.Path().c_str(), "wb");
     bool ok = file != nullptr;
+    uint64_t total = 0;
     char buffer[65536];
     size_t n;
-    while (ok && (n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) ok = std::fwrite(buffer, 1, n, file) == n;
-    if (file && std::fclose(file) != 0) ok = false;
-    if (!ok || std::ferror(stdin)) {
-        Context().ErrorBox("Cannot read the standard input into ", path.string());
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-        return {};
+    while (ok && total <= kMaxStandardInputBytes && (n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+        ok = std::fwrite(buffer, 1, n, file) == n;
+        total += n;
     }
-    return path;
+    if (file && std::fclose(file) != 0) ok = false;
+    if (ok && total > kMaxStandardInputBytes) {
+        messages.ErrorBox(kTakeTooLongMessage, "");
+        return false;
+    }
+    if (!ok || std::ferror(stdin)) {
+        messages.ErrorBox("Cannot read the standard input into ", copy.Path().string());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
-bool LoadCliTake(const std::string& path, const TCliArgs& args, TCliTake& out, TStatusLine* status,
-                 TCliTakeUse use) {
-    const std::filesystem::path dir = PrivateTempDir("");
-    if (dir.empty()) return false;
-    TImportOptions options;
+bool ReadImportOptions(TMessages& messages, const TCliArgs& args, TImportOptions& options) {
     options.dither = !args.Has("no-dither");
     TChannelChoice choice;
     if (args.Has("channels-from") && !ParseChannelChoice(args.Get("channels-from"), choice)) {
-        Context().ErrorBox("--channels-from takes 1+2, mix or a channel number, not ", args.Get("channels-from"));
+        messages.ErrorBox("--channels-from takes 1+2, mix or a channel number, not ", args.Get("channels-from"));
         return false;
     }
-    options.askChannels = [&choice](const std::string& name, int channels, TChannelChoice& chosen) {
+    options.askChannels = [&messages, choice](const std::string& name, int channels, TChannelChoice& chosen) {
         if (choice.pick == TChannelPick::One && choice.channel >= channels) {
-            Context().ErrorBox(name, " has " + std::to_string(channels) + " channels, no channel " +
-                                         std::to_string(choice.channel + 1) + ".");
+            messages.ErrorBox(name, " has " + std::to_string(channels) + " channels, no channel " +
+                                        std::to_string(choice.channel + 1) + ".");
             return false;
         }
         chosen = choice;
         return true;
     };
-    std::filesystem::path file = path;
-    if (path == "-" && (file = CopyStandardInput(dir)).empty()) return false;
-    const int16_t number = ClaimTakeNumber(dir);
+    return true;
+}
+
+bool LoadCliTake(TAppContext& services, const std::string& path, const TCliArgs& args, TCliTake& out,
+                 TStatusLine* status, TCliTakeUse use) {
+    const std::filesystem::path dir = PrivateTempDir("", services);
+    if (dir.empty()) return false;
+    TImportOptions options;
+    if (!ReadImportOptions(services, args, options)) return false;
+    std::optional<TNamedScratchFile> input;
+    if (path == "-") {
+        input.emplace(services, dir, "stdin-");
+        if (!CopyStandardInput(services, *input)) return false;
+    }
+    const std::filesystem::path file = input ? input->Path() : std::filesystem::path(path);
+    const int16_t number = services.TakeNumbers().Claim(dir);
     if (number == 0) return false;
-    out.take = std::make_unique<TSample>(nullptr, number, dir, false, false);
+    out.take = std::make_unique<TSample>(services, nullptr, number, dir, false, false);
     // Standard input's copy goes once the take is loaded: the take holds its own.
     out.take->SetReadOnly(use == TCliTakeUse::Read && path != "-");
     if (use == TCliTakeUse::Edit) {
@@ -191,11 +212,9 @@ bool LoadCliTake(const std::string& path, const TCliArgs& args, TCliTake& out, T
         out.take->Store().SetWriteBehind();
     }
     const bool loaded = LoadSoundFile(*out.take, file, options, status, out.source);
-    if (path == "-") {
-        std::error_code ignored;
-        std::filesystem::remove(file, ignored);
-    }
+    input.reset();
     if (!loaded) return false;
+    if (path != "-") out.file = path;
     out.take->Mark().Clear();
     out.take->Mark().Push(0, out.take->Length());
     if (use == TCliTakeUse::Edit) out.undo = std::make_unique<TUndoStore>(dir, number, *out.take, status, true);
@@ -233,25 +252,34 @@ bool CheckWriteOptions(const TCliArgs& args, const std::string& out, std::string
     return OutputType(args, out, type, error) && EncodingQuality(args, quality, error);
 }
 
-bool WriteCliOutput(const std::string& out, const std::function<bool(const std::filesystem::path&)>& write) {
+bool StandardOutputWritten(TMessages& messages) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    messages.ErrorBox("Cannot write to the standard output", "");
+    return false;
+}
+
+bool WriteCliOutput(TAppContext& services, const std::string& out,
+                    const std::function<bool(const std::filesystem::path&)>& write) {
     if (out != "-") return write(out);
-    const std::filesystem::path dir = PrivateTempDir("");
-    const std::filesystem::path file = dir.empty() ? dir : CreateScratchFile(dir, "stdout-");
-    if (file.empty()) return false;
-    bool ok = write(file);
-    if (ok) {
-        FILE* in = std::fopen(file.c_str(), "rb");
-        ok = in != nullptr;
-        char buffer[65536];
-        size_t n;
-        while (ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0) ok = std::fwrite(buffer, 1, n, stdout) == n;
-        if (in) std::fclose(in);
-        if (std::fflush(stdout) != 0) ok = false;
-        if (!ok) Context().ErrorBox("Cannot write to the standard output", "");
+    const TNamedScratchFile file(services, PrivateTempDir("", services), "stdout-");
+    if (!file.Made() || !write(file.Path())) return false;
+    FILE* in = std::fopen(file.Path().c_str(), "rb");
+    char buffer[65536];
+    size_t n;
+    while (in && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0 && std::fwrite(buffer, 1, n, stdout) == n) {}
+    const bool read = in && !std::ferror(in);
+    if (in) std::fclose(in);
+    // A failed write to standard output is told below.
+    if (!read && !std::ferror(stdout)) {
+        services.ErrorBox("Cannot open file ", file.Path().string());
+        return false;
     }
-    std::error_code ignored;
-    std::filesystem::remove(file, ignored);
-    return ok;
+    return StandardOutputWritten(services);
+}
+
+bool OutputOverwritesInput(TMessages& messages, const std::string& out,
+                           std::initializer_list<std::filesystem::path> inputs) {
+    return out != "-" && OverwritesSource(messages, out, inputs);
 }
 
 bool SaveCliTake(TSample& take, const std::string& out, const TCliArgs& args, TStatusLine* status) {
@@ -259,17 +287,28 @@ bool SaveCliTake(TSample& take, const std::string& out, const TCliArgs& args, TS
     double quality = 0.5;
     std::string error;
     if (!OutputType(args, out, type, error) || !EncodingQuality(args, quality, error)) {
-        Context().ErrorBox("tamsora-cli: ", error);
+        take.Services().ErrorBox("tamsora-cli: ", error);
         return false;
     }
     // Nothing reads the take after this save: its file may become the output.
     take.SetMoveOnSave();
-    return WriteCliOutput(out, [&](const std::filesystem::path& path) {
+    return WriteCliOutput(take.Services(), out, [&](const std::filesystem::path& path) {
         std::string note;
         const bool saved = SaveSoundFile(take, type, quality, path, status, &note);
         if (saved) PrintNote(note);
         return saved;
     });
+}
+
+bool GrowsPastFourGigabytes(TMessages& messages, const std::string& in, const TGrownFrames& grown) {
+    if (!grown || in == "-") return false;
+    const std::optional<TTakeHeader> header = ReadTakeHeader(messages, in);
+    if (!header) return false;
+    const std::optional<uint64_t> frames = grown(*header);
+    if (!frames || *frames <= header->frames || *frames * header->format.blockAlign <= TSample::kMaxDataBytes)
+        return false;
+    messages.ErrorBox(kTakeTooLongMessage, "");
+    return true;
 }
 
 const std::set<std::string> kRangeOptions = {"from", "to", "channels"};
@@ -304,7 +343,7 @@ void ReportClipping(const TClipReport& clips, TCliStatusLine& status) {
 
 bool UndoAsAsked(TSample& take, TUndoStore& undo, bool changedFrames, uint64_t recordedBefore) {
     if (undo.Recorded() == recordedBefore) {
-        if (changedFrames) Context().ErrorBox("Cannot undo: the undo data was not kept.", "");
+        if (changedFrames) take.Services().ErrorBox("Cannot undo: the undo data was not kept.", "");
         return !changedFrames;
     }
     return UndoCommand(take, undo) == TCommandResult::Done;
@@ -362,16 +401,16 @@ int UsageError(const std::string& message) {
     return kExitUsage;
 }
 
-bool WritePgm(const std::filesystem::path& target, int width, int height, int maxValue,
+bool WritePgm(TMessages& messages, const std::filesystem::path& target, int width, int height, int maxValue,
               const std::vector<uint8_t>& pixels) {
-    TReplacementFile file(target);
+    TReplacementFile file(messages, target);
     if (!file.Create()) return false;
     {
         std::ofstream out(file.Path(), std::ios::binary | std::ios::trunc);
         out << "P5\n" << width << ' ' << height << '\n' << maxValue << '\n';
         out.write(reinterpret_cast<const char*>(pixels.data()), std::streamsize(pixels.size()));
         if (!out.flush()) {
-            Context().ErrorBox("Cannot write to ", target.string());
+            messages.ErrorBox("Cannot write to ", target.string());
             return false;
         }
     }

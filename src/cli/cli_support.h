@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,7 +26,7 @@ constexpr int kExitUsage = 2;  // the command line was wrong
 struct TCliCommand {
     const char* name;
     const char* usage;  // one or more lines, shown by --help
-    int (*run)(const std::vector<std::string>& args);
+    int (*run)(TAppContext& services, const std::vector<std::string>& args);
 };
 
 struct TCliRegistrar {
@@ -85,6 +86,7 @@ struct TCliTake {
     std::unique_ptr<TSample> take;
     std::unique_ptr<TUndoStore> undo;
     TSoundSource source;
+    std::filesystem::path file;  // what it was opened from; empty for standard input
 };
 enum class TCliTakeUse { Edit, Read };
 
@@ -98,11 +100,15 @@ extern const std::set<std::string> kWriteOptions;
 // The union of option sets, for TCliArgs::Parse.
 std::set<std::string> Options(std::initializer_list<std::set<std::string>> sets);
 
+// The read options of args as import options; false (reported) for a
+// --channels-from that names no choice. The options report through messages,
+// which outlives them.
+bool ReadImportOptions(TMessages& messages, const TCliArgs& args, TImportOptions& options);
 // Loads a sound file of any type (path "-": a WAVE file from standard input)
 // into a new take in the private temporary directory and marks it whole; the
 // read options come from args.
-bool LoadCliTake(const std::string& path, const TCliArgs& args, TCliTake& out, TStatusLine* status,
-                 TCliTakeUse use = TCliTakeUse::Edit);
+bool LoadCliTake(TAppContext& services, const std::string& path, const TCliArgs& args, TCliTake& out,
+                 TStatusLine* status, TCliTakeUse use = TCliTakeUse::Edit);
 
 // The type OUT is written as: --format, else OUT's extension, else WAVE.
 // False with error set for an unknown --format.
@@ -116,7 +122,22 @@ bool EncodingQuality(const TCliArgs& args, double& quality, std::string& error);
 bool SaveCliTake(TSample& take, const std::string& out, const TCliArgs& args, TStatusLine* status);
 // Runs write with a file that goes to standard output afterwards when OUT is
 // "-", else with OUT itself.
-bool WriteCliOutput(const std::string& out, const std::function<bool(const std::filesystem::path&)>& write);
+bool WriteCliOutput(TAppContext& services, const std::string& out,
+                    const std::function<bool(const std::filesystem::path&)>& write);
+// Whether everything printed on standard output got there; false after
+// "Cannot write to the standard output" (a full device, a closed pipe).
+bool StandardOutputWritten(TMessages& messages);
+// Whether OUT, a file and not "-", names one of the inputs; true after the message.
+bool OutputOverwritesInput(TMessages& messages, const std::string& out,
+                           std::initializer_list<std::filesystem::path> inputs);
+
+// Whether the take that a step makes of what IN holds would pass 4 GB, told
+// from IN's header before anything is loaded (IN "-" is not looked at):
+// true after the 4 GB message. grown gives the frames the step leaves in the
+// take, or none when it cannot tell; a step that does not grow the take is
+// never refused here.
+using TGrownFrames = std::function<std::optional<uint64_t>(const TTakeHeader& in)>;
+bool GrowsPastFourGigabytes(TMessages& messages, const std::string& in, const TGrownFrames& grown);
 
 // The options every take command shares: --from, --to, --channels.
 extern const std::set<std::string> kRangeOptions;
@@ -126,7 +147,7 @@ bool ApplyRangeOptions(const TCliArgs& args, TSample& take, std::string& error);
 
 // Writes a binary PGM (one byte a pixel, rows from the top) in place of
 // target, whole or not at all; false after "Cannot write to " + target.
-bool WritePgm(const std::filesystem::path& target, int width, int height, int maxValue,
+bool WritePgm(TMessages& messages, const std::filesystem::path& target, int width, int height, int maxValue,
               const std::vector<uint8_t>& pixels);
 
 // The clip report's text on stderr (after the progress line) when samples were clipped.

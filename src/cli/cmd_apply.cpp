@@ -7,6 +7,7 @@
 #include "core/take_commands.h"
 #include "effects/effect_commands.h"
 #include "effects/effect_list.h"
+#include "file_loudness.h"
 #include "take_steps.h"
 
 namespace {
@@ -123,13 +124,53 @@ bool ParseApplyStep(const std::vector<std::string>& argv, bool command, TApplySt
     return ReadOptions(*step.effect, step.args, step.values, error);
 }
 
+namespace {
+
+// Whether the take is all of a file of more than two channels, unchanged and
+// marked whole: its loudness is then the file's, of every channel.
+bool MeasuresTheFile(const TCliTake& loaded) {
+    const TSample& take = *loaded.take;
+    const int all = take.Format().channels == 2 ? ChannelBit(0) | ChannelBit(1) : ChannelBit(0);
+    return loaded.source.channels > 2 && !take.IsModified() && take.Mark().From() == 0 &&
+           take.Mark().Length() == take.Length() && (take.ChannelSelection() & all) == all;
+}
+
+// The frames of a take after the effect (one that resizes) over the range of
+// --from and --to, from the header of the take's file; none when the range
+// does not fit the take.
+std::optional<uint64_t> ApplyGrownFrames(const TApplyStep& step, const TTakeHeader& in) {
+    uint32_t from = 0, to = 0;
+    std::string ignored;
+    if (step.args.Has("from") && !step.args.GetUnsigned("from", from, ignored)) return std::nullopt;
+    if (step.args.Has("to") && !step.args.GetUnsigned("to", to, ignored)) return std::nullopt;
+    const uint64_t end = step.args.Has("to") ? to : in.frames;
+    if (from > end || end > in.frames) return std::nullopt;
+    return in.frames - (end - from) + step.effect->grownFrames(step.values, in.format.samplesPerSec, end - from);
+}
+
+}  // namespace
+
 TStepResult RunApplyStep(const TApplyStep& step, TCliTake& loaded, TCliStatusLine& status, std::string& error) {
     TSample& take = *loaded.take;
     TUndoStore& undo = *loaded.undo;
     if (!ApplyRangeOptions(step.args, take, error)) return TStepResult::Usage;
+    TEffectValues values = step.values;
+    if (step.effect->command == TCommand::NormalizeLoudness && MeasuresTheFile(loaded)) {
+        if (loaded.file.empty()) {
+            take.Services().ErrorBox(kSurroundFromStandardInput, "");
+            return TStepResult::Failed;
+        }
+        TLoudness loudness;
+        bool opened = false;
+        if (MeasureFileLoudness(take.Services(), loaded.file, &status, loudness, opened)) {
+            if (loudness.measured) values.SetSourceLoudness(loudness.integrated);
+        } else if (opened) {
+            return TStepResult::Failed;
+        }
+    }
     TPreparedEffect prepared;
     std::string message;
-    if (!step.effect->fromOptions(step.values, take, prepared, message)) {
+    if (!step.effect->fromOptions(values, take, prepared, message)) {
         if (!message.empty()) std::fprintf(stderr, "tamsora-cli: %s\n", message.c_str());
         return TStepResult::Failed;
     }
@@ -138,6 +179,10 @@ TStepResult RunApplyStep(const TApplyStep& step, TCliTake& loaded, TCliStatusLin
     TClipReport clips;
     const TCommandResult result = RunPreparedEffect(*step.effect, prepared, take, undo, &status, &clips);
     ReportClipping(clips, status);
+    if (prepared.report && !prepared.report->empty()) {
+        status.EndLine();
+        std::fprintf(stderr, "%s\n", prepared.report->c_str());
+    }
     if (result != TCommandResult::Done) return TStepResult::Failed;
     if (step.args.Has("then-undo") && !UndoAsAsked(take, undo, changesFrames, recorded)) return TStepResult::Failed;
     return TStepResult::Done;
@@ -145,13 +190,17 @@ TStepResult RunApplyStep(const TApplyStep& step, TCliTake& loaded, TCliStatusLin
 
 namespace {
 
-int RunApply(const std::vector<std::string>& argv) {
+int RunApply(TAppContext& services, const std::vector<std::string>& argv) {
     TApplyStep step;
     std::string error;
     if (!ParseApplyStep(argv, true, step, error)) return UsageError(error);
-    return RunStepCommand(step.args, [&](TCliTake& loaded, TCliStatusLine& status, std::string& failure) {
-        return RunApplyStep(step, loaded, status, failure);
-    });
+    return RunStepCommand(
+        services, step.args,
+        [&](TCliTake& loaded, TCliStatusLine& status, std::string& failure) {
+            return RunApplyStep(step, loaded, status, failure);
+        },
+        step.effect->grownFrames ? TGrownFrames([&](const TTakeHeader& in) { return ApplyGrownFrames(step, in); })
+                                 : TGrownFrames());
 }
 
 // "--name ARG" as the synopsis shows it, optional ones in brackets.

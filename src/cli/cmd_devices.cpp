@@ -6,7 +6,7 @@
 
 namespace {
 
-int RunDevices(const std::vector<std::string>& argv) {
+int RunDevices(TAppContext& services, const std::vector<std::string>& argv) {
     TCliArgs args;
     std::string error;
     if (!args.Parse(argv, {}, {}, error)) return UsageError(error);

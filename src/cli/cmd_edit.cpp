@@ -41,36 +41,31 @@ bool VolumeOption(const TCliArgs& args, const std::string& name, double& factor,
     return true;
 }
 
-// Writes the marked range as target in the type --format or target's
-// extension asks for: a WAVE file directly, any other type from a WAVE copy
-// of the range in the private temporary directory.
-TCommandResult CopyRangeAs(TSample& take, const std::filesystem::path& target, const TCliArgs& args,
-                           TCliStatusLine& status) {
+// Writes the marked range as target, standard output when it is "-", in the
+// type --format or target's extension asks for: a WAVE file directly, any
+// other type from a WAVE copy of the range in the private temporary directory.
+TCommandResult CopyRangeAs(TSample& take, const std::string& target, const TCliArgs& args, TCliStatusLine& status) {
     TSoundFileType type;
     double quality;
     std::string error;
-    if (!OutputType(args, target.string(), type, error) || !EncodingQuality(args, quality, error)) {
-        Context().ErrorBox("tamsora-cli: ", error);
+    TAppContext& services = take.Services();
+    if (!OutputType(args, target, type, error) || !EncodingQuality(args, quality, error)) {
+        services.ErrorBox("tamsora-cli: ", error);
         return TCommandResult::Failed;
     }
-    if (type == TSoundFileType::Wave) return CopyToFileCommand(take, target, &status);
-    if (OverwritesSource(target, {take.SourcePath(), take.Store().Path()})) return TCommandResult::Failed;
-    const std::filesystem::path dir = PrivateTempDir("");
-    const std::filesystem::path range = dir.empty() ? dir : CreateScratchFile(dir, "range-");
-    if (range.empty()) return TCommandResult::Failed;
-    TRemovedOnTermination removal(range);
-    TCommandResult result = CopyToFileCommand(take, range, &status);
-    if (result == TCommandResult::Done) {
+    const bool written = WriteCliOutput(services, target, [&](const std::filesystem::path& path) {
+        if (type == TSoundFileType::Wave) return CopyToFileCommand(take, path, &status) == TCommandResult::Done;
+        if (OverwritesSource(services, path, {take.SourcePath(), take.Store().Path()})) return false;
+        const TNamedScratchFile range(services, PrivateTempDir("", services), "range-");
+        if (!range.Made() || CopyToFileCommand(take, range.Path(), &status) != TCommandResult::Done) return false;
         TCliTake piece;
         std::string note;
-        const bool written = LoadCliTake(range.string(), TCliArgs(), piece, &status, TCliTakeUse::Read) &&
-                             SaveSoundFile(*piece.take, type, quality, target, &status, &note);
-        if (written) PrintNote(note);
-        result = written ? TCommandResult::Done : TCommandResult::Failed;
-    }
-    std::error_code ignored;
-    std::filesystem::remove(range, ignored);
-    return result;
+        const bool saved = LoadCliTake(services, range.Path().string(), TCliArgs(), piece, &status, TCliTakeUse::Read) &&
+                           SaveSoundFile(*piece.take, type, quality, path, &status, &note);
+        if (saved) PrintNote(note);
+        return saved;
+    });
+    return written ? TCommandResult::Done : TCommandResult::Failed;
 }
 
 }  // namespace
@@ -105,6 +100,22 @@ bool ParseEditStep(const std::vector<std::string>& argv, bool command, TEditStep
                                      VolumeOption(step.args, "clip-volume", step.clipVolume, error));
 }
 
+namespace {
+
+// The frames of a take after a paste, from the headers of the take's file
+// and of the step's FILE; none when a header does not tell.
+std::optional<uint64_t> PastedFrames(TMessages& messages, const TEditStep& step, const TTakeHeader& in) {
+    const std::optional<TTakeHeader> piece = ReadTakeHeader(messages, step.file);
+    if (!piece) return std::nullopt;
+    return in.frames + piece->frames;
+}
+
+}  // namespace
+
+bool PasteOverwritesIt(TMessages& messages, const TEditStep& step, const std::string& out) {
+    return !step.file.empty() && step.op != "copy-range" && OutputOverwritesInput(messages, out, {step.file});
+}
+
 TStepResult RunEditStep(const TEditStep& step, TCliTake& loaded, const std::filesystem::path& copyTarget,
                         TCliStatusLine& status, std::string& error) {
     TSample& take = *loaded.take;
@@ -115,7 +126,7 @@ TStepResult RunEditStep(const TEditStep& step, TCliTake& loaded, const std::file
     if (op == "paste-clip" || op == "mix-clip") {
         std::string message;
         if (!PutFileOnClipboard(step.file, clipboard, message)) {
-            Context().ErrorBox(message, "");
+            take.Services().ErrorBox(message, "");
             return TStepResult::Failed;
         }
         take.SetClipboardFlag(true);
@@ -127,7 +138,7 @@ TStepResult RunEditStep(const TEditStep& step, TCliTake& loaded, const std::file
     TCommandResult result = TCommandResult::Done;
     if (op == "delete") result = DeleteCommand(take, undo, &status);
     else if (op == "mute") result = MuteCommand(take, undo, &status);
-    else if (op == "copy-range") result = CopyRangeAs(take, copyTarget, step.args, status);
+    else if (op == "copy-range") result = CopyRangeAs(take, copyTarget.string(), step.args, status);
     else if (op == "paste-file") result = PasteFromFileCommand(take, undo, step.file, &status);
     else if (op == "paste-clip") result = PasteCommand(take, undo, clipboard, &status);
     else if (op == "mix-clip") {
@@ -136,7 +147,7 @@ TStepResult RunEditStep(const TEditStep& step, TCliTake& loaded, const std::file
         ReportClipping(clips, status);
     }
     if (op == "paste-file" && result == TCommandResult::Refused) {
-        Context().ErrorBox("Cannot open file ", step.file);
+        take.Services().ErrorBox("Cannot open file ", step.file);
         return TStepResult::Failed;
     }
     if (result == TCommandResult::Failed) return TStepResult::Failed;
@@ -147,17 +158,21 @@ TStepResult RunEditStep(const TEditStep& step, TCliTake& loaded, const std::file
 
 namespace {
 
-int RunEdit(const std::vector<std::string>& argv) {
+int RunEdit(TAppContext& services, const std::vector<std::string>& argv) {
     TEditStep step;
     std::string error;
     if (!ParseEditStep(argv, true, step, error)) return UsageError(error);
     const std::string out = step.args.Positional()[1];
+    if (PasteOverwritesIt(services, step, out)) return kExitError;
     // copy-range writes OUT itself.
     return RunStepCommand(
-        step.args,
+        services, step.args,
         [&](TCliTake& loaded, TCliStatusLine& status, std::string& failure) {
             return RunEditStep(step, loaded, out, status, failure);
         },
+        step.op == "paste-file" || step.op == "paste-clip"
+            ? TGrownFrames([&](const TTakeHeader& in) { return PastedFrames(services, step, in); })
+            : TGrownFrames(),
         step.op != "copy-range");
 }
 

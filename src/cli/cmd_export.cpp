@@ -4,7 +4,7 @@
 
 namespace {
 
-int RunExport(const std::vector<std::string>& argv) {
+int RunExport(TAppContext& services, const std::vector<std::string>& argv) {
     TCliArgs args;
     std::string error;
     if (!args.Parse(argv, Options({{"rate", "bits", "channels", "quality"}, kReadOptions, kWriteOptions}), kReadFlags,
@@ -29,14 +29,15 @@ int RunExport(const std::vector<std::string>& argv) {
     choice.conversion = quality == "high" ? TRateConversion::HighQuality : TRateConversion::Linear;
     TCliStatusLine status;
     TCliTake take;
-    if (!LoadCliTake(args.Positional()[0], args, take, &status, TCliTakeUse::Read)) return kExitError;
-    return WriteCliOutput(out, [&](const std::filesystem::path& path) {
-        std::string note;
-        const bool written =
-            WriteSoundFile(*take.take, choice, path, "Exporting (press escape to cancel) ", &status, &note);
-        if (written) PrintNote(note);
-        return written;
-    })
+    if (!LoadCliTake(services, args.Positional()[0], args, take, &status, TCliTakeUse::Read)) return kExitError;
+    return WriteCliOutput(services, out,
+                          [&](const std::filesystem::path& path) {
+                              std::string note;
+                              const bool written = WriteSoundFile(
+                                  *take.take, choice, path, "Exporting (press escape to cancel) ", &status, &note);
+                              if (written) PrintNote(note);
+                              return written;
+                          })
                ? kExitOk
                : kExitError;
 }

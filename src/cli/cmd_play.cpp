@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kSmpteFramesPerSecond = 25;
 
-int RunPlay(const std::vector<std::string>& argv) {
+int RunPlay(TAppContext& services, const std::vector<std::string>& argv) {
     TCliArgs args;
     std::string error;
     const std::set<std::string> options = Options({kRangeOptions, kReadOptions, {"repeat", "device"}});
@@ -25,7 +25,7 @@ int RunPlay(const std::vector<std::string>& argv) {
     if (repeat < 1 || repeat > 32767) return UsageError("--repeat must be 1 to 32767");
     TCliStatusLine status;
     TCliTake loaded;
-    if (!LoadCliTake(args.Positional()[0], args, loaded, &status)) return kExitError;
+    if (!LoadCliTake(services, args.Positional()[0], args, loaded, &status)) return kExitError;
     TSample& take = *loaded.take;
     if (!ApplyRangeOptions(args, take, error)) return UsageError(error);
     // As the sample window plays: the marked range, or from its start to the end.

@@ -8,16 +8,16 @@
 
 namespace {
 
-int RunPlaylist(const std::vector<std::string>& args) {
+int RunPlaylist(TAppContext& services, const std::vector<std::string>& args) {
     TCliArgs parsed;
     std::string error;
     if (!parsed.Parse(args, kReadOptions, kReadFlags, error)) return UsageError(error);
     if (parsed.Positional().size() != 2) return UsageError("playlist needs PLAYLIST.plf TAKE.wav");
     TCliStatusLine status;
     TCliTake take;
-    if (!LoadCliTake(parsed.Positional()[1], parsed, take, &status, TCliTakeUse::Read)) return kExitError;
+    if (!LoadCliTake(services, parsed.Positional()[1], parsed, take, &status, TCliTakeUse::Read)) return kExitError;
     TPlayList list;
-    if (!LoadPlayList(list, nullptr, take.take.get(), parsed.Positional()[0])) return kExitError;
+    if (!LoadPlayList(services, list, nullptr, take.take.get(), parsed.Positional()[0])) return kExitError;
     for (const std::string& line : PlayListLines(list)) std::printf("%s\n", EscapeControlCharacters(line).c_str());
     std::printf("%s\n", ElementCountText(list.Count()).c_str());
     return kExitOk;

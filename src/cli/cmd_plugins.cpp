@@ -8,7 +8,7 @@
 
 namespace {
 
-int RunPlugins(const std::vector<std::string>& argv) {
+int RunPlugins(TAppContext& services, const std::vector<std::string>& argv) {
     std::string error;
     TCliArgs args;
     if (!args.Parse(argv, {"rate"}, {}, error)) return UsageError(error);

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kSmpteFramesPerSecond = 25;
 
-int RunRecord(const std::vector<std::string>& argv) {
+int RunRecord(TAppContext& services, const std::vector<std::string>& argv) {
     TCliArgs args;
     std::string error;
     if (!args.Parse(argv, Options({{"seconds", "rate", "bits", "channels", "device"}, kWriteOptions}), {}, error))
@@ -35,16 +35,16 @@ int RunRecord(const std::vector<std::string>& argv) {
     // Counted wide: a long recording must be refused, not wrap to a short one.
     const double wanted = std::trunc(seconds * rate);
     if (!(wanted * format.blockAlign <= double(kMaxWaveDataBytes))) {
-        Context().ErrorBox(kTakeTooLongMessage, "");
+        services.ErrorBox(kTakeTooLongMessage, "");
         return kExitError;
     }
     const uint32_t frames = uint32_t(wanted);
 
-    const std::filesystem::path dir = PrivateTempDir("");
+    const std::filesystem::path dir = PrivateTempDir("", services);
     if (dir.empty()) return kExitError;
-    const int16_t number = ClaimTakeNumber(dir);
+    const int16_t number = services.TakeNumbers().Claim(dir);
     if (number == 0) return kExitError;
-    TSample take(&format, number, dir, false, false);
+    TSample take(services, &format, number, dir, false, false);
     TAudioDevices devices(TVirtualDeviceSet::FromEnvironment(), true);
     TWaveNotificationQueue queue;
     bool recorded = take.Transport().StartRecording(devices, queue, device);
@@ -60,7 +60,7 @@ int RunRecord(const std::vector<std::string>& argv) {
     }
     if (!recorded) return kExitError;
     if (!take.Transport().RecordingError().empty()) {
-        Context().ErrorBox(take.Transport().RecordingError(), "");
+        services.ErrorBox(take.Transport().RecordingError(), "");
         return kExitError;
     }
     // The device is stopped a little after the position passed the time asked for.

@@ -22,15 +22,15 @@ void List(const TOrphanTake& orphan) {
 
 // Loads the repaired orphan into a take of its own, optionally as it was
 // before its interrupted operation, and saves it as target (never over a file).
-bool SaveRecovered(const TOrphanTake& orphan, bool before, const fs::path& dir, const fs::path& target,
-                   TStatusLine& status) {
+bool SaveRecovered(TAppContext& services, const TOrphanTake& orphan, bool before, const fs::path& dir,
+                   const fs::path& target, TStatusLine& status) {
     if (fs::exists(target)) {
-        Context().ErrorBox(target.string(), " already exists; nothing was written over it.");
+        services.ErrorBox(target.string(), " already exists; nothing was written over it.");
         return false;
     }
-    const int16_t number = ClaimTakeNumber(dir);
+    const int16_t number = services.TakeNumbers().Claim(dir);
     if (number == 0) return false;
-    TSample take(nullptr, number, dir, false, false);
+    TSample take(services, nullptr, number, dir, false, false);
     if (!take.Load(orphan.path, &status)) return false;
     take.SetTags(orphan.state.tags);
     if (before && !RestoreStateBeforeInterruption(take, orphan, &status)) return false;
@@ -39,13 +39,13 @@ bool SaveRecovered(const TOrphanTake& orphan, bool before, const fs::path& dir, 
     return true;
 }
 
-int RunRecover(const std::vector<std::string>& argv) {
+int RunRecover(TAppContext& services, const std::vector<std::string>& argv) {
     TCliArgs args;
     std::string error;
     if (!args.Parse(argv, {"save"}, {"discard"}, error)) return UsageError(error);
     if (!args.Positional().empty() || (args.Has("save") && args.Has("discard")))
         return UsageError("recover takes --save DIR or --discard, not both");
-    const fs::path dir = PrivateTempDir("");
+    const fs::path dir = PrivateTempDir("", services);
     if (dir.empty()) return kExitError;
     TCliStatusLine status;
     int result = kExitOk;
@@ -63,9 +63,10 @@ int RunRecover(const std::vector<std::string>& argv) {
                                          ? orphan.state.source.stem().string()
                                          : std::string("take");
             const fs::path base = fs::path(args.Get("save")) / ("recovered-" + std::to_string(orphan.number) + "-" + stem);
-            bool saved = RepairOrphanTake(orphan) && SaveRecovered(orphan, false, dir, base.string() + ".wav", status);
+            bool saved = RepairOrphanTake(services, orphan) &&
+                         SaveRecovered(services, orphan, false, dir, base.string() + ".wav", status);
             if (saved && orphan.UndoBeforeInterruption())
-                saved = SaveRecovered(orphan, true, dir, base.string() + "-before.wav", status);
+                saved = SaveRecovered(services, orphan, true, dir, base.string() + "-before.wav", status);
             if (saved) DiscardOrphanTake(orphan);
             else result = kExitError;
         } else {

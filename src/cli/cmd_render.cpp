@@ -1,6 +1,5 @@
 // tamsora-cli render: a playlist applied to a take, rendered into one sound file.
 #include "cli_support.h"
-#include "core/file_checks.h"
 #include "core/file_transfer.h"
 #include "core/temp_dir.h"
 #include "playlist/playlist.h"
@@ -16,16 +15,15 @@ bool RenderAs(const TPlayList& list, TSample& take, const std::filesystem::path&
     std::string error;
     OutputType(args, out.string(), type, error);
     if (type == TSoundFileType::Wave) return Render(list, take, out);
-    const std::filesystem::path rendered = CreateScratchFile(PrivateTempDir(""), "render-");
+    TAppContext& services = take.Services();
+    const TNamedScratchFile rendered(services, PrivateTempDir("", services), "render-");
     TCliTake result;
-    const bool done = !rendered.empty() && Render(list, take, rendered) && LoadCliTake(rendered.string(), args, result, status) &&
-                      SaveCliTake(*result.take, out.string(), args, status);
-    std::error_code ignored;
-    if (!rendered.empty()) std::filesystem::remove(rendered, ignored);
-    return done;
+    return rendered.Made() && Render(list, take, rendered.Path()) &&
+           LoadCliTake(services, rendered.Path().string(), args, result, status) &&
+           SaveCliTake(*result.take, out.string(), args, status);
 }
 
-int RunRender(const std::vector<std::string>& args) {
+int RunRender(TAppContext& services, const std::vector<std::string>& args) {
     TCliArgs parsed;
     std::string error;
     if (!parsed.Parse(args, Options({kReadOptions, kWriteOptions}), kReadFlags, error)) return UsageError(error);
@@ -33,15 +31,15 @@ int RunRender(const std::vector<std::string>& args) {
     const std::string& playlistPath = parsed.Positional()[0];
     const std::string& out = parsed.Positional()[2];
     if (!CheckWriteOptions(parsed, out, error)) return UsageError(error);
-    if (OverwritesSource(out, {playlistPath, parsed.Positional()[1]})) return kExitError;
+    if (OutputOverwritesInput(services, out, {playlistPath, parsed.Positional()[1]})) return kExitError;
     TCliStatusLine status;
     TCliTake take;
-    if (!LoadCliTake(parsed.Positional()[1], parsed, take, &status, TCliTakeUse::Read)) return kExitError;
+    if (!LoadCliTake(services, parsed.Positional()[1], parsed, take, &status, TCliTakeUse::Read)) return kExitError;
     TPlayList list;
-    if (!LoadPlayList(list, nullptr, take.take.get(), playlistPath)) return kExitError;
-    return WriteCliOutput(out, [&](const std::filesystem::path& path) {
-               return RenderAs(list, *take.take, path, parsed, &status);
-           })
+    if (!LoadPlayList(services, list, nullptr, take.take.get(), playlistPath)) return kExitError;
+    return WriteCliOutput(
+               services, out,
+               [&](const std::filesystem::path& path) { return RenderAs(list, *take.take, path, parsed, &status); })
                ? kExitOk
                : kExitError;
 }

@@ -1,47 +1,24 @@
 // tamsora-cli script IN OUT FILE: several edits, effects, undos and redos on one take.
 #include <chrono>
 #include <cstdio>
-#include <fstream>
+#include <algorithm>
 
 #include "cli_support.h"
 #include "core/take_commands.h"
+#include "script_words.h"
 #include "take_steps.h"
 
 namespace {
 
-// The words of a line: blanks separate them, double quotes keep blanks in one.
-bool SplitWords(const std::string& line, std::vector<std::string>& words, std::string& error) {
-    std::string word;
-    bool inWord = false, quoted = false;
-    for (const char c : line) {
-        if (c == '"') {
-            quoted = !quoted;
-            inWord = true;
-        } else if (!quoted && (c == ' ' || c == '\t' || c == '\r')) {
-            if (inWord) words.push_back(word);
-            word.clear();
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    if (quoted) {
-        error = "a quote is not closed";
-        return false;
-    }
-    if (inWord) words.push_back(word);
-    return true;
-}
-
 // One line: the step it names, run on the take.
-TStepResult RunLine(const std::vector<std::string>& words, TCliTake& take, TCliStatusLine& status,
-                    std::string& error) {
+TStepResult RunLine(const std::vector<std::string>& words, const std::string& out, TCliTake& take,
+                    TCliStatusLine& status, std::string& error) {
     const std::string& kind = words[0];
     const std::vector<std::string> rest(words.begin() + 1, words.end());
     if (kind == "edit") {
         TEditStep step;
         if (!ParseEditStep(rest, false, step, error)) return TStepResult::Usage;
+        if (PasteOverwritesIt(take.take->Services(), step, out)) return TStepResult::Failed;
         return RunEditStep(step, take, step.file, status, error);
     }
     if (kind == "apply") {
@@ -66,6 +43,28 @@ TStepResult RunLine(const std::vector<std::string>& words, TCliTake& take, TCliS
     return TStepResult::Usage;
 }
 
+// Every line of the file; false after "Cannot open file " + path when it
+// cannot be read to its end (a directory, a read error).
+bool ReadLines(TMessages& messages, const std::string& path, std::vector<std::string>& lines) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    std::string text;
+    char buffer[65536];
+    size_t n;
+    while (file && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    const bool read = file && !std::ferror(file);
+    if (file) std::fclose(file);
+    if (!read) {
+        messages.ErrorBox("Cannot open file ", path);
+        return false;
+    }
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return true;
+}
+
 void PrintHistory(const TUndoStore& undo) {
     size_t files = 0;
     for (const TUndoRecord& record : undo.UndoRecords()) {
@@ -80,7 +79,7 @@ void PrintHistory(const TUndoStore& undo) {
     std::printf("history\t%llu bytes in %zu files\n", static_cast<unsigned long long>(undo.DiskBytes()), files);
 }
 
-int RunScript(const std::vector<std::string>& argv) {
+int RunScript(TAppContext& services, const std::vector<std::string>& argv) {
     TCliArgs args;
     std::string error;
     if (!args.Parse(argv, Options({{"undo-levels", "undo-mb"}, kReadOptions, kWriteOptions}),
@@ -93,27 +92,23 @@ int RunScript(const std::vector<std::string>& argv) {
         (args.Has("undo-mb") && !args.GetUnsigned("undo-mb", megabytes, error)))
         return UsageError(error);
     if (levels == 0) return UsageError("--undo-levels must be at least 1");
-    const std::string& scriptPath = args.Positional()[2];
-    std::ifstream script(scriptPath);
-    if (!script) {
-        Context().ErrorBox("Cannot open file ", scriptPath);
-        return kExitError;
-    }
+    std::vector<std::string> lines;
+    if (!ReadLines(services, args.Positional()[2], lines)) return kExitError;
 
     TCliStatusLine status;
     TCliTake take;
-    if (!LoadCliTake(args.Positional()[0], args, take, &status)) return kExitError;
+    if (!LoadCliTake(services, args.Positional()[0], args, take, &status)) return kExitError;
     take.undo->SetLimits(levels, uint64_t(megabytes) << 20);
-    std::string line;
-    for (int number = 1; std::getline(script, line); ++number) {
+    for (int number = 0; const std::string& line : lines) {
+        ++number;
         std::vector<std::string> words;
-        if (!SplitWords(line, words, error)) {
+        if (!SplitScriptWords(line, words, error)) {
             std::fprintf(stderr, "tamsora-cli: line %d: %s\n", number, error.c_str());
             return kExitError;
         }
         if (words.empty() || words[0][0] == '#') continue;
         const auto start = std::chrono::steady_clock::now();
-        const TStepResult result = RunLine(words, take, status, error);
+        const TStepResult result = RunLine(words, args.Positional()[1], take, status, error);
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
         if (result == TStepResult::Usage) {
             std::fprintf(stderr, "tamsora-cli: line %d: %s\n", number, error.c_str());
@@ -126,6 +121,8 @@ int RunScript(const std::vector<std::string>& argv) {
         if (args.Has("times")) std::printf("line %d\t%s\t%.1f ms\n", number, words[0].c_str(), took.count());
     }
     if (args.Has("history")) PrintHistory(*take.undo);
+    // OUT is written only after everything the run printed.
+    if (!StandardOutputWritten(services)) return kExitError;
     return SaveCliTake(*take.take, args.Positional()[1], args, &status) ? kExitOk : kExitError;
 }
 

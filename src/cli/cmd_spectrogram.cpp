@@ -1,6 +1,5 @@
 // tamsora-cli spectrogram: the spectrogram of a range as a PGM of palette indices.
 #include "cli_support.h"
-#include "core/file_checks.h"
 #include "spectral/palette.h"
 #include "spectral/spectrogram_image.h"
 
@@ -10,7 +9,7 @@ namespace {
 constexpr uint32_t kDefaultAccuracy = 1;
 constexpr uint32_t kDefaultBandWidth = 1;
 
-int RunSpectrogram(const std::vector<std::string>& args) {
+int RunSpectrogram(TAppContext& services, const std::vector<std::string>& args) {
     TCliArgs parsed;
     std::string error;
     if (!parsed.Parse(args, Options({{"from", "to", "accuracy", "bandwidth"}, kReadOptions}), kReadFlags, error))
@@ -21,10 +20,10 @@ int RunSpectrogram(const std::vector<std::string>& args) {
     if (accuracy > 2) return UsageError("--accuracy must be 0, 1 or 2");
     if (parsed.Has("bandwidth") && !parsed.GetUnsigned("bandwidth", bandWidth, error)) return UsageError(error);
     if (bandWidth != 1 && bandWidth != 2 && bandWidth != 4) return UsageError("--bandwidth must be 1, 2 or 4");
-    if (OverwritesSource(parsed.Positional()[1], {parsed.Positional()[0]})) return kExitError;
+    if (OutputOverwritesInput(services, parsed.Positional()[1], {parsed.Positional()[0]})) return kExitError;
     TCliStatusLine status;
     TCliTake take;
-    if (!LoadCliTake(parsed.Positional()[0], parsed, take, &status, TCliTakeUse::Read)) return kExitError;
+    if (!LoadCliTake(services, parsed.Positional()[0], parsed, take, &status, TCliTakeUse::Read)) return kExitError;
     TSample& t = *take.take;
     if (!ApplyRangeOptions(parsed, t, error)) return UsageError(error);
     if (!CheckSpectrogramRange(t)) return kExitError;
@@ -33,7 +32,11 @@ int RunSpectrogram(const std::vector<std::string>& args) {
         TSpectrogramOutcome::Complete)
         return kExitError;
     // Grey values are the palette indices.
-    return WritePgm(parsed.Positional()[1], int(image.width), int(image.Height()), kPaletteEntries, image.pixels)
+    return WriteCliOutput(services, parsed.Positional()[1],
+                          [&](const std::filesystem::path& path) {
+                              return WritePgm(services, path, int(image.width), int(image.Height()),
+                                              kPaletteEntries, image.pixels);
+                          })
                ? kExitOk
                : kExitError;
 }
@@ -45,7 +48,8 @@ const TCliRegistrar registrar({"spectrogram",
                                "      than 512 frames) as a binary PGM whose grey values are the palette\n"
                                "      indices 0 (-90 dB or less) ... 236 (-10 dB or more), each channel's\n"
                                "      highest band on top. Accuracy 0 very fine, 1 fine (default), 2 coarse;\n"
-                               "      bandwidth 1, 2, 4: up to a half, fourth, eighth of the sampling rate.",
+                               "      bandwidth 1, 2, 4: up to a half, fourth, eighth of the sampling rate.\n"
+                               "      An OUT.pgm of - writes the picture to standard output.",
                                RunSpectrogram});
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 namespace {
 
-int RunSpectrum(const std::vector<std::string>& args) {
+int RunSpectrum(TAppContext& services, const std::vector<std::string>& args) {
     TCliArgs parsed;
     std::string error;
     if (!parsed.Parse(args, Options({{"at"}, kReadOptions}), kReadFlags, error)) return UsageError(error);
@@ -16,7 +16,7 @@ int RunSpectrum(const std::vector<std::string>& args) {
     if (parsed.Has("at") && !parsed.GetUnsigned("at", at, error)) return UsageError(error);
     TCliStatusLine status;
     TCliTake take;
-    if (!LoadCliTake(parsed.Positional()[0], parsed, take, &status, TCliTakeUse::Read)) return kExitError;
+    if (!LoadCliTake(services, parsed.Positional()[0], parsed, take, &status, TCliTakeUse::Read)) return kExitError;
     TSample& t = *take.take;
     if (at > t.Length())
         return UsageError("--at " + std::to_string(at) + " lies past the take of " + std::to_string(t.Length()) +

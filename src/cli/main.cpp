@@ -31,9 +31,9 @@ void PrintHelp() {
 
 int main(int argc, char** argv) {
     TCliContext context;
-    SetContext(&context);
-    // A full disk or a file-size limit fails the write it stops; TERM, HUP and
-    // INT take the temporary files and unfinished outputs with the program.
+    // A full disk or a file-size limit fails the write it stops; TERM, HUP,
+    // INT and PIPE take the temporary files and unfinished outputs with the
+    // program.
     IgnoreFileSizeSignal();
     RemoveFilesOnTermination();
     if (argc < 2) {
@@ -43,17 +43,19 @@ int main(int argc, char** argv) {
     const std::string name = argv[1];
     if (name == "--help" || name == "-h" || name == "help") {
         PrintHelp();
-        return kExitOk;
+        return StandardOutputWritten(context) ? kExitOk : kExitError;
     }
     for (const TCliCommand& command : CliCommands()) {
         if (name == command.name) {
             const std::vector<std::string> args(argv + 2, argv + argc);
             if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
                 std::printf("%s\n", command.usage);
-                return kExitOk;
+                return StandardOutputWritten(context) ? kExitOk : kExitError;
             }
             try {
-                return command.run(args);
+                // What a command printed is part of its result.
+                const int code = command.run(context, args);
+                return code == kExitOk && !StandardOutputWritten(context) ? kExitError : code;
             } catch (const std::bad_alloc&) {
                 // The command's takes and unfinished outputs went with the unwinding.
                 std::fprintf(stderr, "Cannot allocate memory.\n");

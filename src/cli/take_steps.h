@@ -26,17 +26,20 @@ inline int StepExitCode(TStepResult result, const std::string& error) {
     return kExitOk;
 }
 
-// tamsora-cli edit and apply after parsing: OUT's options checked, IN
-// loaded, run(take, status, error) on it and the take saved as OUT (unless
-// the step writes OUT itself); the exit code.
+// tamsora-cli edit and apply after parsing: OUT's options checked, a take
+// that would grow past 4 GB refused (grown, as for GrowsPastFourGigabytes),
+// IN loaded, run(take, status, error) on it and the take saved as OUT
+// (unless the step writes OUT itself); the exit code.
 template <class TRun>
-int RunStepCommand(const TCliArgs& args, TRun&& run, bool savesOut = true) {
+int RunStepCommand(TAppContext& services, const TCliArgs& args, TRun&& run, const TGrownFrames& grown,
+                   bool savesOut = true) {
     const std::string in = args.Positional()[0], out = args.Positional()[1];
     std::string error;
     if (!CheckWriteOptions(args, out, error)) return UsageError(error);
+    if (GrowsPastFourGigabytes(services, in, grown)) return kExitError;
     TCliStatusLine status;
     TCliTake loaded;
-    if (!LoadCliTake(in, args, loaded, &status)) return kExitError;
+    if (!LoadCliTake(services, in, args, loaded, &status)) return kExitError;
     if (const int code = StepExitCode(run(loaded, status, error), error); code != kExitOk) return code;
     if (!savesOut) return kExitOk;
     return SaveCliTake(*loaded.take, out, args, &status) ? kExitOk : kExitError;
@@ -53,6 +56,9 @@ struct TEditStep {
     double takeVolume = 0, clipVolume = 0;
 };
 bool ParseEditStep(const std::vector<std::string>& argv, bool command, TEditStep& step, std::string& error);
+// Whether OUT would overwrite the file that the step pastes or mixes in; true
+// after the message.
+bool PasteOverwritesIt(TMessages& messages, const TEditStep& step, const std::string& out);
 // copy-range writes the marked range to copyTarget and leaves the take as it is.
 TStepResult RunEditStep(const TEditStep& step, TCliTake& take, const std::filesystem::path& copyTarget,
                         TCliStatusLine& status, std::string& error);

@@ -2,15 +2,15 @@
 
 #include <stdexcept>
 
-#include "app_context.h"
+#include "services.h"
 
-std::vector<uint8_t>* TClipboard::Allocate(size_t bytes) {
+std::vector<uint8_t>* TClipboard::Allocate(TMessages& messages, size_t bytes) {
     try {
         block_.assign(bytes, 0);
     } catch (const std::exception&) {
         block_.clear();
         allocated_ = false;
-        Context().ErrorBox("Not enought memory.", "");
+        messages.ErrorBox("Not enought memory.", "");
         return nullptr;
     }
     allocated_ = true;

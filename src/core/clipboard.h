@@ -6,6 +6,8 @@
 // The clipboard as the edit operations see it: one complete WAVE image in a
 // block. The desktop program puts it on the system clipboard; the CLI and the
 // tests keep it in memory.
+class TMessages;
+
 class TClipboard {
 public:
     virtual ~TClipboard() = default;
@@ -14,7 +16,7 @@ public:
     virtual const std::vector<uint8_t>* GetData() = 0;
     // A block of the given size for a new image; null (after "Not enought
     // memory.") when it cannot be had.
-    std::vector<uint8_t>* Allocate(size_t bytes);
+    std::vector<uint8_t>* Allocate(TMessages& messages, size_t bytes);
     // Empties the clipboard and hands it the allocated block.
     void Publish();
 

@@ -20,6 +20,8 @@ enum class TCommand : uint16_t {
     ViewMarked = 302,
     ViewPrevious = 303,
     Zoom = 304,
+    ZoomIn = 305,
+    ZoomOut = 306,
     Record = 401,
     Play = 402,
     Stop = 403,

@@ -16,8 +16,9 @@ std::filesystem::path TDataStore::TemporaryPath(const std::filesystem::path& dir
     return directory / ("DATA" + std::to_string(takeNumber) + ".TMP");
 }
 
-TDataStore::TDataStore(const std::filesystem::path& directory, int16_t takeNumber, bool directEdit)
-    : directEdit_(directEdit) {
+TDataStore::TDataStore(TAppContext& services, const std::filesystem::path& directory, int16_t takeNumber,
+                       bool directEdit)
+    : services_(services), directEdit_(directEdit) {
     if (directEdit) return;
     path_ = TemporaryPath(directory, takeNumber);
     UpdateRemoval();
@@ -82,7 +83,7 @@ bool TDataStore::Open() {
             read_.block.Allocate(0);
             write_.block.Allocate(0);
             read_.data = write_.data = nullptr;
-            Context().ErrorBox("Cannot access disk.", "");
+            services_.ErrorBox("Cannot access disk.", "");
             return false;
         }
         read_.start = read_.end = write_.start = write_.end = 0;
@@ -124,7 +125,7 @@ void TDataStore::NoteFailedWrite(bool report) {
     ++writeFailures_;
     if (!report || failureReported_) return;
     failureReported_ = true;
-    Context().ErrorBox("Cannot write to temporary file.", "");
+    services_.ErrorBox("Cannot write to temporary file.", "");
 }
 
 bool TDataStore::WriteBackDirty() {
@@ -156,7 +157,7 @@ void TDataStore::Refill(uint32_t offset, TWindow& window, bool centred) {
     }
     const uint32_t count = window.end - window.start;
     if (ReadFullyAt(fd_, window.data, count, FileOffset(window.start)) != count)
-        Context().ErrorBox("Cannot read from temporary file.", "");
+        services_.ErrorBox("Cannot read from temporary file.", "");
 }
 
 void TDataStore::Empty(TWindow& window) {
@@ -225,8 +226,8 @@ bool TDataStore::CopyIn(uint32_t offset, const std::filesystem::path& source, ui
         size_ = std::max(size_, uint32_t(storeOffset + n));
         Notify(storeOffset, data, uint32_t(n), data != nullptr);
     };
-    return CopyFileRange(path_, source, int64_t(FileOffset(offset)), int64_t(sourceOffset), count, status, text,
-                         watcher_ ? arrived : TChunkWritten(), Behind());
+    return CopyFileRange(services_, path_, source, int64_t(FileOffset(offset)), int64_t(sourceOffset), count, status,
+                         text, watcher_ ? arrived : TChunkWritten(), Behind());
 }
 
 bool TDataStore::KernelMove(uint32_t source, uint32_t destination, uint32_t count) {
@@ -248,17 +249,17 @@ bool TDataStore::MoveBlock(uint32_t source, uint32_t destination, uint32_t count
     TGlobalBlock block;
     uint8_t* buffer = block.Allocate(kMoveChunk) ? block.Lock() : nullptr;
     if (!buffer) {
-        Context().ErrorBox("Unable to lock IO buffers", "");
+        services_.ErrorBox("Unable to lock IO buffers", "");
         return false;
     }
-    Context().PumpPaints();
+    services_.PumpPaints();
     const bool forwards = source > destination;
     // The first chunk that fails ends the move: a chunk moved after it would
     // overwrite bytes that the failed one still had to carry.
     const auto move = [&](uint32_t at, uint32_t n) {
         if (KernelMove(source + at, destination + at, n)) return true;
         if (ReadBlock(source + at, buffer, n) && WriteBlock(destination + at, buffer, n)) return true;
-        Context().ErrorBox("Cannot write to temporary file.", "");
+        services_.ErrorBox("Cannot write to temporary file.", "");
         return false;
     };
     uint32_t k = 0;

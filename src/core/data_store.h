@@ -26,12 +26,14 @@ public:
 // Byte access to a take's file through two 64000-byte cache windows: the
 // read window follows reads, the write window follows writes. Sizes and
 // offsets are bytes from the start of the file, header included.
+class TAppContext;
+
 class TDataStore {
 public:
     static constexpr uint32_t kWindowBytes = 64000;
     static constexpr uint32_t kMoveChunk = 64000;
 
-    TDataStore(const std::filesystem::path& directory, int16_t takeNumber, bool directEdit);
+    TDataStore(TAppContext& services, const std::filesystem::path& directory, int16_t takeNumber, bool directEdit);
     ~TDataStore();
     TDataStore(const TDataStore&) = delete;
     TDataStore& operator=(const TDataStore&) = delete;
@@ -159,6 +161,7 @@ public:
     static std::filesystem::path TemporaryPath(const std::filesystem::path& directory, int16_t takeNumber);
 
 private:
+    TAppContext& services_;
     struct TWindow {
         TGlobalBlock block;
         uint8_t* data = nullptr;

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "app_context.h"
 #include "file_transfer.h"
+#include "services.h"
 
 namespace fs = std::filesystem;
 
@@ -32,7 +32,9 @@ bool IsSomethingElse(const fs::path& path) {
     return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
-void ReportNotRegular(const fs::path& path) { Context().ErrorBox(path.string(), " is not a regular file."); }
+void ReportNotRegular(TMessages& messages, const fs::path& path) {
+    messages.ErrorBox(path.string(), " is not a regular file.");
+}
 
 // The link is followed only as the kernel's protected_symlinks would: when it
 // does not lie in a sticky, world-writable directory, or belongs to the
@@ -46,8 +48,8 @@ bool MayFollow(const struct stat& link, const fs::path& directory) {
 
 constexpr int kMaxLinks = 40;  // as the kernel's ELOOP limit
 
-void ReportRefusedLink(const fs::path& link) {
-    Context().ErrorBox(link.string(), " is another user's link in a shared directory; it is not followed.");
+void ReportRefusedLink(TMessages& messages, const fs::path& link) {
+    messages.ErrorBox(link.string(), " is another user's link in a shared directory; it is not followed.");
 }
 
 // Walks directory from the root (or the current directory) one component at
@@ -55,7 +57,7 @@ void ReportRefusedLink(const fs::path& link) {
 // the way, also those inside the links' targets. False after a message for a
 // link that may not be followed; a missing component or an unreadable link
 // ends the walk, which the write that follows then reports.
-bool DirectoryLinksMayBeFollowed(const fs::path& directory) {
+bool DirectoryLinksMayBeFollowed(TMessages& messages, const fs::path& directory) {
     std::error_code ec;
     const fs::path start = directory.is_absolute() ? directory.root_path() : fs::current_path(ec);
     if (ec) return true;
@@ -79,7 +81,7 @@ bool DirectoryLinksMayBeFollowed(const fs::path& directory) {
             continue;
         }
         if (!MayFollow(st, done)) {
-            ReportRefusedLink(next);
+            ReportRefusedLink(messages, next);
             return false;
         }
         const fs::path target = fs::read_symlink(next, ec);
@@ -93,12 +95,12 @@ bool DirectoryLinksMayBeFollowed(const fs::path& directory) {
 
 }  // namespace
 
-void ReportOpenFailure(const fs::path& path, const std::string& text, const std::string& detail) {
-    if (IsSomethingElse(path)) ReportNotRegular(path);
-    else Context().ErrorBox(text, detail);
+void ReportOpenFailure(TMessages& messages, const fs::path& path, const std::string& text, const std::string& detail) {
+    if (IsSomethingElse(path)) ReportNotRegular(messages, path);
+    else messages.ErrorBox(text, detail);
 }
 
-fs::path ResolveOutputFile(const fs::path& path) {
+fs::path ResolveOutputFile(TMessages& messages, const fs::path& path) {
     fs::path file = path;
     for (int links = 0; links <= kMaxLinks; ++links) {
         struct stat st;
@@ -106,18 +108,18 @@ fs::path ResolveOutputFile(const fs::path& path) {
         if (!found && errno != ENOENT) break;
         if (!found || S_ISREG(st.st_mode)) {
             // A new file or a file: the directories on the way count as well.
-            if (!DirectoryLinksMayBeFollowed(file.has_parent_path() ? file.parent_path() : fs::path(".")))
+            if (!DirectoryLinksMayBeFollowed(messages, file.has_parent_path() ? file.parent_path() : fs::path(".")))
                 return {};
             return file;
         }
         if (!S_ISLNK(st.st_mode)) {
-            ReportNotRegular(file);
+            ReportNotRegular(messages, file);
             return {};
         }
         const fs::path directory = file.has_parent_path() ? file.parent_path() : fs::path(".");
-        if (!DirectoryLinksMayBeFollowed(directory)) return {};
+        if (!DirectoryLinksMayBeFollowed(messages, directory)) return {};
         if (!MayFollow(st, directory)) {
-            ReportRefusedLink(file);
+            ReportRefusedLink(messages, file);
             return {};
         }
         std::error_code ec;
@@ -125,14 +127,14 @@ fs::path ResolveOutputFile(const fs::path& path) {
         if (ec) break;
         file = target.is_absolute() ? target : directory / target;
     }
-    Context().ErrorBox("Cannot write to ", path.string());
+    messages.ErrorBox("Cannot write to ", path.string());
     return {};
 }
 
-bool OverwritesSource(const fs::path& target, std::initializer_list<fs::path> sources) {
+bool OverwritesSource(TMessages& messages, const fs::path& target, std::initializer_list<fs::path> sources) {
     for (const fs::path& source : sources) {
         if (!source.empty() && SameFile(target, source)) {
-            Context().ErrorBox("Cannot overwrite the source file", "");
+            messages.ErrorBox("Cannot overwrite the source file", "");
             return true;
         }
     }

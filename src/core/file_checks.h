@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <string>
 
+class TMessages;
+
 // Checks on the files that commands read and write, made before the work
 // starts, so that a FIFO, a device, a planted link or the input itself is
 // refused with a message instead of being waited on or replaced.
@@ -17,7 +19,8 @@ int OpenRegularFile(const std::filesystem::path& path, int flags = O_RDONLY, mod
 
 // Reports a file that could not be opened: path + " is not a regular file."
 // when something else lies there, otherwise text + detail.
-void ReportOpenFailure(const std::filesystem::path& path, const std::string& text, const std::string& detail);
+void ReportOpenFailure(TMessages& messages, const std::filesystem::path& path, const std::string& text,
+                       const std::string& detail);
 
 // The file that writing to path replaces: symbolic links followed (the link
 // itself stays). Empty after a message when that is not a regular file or a
@@ -25,9 +28,10 @@ void ReportOpenFailure(const std::filesystem::path& path, const std::string& tex
 // directories) belongs to another user and lies in a sticky, world-writable
 // directory whose owner it does not belong to either (the rule the kernel's
 // protected_symlinks applies, kept whatever the kernel is set to).
-std::filesystem::path ResolveOutputFile(const std::filesystem::path& path);
+std::filesystem::path ResolveOutputFile(TMessages& messages, const std::filesystem::path& path);
 
 // Whether target is one of the sources as a file (device and inode, so that
 // links and other spellings count); then reports "Cannot overwrite the source
 // file". Sources that do not exist, or are empty paths, never match.
-bool OverwritesSource(const std::filesystem::path& target, std::initializer_list<std::filesystem::path> sources);
+bool OverwritesSource(TMessages& messages, const std::filesystem::path& target,
+                      std::initializer_list<std::filesystem::path> sources);

@@ -71,15 +71,23 @@ bool SameFile(const fs::path& a, const fs::path& b) {
     return fs::equivalent(a, b, ec);
 }
 
-fs::path CreateScratchFile(const fs::path& dir, const std::string& prefix) {
+TNamedScratchFile::TNamedScratchFile(TMessages& messages, const fs::path& dir, const std::string& prefix) {
+    if (dir.empty()) return;
     std::string pattern = (dir / (prefix + "XXXXXX")).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
-        Context().ErrorBox("Cannot write to ", dir.string());
-        return {};
+        messages.ErrorBox("Cannot write to ", dir.string());
+        return;
     }
     ::close(fd);
-    return pattern;
+    path_ = pattern;
+    removal_.Set(path_);
+}
+
+TNamedScratchFile::~TNamedScratchFile() {
+    if (path_.empty()) return;
+    std::error_code ignored;
+    fs::remove(path_, ignored);
 }
 
 bool SameFileSystem(const fs::path& a, const fs::path& b) {
@@ -115,12 +123,13 @@ enum class TCopyResult { Done, Cancelled, WriteError, ReadError };
 // The chunk loop shared by file copies and runs: transfer(n) moves the next n
 // bytes; progress and Escape are looked at between chunks.
 template <class TTransfer>
-TCopyResult CopyChunks(uint64_t count, TStatusLine* status, const std::string& text, TTransfer transfer) {
+TCopyResult CopyChunks(TEventPump& pump, uint64_t count, TStatusLine* status, const std::string& text,
+                       TTransfer transfer) {
     uint64_t k = 0;
     for (; (k + 1) * kCopyChunk < count; ++k) {
         if (const TCopyResult r = transfer(kCopyChunk); r != TCopyResult::Done) return r;
         if (status) status->SetTextF("%s - %d%% done", text.c_str(), int((k + 1) * kCopyChunk * 100 / count));
-        if (Context().EscapePressed()) return TCopyResult::Cancelled;
+        if (pump.EscapePressed()) return TCopyResult::Cancelled;
     }
     const size_t rest = size_t(count - k * kCopyChunk);
     return rest ? transfer(rest) : TCopyResult::Done;
@@ -188,43 +197,43 @@ private:
     TWriteBehind* behind_;
 };
 
-bool Report(TCopyResult result, const fs::path& destination, const fs::path& source = {}) {
+bool Report(TMessages& messages, TCopyResult result, const fs::path& destination, const fs::path& source = {}) {
     if (result == TCopyResult::Cancelled) return false;
     if (result == TCopyResult::ReadError) {
         // A source shorter than asked for is an error, not a copy passed off as complete.
-        Context().ErrorBox("Cannot read from file ", source.string());
+        messages.ErrorBox("Cannot read from file ", source.string());
         return false;
     }
     if (result == TCopyResult::WriteError) {
-        Context().ErrorBox("Cannot write to file ", destination.string());
+        messages.ErrorBox("Cannot write to file ", destination.string());
         return false;
     }
     return true;
 }
 
-uint8_t* CopyBuffer(TGlobalBlock& block) {
+uint8_t* CopyBuffer(TMessages& messages, TGlobalBlock& block) {
     uint8_t* buffer = block.Allocate(kCopyChunk) ? block.Lock() : nullptr;
-    if (!buffer) Context().ErrorBox("Not enough memory to create buffers.", "");
+    if (!buffer) messages.ErrorBox("Not enough memory to create buffers.", "");
     return buffer;
 }
 
-TCopyResult CopyBetween(const TFileRef& destination, const TFileRef& source, uint64_t destinationOffset,
-                        uint64_t sourceOffset, int64_t count, TStatusLine* status, const std::string& text,
-                        uint8_t* buffer, const TChunkWritten& written = {}) {
+TCopyResult CopyBetween(TAppContext& services, const TFileRef& destination, const TFileRef& source,
+                        uint64_t destinationOffset, uint64_t sourceOffset, int64_t count, TStatusLine* status,
+                        const std::string& text, uint8_t* buffer, const TChunkWritten& written = {}) {
     if (count < 0) {
         struct stat st;
         count = ::fstat(source.fd, &st) == 0 ? int64_t(st.st_size) : 0;
     }
-    Context().PumpPaints();
-    return CopyChunks(uint64_t(count), status, text,
-                      TFileToFile(source.fd, sourceOffset, destination, destinationOffset, uint64_t(count), buffer,
-                                  written));
+    services.PumpPaints();
+    return CopyChunks(
+        services, uint64_t(count), status, text,
+        TFileToFile(source.fd, sourceOffset, destination, destinationOffset, uint64_t(count), buffer, written));
 }
 
-TCopyResult RunBetween(const TFileRef& destination, uint64_t offset, uint64_t count, uint8_t* buffer,
-                       TStatusLine* status, const std::string& text) {
-    Context().PumpPaints();
-    return CopyChunks(count, status, text, [&](size_t n) {
+TCopyResult RunBetween(TAppContext& services, const TFileRef& destination, uint64_t offset, uint64_t count,
+                       uint8_t* buffer, TStatusLine* status, const std::string& text) {
+    services.PumpPaints();
+    return CopyChunks(services, count, status, text, [&](size_t n) {
         if (WriteFullyAt(destination.fd, buffer, n, offset) != n) return TCopyResult::WriteError;
         if (destination.writeBehind) destination.writeBehind->Written(offset, n);
         offset += n;
@@ -232,9 +241,9 @@ TCopyResult RunBetween(const TFileRef& destination, uint64_t offset, uint64_t co
     });
 }
 
-int OpenDestination(const fs::path& destination) {
+int OpenDestination(TMessages& messages, const fs::path& destination) {
     const int fd = OpenRegularFile(destination, O_WRONLY | O_CREAT);
-    if (fd < 0) ReportOpenFailure(destination, "Cannot open file ", destination.string());
+    if (fd < 0) ReportOpenFailure(messages, destination, "Cannot open file ", destination.string());
     return fd;
 }
 
@@ -248,62 +257,66 @@ bool Closed(TCopyResult& result, TFd& destination) {
 
 }  // namespace
 
-bool CopyFileRange(const fs::path& destination, const fs::path& source, int64_t destinationOffset,
-                   int64_t sourceOffset, int64_t count, TStatusLine* status, const std::string& text,
-                   const TChunkWritten& written, TWriteBehind* writeBehind) {
+bool CopyFileRange(TAppContext& services, const fs::path& destination, const fs::path& source,
+                   int64_t destinationOffset, int64_t sourceOffset, int64_t count, TStatusLine* status,
+                   const std::string& text, const TChunkWritten& written, TWriteBehind* writeBehind) {
     TGlobalBlock block;
-    uint8_t* buffer = CopyBuffer(block);
+    uint8_t* buffer = CopyBuffer(services, block);
     if (!buffer) return false;
     TSourceFile in;
-    if (!in.Open(source)) return false;
-    TFd out(OpenDestination(destination));
-    if (out.Get() < 0) return false;
-    TCopyResult result = CopyBetween({out.Get(), destination, writeBehind}, in.Ref(), Start(destinationOffset),
-                                     Start(sourceOffset), count, status, text, buffer, written);
-    Closed(result, out);
-    return Report(result, destination, source);
-}
-
-bool WriteFileRun(const fs::path& destination, int64_t offset, int64_t count, uint8_t value, TStatusLine* status,
-                  const std::string& text) {
-    TGlobalBlock block;
-    uint8_t* buffer = CopyBuffer(block);
-    if (!buffer) return false;
-    block.Fill(value);
-    TFd out(OpenDestination(destination));
+    if (!in.Open(services, source)) return false;
+    TFd out(OpenDestination(services, destination));
     if (out.Get() < 0) return false;
     TCopyResult result =
-        RunBetween({out.Get(), destination}, Start(offset), uint64_t(std::max<int64_t>(count, 0)), buffer, status, text);
+        CopyBetween(services, {out.Get(), destination, writeBehind}, in.Ref(), Start(destinationOffset),
+                    Start(sourceOffset), count, status, text, buffer, written);
     Closed(result, out);
-    return Report(result, destination);
+    return Report(services, result, destination, source);
 }
 
-bool CopyFileRange(const TFileRef& destination, const TFileRef& source, uint64_t destinationOffset,
-                   uint64_t sourceOffset, int64_t count, TStatusLine* status, const std::string& text) {
+bool WriteFileRun(TAppContext& services, const fs::path& destination, int64_t offset, int64_t count, uint8_t value,
+                  TStatusLine* status, const std::string& text) {
     TGlobalBlock block;
-    uint8_t* buffer = CopyBuffer(block);
-    return buffer && Report(CopyBetween(destination, source, destinationOffset, sourceOffset, count, status, text, buffer),
+    uint8_t* buffer = CopyBuffer(services, block);
+    if (!buffer) return false;
+    block.Fill(value);
+    TFd out(OpenDestination(services, destination));
+    if (out.Get() < 0) return false;
+    TCopyResult result = RunBetween(services, {out.Get(), destination}, Start(offset),
+                                    uint64_t(std::max<int64_t>(count, 0)), buffer, status, text);
+    Closed(result, out);
+    return Report(services, result, destination);
+}
+
+bool CopyFileRange(TAppContext& services, const TFileRef& destination, const TFileRef& source,
+                   uint64_t destinationOffset, uint64_t sourceOffset, int64_t count, TStatusLine* status,
+                   const std::string& text) {
+    TGlobalBlock block;
+    uint8_t* buffer = CopyBuffer(services, block);
+    return buffer && Report(services,
+                            CopyBetween(services, destination, source, destinationOffset, sourceOffset, count, status,
+                                        text, buffer),
                             destination.name, source.name);
 }
 
-bool WriteFileRun(const TFileRef& destination, uint64_t offset, uint64_t count, uint8_t value, TStatusLine* status,
-                  const std::string& text) {
+bool WriteFileRun(TAppContext& services, const TFileRef& destination, uint64_t offset, uint64_t count, uint8_t value,
+                  TStatusLine* status, const std::string& text) {
     TGlobalBlock block;
-    uint8_t* buffer = CopyBuffer(block);
+    uint8_t* buffer = CopyBuffer(services, block);
     if (!buffer) return false;
     block.Fill(value);
-    return Report(RunBetween(destination, offset, count, buffer, status, text), destination.name);
+    return Report(services, RunBetween(services, destination, offset, count, buffer, status, text), destination.name);
 }
 
 TSourceFile::~TSourceFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool TSourceFile::Open(const fs::path& path) {
+bool TSourceFile::Open(TMessages& messages, const fs::path& path) {
     if (fd_ >= 0) ::close(fd_);
     path_ = path;
     fd_ = OpenRegularFile(path, O_RDONLY);
-    if (fd_ < 0) ReportOpenFailure(path, "Cannot open file ", path.string());
+    if (fd_ < 0) ReportOpenFailure(messages, path, "Cannot open file ", path.string());
     return fd_ >= 0;
 }
 
@@ -356,7 +369,8 @@ std::string RandomPart() {
 
 }  // namespace
 
-TReplacementFile::TReplacementFile(const fs::path& target) : requested_(target) {}
+TReplacementFile::TReplacementFile(TMessages& messages, const fs::path& target)
+    : messages_(messages), requested_(target) {}
 
 TReplacementFile::~TReplacementFile() {
     if (!committed_ && !unnamed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
@@ -364,7 +378,7 @@ TReplacementFile::~TReplacementFile() {
 }
 
 bool TReplacementFile::Create() {
-    target_ = ResolveOutputFile(requested_);
+    target_ = ResolveOutputFile(messages_, requested_);
     if (target_.empty()) return false;
     RemoveStalePartials(target_);
     fd_ = CreateUnnamedFile(DirectoryOf(target_), temporary_);
@@ -374,7 +388,7 @@ bool TReplacementFile::Create() {
         fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
         if (fd_ < 0) {
             temporary_.clear();
-            Context().ErrorBox("Cannot write to ", requested_.string());
+            messages_.ErrorBox("Cannot write to ", requested_.string());
             return false;
         }
         temporary_ = pattern;
@@ -422,14 +436,14 @@ bool ReadyToReplace(int fd, const fs::path& target) {
 
 }  // namespace
 
-bool MoveIntoPlace(const fs::path& file, const fs::path& target) {
-    const fs::path resolved = ResolveOutputFile(target);
+bool MoveIntoPlace(TMessages& messages, const fs::path& file, const fs::path& target) {
+    const fs::path resolved = ResolveOutputFile(messages, target);
     if (resolved.empty()) return false;
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     const bool ready = fd >= 0 && ReadyToReplace(fd, resolved);
     if (fd >= 0) ::close(fd);
     if (!ready || ::rename(file.c_str(), resolved.c_str()) != 0) {
-        Context().ErrorBox("Cannot write to ", target.string());
+        messages.ErrorBox("Cannot write to ", target.string());
         return false;
     }
     return true;
@@ -438,7 +452,7 @@ bool MoveIntoPlace(const fs::path& file, const fs::path& target) {
 bool TReplacementFile::Commit() {
     const bool written = fd_ >= 0 && ReadyToReplace(fd_, target_);
     if (!written || (unnamed_ && !LinkUnderHiddenName()) || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        Context().ErrorBox("Cannot write to ", requested_.string());
+        messages_.ErrorBox("Cannot write to ", requested_.string());
         return false;
     }
     committed_ = true;

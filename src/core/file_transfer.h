@@ -8,6 +8,8 @@
 #include "termination_cleanup.h"
 #include "write_behind.h"
 
+class TAppContext;
+class TMessages;
 class TStatusLine;
 
 constexpr uint32_t kCopyChunk = 131000;
@@ -23,9 +25,23 @@ std::string FileNamePart(const std::filesystem::path& path);
 uint64_t DiskFree(const std::filesystem::path& path);
 // Whether two paths name one existing file.
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
-// A new, empty file with a unique name in dir (prefix + random part); empty
-// path after "Cannot write to " + dir when it cannot be made.
-std::filesystem::path CreateScratchFile(const std::filesystem::path& dir, const std::string& prefix);
+// A new, empty file with a unique name in dir (prefix + random part), removed
+// when this object goes or a termination signal ends the program. Its path
+// is empty after "Cannot write to " + dir when it cannot be made.
+class TNamedScratchFile {
+public:
+    TNamedScratchFile(TMessages& messages, const std::filesystem::path& dir, const std::string& prefix);
+    ~TNamedScratchFile();
+    TNamedScratchFile(const TNamedScratchFile&) = delete;
+    TNamedScratchFile& operator=(const TNamedScratchFile&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    bool Made() const { return !path_.empty(); }
+
+private:
+    std::filesystem::path path_;
+    TRemovedOnTermination removal_;
+};
 // Whether two paths lie on one filesystem (rename works between them).
 bool SameFileSystem(const std::filesystem::path& a, const std::filesystem::path& b);
 
@@ -39,12 +55,12 @@ using TChunkWritten = std::function<void(uint64_t offset, const uint8_t* data, s
 // otherwise kept. Cancelling fails without a message. With written, the
 // bytes pass through memory on their way (no copy in the kernel), and
 // written sees each chunk. writeBehind: as a TFileRef's.
-bool CopyFileRange(const std::filesystem::path& destination, const std::filesystem::path& source,
+bool CopyFileRange(TAppContext& services, const std::filesystem::path& destination, const std::filesystem::path& source,
                    int64_t destinationOffset, int64_t sourceOffset, int64_t count, TStatusLine* status,
                    const std::string& text, const TChunkWritten& written = {}, TWriteBehind* writeBehind = nullptr);
 // Writes count bytes of one value at the offset.
-bool WriteFileRun(const std::filesystem::path& destination, int64_t offset, int64_t count, uint8_t value,
-                  TStatusLine* status, const std::string& text);
+bool WriteFileRun(TAppContext& services, const std::filesystem::path& destination, int64_t offset, int64_t count,
+                  uint8_t value, TStatusLine* status, const std::string& text);
 
 // An open file and the name that messages about it give.
 struct TFileRef {
@@ -57,10 +73,11 @@ struct TFileRef {
 // The same on files that are open already, so that a caller that copies many
 // pieces opens each file once (count −1: the whole source). Source and
 // destination may be one file when the two ranges do not overlap.
-bool CopyFileRange(const TFileRef& destination, const TFileRef& source, uint64_t destinationOffset,
-                   uint64_t sourceOffset, int64_t count, TStatusLine* status, const std::string& text);
-bool WriteFileRun(const TFileRef& destination, uint64_t offset, uint64_t count, uint8_t value, TStatusLine* status,
-                  const std::string& text);
+bool CopyFileRange(TAppContext& services, const TFileRef& destination, const TFileRef& source,
+                   uint64_t destinationOffset, uint64_t sourceOffset, int64_t count, TStatusLine* status,
+                   const std::string& text);
+bool WriteFileRun(TAppContext& services, const TFileRef& destination, uint64_t offset, uint64_t count, uint8_t value,
+                  TStatusLine* status, const std::string& text);
 
 // A file opened for reading (a regular file only) for the life of the object.
 class TSourceFile {
@@ -70,7 +87,7 @@ public:
     TSourceFile(const TSourceFile&) = delete;
     TSourceFile& operator=(const TSourceFile&) = delete;
     // On failure reports "Cannot open file " + path, or that it is not a regular file.
-    bool Open(const std::filesystem::path& path);
+    bool Open(TMessages& messages, const std::filesystem::path& path);
     TFileRef Ref() const { return {fd_, path_}; }
 
 private:
@@ -82,7 +99,7 @@ private:
 // replacement file's Commit does (the target's permissions, flushed to the
 // disk, renamed over it); the file must lie on target's filesystem. On
 // failure reports "Cannot write to " + target, and the file stays where it was.
-bool MoveIntoPlace(const std::filesystem::path& file, const std::filesystem::path& target);
+bool MoveIntoPlace(TMessages& messages, const std::filesystem::path& file, const std::filesystem::path& target);
 
 // A new file that replaces a target only when committed, so the target stays
 // byte for byte as it was when the writing fails, is cancelled or the program
@@ -92,7 +109,7 @@ bool MoveIntoPlace(const std::filesystem::path& file, const std::filesystem::pat
 // writers which died left are removed by the next save to that name.
 class TReplacementFile {
 public:
-    explicit TReplacementFile(const std::filesystem::path& target);
+    TReplacementFile(TMessages& messages, const std::filesystem::path& target);
     ~TReplacementFile();
     TReplacementFile(const TReplacementFile&) = delete;
     TReplacementFile& operator=(const TReplacementFile&) = delete;
@@ -111,6 +128,7 @@ public:
 private:
     bool LinkUnderHiddenName();
 
+    TMessages& messages_;
     std::filesystem::path requested_;
     std::filesystem::path target_;
     std::filesystem::path temporary_;

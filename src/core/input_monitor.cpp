@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app_context.h"
+#include "services.h"
 #include "level_meter.h"
 
 TInputMonitor::~TInputMonitor() { Close(); }
 
-bool TInputMonitor::Start(TWaveDeviceServices& devices, TWaveNotifySink& sink, int device, const TPcmFormat& format,
-                          TLevelMeter& meter) {
+bool TInputMonitor::Start(TMessages& messages, TWaveDeviceServices& devices, TWaveNotifySink& sink, int device,
+                          const TPcmFormat& format, TLevelMeter& meter) {
     Stop();
     ++transferTag_;
     if (devices.OpenInput(device, format, sink, transferTag_, device_) != kWaveOk) device_.reset();
@@ -24,7 +24,7 @@ bool TInputMonitor::Start(TWaveDeviceServices& devices, TWaveNotifySink& sink, i
     if (ok) ok = device_->Start() == kWaveOk;
     if (!ok) {
         Close();
-        Context().ErrorBox(
+        messages.ErrorBox(
             "Cannot find any ready audio input devices capable of recording with the specified sample format.", "");
         return false;
     }

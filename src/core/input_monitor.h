@@ -8,6 +8,7 @@
 #include "wave_device.h"
 
 class TLevelMeter;
+class TMessages;
 
 // Listens to an input device without recording: a small ring of short
 // buffers whose sound goes to a level meter, each buffer given back to the
@@ -25,8 +26,8 @@ public:
 
     // False, reported, when the device does not take the format or its
     // buffers; the meter is started anew and must outlive the monitoring.
-    bool Start(TWaveDeviceServices& devices, TWaveNotifySink& sink, int device, const TPcmFormat& format,
-               TLevelMeter& meter);
+    bool Start(TMessages& messages, TWaveDeviceServices& devices, TWaveNotifySink& sink, int device,
+               const TPcmFormat& format, TLevelMeter& meter);
     // One notification of the monitor's device; those of an earlier
     // monitoring are ignored.
     void OnBufferDone(uint32_t transfer);

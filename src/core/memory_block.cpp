@@ -1,21 +1,17 @@
 #include "memory_block.h"
 
-#include "app_context.h"
-
 namespace {
 
-uint32_t gFailures = 0;
-int gChecks = 0;
+// Failed allocations of this thread: the blocks are made deep inside the
+// effects' state, which has no way to the services of its run.
+thread_local uint32_t gFailures = 0;
 
 }  // namespace
 
-void ReportBlockAllocationFailure() {
-    ++gFailures;
-    if (gChecks == 0) Context().ErrorBox("Cannot allocate memory.", "");
-}
+void CountBlockAllocationFailure() { ++gFailures; }
 
-TAllocationCheck::TAllocationCheck() : failuresBefore_(gFailures) { ++gChecks; }
+TAllocationCheck::TAllocationCheck() : failuresBefore_(gFailures) {}
 
-TAllocationCheck::~TAllocationCheck() { --gChecks; }
+TAllocationCheck::~TAllocationCheck() = default;
 
 bool TAllocationCheck::Failed() const { return gFailures != failuresBefore_; }

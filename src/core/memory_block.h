@@ -4,13 +4,14 @@
 #include <memory>
 #include <new>
 
-// Owned buffers of a fixed element count. A failed allocation reports
-// "Cannot allocate memory." and leaves the count 0. Lock and Unlock keep the
-// lock count of the movable blocks they stand for; the memory never moves.
-void ReportBlockAllocationFailure();
+// Owned buffers of a fixed element count. A failed allocation leaves the
+// count 0 and is counted for TAllocationCheck; the caller reports it. Lock and
+// Unlock keep the lock count of the movable blocks they stand for; the memory
+// never moves.
+void CountBlockAllocationFailure();
 
-// While one lives, a failed block allocation is counted instead of reported:
-// an operation that needs several blocks reports its failure once.
+// Whether a block allocation of this thread failed while it lived: an
+// operation that needs several blocks reports their failure once.
 class TAllocationCheck {
 public:
     TAllocationCheck();
@@ -42,7 +43,7 @@ public:
         if (count == 0) return true;
         data_.reset(new (std::nothrow) TElement[count]());
         if (!data_) {
-            ReportBlockAllocationFailure();
+            CountBlockAllocationFailure();
             return false;
         }
         count_ = count;

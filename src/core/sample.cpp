@@ -8,17 +8,24 @@
 #include "file_transfer.h"
 #include "wave_tags.h"
 
-TSample::TSample(const TPcmFormat* format, int16_t takeNumber, const std::filesystem::path& directory,
-                 bool directEdit, bool moveOnSave)
-    : store_(directory, takeNumber, directEdit), directory_(directory), extremes_(directory, takeNumber, store_),
-      takeNumber_(takeNumber), moveOnSave_(moveOnSave) {
+TSample::TSample(TAppContext& services, const TPcmFormat* format, int16_t takeNumber,
+                 const std::filesystem::path& directory, bool directEdit, bool moveOnSave)
+    : services_(services),
+      store_(services, directory, takeNumber, directEdit),
+      directory_(directory),
+      extremes_(directory, takeNumber, store_),
+      takeNumber_(takeNumber),
+      moveOnSave_(moveOnSave) {
     if (format) SetFormat(*format);
     activityStack_.push_back(kActivityIdle);
     mark_.Push(0, 0);
     if (!directEdit) {
-        WriteWaveHeader(store_.Path(), format_, 0);
+        WriteWaveHeader(services_, store_.Path(), format_, 0);
         store_.LockTemporaryFile();
         state_.Attach(TTakeState::PathFor(directory, takeNumber));
+    } else {
+        // The number's file, made by its claim, waits for a load that needs it.
+        numberHold_.Keep(TDataStore::TemporaryPath(directory, takeNumber));
     }
     store_.SetStoreSize(kWaveHeaderBytes);
 }
@@ -43,7 +50,9 @@ void TSample::WriteImageSample(const TPcmFormat& format, uint8_t* data, uint32_t
     else EncodeSample<2>(data + 2 * index, value);
 }
 
-bool TSample::CanHoldFrames(uint64_t frames) const { return CheckWaveDataBytes(frames * format_.blockAlign); }
+bool TSample::CanHoldFrames(uint64_t frames) const {
+    return CheckWaveDataBytes(services_, frames * format_.blockAlign);
+}
 
 bool TSample::SetLength(uint32_t frames) {
     if (!CanHoldFrames(frames)) return false;
@@ -53,15 +62,15 @@ bool TSample::SetLength(uint32_t frames) {
     const bool pastData = bytes > dataBytes_ && FileSizeOf(store_.Path()) > uint64_t(dataBytes_) + kWaveHeaderBytes;
     if ((pastData && !ChangeFileSize(store_.Path(), uint64_t(dataBytes_) + kWaveHeaderBytes)) ||
         !ChangeFileSize(store_.Path(), uint64_t(bytes) + kWaveHeaderBytes)) {
-        Context().ErrorBox("Cannot change file size", "");
+        services_.ErrorBox("Cannot change file size", "");
         return false;
     }
     length_ = frames;
     dataBytes_ = bytes;
     store_.SetStoreSize(dataBytes_ + kWaveHeaderBytes);
-    WriteWaveHeader(store_.Path(), format_, dataBytes_);
+    WriteWaveHeader(services_, store_.Path(), format_, dataBytes_);
     // The user's own file stays whole, tags and all.
-    if (EditsFileInPlace()) WriteWaveTags(store_.Path(), dataBytes_, tags_);
+    if (EditsFileInPlace()) WriteWaveTags(services_, store_.Path(), dataBytes_, tags_);
     SetModified(true);
     return true;
 }
@@ -70,7 +79,7 @@ bool TSample::SetTags(const TSoundTags& tags) {
     const bool changed = !(tags == tags_);
     tags_ = tags;
     state_.SetTags(tags);
-    return !changed || !EditsFileInPlace() || WriteWaveTags(store_.Path(), dataBytes_, tags_);
+    return !changed || !EditsFileInPlace() || WriteWaveTags(services_, store_.Path(), dataBytes_, tags_);
 }
 
 void TSample::KeepForRecovery() {
@@ -79,7 +88,7 @@ void TSample::KeepForRecovery() {
     state_.Keep();
     const uint64_t held = std::max<uint64_t>(FileSizeOf(store_.Path()), kWaveHeaderBytes) - kWaveHeaderBytes;
     const uint32_t bytes = uint32_t(std::min<uint64_t>(held, store_.StoreSize() - kWaveHeaderBytes));
-    WriteWaveHeader(store_.Path(), format_, bytes - bytes % format_.blockAlign);
+    WriteWaveHeader(services_, store_.Path(), format_, bytes - bytes % format_.blockAlign);
 }
 
 bool TSample::IsCompatibleFormat(uint16_t formatTag, uint32_t samplesPerSec, uint16_t bitsPerSample) const {
@@ -154,6 +163,6 @@ void TSample::AdoptStoreLength() {
 }
 
 void TSample::CompleteFileInPlace() {
-    if (EditsFileInPlace() && WriteWaveHeader(store_.Path(), format_, dataBytes_))
-        WriteWaveTags(store_.Path(), dataBytes_, tags_);
+    if (EditsFileInPlace() && WriteWaveHeader(services_, store_.Path(), format_, dataBytes_))
+        WriteWaveTags(services_, store_.Path(), dataBytes_, tags_);
 }

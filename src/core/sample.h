@@ -13,8 +13,10 @@
 #include "sample_transport.h"
 #include "sound_tags.h"
 #include "take_state.h"
+#include "temp_dir.h"
 #include "wave_header.h"
 
+class TAppContext;
 class TClipboard;
 class TStatusLine;
 
@@ -40,12 +42,14 @@ using TReadFrameSpan = TSpanOf<const uint8_t>;
 class TSample {
 public:
     // format null: the take is about to be loaded from a file.
-    TSample(const TPcmFormat* format, int16_t takeNumber, const std::filesystem::path& directory,
+    TSample(TAppContext& services, const TPcmFormat* format, int16_t takeNumber, const std::filesystem::path& directory,
             bool directEdit, bool moveOnSave);
     ~TSample();
     TSample(const TSample&) = delete;
     TSample& operator=(const TSample&) = delete;
 
+    // The services of the run that made the take.
+    TAppContext& Services() const { return services_; }
     TDataStore& Store() { return store_; }
     const TDataStore& Store() const { return store_; }
     TSampleTransport& Transport() { return transport_; }
@@ -190,6 +194,11 @@ public:
     bool Load(const std::filesystem::path& path, TStatusLine* status);
     bool Save(const std::filesystem::path& target, TStatusLine* status);
     bool Export(const TPcmFormat& target, const std::filesystem::path& path, TStatusLine* status);
+    // A take edited in its WAVE file goes on in a copy in its temporary
+    // file, so that saving it in another type leaves that file alone from
+    // then on. False (after a message) when the copy cannot be made: the take
+    // then still edits its file. A take in its temporary file stays there.
+    bool DetachFromFile(TStatusLine* status);
     // The file the take was loaded from or last saved to; empty for a new take.
     const std::filesystem::path& SourcePath() const { return sourcePath_; }
     // For writers of other file types, after a save.
@@ -283,7 +292,10 @@ private:
     void FillFromImage(const TPcmFormat& imageFormat, const uint8_t* data, uint32_t from, uint32_t n,
                        TStatusLine* status);
 
-    // Declared first, so destroyed last: a running transfer's devices close before the file goes.
+    TAppContext& services_;
+    // Destroyed after every other file of the take's number.
+    TTakeNumberHold numberHold_;
+    // Destroyed after the transport: a running transfer's devices close before the file goes.
     TDataStore store_;
     std::filesystem::path directory_;
     TExtremesSummary extremes_;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "app_context.h"
 #include "clipboard.h"
@@ -24,14 +25,15 @@ void Progress(TStatusLine* status, const char* text, uint32_t done, uint32_t tot
 }
 
 // The clipboard's image, read and checked; false after the message.
-bool ReadClipboardImage(TClipboard& clipboard, const std::vector<uint8_t>*& image, TWaveInfo& info) {
+bool ReadClipboardImage(TMessages& messages, TClipboard& clipboard, const std::vector<uint8_t>*& image,
+                        TWaveInfo& info) {
     image = clipboard.GetData();
     if (!image) {
-        Context().ErrorBox("Error in clipboard data.", "");
+        messages.ErrorBox("Error in clipboard data.", "");
         return false;
     }
     TMemoryRiffFile file(*image);
-    return ReadWaveInfo(file, info) && AcceptTakeFormat(info, "");
+    return ReadWaveInfo(messages, file, info) && AcceptTakeFormat(messages, info, "");
 }
 
 uint32_t ImageFrames(const TWaveInfo& info) {
@@ -63,18 +65,18 @@ bool TSample::CopyToClipboard(TClipboard& clipboard, bool cut, TStatusLine* stat
     }
     const uint32_t from = mark_.From(), frames = mark_.Length();
     const uint32_t dataSize = frames * clipFormat.blockAlign;
-    std::vector<uint8_t>* block = clipboard.Allocate(size_t(dataSize) + kWaveHeaderBytes + (dataSize & 1));
+    std::vector<uint8_t>* block = clipboard.Allocate(services_, size_t(dataSize) + kWaveHeaderBytes + (dataSize & 1));
     if (!block) {
-        Context().ErrorBox("Cannot allocate enough memory for the block.", "");
+        services_.ErrorBox("Cannot allocate enough memory for the block.", "");
         store_.Close();
         return false;
     }
     TMemoryRiffFile file(*block);
-    WriteWaveHeader(file, clipFormat, dataSize);
+    WriteWaveHeader(services_, file, clipFormat, dataSize);
     uint8_t* data = block->data() + kWaveHeaderBytes;
     if (clipFormat.channels == format_.channels) {
         if (!store_.ReadBlock(FrameOffset(from), data, frames * format_.blockAlign)) {
-            Context().ErrorBox("Cannot read from temporary file.", "");
+            services_.ErrorBox("Cannot read from temporary file.", "");
             store_.Close();
             return false;
         }
@@ -87,7 +89,7 @@ bool TSample::CopyToClipboard(TClipboard& clipboard, bool cut, TStatusLine* stat
     clipboard.Publish();
     store_.Close();
     const bool deleted = !cut || DeleteFrames(mark_.From(), mark_.To(), status);
-    Context().TakeStateChanged();
+    services_.TakeStateChanged();
     return deleted;
 }
 
@@ -100,7 +102,7 @@ bool TSample::DeleteFrames(uint32_t a, uint32_t b, TStatusLine* status) {
         // An empty take keeps one frame in its file.
         if (!SetLength(1)) return false;
         empty_ = true;
-        Context().TakeStateChanged();
+        services_.TakeStateChanged();
         return true;
     }
     SetModified(true);
@@ -126,7 +128,7 @@ bool TSample::DeleteFrames(uint32_t a, uint32_t b, TStatusLine* status) {
         store_.Close();
         moved = moved && store_.WriteFailures() == failures && SetLength(length_ - n);
     }
-    Context().TakeStateChanged();
+    services_.TakeStateChanged();
     return moved && store_.WriteFailures() == failures;
 }
 
@@ -137,7 +139,7 @@ bool TSample::InsertFrames(uint32_t at, uint32_t count, TStatusLine* status) {
     if (at > newLength - count) return true;
     if (!store_.Open()) {
         SetLength(newLength - count);
-        Context().ErrorBox("Cannot change filesize.", "");
+        services_.ErrorBox("Cannot change filesize.", "");
         return false;
     }
     const uint32_t failures = store_.WriteFailures();
@@ -157,7 +159,7 @@ bool TSample::InsertFrames(uint32_t at, uint32_t count, TStatusLine* status) {
     }
     store_.Close();
     SetModified(true);
-    Context().TakeStateChanged();
+    services_.TakeStateChanged();
     return moved && store_.WriteFailures() == failures;
 }
 
@@ -165,16 +167,16 @@ void TSample::TakeOutGap(uint32_t at, uint32_t count, uint32_t oldLength, bool w
     // A gap in one channel leaves the take longer, with silence at the end of both.
     if (DeleteFrames(at, at + count, status) && length_ != oldLength) SetLength(oldLength);
     SetModified(wasModified);
-    Context().TakeStateChanged();
+    services_.TakeStateChanged();
 }
 
 bool TSample::PasteFromClipboard(TClipboard& clipboard, TStatusLine* status) {
     const std::vector<uint8_t>* image;
     TWaveInfo info;
-    if (!ReadClipboardImage(clipboard, image, info)) return false;
+    if (!ReadClipboardImage(services_, clipboard, image, info)) return false;
     const TPcmFormat& clip = info.format;
     if (!IsCompatibleFormat(clip.formatTag, clip.samplesPerSec, clip.bitsPerSample)) {
-        Context().ErrorBox("The format available from the clipboard is not compatible.", "");
+        services_.ErrorBox("The format available from the clipboard is not compatible.", "");
         return false;
     }
     const uint32_t n = ImageFrames(info), from = mark_.From(), oldLength = length_;
@@ -189,7 +191,7 @@ bool TSample::PasteFromClipboard(TClipboard& clipboard, TStatusLine* status) {
     bool written = true;
     if (clip.channels == format_.channels && (format_.channels == 1 || channelSelection_ == 3)) {
         written = store_.WriteBlock(FrameOffset(from), data, n * format_.blockAlign);
-        if (!written) Context().ErrorBox("Cannot write to temporary file.", "");
+        if (!written) services_.ErrorBox("Cannot write to temporary file.", "");
     } else {
         FillFromImage(clip, data, from, n, status);
     }
@@ -201,20 +203,20 @@ bool TSample::PasteFromClipboard(TClipboard& clipboard, TStatusLine* status) {
     mark_.Set(from, from + n);
     mark_.ClampTo(length_);
     SetModified(true);
-    Context().TakeStateChanged();
+    services_.TakeStateChanged();
     return true;
 }
 
 bool TSample::MixFromClipboard(TClipboard& clipboard, double takeVolume, double clipboardVolume, TStatusLine* status) {
     const std::vector<uint8_t>* image;
     TWaveInfo info;
-    if (!ReadClipboardImage(clipboard, image, info)) return false;
+    if (!ReadClipboardImage(services_, clipboard, image, info)) return false;
     const int32_t takeWeight = uint16_t(std::clamp(takeVolume, 0.0, 1.0) * 65535.0);
     const int32_t clipWeight = uint16_t(std::clamp(clipboardVolume, 0.0, 1.0) * 65535.0);
     if (status) status->ShowProgress("Mixing", 0, 1, 0, 1, 1, true);
     const TPcmFormat& clip = info.format;
     if (!IsCompatibleFormat(clip.formatTag, clip.samplesPerSec, clip.bitsPerSample)) {
-        Context().ErrorBox("The format available from the clipboard is not compatible.", "");
+        services_.ErrorBox("The format available from the clipboard is not compatible.", "");
         return false;
     }
     const uint32_t from = mark_.From(), m = std::min(ImageFrames(info), mark_.Length());
@@ -226,7 +228,7 @@ bool TSample::MixFromClipboard(TClipboard& clipboard, double takeVolume, double 
     for (uint32_t r = from; r < from + m; ++r) {
         Progress(status, "Mixing", r - from, m);
         if (r % kPumpFrames == 0 && store_.WriteFailures() != failures) break;
-        if (r % kPumpFrames == 0 && Context().PumpOne(takeNumber_)) {
+        if (r % kPumpFrames == 0 && services_.PumpOne(takeNumber_)) {
             SetModified(true);
             store_.Close();
             return false;
@@ -241,13 +243,13 @@ bool TSample::MixFromClipboard(TClipboard& clipboard, double takeVolume, double 
     PopActivity();
     store_.Close();
     SetModified(true);
-    Context().TakeStateChanged();
+    services_.TakeStateChanged();
     return store_.WriteFailures() == failures;
 }
 
 bool TSample::MuteRange(TStatusLine* status) {
     PushActivity(kActivityProcessing);
-    Context().TakeStateChanged();
+    services_.TakeStateChanged();
     SetModified(true);
     if (status) status->ShowProgress("Muting", 0, 1, 0, 1, 1, true);
     if (!store_.Open()) {
@@ -259,7 +261,7 @@ bool TSample::MuteRange(TStatusLine* status) {
     for (uint32_t p = from; p < to; ++p) {
         Progress(status, "Muting", p - from, to - from);
         if (p % kPumpFrames == 0 && store_.WriteFailures() != failures) break;
-        if (p % kPumpFrames == 0 && Context().PumpOne(takeNumber_)) {
+        if (p % kPumpFrames == 0 && services_.PumpOne(takeNumber_)) {
             store_.Close();
             return false;
         }
@@ -267,28 +269,29 @@ bool TSample::MuteRange(TStatusLine* status) {
             if (channelSelection_ & ChannelBit(j)) WriteSample(p, j, 0);
     }
     PopActivity();
-    Context().TakeStateChanged();
+    services_.TakeStateChanged();
     store_.Close();
     return store_.WriteFailures() == failures;
 }
 
 bool TSample::CopyRangeToFile(const fs::path& target, TStatusLine* status) {
-    if (OverwritesSource(target, {store_.Path(), sourcePath_})) return false;
+    if (OverwritesSource(services_, target, {store_.Path(), sourcePath_})) return false;
     const uint32_t bytes = mark_.Length() * format_.blockAlign;
-    TReplacementFile replacement(target);
+    TReplacementFile replacement(services_, target);
     TSourceFile file;
-    return replacement.Create() && file.Open(store_.Path()) &&
-           CopyFileRange(replacement.File(), file.Ref(), kWaveHeaderBytes, store_.FileOffset(FrameOffset(mark_.From())),
-                         bytes, status, "Copying to disk (press escape to cancel) ") &&
-           WriteWaveHeader(replacement.Path(), format_, bytes) && WriteWaveTags(replacement.Path(), bytes, tags_) &&
-           replacement.Commit();
+    return replacement.Create() && file.Open(services_, store_.Path()) &&
+           CopyFileRange(services_, replacement.File(), file.Ref(), kWaveHeaderBytes,
+                         store_.FileOffset(FrameOffset(mark_.From())), bytes, status,
+                         "Copying to disk (press escape to cancel) ") &&
+           WriteWaveHeader(services_, replacement.Path(), format_, bytes) &&
+           WriteWaveTags(services_, replacement.Path(), bytes, tags_) && replacement.Commit();
 }
 
 bool TSample::PasteFromFile(const fs::path& path, TStatusLine* status) {
     TWaveInfo info;
-    if (!ReadWaveInfo(path, info) || !AcceptTakeFormat(info, path.string())) return false;
+    if (!ReadWaveInfo(services_, path, info) || !AcceptTakeFormat(services_, info, path.string())) return false;
     if (!(info.format == format_)) {
-        Context().ErrorBox("Recording format not compatible.", "");
+        services_.ErrorBox("Recording format not compatible.", "");
         return false;
     }
     const uint32_t n = ImageFrames(info), from = mark_.From(), oldLength = length_;
@@ -298,19 +301,13 @@ bool TSample::PasteFromFile(const fs::path& path, TStatusLine* status) {
     fs::path source = path;
     uint64_t dataOffset = info.dataOffset;
     // The take's own file changes when the gap opens: paste from a copy of its sound.
-    fs::path aside;
-    TRemovedOnTermination asideRemoval;
+    std::optional<TNamedScratchFile> aside;
     if (SameFile(path, store_.Path())) {
         if (!CanHoldFrames(uint64_t(length_) + n)) return false;
-        aside = CreateScratchFile(directory_, "paste-");
-        if (aside.empty()) return false;
-        asideRemoval.Set(aside);
-        if (!CopyFileRange(aside, path, 0, int64_t(dataOffset), bytes, status, text)) {
-            std::error_code ignored;
-            fs::remove(aside, ignored);
+        aside.emplace(services_, directory_, "paste-");
+        if (!aside->Made() || !CopyFileRange(services_, aside->Path(), path, 0, int64_t(dataOffset), bytes, status, text))
             return false;
-        }
-        source = aside;
+        source = aside->Path();
         dataOffset = 0;
     }
     bool ok = InsertFrames(from, n, status);
@@ -321,7 +318,7 @@ bool TSample::PasteFromFile(const fs::path& path, TStatusLine* status) {
         const uint32_t failures = store_.WriteFailures();
         const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
-            Context().ErrorBox("Cannot open file ", source.string());
+            services_.ErrorBox("Cannot open file ", source.string());
             ok = false;
         }
         // Whole frames in chunks; only the selected channel is written.
@@ -332,23 +329,20 @@ bool TSample::PasteFromFile(const fs::path& path, TStatusLine* status) {
             const size_t chunk = size_t(frames) * format_.blockAlign;
             if (::pread(fd, buffer.data(), chunk, off_t(dataOffset + uint64_t(done) * format_.blockAlign)) !=
                 ssize_t(chunk)) {
-                Context().ErrorBox("Cannot read from file ", source.string());
+                services_.ErrorBox("Cannot read from file ", source.string());
                 ok = false;
                 break;
             }
             FillFromImage(format_, buffer.data(), from + done, frames, status);
             done += frames;
             ok = store_.WriteFailures() == failures;
-            if (ok && done < n && Context().EscapePressed()) ok = false;
+            if (ok && done < n && services_.EscapePressed()) ok = false;
         }
         if (fd >= 0) ::close(fd);
         store_.Close();
         ok = ok && store_.WriteFailures() == failures;
     }
-    if (!aside.empty()) {
-        std::error_code ignored;
-        fs::remove(aside, ignored);
-    }
+    aside.reset();
     // A paste that stopped early, failed or was cancelled, takes its gap out again.
     if (!ok) {
         if (inserted) TakeOutGap(from, n, oldLength, wasModified, status);

@@ -29,12 +29,13 @@ uint32_t WholeFrameBytes(const TWaveInfo& info) {
 
 // Copies the first bytes of source (all of it for -1) over target, through
 // a replacement file that finish completes before it takes target's place.
-bool ReplaceWithCopy(const fs::path& target, const fs::path& source, int64_t bytes, TStatusLine* status,
-                     const std::string& text, const std::function<bool(const fs::path&)>& finish = {}) {
-    TReplacementFile replacement(target);
+bool ReplaceWithCopy(TAppContext& services, const fs::path& target, const fs::path& source, int64_t bytes,
+                     TStatusLine* status, const std::string& text,
+                     const std::function<bool(const fs::path&)>& finish = {}) {
+    TReplacementFile replacement(services, target);
     TSourceFile in;
-    return replacement.Create() && in.Open(source) &&
-           CopyFileRange(replacement.File(), in.Ref(), 0, 0, bytes, status, text) &&
+    return replacement.Create() && in.Open(services, source) &&
+           CopyFileRange(services, replacement.File(), in.Ref(), 0, 0, bytes, status, text) &&
            (!finish || finish(replacement.Path())) && replacement.Commit();
 }
 
@@ -42,15 +43,16 @@ bool ReplaceWithCopy(const fs::path& target, const fs::path& source, int64_t byt
 
 bool TSample::PrepareTemporaryFile(const TPcmFormat& format, uint32_t dataBytes) {
     store_.SetDirectEdit(false);
+    numberHold_.Release();
     store_.SetPath(TDataStore::TemporaryPath(directory_, takeNumber_));
     store_.LockTemporaryFile();
     state_.Attach(TTakeState::PathFor(directory_, takeNumber_));
     // A fresh 44-byte header, then the data: every take's file has its data at byte 44.
     if (!ChangeFileSize(store_.Path(), 0) && FileExists(store_.Path())) {
-        Context().ErrorBox("Cannot write to ", store_.Path().string());
+        services_.ErrorBox("Cannot write to ", store_.Path().string());
         return false;
     }
-    return WriteWaveHeader(store_.Path(), format, dataBytes);
+    return WriteWaveHeader(services_, store_.Path(), format, dataBytes);
 }
 
 void TSample::HoldLoadedData(const TPcmFormat& format, uint32_t dataBytes, const fs::path& source) {
@@ -78,29 +80,29 @@ fs::path TSample::StartDecodedLoad(const TPcmFormat& format) {
 }
 
 bool TSample::FinishDecodedLoad(const TPcmFormat& format, uint32_t dataBytes, const fs::path& source) {
-    if (!WriteWaveHeader(store_.Path(), format, dataBytes)) return false;
+    if (!WriteWaveHeader(services_, store_.Path(), format, dataBytes)) return false;
     HoldLoadedData(format, dataBytes, source);
     return true;
 }
 
 bool TSample::Load(const fs::path& path, TStatusLine* status) {
     TWaveInfo info;
-    if (!ReadWaveInfo(path, info) || !AcceptTakeFormat(info, path.string())) return false;
+    if (!ReadWaveInfo(services_, path, info) || !AcceptTakeFormat(services_, info, path.string())) return false;
     if (WholeFrameBytes(info) == 0) {
-        Context().ErrorBox(path.string(), " contains no data in chunk.");
+        services_.ErrorBox(path.string(), " contains no data in chunk.");
         return false;
     }
     if (AvailableBytes(info) > kMaxDataBytes)
-        Context().ErrorBox(path.string(), " holds more than a take can (4 GB): only its first 4 GB are opened.");
+        services_.ErrorBox(path.string(), " holds more than a take can (4 GB): only its first 4 GB are opened.");
     const bool editInPlace = store_.DirectEdit() && info.IsCanonical() && info.dataSize <= kMaxDataBytes && info.dataAvailable == info.dataSize &&
                              info.dataSize % info.format.blockAlign == 0 && ::access(path.c_str(), W_OK) == 0;
     // Work that only reads the take reads a file whose data lies as a take's
     // does, or further on, where it is.
     const bool readInPlace = readOnly_ && info.dataOffset >= kWaveHeaderBytes;
     if (editInPlace || readInPlace) {
-        // The number's temporary file is not needed while the take works on the file itself.
-        std::error_code ignored;
-        fs::remove(TDataStore::TemporaryPath(directory_, takeNumber_), ignored);
+        // The number's temporary file holds no sound while the take works on
+        // the file itself, but keeps the number claimed.
+        numberHold_.Keep(TDataStore::TemporaryPath(directory_, takeNumber_));
         if (editInPlace) store_.SetPath(path);
         else store_.ReadInPlace(path, info.dataOffset - kWaveHeaderBytes);
         state_.Detach();
@@ -117,22 +119,23 @@ bool TSample::Load(const fs::path& path, TStatusLine* status) {
 bool TSample::Save(const fs::path& target, TStatusLine* status) {
     // A take file that vanished or was cut short would be saved as silence.
     if (FileSizeOf(store_.Path()) < uint64_t(dataBytes_) + kWaveHeaderBytes) {
-        Context().ErrorBox("Cannot open file ", store_.Path().string());
+        services_.ErrorBox("Cannot open file ", store_.Path().string());
         return false;
     }
-    if (!WriteWaveHeader(store_.Path(), format_, dataBytes_)) return false;
+    if (!WriteWaveHeader(services_, store_.Path(), format_, dataBytes_)) return false;
     bool saved;
     if (moveOnSave_) {
         // The take's file becomes the saved file, tags and all.
-        if (!WriteWaveTags(store_.Path(), dataBytes_, tags_)) return false;
+        if (!WriteWaveTags(services_, store_.Path(), dataBytes_, tags_)) return false;
+        const fs::path temporary = TDataStore::TemporaryPath(directory_, takeNumber_);
         if (!SameFileSystem(store_.Path(), target.has_parent_path() ? target.parent_path() : fs::path("."))) {
-            saved = ReplaceWithCopy(target, store_.Path(), -1, status, "Moving file");
-            std::error_code ignored;
-            if (saved) fs::remove(store_.Path(), ignored);
+            saved = ReplaceWithCopy(services_, target, store_.Path(), -1, status, "Moving file");
+            if (saved && store_.Path() == temporary) numberHold_.Keep(temporary);
         } else if (SameFile(store_.Path(), target)) {
             saved = true;
         } else {
-            saved = MoveIntoPlace(store_.Path(), target);
+            saved = MoveIntoPlace(services_, store_.Path(), target);
+            if (saved && store_.Path() == temporary) numberHold_.Remake(temporary);
         }
         if (saved) {
             store_.SetPath(target);
@@ -141,15 +144,15 @@ bool TSample::Save(const fs::path& target, TStatusLine* status) {
             state_.Detach();
         } else {
             // Recovery reads every byte after the header as sound.
-            WriteWaveTags(store_.Path(), dataBytes_, {});
+            WriteWaveTags(services_, store_.Path(), dataBytes_, {});
         }
     } else if (SameFile(store_.Path(), target)) {
         // A take that edits its file in place: the file ends with the tags again.
-        saved = WriteWaveTags(store_.Path(), dataBytes_, tags_);
+        saved = WriteWaveTags(services_, store_.Path(), dataBytes_, tags_);
     } else {
         // The take's own file keeps only the header and the data.
-        saved = ReplaceWithCopy(target, store_.Path(), int64_t(kWaveHeaderBytes) + dataBytes_, status, "Saving",
-                                [this](const fs::path& copy) { return WriteWaveTags(copy, dataBytes_, tags_); });
+        saved = ReplaceWithCopy(services_, target, store_.Path(), int64_t(kWaveHeaderBytes) + dataBytes_, status, "Saving",
+                                [this](const fs::path& copy) { return WriteWaveTags(services_, copy, dataBytes_, tags_); });
     }
     if (saved) {
         SetModified(false);
@@ -157,6 +160,21 @@ bool TSample::Save(const fs::path& target, TStatusLine* status) {
         state_.SetSource(target, "WAVE");
     }
     return saved;
+}
+
+bool TSample::DetachFromFile(TStatusLine* status) {
+    if (!store_.DirectEdit() || store_.Path().empty()) return true;
+    const fs::path file = store_.Path();
+    // Every direct-edit file is canonical: its data starts at byte 44.
+    if (PrepareTemporaryFile(format_, dataBytes_) &&
+        store_.CopyIn(kWaveHeaderBytes, file, kWaveHeaderBytes, dataBytes_, status, "Saving"))
+        return true;
+    // Direct edit first: the file is never registered for removal at termination.
+    store_.SetDirectEdit(true);
+    store_.SetPath(file);
+    state_.Detach();
+    numberHold_.Keep(TDataStore::TemporaryPath(directory_, takeNumber_));
+    return false;
 }
 
 uint64_t TSample::ExportFrameCount(const TPcmFormat& target) const {
@@ -177,21 +195,25 @@ void TSample::ExportFrames(const TPcmFormat& target, uint64_t first, uint32_t fr
 
 bool TSample::Export(const TPcmFormat& target, const fs::path& path, TStatusLine* status) {
     if (!IsUsableTakeFormat(target)) {
-        Context().ErrorBox("Cannot export to this format: ", target.Describe());
+        services_.ErrorBox("Cannot export to this format: ", target.Describe());
         return false;
     }
     if (target.samplesPerSec > kMaxSamplingRate) {
-        Context().ErrorBox(kSamplingRateMessage, "");
+        services_.ErrorBox(kSamplingRateMessage, "");
         return false;
     }
-    if (OverwritesSource(path, {store_.Path(), sourcePath_})) return false;
+    if (OverwritesSource(services_, path, {store_.Path(), sourcePath_})) return false;
     const uint64_t totalFrames = ExportFrameCount(target);
-    if (!CheckWaveDataBytes(totalFrames * target.blockAlign)) return false;
+    if (!CheckWaveDataBytes(services_, totalFrames * target.blockAlign)) return false;
     TGlobalBlock block;
     uint8_t* buffer = block.Allocate(kExportBuffer) ? block.Lock() : nullptr;
-    if (!buffer || !store_.Open()) return false;
+    if (!buffer) {
+        services_.ErrorBox("Cannot allocate memory.", "");
+        return false;
+    }
+    if (!store_.Open()) return false;
 
-    TReplacementFile replacement(path);
+    TReplacementFile replacement(services_, path);
     if (!replacement.Create()) {
         store_.Close();
         return false;
@@ -213,7 +235,7 @@ bool TSample::Export(const TPcmFormat& target, const fs::path& path, TStatusLine
         if (!ok) break;
         file.writeBehind->Written(at, bytes);
         if (status) status->ShowProgress(text, uint32_t((first + frames) * sourceRate / targetRate), length_);
-        if (Context().EscapePressed()) {
+        if (services_.EscapePressed()) {
             cancelled = true;
             break;
         }
@@ -221,10 +243,10 @@ bool TSample::Export(const TPcmFormat& target, const fs::path& path, TStatusLine
     store_.Close();
     if (cancelled) return false;
     if (!ok) {
-        Context().ErrorBox("Cannot write to file ", path.string());
+        services_.ErrorBox("Cannot write to file ", path.string());
         return false;
     }
     const uint32_t dataBytes = uint32_t(totalFrames * target.blockAlign);
-    return WriteWaveHeader(replacement.Path(), target, dataBytes) &&
-           WriteWaveTags(replacement.Path(), dataBytes, tags_) && replacement.Commit();
+    return WriteWaveHeader(services_, replacement.Path(), target, dataBytes) &&
+           WriteWaveTags(services_, replacement.Path(), dataBytes, tags_) && replacement.Commit();
 }

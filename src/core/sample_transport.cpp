@@ -102,7 +102,7 @@ bool TSampleTransport::StartRecording(TWaveDeviceServices& devices, TWaveNotifyS
         parts.Release();
         parts_.reset();
         take_.Store().Close();
-        Context().ErrorBox(message, "");
+        take_.Services().ErrorBox(message, "");
         return false;
     };
     if (devices_->OpenInput(inputDevice, take_.Format(), window, transferTag_, parts.input) != kWaveOk)
@@ -223,7 +223,7 @@ bool TSampleTransport::StartPlayback(TWaveDeviceServices& devices, TWaveNotifySi
     TParts& parts = *parts_;
     devices_ = &devices;
     if (devices_->OpenOutput(outputDevice, take_.Format(), window, transferTag_, parts.output) != kWaveOk) {
-        Context().ErrorBox("Cannot find any ready audio output devices capable of playing this take.", "");
+        take_.Services().ErrorBox("Cannot find any ready audio output devices capable of playing this take.", "");
         parts_.reset();
         take_.Store().Close();
         return false;
@@ -245,7 +245,7 @@ bool TSampleTransport::StartPlayback(TWaveDeviceServices& devices, TWaveNotifySi
             parts.Release();
             parts_.reset();
             devices_->SetOutputVolume(outputDevice_, savedOutputVolume_);
-            Context().ErrorBox("Not enough memory to allocate playback buffers", "");
+            take_.Services().ErrorBox("Not enough memory to allocate playback buffers", "");
             take_.Store().Close();
             return false;
         }

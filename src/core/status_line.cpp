@@ -4,8 +4,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "app_context.h"
-
 std::string TStatusLine::SetText(const std::string& text) {
     if (HasPendingUpdate()) return previous_;
     previous_ = text_;
@@ -37,10 +35,9 @@ int16_t TStatusLine::ProgressPercent(uint32_t done, uint32_t total, int16_t chan
 void TStatusLine::ShowProgress(const std::string& text, uint32_t done, uint32_t total, int16_t channel,
                                int16_t channelCount, int16_t channelMask, bool force) {
     TProgressRun& run = run_;
-    int16_t& lastPercent = Context().LastProgressPercent();
     const bool sameRun = run.total == total && run.channel == channel && run.channelCount == channelCount &&
                          run.channelMask == channelMask && done >= run.low && done < run.high;
-    if (sameRun && run.percent == lastPercent && !force) return;
+    if (sameRun && run.percent == lastPercent_ && !force) return;
     const int16_t n = sameRun ? run.percent : ProgressPercent(done, total, channel, channelCount, channelMask);
     if (!sameRun) {
         const uint32_t bits = channelCount >= 16 ? 0xFFFFu : (1u << channelCount) - 1;
@@ -51,7 +48,7 @@ void TStatusLine::ShowProgress(const std::string& text, uint32_t done, uint32_t 
             run = {total, channel, channelCount, channelMask, (p * scale + 99) / 100, ((p + 1) * scale + 99) / 100, n};
         }
     }
-    if (n == lastPercent && !force) return;
+    if (n == lastPercent_ && !force) return;
     SetText(text + " - " + std::to_string(n) + "% done");
-    lastPercent = n;
+    lastPercent_ = n;
 }

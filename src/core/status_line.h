@@ -14,7 +14,7 @@ public:
     void SetTextF(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     // text + " - " + percentage + "% done", drawn only when the percentage
-    // differs from the last one shown (by any status line) or when forced.
+    // differs from the last one this line showed or when forced.
     void ShowProgress(const std::string& text, uint32_t done, uint32_t total, int16_t channel = 0,
                       int16_t channelCount = 1, int16_t channelMask = 1, bool force = false);
 
@@ -41,6 +41,7 @@ private:
     };
 
     TProgressRun run_;
+    int16_t lastPercent_ = 0;
     bool suspended_ = false;
     std::string text_;
     std::string previous_;

@@ -14,7 +14,7 @@ TCommandResult Result(bool ok) { return ok ? TCommandResult::Done : TCommandResu
 void FinishPaste(TSample& take, bool wasEmpty) {
     if (wasEmpty) take.Mark().Set(take.Mark().From(), take.Length());
     take.SetEmpty(false);
-    Context().TakeStateChanged();
+    take.Services().TakeStateChanged();
 }
 
 TCommandResult StepHistory(TSample& take, TUndoStore& undo, bool redo) {
@@ -22,7 +22,7 @@ TCommandResult StepHistory(TSample& take, TUndoStore& undo, bool redo) {
     TRunningOperation running(take.State(), redo ? "Redo" : "Undo");
     const bool done = redo ? undo.Redo() : undo.Undo();
     take.Mark().ClampTo(take.Length());
-    Context().TakeStateChanged();
+    take.Services().TakeStateChanged();
     return Result(done);
 }
 
@@ -30,7 +30,7 @@ TCommandResult StepHistory(TSample& take, TUndoStore& undo, bool redo) {
 
 TCommandResult RunUndoable(TSample& take, TUndoStore& undo, const std::string& name, uint32_t from, uint32_t length,
                            TUndoChange change, const std::function<bool()>& operation) {
-    const uint32_t halts = Context().HaltsReported();
+    const uint32_t halts = take.Services().HaltsReported();
     const bool modifiedBefore = take.IsModified();
     TRunningOperation running(take.State(), name);
     undo.Record(name, from, length, change);
@@ -39,21 +39,21 @@ TCommandResult RunUndoable(TSample& take, TUndoStore& undo, const std::string& n
         undo.Commit();
         return TCommandResult::Done;
     }
-    if (given && Context().HaltsReported() == halts) {
+    if (given && take.Services().HaltsReported() == halts) {
         // Nothing is kept of a failed operation, not even the modified flag it set.
         if (undo.Abandon()) take.SetModified(modifiedBefore);
     } else {
         // A halted operation keeps what it did, and Undo takes that back.
         undo.Commit();
     }
-    Context().TakeStateChanged();
+    take.Services().TakeStateChanged();
     return TCommandResult::Failed;
 }
 
 TCommandResult CutCommand(TSample& take, TUndoStore& undo, TClipboard& clipboard, TStatusLine* status) {
     if (take.IsBusy() || take.IsEmpty()) return TCommandResult::Refused;
     if (take.Mark().Length() == 0) {
-        Context().ErrorBox("Cannot cut entire take", "");
+        take.Services().ErrorBox("Cannot cut entire take", "");
         return TCommandResult::Refused;
     }
     const TCommandResult result = RunUndoable(take, undo, "Cut", take.Mark().From(), take.Mark().Length(),
@@ -73,7 +73,7 @@ TCommandResult DeleteCommand(TSample& take, TUndoStore& undo, TStatusLine* statu
     const TCommandResult result =
         RunUndoable(take, undo, "Delete", take.Mark().From(), take.Mark().Length(), TUndoChange::Resizes,
                     [&] { return take.DeleteFrames(take.Mark().From(), take.Mark().To(), status); });
-    Context().TakeStateChanged();
+    take.Services().TakeStateChanged();
     take.Mark().ClampTo(take.Length());
     return result;
 }

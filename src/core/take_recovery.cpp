@@ -113,10 +113,10 @@ std::vector<TOrphanTake> FindOrphanTakes(const fs::path& directory) {
     return found;
 }
 
-bool RepairOrphanTake(const TOrphanTake& orphan) {
+bool RepairOrphanTake(TMessages& messages, const TOrphanTake& orphan) {
     const uint32_t bytes = orphan.frames * orphan.format.blockAlign;
     return ChangeFileSize(orphan.path, uint64_t(bytes) + kWaveHeaderBytes) &&
-           WriteWaveHeader(orphan.path, orphan.format, bytes);
+           WriteWaveHeader(messages, orphan.path, orphan.format, bytes);
 }
 
 bool RestoreStateBeforeInterruption(TSample& take, const TOrphanTake& orphan, TStatusLine* status) {

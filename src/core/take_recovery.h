@@ -12,6 +12,8 @@ class TSample;
 class TStatusLine;
 class TUndoStore;
 
+class TMessages;
+
 // A temporary take (DATA<n>.TMP) that no running instance holds: what a
 // crash left behind. Its frames are what the file holds, whatever its header
 // said when the program stopped; its state file (when there is one) says
@@ -46,7 +48,7 @@ std::vector<TOrphanTake> FindOrphanTakes(const std::filesystem::path& directory)
 
 // Rewrites the orphan's header with the data size its file holds (whole
 // frames), so that it reads as a complete WAVE file.
-bool RepairOrphanTake(const TOrphanTake& orphan);
+bool RepairOrphanTake(TMessages& messages, const TOrphanTake& orphan);
 
 // Gives a take loaded from the repaired orphan the state it had before the
 // interrupted operation (UndoBeforeInterruption must not be null).

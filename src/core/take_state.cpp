@@ -46,6 +46,12 @@ std::string UndoLine(const char* kind, const TTakeStateData::TUndo& undo) {
     return std::string(kind) + " " + numbers + file + " " + Escape(r.name);
 }
 
+// A record's file lies in the take's directory: a name without a directory
+// part (the writer keeps only the last component), or "-" for none.
+bool PlainFileName(const std::string& file) {
+    return file.find('/') == std::string::npos && file != "." && file != "..";
+}
+
 bool ParseUndoLine(const std::string& rest, TTakeStateData::TUndo& undo) {
     std::istringstream in(rest);
     int complete = 0, channel = -1, empty = 0, inPlace = 0;
@@ -55,7 +61,7 @@ bool ParseUndoLine(const std::string& rest, TTakeStateData::TUndo& undo) {
     if (!(in >> complete >> channel >> r.from >> r.spanNow >> r.spanBack >> r.lengthNow >> r.lengthBack >>
           r.silenceNow >> r.silenceBack >> empty >> inPlace >> r.markBack.from >> r.markBack.to >> r.viewBack.from >>
           r.viewBack.to >> bytes >> file) ||
-        channel < -1 || channel > 1)
+        channel < -1 || channel > 1 || !PlainFileName(file))
         return false;
     undo.complete = complete == 1;
     r.channel = int16_t(channel);
@@ -64,7 +70,9 @@ bool ParseUndoLine(const std::string& rest, TTakeStateData::TUndo& undo) {
     r.bytes = bytes;
     r.file = file == "-" ? std::filesystem::path() : std::filesystem::path(file);
     std::string name;
-    std::getline(in >> std::ws, name);
+    // One blank after FILE, as written: the name may itself start with blanks.
+    if (in.peek() == ' ') in.get();
+    std::getline(in, name);
     r.name = Unescape(name);
     return true;
 }

@@ -39,8 +39,9 @@ struct TTakeStateData {
 //   running NAME                       (only while an operation runs)
 //   undo|redo|pending COMPLETE CHANNEL FROM SPAN-NOW SPAN-BACK LENGTH-NOW LENGTH-BACK
 //       SILENCE-NOW SILENCE-BACK EMPTY IN-PLACE MARK-FROM MARK-TO VIEW-FROM VIEW-TO BYTES FILE NAME
-//                                      (one line per record, in the history's order; FILE is - for
-//                                      none; a pending record's NOW values are not known yet)
+//                                      (one line per record, in the history's order; FILE is a name in
+//                                      the take's directory, - for none; a pending record's NOW values
+//                                      are not known yet)
 // Backslashes and line breaks in paths and names are escaped as \\ and \n.
 class TTakeState {
 public:

@@ -72,7 +72,7 @@ void RemoveFilesOnTermination() {
     struct sigaction action {};
     action.sa_handler = RemoveAndExit;
     sigfillset(&action.sa_mask);
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(signal, &action, nullptr);
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGPIPE}) sigaction(signal, &action, nullptr);
 }
 
 void IgnoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }

@@ -2,8 +2,9 @@
 #include <cstdint>
 #include <filesystem>
 
-// Files that a termination signal (TERM, HUP, INT) removes before the
-// program ends: temporary takes, undo and state files, unfinished outputs.
+// Files that a termination signal (TERM, HUP, INT, and PIPE: the reader of
+// the output went away) removes before the program ends: temporary takes,
+// undo and state files, unfinished outputs.
 // While one of these lives, its path is registered; RemoveFilesOnTermination
 // makes the signals remove every registered file and end the program with
 // 128 + the signal's number. Without it (the desktop program, tests) the

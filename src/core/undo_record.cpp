@@ -21,9 +21,9 @@ constexpr uint32_t kChunkBytes = 64000;
 const char kStoringText[] = "Storing undo data (press escape to cancel) ";
 
 // Progress between two chunks, and whether Escape asks to stop.
-bool ChunkDone(TStatusLine* status, const std::string& text, uint64_t done, uint64_t total) {
+bool ChunkDone(TEventPump& pump, TStatusLine* status, const std::string& text, uint64_t done, uint64_t total) {
     if (status && total > 0) status->SetTextF("%s - %d%% done", text.c_str(), int(done * 100 / total));
-    return !Context().EscapePressed();
+    return !pump.EscapePressed();
 }
 
 // One channel's samples of a stereo take, read and written in chunks of whole
@@ -36,6 +36,7 @@ public:
 
     uint32_t ChunkFrames() const { return chunkFrames_; }
     uint32_t SampleBytes() const { return sampleBytes_; }
+    TAppContext& Services() const { return take_.Services(); }
 
     // The channel's samples of frames [first, first + n), n at most a chunk.
     bool Read(int channel, uint32_t first, uint32_t n, uint8_t* out) {
@@ -99,7 +100,7 @@ bool RestoreChannel(TChannelFrames& frames, int channel, uint32_t first, uint32_
     if (count == 0) return true;
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        Context().ErrorBox("Cannot open file ", file.string());
+        frames.Services().ErrorBox("Cannot open file ", file.string());
         return false;
     }
     std::vector<uint8_t> buffer(size_t(frames.ChunkFrames()) * frames.SampleBytes());
@@ -108,13 +109,13 @@ bool RestoreChannel(TChannelFrames& frames, int channel, uint32_t first, uint32_
         const uint32_t n = std::min(frames.ChunkFrames(), count - done);
         const size_t bytes = size_t(n) * frames.SampleBytes();
         if (::pread(fd, buffer.data(), bytes, off_t(uint64_t(done) * frames.SampleBytes())) != ssize_t(bytes)) {
-            Context().ErrorBox("Cannot read from file ", file.string());
+            frames.Services().ErrorBox("Cannot read from file ", file.string());
             ok = false;
             break;
         }
         ok = frames.Write(channel, first + done, n, buffer.data());
         done += n;
-        if (ok && done < count && !ChunkDone(status, text, done, count)) ok = false;
+        if (ok && done < count && !ChunkDone(frames.Services(), status, text, done, count)) ok = false;
     }
     ::close(fd);
     return ok;
@@ -124,7 +125,7 @@ bool SaveChannel(TSample& take, int channel, uint32_t from, uint32_t count, cons
                  TStatusLine* status) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
-        Context().ErrorBox("Cannot open file ", file.string());
+        take.Services().ErrorBox("Cannot open file ", file.string());
         return false;
     }
     if (!take.Store().Open()) {
@@ -141,11 +142,11 @@ bool SaveChannel(TSample& take, int channel, uint32_t from, uint32_t count, cons
         written = ok && ::write(fd, buffer.data(), bytes) == ssize_t(bytes);
         ok = written;
         done += n;
-        if (ok && done < count && !ChunkDone(status, kStoringText, done, count)) ok = false;
+        if (ok && done < count && !ChunkDone(take.Services(), status, kStoringText, done, count)) ok = false;
     }
     take.Store().Close();
     if (::close(fd) != 0) written = false;
-    if (!written) Context().ErrorBox("Cannot write to file ", file.string());
+    if (!written) take.Services().ErrorBox("Cannot write to file ", file.string());
     return ok && written;
 }
 
@@ -204,10 +205,10 @@ bool SaveUndoFrames(TSample& take, int channel, uint32_t from, uint32_t count, c
                     TStatusLine* status) {
     std::error_code ignored;
     fs::remove(file, ignored);
-    const bool saved =
-        channel < 0 ? CopyFileRange(file, take.Store().Path(), 0, take.FrameOffset(from),
-                                    int64_t(count) * take.BlockAlign(), status, kStoringText)
-                    : SaveChannel(take, channel, from, count, file, status);
+    const bool saved = channel < 0
+                           ? CopyFileRange(take.Services(), file, take.Store().Path(), 0, take.FrameOffset(from),
+                                           int64_t(count) * take.BlockAlign(), status, kStoringText)
+                           : SaveChannel(take, channel, from, count, file, status);
     if (!saved) fs::remove(file, ignored);
     return saved;
 }

@@ -101,7 +101,7 @@ void TUndoStore::Reset() {
     if (pending_) Drop(*pending_);
     pending_.reset();
     List();
-    if (had) Context().TakeStateChanged();
+    if (had) take_.Services().TakeStateChanged();
 }
 
 void TUndoStore::SetEnabled(bool enabled) {
@@ -137,7 +137,7 @@ void TUndoStore::Record(const std::string& name, uint32_t from, uint32_t length,
         DropAll(redo_);
         Trim(1, record.bytes, TKeep::None);
         if (DiskFree(directory_) < record.bytes + 44) {
-            Context().ErrorBox("Not enough space to store undo data", "");
+            take_.Services().ErrorBox("Not enough space to store undo data", "");
             Reset();
             return;
         }
@@ -192,7 +192,7 @@ void TUndoStore::Commit() {
     ++recorded_;
     Trim(0, 0, TKeep::NewestUndo);
     List();
-    Context().TakeStateChanged();
+    take_.Services().TakeStateChanged();
 }
 
 bool TUndoStore::Abandon() {
@@ -231,7 +231,7 @@ void TUndoStore::Adopt(std::vector<TUndoRecord> undo, std::vector<TUndoRecord> r
     if (!RecordsRedo()) DropAll(redo_);
     Trim(0, 0, undo_.empty() ? TKeep::NearestRedo : TKeep::NewestUndo);
     List();
-    Context().TakeStateChanged();
+    take_.Services().TakeStateChanged();
 }
 
 void TUndoStore::BeginRecording() {
@@ -264,8 +264,8 @@ void TUndoStore::SaveOverwritten(uint32_t offset, uint32_t bytes) {
         record.file = TakeNextPath();
         saved = SaveUndoFrames(take_, -1, first, count, record.file, nullptr);
     } else {
-        saved = CopyFileRange(record.file, take_.Store().Path(), int64_t(record.bytes), take_.FrameOffset(first),
-                              int64_t(count) * blockAlign, nullptr, "");
+        saved = CopyFileRange(take_.Services(), record.file, take_.Store().Path(), int64_t(record.bytes),
+                              take_.FrameOffset(first), int64_t(count) * blockAlign, nullptr, "");
     }
     if (!saved) {
         // The recording goes on without a way back.

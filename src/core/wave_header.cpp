@@ -41,33 +41,34 @@ TReadFailure ReadChunks(TRiffFile& file, TWaveInfo& info) {
     return TReadFailure::None;
 }
 
-void ReportReadFailure(TReadFailure failure, const std::string& path, bool memory) {
+void ReportReadFailure(TMessages& messages, TReadFailure failure, const std::string& path, bool memory) {
     if (memory) {
-        Context().ErrorBox("Error in clipboard data.", "");
+        messages.ErrorBox("Error in clipboard data.", "");
         return;
     }
     switch (failure) {
-        case TReadFailure::NotWave: Context().ErrorBox(path, " is not a valid WAVE file."); break;
-        case TReadFailure::NoFormat: Context().ErrorBox(path, " has no format chunk."); break;
-        case TReadFailure::FormatShort: Context().ErrorBox("Failed to read format chunk in ", path); break;
-        case TReadFailure::NoData: Context().ErrorBox(path, " has no data chunk."); break;
-        case TReadFailure::EmptyData: Context().ErrorBox(path, " contains no data in chunk."); break;
+        case TReadFailure::NotWave: messages.ErrorBox(path, " is not a valid WAVE file."); break;
+        case TReadFailure::NoFormat: messages.ErrorBox(path, " has no format chunk."); break;
+        case TReadFailure::FormatShort: messages.ErrorBox("Failed to read format chunk in ", path); break;
+        case TReadFailure::NoData: messages.ErrorBox(path, " has no data chunk."); break;
+        case TReadFailure::EmptyData: messages.ErrorBox(path, " contains no data in chunk."); break;
         case TReadFailure::None: break;
     }
 }
 
-bool ReadInfo(TRiffFile& file, const std::string& path, TWaveInfo& info) {
+bool ReadInfo(TMessages& messages, TRiffFile& file, const std::string& path, TWaveInfo& info) {
     const TReadFailure failure = ReadChunks(file, info);
     if (failure == TReadFailure::None) return true;
-    ReportReadFailure(failure, path, file.IsMemory());
+    ReportReadFailure(messages, failure, path, file.IsMemory());
     return false;
 }
 
-bool WriteHeader(TRiffFile& file, const std::string& path, const TPcmFormat& format, uint32_t dataSize) {
+bool WriteHeader(TMessages& messages, TRiffFile& file, const std::string& path, const TPcmFormat& format,
+                 uint32_t dataSize) {
     const bool memory = file.IsMemory();
     auto fail = [&](const char* what) {
-        if (memory) Context().ErrorBox(std::string(what) + ".", "");
-        else Context().ErrorBox(std::string(what) + " in ", path);
+        if (memory) messages.ErrorBox(std::string(what) + ".", "");
+        else messages.ErrorBox(std::string(what) + " in ", path);
         return false;
     };
     TRiffChunk riff, fmt, data;
@@ -94,49 +95,52 @@ bool TWaveInfo::IsCanonical() const {
            format.formatTag == TPcmFormat::kPcmTag;
 }
 
-bool ReadWaveInfo(const std::filesystem::path& path, TWaveInfo& info) {
+bool ReadWaveInfo(TMessages& messages, const std::filesystem::path& path, TWaveInfo& info) {
     TDiskRiffFile file;
     if (!file.Open(path, TDiskRiffFile::TMode::Read)) {
-        ReportOpenFailure(path, "Cannot open file ", path.string());
+        ReportOpenFailure(messages, path, "Cannot open file ", path.string());
         return false;
     }
-    return ReadInfo(file, path.string(), info);
+    return ReadInfo(messages, file, path.string(), info);
 }
 
-bool ReadWaveInfo(TRiffFile& memoryFile, TWaveInfo& info) { return ReadInfo(memoryFile, "", info); }
+bool ReadWaveInfo(TMessages& messages, TRiffFile& memoryFile, TWaveInfo& info) {
+    return ReadInfo(messages, memoryFile, "", info);
+}
 
-bool ReadWaveHeader(const std::filesystem::path& path, TPcmFormat& format, uint32_t& dataSize) {
+bool ReadWaveHeader(TMessages& messages, const std::filesystem::path& path, TPcmFormat& format, uint32_t& dataSize) {
     TWaveInfo info;
-    if (!ReadWaveInfo(path, info)) return false;
+    if (!ReadWaveInfo(messages, path, info)) return false;
     format = info.format;
     dataSize = info.dataSize;
     return true;
 }
 
-bool ReadWaveHeader(TRiffFile& memoryFile, TPcmFormat& format, uint32_t& dataSize) {
+bool ReadWaveHeader(TMessages& messages, TRiffFile& memoryFile, TPcmFormat& format, uint32_t& dataSize) {
     TWaveInfo info;
-    if (!ReadWaveInfo(memoryFile, info)) return false;
+    if (!ReadWaveInfo(messages, memoryFile, info)) return false;
     format = info.format;
     dataSize = info.dataSize;
     return true;
 }
 
-bool WriteWaveHeader(const std::filesystem::path& path, const TPcmFormat& format, uint32_t dataSize) {
+bool WriteWaveHeader(TMessages& messages, const std::filesystem::path& path, const TPcmFormat& format,
+                     uint32_t dataSize) {
     TDiskRiffFile file;
     if (!file.Open(path, TDiskRiffFile::TMode::Update)) {
-        Context().ErrorBox("Cannot write to ", path.string());
+        messages.ErrorBox("Cannot write to ", path.string());
         return false;
     }
-    return WriteHeader(file, path.string(), format, dataSize);
+    return WriteHeader(messages, file, path.string(), format, dataSize);
 }
 
-bool WriteWaveHeader(TRiffFile& memoryFile, const TPcmFormat& format, uint32_t dataSize) {
-    return WriteHeader(memoryFile, "", format, dataSize);
+bool WriteWaveHeader(TMessages& messages, TRiffFile& memoryFile, const TPcmFormat& format, uint32_t dataSize) {
+    return WriteHeader(messages, memoryFile, "", format, dataSize);
 }
 
-bool CheckWaveDataBytes(uint64_t dataBytes) {
+bool CheckWaveDataBytes(TMessages& messages, uint64_t dataBytes) {
     if (dataBytes <= kMaxWaveDataBytes) return true;
-    Context().ErrorBox(kTakeTooLongMessage, "");
+    messages.ErrorBox(kTakeTooLongMessage, "");
     return false;
 }
 
@@ -169,7 +173,7 @@ TWaveKind ProbeWaveFile(const std::filesystem::path& path) {
     }
 }
 
-bool AcceptTakeFormat(TWaveInfo& info, const std::string& sourceName) {
+bool AcceptTakeFormat(TMessages& messages, TWaveInfo& info, const std::string& sourceName) {
     if (NormaliseTakeFormat(info)) return true;
     const TPcmFormat& f = info.format;
     std::string what = f.Describe();
@@ -178,10 +182,8 @@ bool AcceptTakeFormat(TWaveInfo& info, const std::string& sourceName) {
     what += ", block align " + std::to_string(f.blockAlign);
     const std::string needs = "). A take holds 8 or 16-bit PCM, mono or stereo, at a rate above 0 Hz, "
                               "with a block align of channels × bytes per sample.";
-    if (sourceName.empty())
-        Context().ErrorBox("The clipboard holds sound that Tamsora cannot take (", what + needs);
-    else
-        Context().ErrorBox(sourceName, " cannot be opened (" + what + needs);
+    if (sourceName.empty()) messages.ErrorBox("The clipboard holds sound that Tamsora cannot take (", what + needs);
+    else messages.ErrorBox(sourceName, " cannot be opened (" + what + needs);
     return false;
 }
 

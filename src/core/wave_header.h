@@ -5,6 +5,7 @@
 
 #include "pcm_format.h"
 
+class TMessages;
 class TRiffFile;
 
 constexpr uint32_t kWaveHeaderBytes = 44;
@@ -15,7 +16,7 @@ constexpr uint64_t kMaxWaveDataBytes = UINT32_MAX - kWaveHeaderBytes - 1;
 constexpr const char* kTakeTooLongMessage = "The take would pass 4 GB, more than a WAVE file can hold.";
 // Whether sound of this many bytes fits a WAVE file; reports
 // kTakeTooLongMessage when it does not.
-bool CheckWaveDataBytes(uint64_t dataBytes);
+bool CheckWaveDataBytes(TMessages& messages, uint64_t dataBytes);
 
 // What the chunk search found in a WAVE file or image.
 struct TWaveInfo {
@@ -32,19 +33,20 @@ struct TWaveInfo {
 
 // The reader and writer of the 44-byte header. A named file's messages carry
 // its path; a memory file's say "Error in clipboard data." (reading).
-bool ReadWaveHeader(const std::filesystem::path& path, TPcmFormat& format, uint32_t& dataSize);
-bool ReadWaveHeader(TRiffFile& memoryFile, TPcmFormat& format, uint32_t& dataSize);
-bool WriteWaveHeader(const std::filesystem::path& path, const TPcmFormat& format, uint32_t dataSize);
-bool WriteWaveHeader(TRiffFile& memoryFile, const TPcmFormat& format, uint32_t dataSize);
+bool ReadWaveHeader(TMessages& messages, const std::filesystem::path& path, TPcmFormat& format, uint32_t& dataSize);
+bool ReadWaveHeader(TMessages& messages, TRiffFile& memoryFile, TPcmFormat& format, uint32_t& dataSize);
+bool WriteWaveHeader(TMessages& messages, const std::filesystem::path& path, const TPcmFormat& format,
+                     uint32_t dataSize);
+bool WriteWaveHeader(TMessages& messages, TRiffFile& memoryFile, const TPcmFormat& format, uint32_t dataSize);
 
-bool ReadWaveInfo(const std::filesystem::path& path, TWaveInfo& info);
-bool ReadWaveInfo(TRiffFile& memoryFile, TWaveInfo& info);
+bool ReadWaveInfo(TMessages& messages, const std::filesystem::path& path, TWaveInfo& info);
+bool ReadWaveInfo(TMessages& messages, TRiffFile& memoryFile, TWaveInfo& info);
 
 // Whether a take can hold the format: PCM (an extensible PCM sub-format
 // becomes tag 1), 1 or 2 channels, 1 to 16 bits, a consistent block align
 // and a rate above 0. Refusals are reported naming the source (a path, or
 // empty for clipboard data).
-bool AcceptTakeFormat(TWaveInfo& info, const std::string& sourceName);
+bool AcceptTakeFormat(TMessages& messages, TWaveInfo& info, const std::string& sourceName);
 bool IsUsableTakeFormat(const TPcmFormat& format);
 
 // A silent look at a file: not a RIFF WAVE file, a RIFF WAVE file with

@@ -79,7 +79,7 @@ std::vector<uint8_t> BuildInfoList(const TSoundTags& tags) {
     return list;
 }
 
-bool WriteWaveTags(const std::filesystem::path& path, uint32_t dataSize, const TSoundTags& tags) {
+bool WriteWaveTags(TMessages& messages, const std::filesystem::path& path, uint32_t dataSize, const TSoundTags& tags) {
     const uint64_t dataEnd = uint64_t(kWaveHeaderBytes) + dataSize + (dataSize & 1);
     std::vector<uint8_t> list = BuildInfoList(tags);
     if (dataEnd + list.size() - 8 > UINT32_MAX) list.clear();
@@ -93,6 +93,6 @@ bool WriteWaveTags(const std::filesystem::path& path, uint32_t dataSize, const T
                     ::ftruncate(fd, off_t(dataEnd + list.size())) == 0 && WriteFullyAt(fd, riffSize, 4, 4) == 4;
     const bool closed = fd >= 0 && ::close(fd) == 0;
     if (ok && closed) return true;
-    Context().ErrorBox("Cannot write to ", path.string());
+    messages.ErrorBox("Cannot write to ", path.string());
     return false;
 }

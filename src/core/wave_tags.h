@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "services.h"
 #include "sound_tags.h"
 
 class TRiffFile;
@@ -22,4 +23,4 @@ std::vector<uint8_t> BuildInfoList(const TSoundTags& tags);
 // end with the tags: the data's pad byte, the "LIST" chunk, nothing after it,
 // and the RIFF size covering them. A file without tags ends with its data.
 // Tags that would take the file past 4 GB are left out.
-bool WriteWaveTags(const std::filesystem::path& path, uint32_t dataSize, const TSoundTags& tags);
+bool WriteWaveTags(TMessages& messages, const std::filesystem::path& path, uint32_t dataSize, const TSoundTags& tags);

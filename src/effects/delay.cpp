@@ -31,11 +31,11 @@ void TSineOscillator::Renormalise() {
     c_ = int32_t(c_ * 32767 / radius);
 }
 
-TRandomLfo::TRandomLfo(float frequency, int32_t rate) {
+TRandomLfo::TRandomLfo(TProgramRandom& random, float frequency, int32_t rate) : random_(&random) {
     const double half = std::trunc(rate / (2.0 * frequency));
     half_ = !(half >= 1) ? 1 : half > INT32_MAX ? INT32_MAX : int32_t(half);
-    value_ = int16_t(ProgramRandom());
-    StartSegment(int16_t(ProgramRandom() - value_));
+    value_ = int16_t(random.Next());
+    StartSegment(int16_t(random.Next() - value_));
 }
 
 bool Echo(TSample& take, uint32_t delayFrames, int feedbackPercent, TStatusLine* status) {
@@ -260,8 +260,9 @@ TAMSORA_SAMPLE_TARGETS bool Chorus(TSample& take, float frequency, uint32_t maxD
     if (!frame.Begin()) return false;
     const TChannelList channels(take);
     const int64_t stop = int64_t(end) - maxDelay - d25;
-    TChorusVoices voices{TRandomLfo(frequency, int32_t(rate)), TRandomLfo(frequency * 1.1f, int32_t(rate)),
-                         d20, d25, int64_t(maxDelay) * 16, volume};
+    TProgramRandom& random = take.Services().Random();
+    TChorusVoices voices{TRandomLfo(random, frequency, int32_t(rate)),
+                         TRandomLfo(random, frequency * 1.1f, int32_t(rate)), d20, d25, int64_t(maxDelay) * 16, volume};
     const uint32_t ahead = maxDelay + uint32_t(d25) / 16 + 2;
     const auto halted = [&](uint32_t p, int c) {
         return p % kPumpFrames == 0 && frame.Halted(p - start, len - maxDelay, int16_t(c),
@@ -338,7 +339,7 @@ TAMSORA_SAMPLE_TARGETS bool Chorus(TSample& take, float frequency, uint32_t maxD
 
 bool EnhanceStereo(TSample& take, uint16_t leftMs, uint16_t rightMs, float gain, TStatusLine* status) {
     if (take.Format().channels != 2) {
-        Context().ErrorBox("This is no stereo take.  Export to stereo and reload before trying again.", "");
+        take.Services().ErrorBox("This is no stereo take.  Export to stereo and reload before trying again.", "");
         return false;
     }
     TEffectFrame frame(take, status, "Enhancing stereo effect");

@@ -92,7 +92,8 @@ private:
 // current value to a new random target (0 … 32766) in h + 1 calls, h = fs ÷ 2f.
 class TRandomLfo {
 public:
-    TRandomLfo(float frequency, int32_t rate);
+    // The targets are drawn from random.
+    TRandomLfo(TProgramRandom& random, float frequency, int32_t rate);
 
     // value + delta × n ÷ h, truncated toward zero, kept up step by step
     // without a division.
@@ -100,7 +101,7 @@ public:
         if (++n_ > half_) {
             n_ = 0;
             value_ = int16_t(value_ + delta_);
-            StartSegment(int16_t(ProgramRandom() - value_));
+            StartSegment(int16_t(random_->Next() - value_));
         } else {
             // Without a branch: the carry follows no pattern a predictor learns.
             rest_ += stepRest_;
@@ -127,6 +128,7 @@ public:
     }
 
 private:
+    TProgramRandom* random_;
     // Within a segment: the quotient and the remainder stepped with one
     // carry, the sign of remainder + step remainder − h.
     struct TStep {

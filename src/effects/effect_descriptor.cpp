@@ -3,8 +3,8 @@
 #include "core/app_context.h"
 #include "core/file_transfer.h"
 
-bool InputFileExists(const std::string& file) {
+bool InputFileExists(TMessages& messages, const std::string& file) {
     if (FileExists(file)) return true;
-    Context().ErrorBox("Cannot open file ", file);
+    messages.ErrorBox("Cannot open file ", file);
     return false;
 }

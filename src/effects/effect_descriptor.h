@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +13,8 @@
 
 #include "core/command_id.h"
 #include "plugin_choice.h"
+
+class TMessages;
 
 class TSample;
 class TStatusLine;
@@ -107,6 +110,11 @@ public:
         const auto it = texts_.find(name);
         return it == texts_.end() ? std::string() : it->second;
     }
+    // The integrated loudness (LUFS) of all the channels of the file the take
+    // was opened from, when the take holds fewer and the marked range is all
+    // of it, unchanged: what the loudness normalisation measures instead.
+    void SetSourceLoudness(double lufs) { sourceLoudness_ = lufs; }
+    std::optional<double> SourceLoudness() const { return sourceLoudness_; }
     // The values of a list option; none when it was not given.
     std::vector<std::string> Texts(const std::string& name) const {
         const auto it = lists_.find(name);
@@ -117,6 +125,7 @@ private:
     std::map<std::string, double> numbers_;
     std::map<std::string, std::string> texts_;
     std::map<std::string, std::vector<std::string>> lists_;
+    std::optional<double> sourceLoudness_;
 };
 
 // The values that only one menu command uses, from its dialog.
@@ -157,6 +166,9 @@ struct TPreparedEffect {
     TEffectOperation run;
     std::string undoName;      // "": the descriptor's
     bool wholeFrames = false;  // it may change every channel whatever the selection (external modules)
+    // A line the operation leaves for the user once it ran ("Click Removal:
+    // 12 clicks repaired"); none for most effects.
+    std::shared_ptr<std::string> report;
 };
 
 // The descriptors' way to hand over an operation that needs nothing else: true.
@@ -167,7 +179,7 @@ inline bool Ready(TPreparedEffect& out, TEffectOperation run) {
 
 // True when the file an option names exists; otherwise "Cannot open file "
 // and the file are reported.
-bool InputFileExists(const std::string& file);
+bool InputFileExists(TMessages& messages, const std::string& file);
 
 // Everything about one effect that the menu command, the kept settings and
 // tamsora-cli apply share. Each effect family's file defines the descriptors
@@ -190,4 +202,9 @@ struct TEffectDescriptor {
     // counts from the take's rate); false, reported, when it cannot start.
     // Null without a command.
     bool (*fromSettings)(const TEffectParameters& parameters, TSample& take, TPreparedEffect& out) = nullptr;
+    // For an effect that resizes: the frames a marked range of this many
+    // frames at this rate grows to with the option values, as the effect
+    // itself checks them against 4 GB. Lets a take that would pass it be
+    // refused before it is loaded. Null: the range never grows.
+    uint64_t (*grownFrames)(const TEffectValues& values, uint32_t rate, uint64_t frames) = nullptr;
 };

@@ -31,14 +31,14 @@ void TEffectFrame::CloseStore() {
 void TEffectFrame::PushProcessing() {
     pushed_ = true;
     take_.PushActivity(kActivityProcessing);
-    Context().TakeStateChanged();
+    take_.Services().TakeStateChanged();
     if (status_) status_->ShowProgress(text_, 0, 1, 0, 1, 1, true);
 }
 
 void TEffectFrame::PopProcessing() {
     pushed_ = false;
     take_.PopActivity();
-    Context().TakeStateChanged();
+    take_.Services().TakeStateChanged();
 }
 
 void TEffectFrame::Abandon() {
@@ -48,7 +48,7 @@ void TEffectFrame::Abandon() {
 
 bool TEffectFrame::MemoryReady() {
     if (!allocations_.Failed()) return true;
-    Context().ErrorBox("Cannot allocate memory.", "");
+    take_.Services().ErrorBox("Cannot allocate memory.", "");
     Abandon();
     return false;
 }

@@ -50,7 +50,7 @@ public:
             Abandon();
             return true;
         }
-        if (!Context().PumpOne(take_.TakeNumber())) return false;
+        if (!take_.Services().PumpOne(take_.TakeNumber())) return false;
         CloseStore();
         return true;
     }
@@ -258,8 +258,9 @@ bool ProcessSelectedChannels(TEffectFrame& frame, TSampleFunction&& sample, TCha
 // the loader picks one. flatten builds the whole loop into each. Measured:
 // it pays for these; the recursive filters, delays and reverb gain nothing
 // or lose. Clang, which builds the fuzzing targets, takes no flatten on
-// clones: it builds one version.
-#if defined(__x86_64__) && !defined(__AVX2__) && !defined(__clang__)
+// clones: it builds one version. So does ThreadSanitizer, whose
+// instrumented loader hook would run before its runtime is up.
+#if defined(__x86_64__) && !defined(__AVX2__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define TAMSORA_SAMPLE_TARGETS __attribute__((target_clones("avx2", "default"), flatten))
 #else
 #define TAMSORA_SAMPLE_TARGETS

@@ -14,11 +14,12 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "core/app_context.h"
-#include "effects/link/host_messages.h"
-#include "effects/link/host_wire.h"
+#include "effect_host/link/host_messages.h"
+#include "effect_host/link/host_wire.h"
 
 extern char** environ;
 
@@ -109,12 +110,12 @@ TEffectHost::~TEffectHost() { Stop(); }
 bool TEffectHost::Start() {
     const fs::path program = EffectHostProgram();
     if (program.empty()) {
-        Context().ErrorBox("Cannot find the effect host program ", kHostName);
+        services_.ErrorBox("Cannot find the effect host program ", kHostName);
         return false;
     }
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-        Context().ErrorBox("Cannot start the effect host program ", program.string());
+        services_.ErrorBox("Cannot start the effect host program ", program.string());
         return false;
     }
     socket_ = Above(pair[0]);
@@ -126,7 +127,7 @@ bool TEffectHost::Start() {
     if (hostEnd >= 0) ::close(hostEnd);
     if (pid_ < 0) {
         Stop();
-        Context().ErrorBox("Cannot start the effect host program ", program.string());
+        services_.ErrorBox("Cannot start the effect host program ", program.string());
         return false;
     }
     // A host that said it would answer and then stalls halfway counts as stopped.
@@ -173,7 +174,7 @@ bool TEffectHost::Call(uint32_t request, const std::vector<uint8_t>& payload, st
             GiveUp(limitSeconds);
             return false;
         }
-        if (Context().PumpOne(takeNumber)) {
+        if (services_.PumpOne(takeNumber)) {
             halted_ = true;
             Reap(true);
             return false;
@@ -186,6 +187,15 @@ bool TEffectHost::Call(uint32_t request, const std::vector<uint8_t>& payload, st
     }
     reply = std::move(message.payload);
     return true;
+}
+
+bool TEffectHost::Running() {
+    if (pid_ < 0) return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return true;
+    pid_ = -1;
+    reason_ = EndText(status);
+    return false;
 }
 
 void TEffectHost::Reap(bool kill) {
@@ -271,6 +281,13 @@ bool RunPluginScan(std::string& text, std::string& error, std::atomic<pid_t>* ru
 }
 
 bool DescribePlugin(const std::string& id, TPluginInfo& out, std::string& error) {
+    // The plug-ins described before: the next command of a script with the
+    // same plug-in starts no host to find it again.
+    static std::map<std::string, TPluginInfo> described;
+    if (const auto known = described.find(id); known != described.end()) {
+        out = known->second;
+        return true;
+    }
     std::string text;
     std::vector<TPluginInfo> found;
     if (!RunHostListing({"describe", id}, text, error, nullptr)) return false;
@@ -280,7 +297,7 @@ bool DescribePlugin(const std::string& id, TPluginInfo& out, std::string& error)
     }
     for (TPluginInfo& plugin : found) {
         if (plugin.id != id) continue;
-        out = std::move(plugin);
+        out = described[id] = std::move(plugin);
         return true;
     }
     error = "no plug-in has the id \"" + id + "\" (tamsora-cli plugins lists them)";

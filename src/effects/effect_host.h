@@ -7,15 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "effects/link/plugin_info.h"
+#include "effect_host/link/plugin_info.h"
 
 // The program's side of one effect host process (tamsora-effect-host serve),
-// started for one effect and stopped when the effect ends. Whatever the
+// started for an effect and stopped when its owner is done with it (a
+// plug-in's host may be kept for the next run of that plug-in). Whatever the
 // module or plug-in inside does (crash, abort, exit, loop), the program only
 // sees the host stop, and says so.
+class TAppContext;
+
 class TEffectHost {
 public:
-    TEffectHost() = default;
+    explicit TEffectHost(TAppContext& services) : services_(services) {}
     ~TEffectHost();
     TEffectHost(const TEffectHost&) = delete;
     TEffectHost& operator=(const TEffectHost&) = delete;
@@ -39,6 +42,9 @@ public:
     // "crashed (signal 11)", "exited (status 0)", "was halted", "stopped
     // answering" or "gave no answer within 30 s"; empty while it runs.
     const std::string& StopReason() const { return reason_; }
+    // False once the host has ended, even between calls (then StopReason
+    // says how).
+    bool Running();
     bool Halted() const { return halted_; }
 
     // Ends the host: the connection closed, a while to finish, then killed.
@@ -47,6 +53,7 @@ public:
     void Abandon() { Reap(true); }
 
 private:
+    TAppContext& services_;
     // Waits for the stopped (or killed) host and notes how it ended.
     void Reap(bool kill);
     // Kills a host that let limitSeconds pass without an answer.
@@ -72,6 +79,6 @@ std::filesystem::path EffectHostProgram();
 bool RunPluginScan(std::string& text, std::string& error, std::atomic<pid_t>* running = nullptr);
 
 // The one plug-in with this id (LV2 URI or LADSPA label), looked up by the
-// host without a scan of everything; false, with why in error, when none
-// has it or the host cannot tell.
+// host without a scan of everything, once per id and program run; false,
+// with why in error, when none has it or the host cannot tell.
 bool DescribePlugin(const std::string& id, TPluginInfo& out, std::string& error);

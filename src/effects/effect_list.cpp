@@ -1,9 +1,12 @@
 #include "effect_list.h"
 
+#include "click_removal.h"
 #include "delay.h"
 #include "equalizer.h"
+#include "hum_removal.h"
 #include "level.h"
 #include "module.h"
+#include "noise_reduction.h"
 #include "normalize.h"
 #include "plugin_effect.h"
 #include "reverb.h"
@@ -15,7 +18,8 @@ constinit const TEffectDescriptor* const kEffects[] = {
     &kVolumeEffect,  &kFadeEffect,          &kDcOffsetEffect,  &kReverseEffect,  &kCompressEffect,
     &kEchoEffect,    &kFlangerEffect,       &kChorusEffect,    &kStereoEnhanceEffect, &kReverbEffect,
     &kEqualizerEffect, &kLowPassEffect,     &kTransposeEffect, &kTimeStretchEffect, &kExternalEffect,
-    &kPluginEffect,      &kNormalizeEffect, &kLoudnessEffect,
+    &kPluginEffect,      &kNormalizeEffect, &kLoudnessEffect, &kNoiseReductionEffect, &kClickRemovalEffect,
+    &kHumRemovalEffect,
 };
 
 }  // namespace

@@ -27,7 +27,7 @@ bool CopyFrames(TSample& take, uint32_t from, uint32_t n, TSample& scratch) {
     }
     scratch.Store().Close();
     take.Store().Close();
-    if (!ok) Context().ErrorBox("Cannot write to disk.  Disk is probably full.", "");
+    if (!ok) take.Services().ErrorBox("Cannot write to disk.  Disk is probably full.", "");
     return ok;
 }
 
@@ -42,9 +42,9 @@ std::unique_ptr<TEffectPreview> TEffectPreview::Compute(TSample& take, double se
                                                         const TEffectParameters& parameters) {
     if (!effect.fromSettings) return nullptr;
     const std::filesystem::path& directory = take.Directory();
-    const int16_t number = ClaimTakeNumber(directory);
+    const int16_t number = take.Services().TakeNumbers().Claim(directory);
     if (number == 0) return nullptr;  // reported
-    auto scratch = std::make_unique<TSample>(&take.Format(), number, directory, false, false);
+    auto scratch = std::make_unique<TSample>(take.Services(), &take.Format(), number, directory, false, false);
     const uint32_t n = PreviewFrames(take, seconds);
     if (!CopyFrames(take, take.Mark().From(), n, *scratch)) return nullptr;
     // Unmodified, so that a copy a crash leaves behind is not offered for recovery.

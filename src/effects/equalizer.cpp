@@ -1,7 +1,6 @@
 #include "equalizer.h"
 
 #include <algorithm>
-#include <climits>
 #include <numbers>
 #include <vector>
 
@@ -61,8 +60,11 @@ float BandQuality(float gain, float bandwidth) {
 // The filters' loops are built twice, for processors with SSE4.1 (where a
 // truncation is one instruction) and for the others; the loader picks one.
 // flatten builds the whole loop, the effect frame's included, into each
-// (Clang takes no flatten on clones).
-#if defined(__x86_64__) && !defined(__SSE4_1__) && defined(__clang__)
+// (Clang takes no flatten on clones). ThreadSanitizer builds one version, as
+// for the sample loops (effect_frame.h).
+#if defined(__SANITIZE_THREAD__)
+#define TAMSORA_FILTER_TARGETS
+#elif defined(__x86_64__) && !defined(__SSE4_1__) && defined(__clang__)
 #define TAMSORA_FILTER_TARGETS __attribute__((target_clones("sse4.1", "default")))
 #elif defined(__x86_64__) && !defined(__SSE4_1__)
 #define TAMSORA_FILTER_TARGETS __attribute__((target_clones("sse4.1", "default"), flatten))
@@ -291,7 +293,12 @@ bool Equalize(TSample& take, const int32_t centres[], const float bandwidths[], 
     return true;
 }
 
-TAMSORA_FILTER_TARGETS bool LowPass(TSample& take, int32_t cutoff, TStatusLine* status) {
+namespace {
+
+// Built twice like the equalizer's loop. A cloned function is called only
+// from its own file: Clang emits no plain symbol for one, so LowPass below,
+// which transpose calls, is a plain function around it.
+TAMSORA_FILTER_TARGETS bool FilterLowPass(TSample& take, int32_t cutoff, TStatusLine* status) {
     TEffectFrame frame(take, status, "Filtering");
     if (!frame.Begin()) return false;
     // On the stack, where no write into the store's window can reach them.
@@ -303,61 +310,29 @@ TAMSORA_FILTER_TARGETS bool LowPass(TSample& take, int32_t cutoff, TStatusLine* 
     return true;
 }
 
+}  // namespace
+
+bool LowPass(TSample& take, int32_t cutoff, TStatusLine* status) { return FilterLowPass(take, cutoff, status); }
+
 double PositionGain(int position) { return std::pow(10.0, -position / 40.0); }
 
 namespace {
 
-std::string Key(const char* name, int band) { return name + std::to_string(band); }
-
 const char kFileSection[] = "Tamsora";
-const char kSettingsSection[] = "Equalizer";
-
-int16_t SliderPosition(int value) { return int16_t(std::clamp(value, -30, 30)); }
 
 }  // namespace
 
-TEqualizerSettings::TEqualizerSettings() {
-    for (int i = 0; i < kBands; ++i) bands[i].centre = kDefaultCentres[i];
-}
-
-void ReadEqualizerSettings(const TProfile& settings, TEqualizerSettings& equalizer) {
-    for (int i = 0; i < TEqualizerSettings::kBands; ++i) {
-        TEqualizerBand& band = equalizer.bands[i];
-        band.position = SliderPosition(settings.GetSignedInt(kSettingsSection, Key("EQVolume", i), 0));
-        const int centre = settings.GetInt(kSettingsSection, Key("EQCenterFreq", i), 0);
-        band.centre = centre == 0 ? TEqualizerSettings::kDefaultCentres[i] : centre;
-        band.bandwidth = float(settings.GetInt(kSettingsSection, Key("EQBandWidth", i), 1000) / 1000.0);
-    }
-}
-
-namespace {
-
-// Bandwidth in octaves as the files keep it, thousandths, saturated.
-int BandwidthMillis(float octaves) {
-    return int(std::clamp(double(octaves * 1000.0f), double(INT_MIN), double(INT_MAX)));
-}
-
-}  // namespace
-
-void WriteEqualizerSettings(TProfile& settings, const TEqualizerSettings& equalizer) {
-    for (int i = 0; i < TEqualizerSettings::kBands; ++i) {
-        const TEqualizerBand& band = equalizer.bands[i];
-        settings.SetInt(kSettingsSection, Key("EQVolume", i), band.position);
-        settings.SetInt(kSettingsSection, Key("EQCenterFreq", i), band.centre);
-        settings.SetInt(kSettingsSection, Key("EQBandWidth", i), BandwidthMillis(band.bandwidth));
-    }
-}
-
-bool WriteEqualizerFile(const std::filesystem::path& file, const std::array<TEqualizerFileBand, 6>& bands) {
+bool WriteEqualizerFile(TMessages& messages, const std::filesystem::path& file,
+                        const std::array<TEqualizerFileBand, 6>& bands) {
     TProfile profile(file);
     profile.Load();
     for (int i = 0; i < 6; ++i) {
-        profile.SetInt(kFileSection, Key("Volume", i), bands[i].position);
-        profile.SetString(kFileSection, Key("CenterFreq", i), bands[i].centreText);
-        profile.SetInt(kFileSection, Key("BandWidth", i), BandwidthMillis(bands[i].bandwidth));
+        profile.SetInt(kFileSection, EqualizerKey("Volume", i), bands[i].position);
+        profile.SetString(kFileSection, EqualizerKey("CenterFreq", i), bands[i].centreText);
+        profile.SetInt(kFileSection, EqualizerKey("BandWidth", i), BandwidthMillis(bands[i].bandwidth));
     }
     if (profile.Save()) return true;
-    Context().ErrorBox("Cannot write to ", file.string());
+    messages.ErrorBox("Cannot write to ", file.string());
     return false;
 }
 
@@ -366,9 +341,9 @@ std::array<TEqualizerBand, 6> ReadEqualizerFile(const std::filesystem::path& fil
     profile.Load();
     std::array<TEqualizerBand, 6> bands;
     for (int i = 0; i < 6; ++i) {
-        bands[i].position = int16_t(profile.GetSignedInt(kFileSection, Key("Volume", i), 0));
-        bands[i].centre = profile.GetInt(kFileSection, Key("CenterFreq", i), 5000);
-        bands[i].bandwidth = float(profile.GetInt(kFileSection, Key("BandWidth", i), 1000) / 1000.0);
+        bands[i].position = int16_t(profile.GetSignedInt(kFileSection, EqualizerKey("Volume", i), 0));
+        bands[i].centre = profile.GetInt(kFileSection, EqualizerKey("CenterFreq", i), 5000);
+        bands[i].bandwidth = float(profile.GetInt(kFileSection, EqualizerKey("BandWidth", i), 1000) / 1000.0);
     }
     return bands;
 }
@@ -435,9 +410,9 @@ constinit const TEffectDescriptor kEqualizerEffect = {
     .undoName = "Equalize",
     .command = TCommand::Equalizer,
     .dialogTemplate = "EQUALIZERDIALOG",
-    .fromOptions = [](const TEffectValues& v, TSample&, TPreparedEffect& out, std::string&) {
+    .fromOptions = [](const TEffectValues& v, TSample& take, TPreparedEffect& out, std::string&) {
         const std::string file = v.Text("file");
-        if (!InputFileExists(file)) return false;
+        if (!InputFileExists(take.Services(), file)) return false;
         const TBands bands = ReadEqualizerFile(file);
         TBandGains gains;
         for (int k = 0; k < TEqualizerSettings::kBands; ++k) gains[k] = float(PositionGain(bands[k].position));

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/equalizer_settings.h"
 #include "effect_descriptor.h"
 #include "effect_frame.h"
+
+class TMessages;
 
 class TSample;
 class TStatusLine;
@@ -102,27 +105,6 @@ bool Equalize(TSample& take, const int32_t centres[], const float bandwidths[], 
 // Low-pass filters the selected channels of the marked range at the cutoff (Hz).
 bool LowPass(TSample& take, int32_t cutoff, TStatusLine* status);
 
-// The equalizer's settings kept while the program runs.
-struct TEqualizerBand {
-    int16_t position = 0;  // band gain in half decibels, negated: −30 … 30
-    int32_t centre = 0;    // Hz
-    float bandwidth = 1;   // octaves
-};
-
-struct TEqualizerSettings {
-    static constexpr int kBands = 6;
-    static constexpr int32_t kDefaultCentres[kBands] = {100, 300, 1000, 2000, 5000, 10000};
-
-    TEqualizerSettings();
-    std::array<TEqualizerBand, kBands> bands;
-    float overallGain = 1;  // linear; not stored
-};
-
-// Section "Equalizer" of the settings file: "EQVolume%d", "EQCenterFreq%d",
-// "EQBandWidth%d" (octaves × 1000).
-void ReadEqualizerSettings(const TProfile& settings, TEqualizerSettings& equalizer);
-void WriteEqualizerSettings(TProfile& settings, const TEqualizerSettings& equalizer);
-
 // The descriptors of the equalizer and of the low-pass filter (the command
 // line's only; transpose uses the filter of its own accord).
 extern const TEffectDescriptor kEqualizerEffect, kLowPassEffect;
@@ -137,7 +119,8 @@ struct TEqualizerFileBand {
     float bandwidth = 1;     // octaves
 };
 // False, after "Cannot write to " + the file, when it cannot be written.
-bool WriteEqualizerFile(const std::filesystem::path& file, const std::array<TEqualizerFileBand, 6>& bands);
+bool WriteEqualizerFile(TMessages& messages, const std::filesystem::path& file,
+                        const std::array<TEqualizerFileBand, 6>& bands);
 // Missing keys read as position 0, 5000 Hz and 1.0 octave.
 std::array<TEqualizerBand, 6> ReadEqualizerFile(const std::filesystem::path& file);
 

@@ -176,7 +176,7 @@ bool Reverse(TSample& take, TStatusLine* status) {
             for (int k = 0; k < nc && !halted; ++k) {
                 r.front[size_t(j) * nc + k] = take.ReadSample(start + q, channels.channel[k]);
                 frame.ShowProgress(q, half);
-                halted = Context().PumpOne(take.TakeNumber());
+                halted = take.Services().PumpOne(take.TakeNumber());
             }
             ++j;
         }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <memory>
 
 #include "core/app_context.h"
@@ -12,8 +11,8 @@
 #include "core/sample.h"
 #include "effect_frame.h"
 #include "effect_host.h"
-#include "effects/link/host_messages.h"
-#include "effects/link/host_wire.h"
+#include "effect_host/link/host_messages.h"
+#include "effect_host/link/host_wire.h"
 #include "scratch_file.h"
 #include "tamsora_efx.h"
 
@@ -22,31 +21,17 @@ namespace {
 // Bytes of whole blocks that travel to the host at a time.
 constexpr uint64_t kExchangeBytes = 256 * 1024;
 
-// The host each take keeps from loading its module until the processing
-// ends; the module lives inside it.
-std::map<const TSample*, std::unique_ptr<TEffectHost>>& LoadedModules() {
-    static std::map<const TSample*, std::unique_ptr<TEffectHost>> modules;
-    return modules;
-}
-
-TEffectHost* TakeModule(const TSample& take) {
-    const auto it = LoadedModules().find(&take);
-    return it == LoadedModules().end() ? nullptr : it->second.get();
-}
-
-void FreeModule(const TSample& take) { LoadedModules().erase(&take); }
-
-// Unloads the take's module when the processing ends, whichever way.
+// Unloads the module when the processing ends, whichever way.
 struct TModuleUnload {
-    const TSample& take;
-    ~TModuleUnload() { FreeModule(take); }
+    TLoadedModule& loaded;
+    ~TModuleUnload() { loaded.host.reset(); }
 };
 
 // The block size a module asks for: −1 means 1024 bytes.
 int64_t BlockBytes(int32_t asked) { return asked == EFX_DEFAULT_BLOCK_SIZE ? 1024 : asked; }
 
-void ReportStop(const std::string& name, const TEffectHost& host) {
-    Context().ErrorBox("The effect module " + name + " stopped: " + host.StopReason(), "");
+void ReportStop(TMessages& messages, const std::string& name, const TEffectHost& host) {
+    messages.ErrorBox("The effect module " + name + " stopped: " + host.StopReason(), "");
 }
 
 // The processed bytes of the range into the take, in pieces of one exchange.
@@ -55,7 +40,7 @@ bool CopyIntoTake(TSample& take, TScratchFile& scratch, uint32_t base, uint64_t 
         const size_t n = size_t(std::min(kExchangeBytes, bytes - done));
         if (!scratch.Read(done, buffer, n)) return false;
         if (!take.Store().WriteBlock(uint32_t(base + done), buffer, uint32_t(n))) {
-            Context().ErrorBox("Cannot write to temporary file.", "");
+            take.Services().ErrorBox("Cannot write to temporary file.", "");
             return false;
         }
         done += n;
@@ -65,20 +50,25 @@ bool CopyIntoTake(TSample& take, TScratchFile& scratch, uint32_t base, uint64_t 
 
 }  // namespace
 
+TLoadedModule::TLoadedModule() = default;
+TLoadedModule::~TLoadedModule() = default;
+TLoadedModule::TLoadedModule(TLoadedModule&&) noexcept = default;
+TLoadedModule& TLoadedModule::operator=(TLoadedModule&&) noexcept = default;
+
 bool LoadEffectModule(TSample& take, const std::filesystem::path& library, char (&name)[kEffectModuleNameBytes],
-                      uint16_t window) {
-    FreeModule(take);
+                      uint16_t window, TLoadedModule& loaded) {
+    loaded.host.reset();
     // An absolute path: a bare file name would send dlopen searching the library path.
     std::error_code ec;
     const std::filesystem::path path = std::filesystem::absolute(library, ec);
     // The host's dlopen would wait for ever on a FIFO.
     const int fd = ec ? -1 : OpenRegularFile(path);
     if (fd < 0) {
-        ReportOpenFailure(path, "Cannot load DLL file containing the external effect.", "");
+        ReportOpenFailure(take.Services(), path, "Cannot load DLL file containing the external effect.", "");
         return false;
     }
     ::close(fd);
-    auto host = std::make_unique<TEffectHost>();
+    auto host = std::make_unique<TEffectHost>(take.Services());
     if (!host->Start()) return false;
     const TPcmFormat& f = take.Format();
     const std::vector<uint8_t> request = TWireWriter()
@@ -95,13 +85,13 @@ bool LoadEffectModule(TSample& take, const std::filesystem::path& library, char 
     // The module may show a dialog of its own; the take is busy meanwhile
     // and can be halted (the halt command then pops the activity).
     take.PushActivity(kActivityProcessing);
-    Context().TakeStateChanged();
+    take.Services().TakeStateChanged();
     std::vector<uint8_t> reply;
     const bool answered = host->Call(kLoadModule, request, reply, take.TakeNumber());
     if (!host->Halted()) take.PopActivity();
-    Context().TakeStateChanged();
+    take.Services().TakeStateChanged();
     if (!answered) {
-        ReportStop(path.filename().string(), *host);
+        ReportStop(take.Services(), path.filename().string(), *host);
         return false;
     }
     TWireReader answer(reply);
@@ -109,36 +99,35 @@ bool LoadEffectModule(TSample& take, const std::filesystem::path& library, char 
     std::string moduleName;
     if (!answer.U32(result) || !answer.Str(moduleName)) {
         host->Abandon();
-        ReportStop(path.filename().string(), *host);
+        ReportStop(take.Services(), path.filename().string(), *host);
         return false;
     }
     if (TModuleLoad(result) == TModuleLoad::CannotLoad) {
-        Context().ErrorBox("Cannot load DLL file containing the external effect.", "");
+        take.Services().ErrorBox("Cannot load DLL file containing the external effect.", "");
         return false;
     }
     if (TModuleLoad(result) == TModuleLoad::NoInit) {
-        Context().ErrorBox("Cannot initialize external effect.", "");
+        take.Services().ErrorBox("Cannot initialize external effect.", "");
         return false;
     }
     if (TModuleLoad(result) != TModuleLoad::Loaded) return false;
     const size_t length = std::min(moduleName.size(), kEffectModuleNameBytes - 1);
     std::memcpy(name, moduleName.data(), length);
     name[length] = 0;
-    LoadedModules()[&take] = std::move(host);
+    loaded.host = std::move(host);
     return true;
 }
 
-bool RunEffectModule(TSample& take, const std::filesystem::path& /*library: loaded already*/,
-                     const std::string& name, TStatusLine* status) {
-    TEffectHost* host = TakeModule(take);
+bool RunEffectModule(TSample& take, TLoadedModule& loaded, const std::string& name, TStatusLine* status) {
+    TEffectHost* host = loaded.host.get();
     if (!host) {
-        Context().ErrorBox("Cannot load DLL file containing the external effect.", "");
+        take.Services().ErrorBox("Cannot load DLL file containing the external effect.", "");
         return false;
     }
-    const TModuleUnload unload{take};
+    const TModuleUnload unload{loaded};
     std::vector<uint8_t> reply;
     if (!host->Call(kModuleBlocks, {}, reply, take.TakeNumber())) {
-        ReportStop(name, *host);
+        ReportStop(take.Services(), name, *host);
         return false;
     }
     TWireReader answer(reply);
@@ -146,15 +135,15 @@ bool RunEffectModule(TSample& take, const std::filesystem::path& /*library: load
     int32_t asked = 0;
     if (!answer.U32(ready) || !answer.I32(asked)) {
         host->Abandon();
-        ReportStop(name, *host);
+        ReportStop(take.Services(), name, *host);
         return false;
     }
     if (TModuleBlocks(ready) == TModuleBlocks::NoQuery) {
-        Context().ErrorBox("Effect DLL contains no QueryBlockSize function.", "");
+        take.Services().ErrorBox("Effect DLL contains no QueryBlockSize function.", "");
         return false;
     }
     if (TModuleBlocks(ready) == TModuleBlocks::NoProcess) {
-        Context().ErrorBox("Effect DLL contains no processing algorithm.", "");
+        take.Services().ErrorBox("Effect DLL contains no processing algorithm.", "");
         return false;
     }
     const int64_t size = BlockBytes(asked);
@@ -162,27 +151,27 @@ bool RunEffectModule(TSample& take, const std::filesystem::path& /*library: load
     if (!frame.OpenStore()) return false;
     const uint64_t total = uint64_t(take.Mark().Length()) * take.BlockAlign();
     if (size <= 0) {
-        Context().ErrorBox("Cannot allocate buffer memory.", "");
+        take.Services().ErrorBox("Cannot allocate buffer memory.", "");
         return false;
     }
     // Only whole blocks are processed, so a block larger than the range needs no buffer.
     const uint64_t blocks = total / uint64_t(size);
     const uint64_t perExchange = std::min(blocks, std::max<uint64_t>(1, kExchangeBytes / uint64_t(size)));
-    TScratchFile scratch;
+    TScratchFile scratch(take.Services());
     uint8_t* shared = nullptr;
     if (blocks > 0) {
         if (!scratch.Open(take.Store().Path().parent_path())) return false;
         shared = host->Share(std::max<uint64_t>(perExchange * uint64_t(size), kExchangeBytes), take.TakeNumber());
         if (!shared) {
-            if (!host->StopReason().empty()) ReportStop(name, *host);
-            else Context().ErrorBox("Cannot allocate buffer memory.", "");
+            if (!host->StopReason().empty()) ReportStop(take.Services(), name, *host);
+            else take.Services().ErrorBox("Cannot allocate buffer memory.", "");
             return false;
         }
     }
     frame.PushProcessing();
     const uint32_t base = take.FrameOffset(take.Mark().From());
     const auto stop = [&](bool reported) {
-        if (!reported) ReportStop(name, *host);
+        if (!reported) ReportStop(take.Services(), name, *host);
         frame.CloseStore();
         // A halted host: the halt command has popped the activity already.
         if (!host->Halted()) frame.PopProcessing();
@@ -207,7 +196,7 @@ bool RunEffectModule(TSample& take, const std::filesystem::path& /*library: load
         done += count;
         refused = stopped != 0;
         if (!refused && frame.Halted(uint32_t(done * uint64_t(size)), uint32_t(total))) {
-            Context().ErrorBox("The effect module " + name + " stopped: was halted", "");
+            take.Services().ErrorBox("The effect module " + name + " stopped: was halted", "");
             return false;
         }
     }
@@ -226,14 +215,15 @@ namespace {
 // The module loaded for the take, named after itself in the undo data.
 bool PrepareModule(TSample& take, const std::filesystem::path& module, uint16_t window, TPreparedEffect& out) {
     char name[kEffectModuleNameBytes];
-    if (!LoadEffectModule(take, module, name, window)) return false;
+    auto loaded = std::make_shared<TLoadedModule>();
+    if (!LoadEffectModule(take, module, name, window, *loaded)) return false;
     out.undoName = name;
     // A module gets whole frames and may change any channel of them.
     out.wholeFrames = true;
-    out.run = [module, name = out.undoName](TSample& t, TStatusLine* s) {
-        const bool ran = RunEffectModule(t, module, name, s);
+    out.run = [loaded, name = out.undoName](TSample& t, TStatusLine* s) {
+        const bool ran = RunEffectModule(t, *loaded, name, s);
         // The undo data changed even when the module stopped before its frame began.
-        Context().TakeStateChanged();
+        t.Services().TakeStateChanged();
         return ran;
     };
     return true;

@@ -45,20 +45,22 @@ bool PeakFactor(const TEffectParameters* p, TSample& take, double targetDb, doub
     if (factor > 0) return true;
     const char* message = "The marked range is silent: there is nothing to normalize.";
     if (error) *error = message;
-    else Context().ErrorBox(message, "");
+    else take.Services().ErrorBox(message, "");
     return false;
 }
 
-bool LoudnessFactor(const TEffectParameters* p, TSample& take, double targetLufs, double& factor,
+// As PeakFactor, with the loudness measured before (the dialog's scan, all
+// of a file's channels) or a measurement now.
+bool LoudnessFactor(std::optional<double> measured, TSample& take, double targetLufs, double& factor,
                     std::string* error) {
     TLoudness loudness;
-    if (p && p->loudness) loudness = {.measured = true, .integrated = *p->loudness};
+    if (measured) loudness = {.measured = true, .integrated = *measured};
     else if (!MeasureLoudness(take, false, nullptr, loudness)) return false;
     factor = loudness.measured ? LoudnessGain(loudness.integrated, targetLufs) : 0;
     if (factor > 0) return true;
     const char* message = "The marked range is too short or too quiet to measure its loudness.";
     if (error) *error = message;
-    else Context().ErrorBox(message, "");
+    else take.Services().ErrorBox(message, "");
     return false;
 }
 
@@ -101,12 +103,12 @@ constinit const TEffectDescriptor kLoudnessEffect = {
     .dialogTemplate = "LOUDNESSDIALOG",
     .fromOptions = [](const TEffectValues& v, TSample& take, TPreparedEffect& out, std::string& error) {
         double factor = 0;
-        return LoudnessFactor(nullptr, take, v.Number("lufs"), factor, &error) &&
+        return LoudnessFactor(v.SourceLoudness(), take, v.Number("lufs"), factor, &error) &&
                Ready(out, GainOperation(factor, kNormalizingLoudness));
     },
     .fromSettings = [](const TEffectParameters& p, TSample& take, TPreparedEffect& out) {
         double factor = 0;
-        return LoudnessFactor(&p, take, p.kept.loudnessTarget, factor, nullptr) &&
+        return LoudnessFactor(p.loudness, take, p.kept.loudnessTarget, factor, nullptr) &&
                Ready(out, GainOperation(factor, kNormalizingLoudness));
     },
 };

@@ -12,7 +12,7 @@
 #include "core/file_checks.h"
 #include "core/profile.h"
 #include "effect_host.h"
-#include "effects/link/plugin_paths.h"
+#include "effect_host/link/plugin_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -64,6 +64,16 @@ std::string ReadCache(const fs::path& file) {
 
 }  // namespace
 
+bool ReadPluginCache(const fs::path& file, const std::string& fingerprint, std::vector<TPluginInfo>& out) {
+    const std::string cached = ReadCache(file);
+    const std::string expected = kFingerprintKey + fingerprint + '\n';
+    return cached.compare(0, expected.size(), expected) == 0 && ReadPluginList(cached.substr(expected.size()), out);
+}
+
+bool WritePluginCache(const fs::path& file, const std::string& fingerprint, const std::string& list) {
+    return ReplaceFile(file, kFingerprintKey + fingerprint + '\n' + list);
+}
+
 std::string PluginDirectoriesFingerprint() {
     std::string text;
     Describe(EffectHostProgram(), 0, text);
@@ -109,11 +119,7 @@ bool TPluginCatalog::Stale() const {
 bool TPluginCatalog::RefreshNow(std::string& error) {
     const std::string fingerprint = PluginDirectoriesFingerprint();
     std::vector<TPluginInfo> plugins;
-    const std::string cached = ReadCache(cacheFile_);
-    const std::string expected = kFingerprintKey + fingerprint + '\n';
-    bool fresh = cached.compare(0, expected.size(), expected) == 0 &&
-                 ReadPluginList(cached.substr(expected.size()), plugins);
-    if (!fresh) {
+    if (!ReadPluginCache(cacheFile_, fingerprint, plugins)) {
         std::string text;
         if (!RunPluginScan(text, error, &scan_) || !ReadPluginList(text, plugins)) {
             if (error.empty()) error = "the plug-in scan gave no list";
@@ -124,7 +130,7 @@ bool TPluginCatalog::RefreshNow(std::string& error) {
             return false;
         }
         // A cache that cannot be written only costs a scan at the next start.
-        ReplaceFile(cacheFile_, expected + text);
+        WritePluginCache(cacheFile_, fingerprint, text);
     }
     std::sort(plugins.begin(), plugins.end(), [](const TPluginInfo& a, const TPluginInfo& b) {
         return a.name != b.name ? a.name < b.name : a.id < b.id;

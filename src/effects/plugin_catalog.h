@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "effects/link/plugin_info.h"
+#include "effect_host/link/plugin_info.h"
 
 // The plug-ins installed on this machine, as the effect host's scan found
 // them. The list is kept in a cache file with a fingerprint of the plug-in
@@ -57,6 +57,13 @@ private:
 // what lies in them and, in LV2 bundles, the files of each bundle; and of the
 // effect host program that scans them.
 std::string PluginDirectoriesFingerprint();
+
+// The cache file: a line with the fingerprint the list was made for, then
+// the list as WritePluginList writes it. Reading gives false when the file
+// is missing, no regular file, made for another fingerprint or no list.
+bool ReadPluginCache(const std::filesystem::path& file, const std::string& fingerprint,
+                     std::vector<TPluginInfo>& out);
+bool WritePluginCache(const std::filesystem::path& file, const std::string& fingerprint, const std::string& list);
 
 // The cache's name: the program keeps it beside tamso.ini.
 constexpr char kPluginCacheName[] = "plugins.cache";

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "effects/link/plugin_info.h"
+#include "effect_host/link/plugin_info.h"
 
 // How long a plug-in in the effect host may go without answering before it
 // counts as hung and its host is ended, in seconds.

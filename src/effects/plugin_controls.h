@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/link/plugin_info.h"
+#include "effect_host/link/plugin_info.h"
 
 // The controls of a plug-in's dialog and of --set, without a widget: each
 // control input port as a range (slider and spin box), a toggle or a list of

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "effect_descriptor.h"
-#include "effects/link/plugin_info.h"
+#include "effect_host/link/plugin_info.h"
 #include "plugin_choice.h"
 
 class TSample;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/link/plugin_info.h"
+#include "effect_host/link/plugin_info.h"
 
 // What the plug-in list shows for a search: a plug-in matches when every
 // word of the search (blank-separated, any case) is found in its name or

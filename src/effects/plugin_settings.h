@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/link/plugin_info.h"
+#include "effect_host/link/plugin_info.h"
 #include "plugin_choice.h"
 
 class TProfile;

@@ -19,7 +19,7 @@ constexpr uint32_t kScanFrames = 4096;
 bool ScanSelectedSamples(TSample& take, const char* text, TStatusLine* status, const TScanBlock& block) {
     if (!take.Store().Open()) return false;
     take.PushActivity(kActivityReading);
-    Context().TakeStateChanged();
+    take.Services().TakeStateChanged();
     if (status) status->ShowProgress(text, 0, 1, 0, 1, 1, true);
     const TChannelList channels(take);
     const TPcmFormat& format = take.Format();
@@ -36,12 +36,12 @@ bool ScanSelectedSamples(TSample& take, const char* text, TStatusLine* status, c
                 samples[size_t(f) * channels.count + k] = TSample::ReadImageSample(format, bytes.data(), f, channels.channel[k]);
         block(samples.data(), n, channels.count);
         if (status) status->ShowProgress(text, done + n, length, 0, 1, 1);
-        halted = Context().PumpOne(take.TakeNumber());
+        halted = take.Services().PumpOne(take.TakeNumber());
     }
     // The halt command pops the activity itself.
     if (!halted) take.PopActivity();
     take.Store().Close();
-    Context().TakeStateChanged();
+    take.Services().TakeStateChanged();
     return !halted && !failed;
 }
 

@@ -108,16 +108,16 @@ constinit const TEffectDescriptor kReverbEffect = {
     .dialogTemplate = "REVERBDIALOG",
     .fromOptions = [](const TEffectValues& v, TSample& take, TPreparedEffect& out, std::string&) {
         const std::string file = v.Text("algorithm");
-        if (!InputFileExists(file)) return false;
+        if (!InputFileExists(take.Services(), file)) return false;
         const TReverbAlgorithm algorithm = ReadReverbAlgorithm(file, float(v.Number("time")));
-        if (!ReverbAlgorithmFits(algorithm, take.Format().samplesPerSec, take.Mark().Length())) return false;
+        if (!ReverbAlgorithmFits(take.Services(), algorithm, take.Format().samplesPerSec, take.Mark().Length())) return false;
         return Ready(out, ReverbOperation(float(v.Number("level")), algorithm));
     },
     // The algorithm the dialog chose, from the directory it listed.
     .fromSettings = [](const TEffectParameters& p, TSample& take, TPreparedEffect& out) {
         TReverbAlgorithm algorithm;
-        if (!LoadReverbAlgorithm(p.reverbDirectory, p.kept.reverbAlgorithm, p.kept.reverbTime, algorithm) ||
-            !ReverbAlgorithmFits(algorithm, take.Format().samplesPerSec, take.Mark().Length()))
+        if (!LoadReverbAlgorithm(take.Services(), p.reverbDirectory, p.kept.reverbAlgorithm, p.kept.reverbTime, algorithm) ||
+            !ReverbAlgorithmFits(take.Services(), algorithm, take.Format().samplesPerSec, take.Mark().Length()))
             return false;
         return Ready(out, ReverbOperation(p.kept.reverbLevel, algorithm));
     },

@@ -90,7 +90,7 @@ TReverbAlgorithm ReadReverbAlgorithm(const std::filesystem::path& file, float re
     return a;
 }
 
-bool ReverbAlgorithmFits(const TReverbAlgorithm& algorithm, uint32_t rate, uint32_t rangeLength) {
+bool ReverbAlgorithmFits(TMessages& messages, const TReverbAlgorithm& algorithm, uint32_t rate, uint32_t rangeLength) {
     // A line holds one 32-bit value per frame of its loop, and never more
     // frames than the range has, plus one.
     const auto lineBytes = [&](float seconds) {
@@ -103,7 +103,7 @@ bool ReverbAlgorithmFits(const TReverbAlgorithm& algorithm, uint32_t rate, uint3
     for (int j = 0; j < std::clamp(algorithm.allPassCount, 0, TReverbAlgorithm::kMaxFilters); ++j)
         bytes += lineBytes(algorithm.allPassCycles[j]);
     if (bytes <= double(kReverbLineBytes)) return true;
-    Context().ErrorBox("The delay lines of the reverb algorithm " + algorithm.file.string() +
+    messages.ErrorBox("The delay lines of the reverb algorithm " + algorithm.file.string() +
                            " would take more than 64 MB.",
                        "");
     return false;
@@ -122,18 +122,18 @@ std::vector<std::filesystem::path> FindReverbAlgorithmFiles(const std::filesyste
     return files;
 }
 
-bool ListReverbAlgorithms(const std::filesystem::path& programDirectory, TReverbAlgorithmList& list) {
+bool ListReverbAlgorithms(TMessages& messages, const std::filesystem::path& programDirectory,
+                          TReverbAlgorithmList& list) {
     std::error_code ec;
     list.directory = programDirectory.empty() ? std::filesystem::current_path(ec) : programDirectory;
     if (!std::filesystem::is_directory(list.directory, ec)) {
-        Context().ErrorBox("Cannot change to the Tamsora directory specified in TAMSO.INI, ",
-                           programDirectory.string());
+        messages.ErrorBox("Cannot change to the Tamsora directory specified in TAMSO.INI, ", programDirectory.string());
         list.directory = std::filesystem::current_path(ec);
     }
     list.names.clear();
     const auto files = FindReverbAlgorithmFiles(list.directory);
     if (files.empty()) {
-        Context().ErrorBox(kNoAlgorithms, "");
+        messages.ErrorBox(kNoAlgorithms, "");
         return false;
     }
     for (const auto& file : files) {
@@ -153,12 +153,12 @@ int InitialReverbSelection(const std::vector<std::string>& names, int keptIndex)
     return keptIndex >= 0 && size_t(keptIndex) < names.size() ? keptIndex : -1;
 }
 
-bool LoadReverbAlgorithm(const std::filesystem::path& directory, int index, float reverbTime,
+bool LoadReverbAlgorithm(TMessages& messages, const std::filesystem::path& directory, int index, float reverbTime,
                          TReverbAlgorithm& algorithm) {
     const auto files = FindReverbAlgorithmFiles(directory);
     const size_t skip = index < 0 ? 0 : size_t(index);
     if (skip >= files.size()) {
-        Context().ErrorBox(kNoAlgorithms, "");
+        messages.ErrorBox(kNoAlgorithms, "");
         return false;
     }
     algorithm = ReadReverbAlgorithm(files[skip], reverbTime);

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+class TMessages;
+
 // A reverb algorithm file (*.rev): an ini-style text file whose section
 // "REV_Algorithm" gives the network of the reverb: comb and all-pass filters
 // with their loop times (seconds) and 60 dB decay times (seconds, or "RVT"
@@ -39,7 +41,7 @@ constexpr uint64_t kReverbLineBytes = uint64_t(64) << 20;
 // False, after "The delay lines of the reverb algorithm FILE would take more
 // than 64 MB.", when the algorithm's pre-delay, combs and all-passes at this
 // rate, over a range of rangeLength frames, would need more than kReverbLineBytes.
-bool ReverbAlgorithmFits(const TReverbAlgorithm& algorithm, uint32_t rate, uint32_t rangeLength);
+bool ReverbAlgorithmFits(TMessages& messages, const TReverbAlgorithm& algorithm, uint32_t rate, uint32_t rangeLength);
 
 // The algorithm files of a directory, in the order the list and the loading
 // by index share: by file name.
@@ -57,7 +59,8 @@ struct TReverbAlgorithmList {
 // the Tamsora directory specified in TAMSO.INI, " + directory) and the current
 // directory searched instead. False, after "Cannot find any files containing
 // reverb algorithms.", when there is no algorithm file.
-bool ListReverbAlgorithms(const std::filesystem::path& programDirectory, TReverbAlgorithmList& list);
+bool ListReverbAlgorithms(TMessages& messages, const std::filesystem::path& programDirectory,
+                          TReverbAlgorithmList& list);
 
 // The list entry to select when the dialog is shown: with no algorithm kept
 // yet (−1) the first whose name begins with "Concert hall 1" (in any case),
@@ -67,5 +70,5 @@ int InitialReverbSelection(const std::vector<std::string>& names, int keptIndex)
 // Reads the algorithm at the kept index (−1: the first) of the directory's
 // files as they are now. False, after "Cannot find any files containing
 // reverb algorithms.", when there is no file at that index.
-bool LoadReverbAlgorithm(const std::filesystem::path& directory, int index, float reverbTime,
+bool LoadReverbAlgorithm(TMessages& messages, const std::filesystem::path& directory, int index, float reverbTime,
                          TReverbAlgorithm& algorithm);

@@ -6,17 +6,13 @@
 #include <cerrno>
 #include <string>
 
-#include "core/app_context.h"
+#include "core/services.h"
 #include "core/positioned_io.h"
 
-namespace {
-
-bool Failed() {
-    Context().ErrorBox("Cannot write to temporary file.", "");
+bool TScratchFile::Failed() {
+    messages_.ErrorBox("Cannot write to temporary file.", "");
     return false;
 }
-
-}  // namespace
 
 TScratchFile::~TScratchFile() {
     if (fd_ >= 0) ::close(fd_);

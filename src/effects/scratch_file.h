@@ -6,9 +6,11 @@
 // effect host made, until the effect has finished and the take can take it
 // over: a host that stops halfway leaves the take as it was. Nothing of the
 // file is left on disk, even when the program is killed.
+class TMessages;
+
 class TScratchFile {
 public:
-    TScratchFile() = default;
+    explicit TScratchFile(TMessages& messages) : messages_(messages) {}
     ~TScratchFile();
     TScratchFile(const TScratchFile&) = delete;
     TScratchFile& operator=(const TScratchFile&) = delete;
@@ -20,5 +22,9 @@ public:
     bool Read(uint64_t offset, void* bytes, size_t count);
 
 private:
+    // "Cannot write to temporary file."; false.
+    bool Failed();
+
+    TMessages& messages_;
     int fd_ = -1;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <vector>
 
@@ -31,13 +32,19 @@ inline int16_t ResampledAt(TSample& take, double base, uint32_t p, double ratio1
     return take.ReadSampleInterpolated(uint64_t(base + p * ratio16), channel, 16);
 }
 
+// The frames that len frames become read at ratio times the speed.
+double ResampledLength(uint64_t len, double ratio) { return std::trunc(double(len) / ratio); }
+
+// The blocks of n frames that TimeStretch makes of len frames.
+double StretchBlocks(uint64_t len, uint32_t n, double g) { return std::trunc(g * double(len) / n); }
+
 }  // namespace
 
 bool Resample(TSample& take, float ratio, bool lowPass, bool keepLength, TStatusLine* status,
               const std::string& text) {
     const uint32_t start = take.Mark().From();
     const uint32_t len = take.Mark().Length();
-    const double newLength = std::trunc(len / double(ratio));
+    const double newLength = ResampledLength(len, ratio);
     if (!(ratio > 0) || !take.CanHoldFrames(uint64_t(std::min(newLength, 0x1p40)) + take.Length() - len)) return false;
     const uint32_t s = uint32_t(newLength);
     const uint32_t rate = take.Format().samplesPerSec;
@@ -96,6 +103,25 @@ bool Resample(TSample& take, float ratio, bool lowPass, bool keepLength, TStatus
 
 uint32_t StretchBlockLength(uint32_t rate) { return rate >= 44100 ? 1600 : 1600 / (44100 / rate); }
 
+std::string StretchIdleReason(const TSample& take, double factor) {
+    const uint32_t len = take.Mark().Length();
+    const uint32_t n = StretchBlockLength(take.Format().samplesPerSec);
+    const std::string blocks = " blocks of " + std::to_string(n) + " frames";
+    if (factor == 1 || !(factor > 0)) return "";
+    if (n < 4)
+        return "at " + std::to_string(take.Format().samplesPerSec) + " Hz the time stretch's" + blocks +
+               " are too short to stretch";
+    if (len < 2 * n)
+        return "the range of " + std::to_string(len) + " frames is shorter than the time stretch's two" + blocks;
+    if (StretchBlocks(len, n, factor) < 2) {
+        char figure[32];
+        std::snprintf(figure, sizeof figure, "%g", factor);
+        return "stretched by " + std::string(figure) + ", the range of " + std::to_string(len) +
+               " frames would hold fewer than two" + blocks;
+    }
+    return "";
+}
+
 namespace {
 
 // Rises as a raised cosine over the first quarter, one third of full scale in
@@ -118,8 +144,8 @@ bool TimeStretch(TSample& take, float factor, bool keepLength, TStatusLine* stat
     const uint32_t len = end - start;
     const uint32_t n = StretchBlockLength(take.Format().samplesPerSec);
     const double g = factor;
-    if (n < 4 || len < 2 * n || g == 1 || !(g > 0)) return true;
-    const double outBlocks = std::trunc(g * len / n);
+    if (g == 1 || !(g > 0) || !StretchIdleReason(take, g).empty()) return true;
+    const double outBlocks = StretchBlocks(len, n, g);
     if (g > 1 && !keepLength && !take.CanHoldFrames(uint64_t(std::min(outBlocks * n, 0x1p40)) + take.Length() - len))
         return false;
 
@@ -127,7 +153,7 @@ bool TimeStretch(TSample& take, float factor, bool keepLength, TStatusLine* stat
     const uint32_t nIn = len / n;
     const int32_t nOut = int32_t(outBlocks);
     const float rho = float(nOut) / float(nIn);
-    Context().PumpPaints();
+    take.Services().PumpPaints();
 
     // The stretched sound ends here: nothing behind it changes.
     uint32_t cutEnd = end;
@@ -140,7 +166,6 @@ bool TimeStretch(TSample& take, float factor, bool keepLength, TStatusLine* stat
 
     TEffectFrame frame(take, status, "Time Stretching");
     if (!frame.OpenStore()) return false;
-    if (nOut < 2) return true;
     frame.PushProcessing();
     const TChannelList channels(take);
 
@@ -235,6 +260,10 @@ constinit const TEffectDescriptor kTransposeEffect = {
     .fromSettings = [](const TEffectParameters& p, TSample&, TPreparedEffect& out) {
         return PrepareTranspose(p.kept.transposeRatio, p.kept.lowPass, p.kept.maintainDuration, out);
     },
+    .grownFrames = [](const TEffectValues& v, uint32_t, uint64_t frames) {
+        const double ratio = float(v.Number("ratio"));
+        return v.Flag("keep-duration") ? frames : uint64_t(std::min(ResampledLength(frames, ratio), 0x1p40));
+    },
 };
 
 constinit const TEffectDescriptor kTimeStretchEffect = {
@@ -246,10 +275,17 @@ constinit const TEffectDescriptor kTimeStretchEffect = {
     .view = TEffectViewRule::TimeStretch,
     .command = TCommand::TimeStretch,
     .dialogTemplate = "TIMESTRETCHDIALOG",
-    .fromOptions = [](const TEffectValues& v, TSample&, TPreparedEffect& out, std::string&) {
-        return PrepareTimeStretch(float(v.Number("factor")), out);
+    .fromOptions = [](const TEffectValues& v, TSample& take, TPreparedEffect& out, std::string& error) {
+        // On the command line, a stretch that would change nothing is refused.
+        error = StretchIdleReason(take, float(v.Number("factor")));
+        return error.empty() && PrepareTimeStretch(float(v.Number("factor")), out);
     },
     .fromSettings = [](const TEffectParameters& p, TSample&, TPreparedEffect& out) {
         return PrepareTimeStretch(p.kept.stretchFactor, out);
+    },
+    .grownFrames = [](const TEffectValues& v, uint32_t rate, uint64_t frames) {
+        const double g = float(v.Number("factor"));
+        const uint32_t n = StretchBlockLength(rate);
+        return g <= 1 || n < 4 ? frames : uint64_t(std::min(StretchBlocks(frames, n, g) * n, 0x1p40));
     },
 };

@@ -29,5 +29,9 @@ bool TimeStretch(TSample& take, float factor, bool keepLength, TStatusLine* stat
 // The block length of the time stretch at a sampling rate (1600 frames at 44100 Hz).
 uint32_t StretchBlockLength(uint32_t rate);
 
+// Why TimeStretch would leave the marked range alone, or empty when it
+// changes it (a factor of 1 changes nothing and needs no reason).
+std::string StretchIdleReason(const TSample& take, double factor);
+
 // The descriptors of transpose and time stretch.
 extern const TEffectDescriptor kTransposeEffect, kTimeStretchEffect;

@@ -40,6 +40,8 @@ std::vector<int> DefaultPositions(int sources) {
            RL = SF_CHANNEL_MAP_REAR_LEFT, RR = SF_CHANNEL_MAP_REAR_RIGHT, RC = SF_CHANNEL_MAP_REAR_CENTER,
            SL = SF_CHANNEL_MAP_SIDE_LEFT, SR = SF_CHANNEL_MAP_SIDE_RIGHT };
     switch (sources) {
+        case 1: return {SF_CHANNEL_MAP_MONO};
+        case 2: return {L, R};
         case 3: return {L, R, C};
         case 4: return {L, R, RL, RR};
         case 5: return {L, R, C, RL, RR};
@@ -56,6 +58,25 @@ std::vector<int> DefaultPositions(int sources) {
 }
 
 }  // namespace
+
+std::vector<int> ChannelPositions(int sources, const std::vector<int>& channelMap) {
+    return int(channelMap.size()) == sources ? channelMap : DefaultPositions(sources);
+}
+
+std::vector<TLoudnessWeight> LoudnessWeights(int sources, const std::vector<int>& channelMap) {
+    std::vector<TLoudnessWeight> weights;
+    for (const int position : ChannelPositions(sources, channelMap)) {
+        switch (position) {
+            case SF_CHANNEL_MAP_LFE: weights.push_back(TLoudnessWeight::Excluded); break;
+            case SF_CHANNEL_MAP_REAR_LEFT:
+            case SF_CHANNEL_MAP_REAR_RIGHT:
+            case SF_CHANNEL_MAP_SIDE_LEFT:
+            case SF_CHANNEL_MAP_SIDE_RIGHT: weights.push_back(TLoudnessWeight::Surround); break;
+            default: weights.push_back(TLoudnessWeight::Front); break;
+        }
+    }
+    return weights;
+}
 
 bool ParseChannelChoice(const std::string& text, TChannelChoice& choice) {
     if (text == "1+2") {
@@ -101,7 +122,7 @@ TChannelMix MakeChannelMix(int sources, const TChannelChoice& choice, const std:
         return mix;
     }
     mix.outputs = 2;
-    const std::vector<int> positions = int(channelMap.size()) == sources ? channelMap : DefaultPositions(sources);
+    const std::vector<int> positions = ChannelPositions(sources, channelMap);
     constexpr double kHalfPower = 0.70710678118654752;
     mix.weights.assign(size_t(2 * sources), 0.0);
     double sums[2] = {0, 0};

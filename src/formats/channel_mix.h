@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "core/loudness_weight.h"
+
 // Which channels of a file of more than two a take keeps.
 enum class TChannelPick { FirstTwo, Downmix, One };
 
@@ -33,3 +35,10 @@ struct TChannelMix {
 // low-frequency channel nowhere; the front pair at full weight, the others at
 // −3 dB; each output's weights add up to 1, so the downmix never clips.
 TChannelMix MakeChannelMix(int sources, const TChannelChoice& choice, const std::vector<int>& channelMap);
+
+// Each channel's place (libsndfile's channel map, or the usual order of the
+// channel count when the file has none).
+std::vector<int> ChannelPositions(int sources, const std::vector<int>& channelMap);
+// Each channel's weight in the file's loudness: the low-frequency channel
+// left out, the side and rear channels as surrounds, all others at the front.
+std::vector<TLoudnessWeight> LoudnessWeights(int sources, const std::vector<int>& channelMap);

@@ -204,27 +204,46 @@ private:
     std::vector<uint8_t> output_;
 };
 
-void ReportCutShort(const fs::path& path, const TSoundSource& source) {
-    if (source.cutShort) Context().ErrorBox(path.string(), " was cut short: the sound before the cut is opened.");
+void ReportCutShort(TMessages& messages, const fs::path& path, const TSoundSource& source) {
+    if (source.cutShort) messages.ErrorBox(path.string(), " was cut short: the sound before the cut is opened.");
 }
 
-bool Decode(TSample& take, const fs::path& path, SNDFILE* file, const SF_INFO& info, const TImportOptions& options,
-            TStatusLine* status, TSoundSource& source) {
-    const TEncoding encoding = EncodingOf(info.format);
+// The channels the options keep, and the take's format: 8-bit integer
+// sources stay 8-bit, everything else becomes 16-bit. False when the choice
+// was refused (reported) or cancelled.
+bool ChooseChannels(const fs::path& path, SNDFILE* file, const SF_INFO& info, const TImportOptions& options,
+                    TSoundSource& source, TChannelMix& mix) {
     std::vector<int> map(size_t(info.channels), 0);
     if (sf_command(file, SFC_GET_CHANNEL_MAP_INFO, map.data(), int(map.size() * sizeof(int))) == SF_FALSE) map.clear();
     if (info.channels > 2 && options.askChannels &&
         !options.askChannels(path.filename().string(), info.channels, source.choice))
         return false;
-    const TChannelMix mix = MakeChannelMix(info.channels, source.choice, map);
-    const uint16_t bits = encoding.bits == 8 ? 8 : 16;
+    mix = MakeChannelMix(info.channels, source.choice, map);
+    const uint16_t bits = EncodingOf(info.format).bits == 8 ? 8 : 16;
     source.takeFormat = TPcmFormat::Make(uint32_t(info.samplerate), bits, uint16_t(mix.outputs));
+    return true;
+}
+
+// The tags of a file libsndfile opened; an AIFF file's comment from its
+// Comments chunk when libsndfile found none.
+TSoundTags ReadFileTags(const fs::path& path, SNDFILE* file, int format, const TSoundSource& source) {
+    TSoundTags tags = ReadSndfileTags(file, format);
+    if (source.type == TSoundFileType::Aiff && tags.Get(TTagField::Comment).empty())
+        tags.Set(TTagField::Comment, ReadAiffComments(path));
+    return tags;
+}
+
+bool Decode(TSample& take, const fs::path& path, SNDFILE* file, const SF_INFO& info, const TImportOptions& options,
+            TStatusLine* status, TSoundSource& source) {
+    const TEncoding encoding = EncodingOf(info.format);
+    TChannelMix mix;
+    if (!ChooseChannels(path, file, info, options, source, mix)) return false;
     const TPcmFormat& format = source.takeFormat;
     // MPEG files give an estimate of their length; the rest know it.
     const bool lengthKnown = (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG && info.frames > 0 &&
                              info.frames != SF_COUNT_MAX;
     if (lengthKnown && uint64_t(info.frames) * format.blockAlign > TSample::kMaxDataBytes) {
-        Context().ErrorBox(kTakeTooLongMessage, "");
+        take.Services().ErrorBox(kTakeTooLongMessage, "");
         return false;
     }
 
@@ -232,10 +251,10 @@ bool Decode(TSample& take, const fs::path& path, SNDFILE* file, const SF_INFO& i
     if (temporary.empty()) return false;
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) {
-        Context().ErrorBox("Cannot write to file ", temporary.string());
+        take.Services().ErrorBox("Cannot write to file ", temporary.string());
         return false;
     }
-    Context().PumpPaints();
+    take.Services().PumpPaints();
     if (status) status->ShowProgress(kLoadingText, 0, 1, 0, 1, 1, true);
     TDecoder decoder(file, info, encoding, mix, format, options.dither);
     const uint64_t expected = info.frames > 0 ? uint64_t(info.frames) : 0;
@@ -256,7 +275,7 @@ bool Decode(TSample& take, const fs::path& path, SNDFILE* file, const SF_INFO& i
         bytes += decoder.Output().size();
         // Permille of the expected length, which MPEG estimates may pass.
         if (status && expected > 0) status->ShowProgress(kLoadingText, uint32_t(std::min<uint64_t>(frames * 1000 / expected, 1000)), 1000);
-        if (Context().EscapePressed()) {
+        if (take.Services().EscapePressed()) {
             cancelled = true;
             break;
         }
@@ -264,15 +283,15 @@ bool Decode(TSample& take, const fs::path& path, SNDFILE* file, const SF_INFO& i
     const bool closed = ::close(fd) == 0;
     if (cancelled) return false;
     if (tooLong) {
-        Context().ErrorBox(kTakeTooLongMessage, "");
+        take.Services().ErrorBox(kTakeTooLongMessage, "");
         return false;
     }
     if (!ok || !closed) {
-        Context().ErrorBox("Cannot write to file ", temporary.string());
+        take.Services().ErrorBox("Cannot write to file ", temporary.string());
         return false;
     }
     if (frames == 0) {
-        Context().ErrorBox(path.string(), " contains no sound.");
+        take.Services().ErrorBox(path.string(), " contains no sound.");
         return false;
     }
     source.frames = frames;
@@ -280,12 +299,29 @@ bool Decode(TSample& take, const fs::path& path, SNDFILE* file, const SF_INFO& i
                       ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG && MpegEndsInsideAFrame(path));
     if (!take.FinishDecodedLoad(format, uint32_t(bytes), path)) return false;
     take.State().SetSource(path, source.typeName);
-    TSoundTags tags = ReadSndfileTags(file, info.format);
-    if (source.type == TSoundFileType::Aiff && tags.Get(TTagField::Comment).empty())
-        tags.Set(TTagField::Comment, ReadAiffComments(path));
-    take.SetTags(tags);
-    ReportCutShort(path, source);
+    take.SetTags(ReadFileTags(path, file, info.format, source));
+    ReportCutShort(take.Services(), path, source);
     return true;
+}
+
+void DescribeSource(const SF_INFO& info, TSoundSource& source) {
+    DescribeType(info.format, source);
+    const TEncoding encoding = EncodingOf(info.format);
+    source.encoding = encoding.text;
+    source.bits = encoding.bits;
+    source.lossy = encoding.lossy;
+    source.rate = uint32_t(info.samplerate);
+    source.channels = info.channels;
+}
+
+// Whether the last frame the header promises can be read: a compressed
+// stream that ends early cannot seek there.
+bool LastFrameReadable(SNDFILE* file, const SF_INFO& info) {
+    std::vector<double> frame(size_t(info.channels));
+    const bool readable = sf_seek(file, info.frames - 1, SEEK_SET) == info.frames - 1 &&
+                          sf_readf_double(file, frame.data(), 1) == 1;
+    sf_seek(file, 0, SEEK_SET);
+    return readable;
 }
 
 // The take's own WAVE reader.
@@ -301,8 +337,29 @@ bool LoadNative(TSample& take, const fs::path& path, TStatusLine* status, TSound
     source.channels = take.Format().channels;
     source.frames = take.Length();
     source.cutShort = SoundChunkCutShort(path);
-    ReportCutShort(path, source);
+    ReportCutShort(take.Services(), path, source);
     return true;
+}
+
+// Whether path names a regular file that can be opened: a header is read
+// only from one (a pipe or a device could block or hold no header).
+bool IsOpenableRegularFile(const fs::path& path) {
+    const int fd = OpenRegularFile(path);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+// libsndfile's view of a file whose header gives its length (not an MPEG
+// file's estimate) and a rate and channel count a take can hold; none
+// otherwise.
+TSndFile OpenWithKnownLength(const fs::path& path, SF_INFO& info) {
+    info = SF_INFO{};
+    TSndFile file(sf_open(path.c_str(), SFM_READ, &info));
+    if (!file || (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG || info.frames <= 0 ||
+        info.frames == SF_COUNT_MAX || info.channels < 1 || info.samplerate < 1 || uint32_t(info.samplerate) > kMaxRate)
+        return nullptr;
+    return file;
 }
 
 }  // namespace
@@ -347,13 +404,28 @@ std::string TSoundSource::Describe() const {
 
 std::string TSoundSource::Caption(const std::string& fileName) const { return fileName + " \u2014 " + Describe(); }
 
+std::optional<TTakeHeader> ReadTakeHeader(TMessages& messages, const fs::path& path) {
+    if (!IsOpenableRegularFile(path)) return std::nullopt;
+    if (StartsWithRiff(path) && ProbeWaveFile(path) == TWaveKind::TakeFormat) {
+        TWaveInfo info;
+        if (!ReadWaveInfo(messages, path, info) || info.format.blockAlign == 0) return std::nullopt;
+        return TTakeHeader{std::min<uint64_t>(info.dataSize, info.dataAvailable) / info.format.blockAlign, info.format};
+    }
+    SF_INFO info;
+    const TSndFile file = OpenWithKnownLength(path, info);
+    if (!file) return std::nullopt;
+    const uint16_t bits = EncodingOf(info.format).bits == 8 ? 8 : 16;
+    return TTakeHeader{uint64_t(info.frames),
+                       TPcmFormat::Make(uint32_t(info.samplerate), bits, uint16_t(info.channels <= 2 ? info.channels : 1))};
+}
+
 bool LoadSoundFile(TSample& take, const fs::path& path, const TImportOptions& options, TStatusLine* status,
                    TSoundSource& source) {
     source = TSoundSource{};
     // The readers below would wait for ever on a FIFO.
     const int fd = OpenRegularFile(path);
     if (fd < 0) {
-        ReportOpenFailure(path, "Cannot open file ", path.string());
+        ReportOpenFailure(take.Services(), path, "Cannot open file ", path.string());
         return false;
     }
     ::close(fd);
@@ -367,19 +439,33 @@ bool LoadSoundFile(TSample& take, const fs::path& path, const TImportOptions& op
         if (!FileExists(path) || LooksLikeWave(path)) return LoadNative(take, path, status, source);
         std::string why = sf_strerror(nullptr);
         if (!why.empty() && why.back() == '.') why.pop_back();
-        Context().ErrorBox(path.string(), " is not a sound file that Tamsora can read (" + why + ").");
+        take.Services().ErrorBox(path.string(), " is not a sound file that Tamsora can read (" + why + ").");
         return false;
     }
     if (info.channels < 1 || info.samplerate < 1 || uint32_t(info.samplerate) > kMaxRate) {
-        Context().ErrorBox(path.string(), " has a sampling rate or channel count that Tamsora cannot take.");
+        take.Services().ErrorBox(path.string(), " has a sampling rate or channel count that Tamsora cannot take.");
         return false;
     }
-    DescribeType(info.format, source);
-    const TEncoding encoding = EncodingOf(info.format);
-    source.encoding = encoding.text;
-    source.bits = encoding.bits;
-    source.lossy = encoding.lossy;
-    source.rate = uint32_t(info.samplerate);
-    source.channels = info.channels;
+    DescribeSource(info, source);
     return Decode(take, path, file.get(), info, options, status, source);
+}
+
+TProbeResult ProbeSoundFile(const fs::path& path, const TImportOptions& options, TSoundSource& source,
+                            TSoundTags& tags) {
+    source = TSoundSource{};
+    tags = TSoundTags{};
+    if (!IsOpenableRegularFile(path)) return TProbeResult::Decode;
+    // The take's own reader opens these without reading their sound.
+    if (StartsWithRiff(path) && ProbeWaveFile(path) != TWaveKind::OtherFormat) return TProbeResult::Decode;
+    SF_INFO info;
+    const TSndFile file = OpenWithKnownLength(path, info);
+    if (!file) return TProbeResult::Decode;
+    DescribeSource(info, source);
+    if (SoundChunkCutShort(path) || !LastFrameReadable(file.get(), info)) return TProbeResult::Decode;
+    TChannelMix mix;
+    if (!ChooseChannels(path, file.get(), info, options, source, mix)) return TProbeResult::Failed;
+    if (uint64_t(info.frames) * source.takeFormat.blockAlign > TSample::kMaxDataBytes) return TProbeResult::Decode;
+    source.frames = uint64_t(info.frames);
+    tags = ReadFileTags(path, file.get(), info.format, source);
+    return TProbeResult::Known;
 }

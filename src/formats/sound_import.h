@@ -7,8 +7,10 @@
 
 #include "channel_mix.h"
 #include "core/pcm_format.h"
+#include "core/sound_tags.h"
 #include "sound_file_type.h"
 
+class TMessages;
 class TSample;
 class TStatusLine;
 
@@ -51,6 +53,16 @@ struct TSoundSource {
     std::string Caption(const std::string& fileName) const;
 };
 
+// What a take opened from a file would hold, from the file's header alone:
+// its frames and format, a file of more than two channels counted as one
+// channel (the fewest a choice keeps). None when the header does not tell:
+// an MPEG file only estimates its length, and what is no sound file has none.
+struct TTakeHeader {
+    uint64_t frames = 0;
+    TPcmFormat format;
+};
+std::optional<TTakeHeader> ReadTakeHeader(TMessages& messages, const std::filesystem::path& path);
+
 // Makes the take (made for loading: no format) hold the sound of a file of
 // any type libsndfile reads. Plain 8/16-bit PCM WAVE files (and WAVE files
 // whose chunks are broken, for the messages) go to the take's own Load, with
@@ -62,3 +74,16 @@ struct TSoundSource {
 // message saying so. Escape cancels without a message.
 bool LoadSoundFile(TSample& take, const std::filesystem::path& path, const TImportOptions& options,
                    TStatusLine* status, TSoundSource& source);
+
+// What a look at a file's header gave: all of what LoadSoundFile would open
+// (the source and the take's format, frames and channels), or a reason to
+// open it instead (a plain WAVE file, which the take's own reader opens
+// without reading its sound; an MPEG file, whose length is an estimate; a
+// header that promises more than the file holds; a file Tamsora cannot read,
+// whose message the opening gives), or a refusal already reported.
+enum class TProbeResult { Known, Decode, Failed };
+// Reads the header and checks its claims cheaply: the sound chunk's declared
+// size, and that the last frame the header promises decodes. Known also gives
+// the tags the take would carry.
+TProbeResult ProbeSoundFile(const std::filesystem::path& path, const TImportOptions& options, TSoundSource& source,
+                            TSoundTags& tags);

@@ -147,8 +147,8 @@ private:
 };
 
 // Writes the source's frames; false when one fails or Escape cancels.
-bool WriteFrames(SNDFILE* file, TFrameSource& source, int channels, uint32_t length, const std::string& text,
-                 TStatusLine* status, bool& cancelled) {
+bool WriteFrames(TEventPump& pump, SNDFILE* file, TFrameSource& source, int channels, uint32_t length,
+                 const std::string& text, TStatusLine* status, bool& cancelled) {
     std::vector<int16_t> frames;
     // As 32-bit values: libsndfile 1.2.0 writes 16-bit ones into a stereo MP3 file wrongly.
     std::vector<int32_t> wide;
@@ -161,7 +161,7 @@ bool WriteFrames(SNDFILE* file, TFrameSource& source, int channels, uint32_t len
         const sf_count_t n = sf_count_t(frames.size() / size_t(channels));
         if (n > 0 && sf_writef_int(file, wide.data(), n) != n) return false;
         if (status) status->ShowProgress(text, std::min(source.Consumed(), length), length);
-        if (Context().EscapePressed()) {
+        if (pump.EscapePressed()) {
             cancelled = true;
             return false;
         }
@@ -193,7 +193,7 @@ bool Encode(TSample& take, const TWriteChoice& choice, const TFileRef& target, c
     TSoundFileSink sink(target);
     TSndFile file = sink.Open(info);
     if (!file) {
-        Context().ErrorBox("Cannot write to file " + target.name.string(), " (" + std::string(sf_strerror(nullptr)) + ")");
+        take.Services().ErrorBox("Cannot write to file " + target.name.string(), " (" + std::string(sf_strerror(nullptr)) + ")");
         return false;
     }
     WriteSndfileTags(file.get(), choice.type, take.Tags(), &notes);
@@ -203,15 +203,15 @@ bool Encode(TSample& take, const TWriteChoice& choice, const TFileRef& target, c
     bool cancelled = false, written;
     if (choice.conversion == TRateConversion::Linear) {
         TLinearSource source(take, format);
-        written = WriteFrames(file.get(), source, format.channels, take.Length(), text, status, cancelled);
+        written = WriteFrames(take.Services(), file.get(), source, format.channels, take.Length(), text, status, cancelled);
     } else {
         THighQualitySource source(take, format);
-        written = source.Valid() && WriteFrames(file.get(), source, format.channels, take.Length(), text, status, cancelled);
+        written = source.Valid() && WriteFrames(take.Services(), file.get(), source, format.channels, take.Length(), text, status, cancelled);
     }
     take.Store().Close();
     if (cancelled) return false;
     if (!sink.Close(std::move(file)) || !written) {
-        Context().ErrorBox("Cannot write to file ", target.name.string());
+        take.Services().ErrorBox("Cannot write to file ", target.name.string());
         return false;
     }
     return true;
@@ -235,17 +235,17 @@ bool WriteTypedFile(TSample& take, const TWriteChoice& requested, const fs::path
     if (choice.type == TSoundFileType::Wave && (choice.conversion == TRateConversion::Linear || sameRate))
         return take.Export(format, target, status);
     if (!IsUsableTakeFormat(format)) {
-        Context().ErrorBox("Cannot export to this format: ", format.Describe());
+        take.Services().ErrorBox("Cannot export to this format: ", format.Describe());
         return false;
     }
-    if (OverwritesSource(target, {take.Store().Path()})) return false;
+    if (OverwritesSource(take.Services(), target, {take.Store().Path()})) return false;
     // WAVE and AIFF sizes are 32-bit.
     const bool sized32 = choice.type == TSoundFileType::Wave || choice.type == TSoundFileType::Aiff;
     if (sized32 && take.ExportFrameCount(format) * format.blockAlign > TSample::kMaxDataBytes) {
-        Context().ErrorBox(kTakeTooLongMessage, "");
+        take.Services().ErrorBox(kTakeTooLongMessage, "");
         return false;
     }
-    TReplacementFile replacement(target);
+    TReplacementFile replacement(take.Services(), target);
     if (!replacement.Create() || !Encode(take, choice, replacement.File(), text, status, notes) || !replacement.Commit())
         return false;
     if (note) *note = notes;
@@ -256,12 +256,15 @@ bool WriteTypedFile(TSample& take, const TWriteChoice& requested, const fs::path
 
 bool WriteSoundFile(TSample& take, const TWriteChoice& choice, const fs::path& target, const std::string& text,
                     TStatusLine* status, std::string* note) {
-    return !OverwritesSource(target, {take.SourcePath()}) && WriteTypedFile(take, choice, target, text, status, note);
+    return !OverwritesSource(take.Services(), target, {take.SourcePath()}) &&
+           WriteTypedFile(take, choice, target, text, status, note);
 }
 
 bool SaveSoundFile(TSample& take, TSoundFileType type, double quality, const fs::path& target, TStatusLine* status,
                    std::string* note) {
     if (type == TSoundFileType::Wave) return take.Save(target, status);
+    // From now on the take belongs to target: its WAVE file is left as it is.
+    if (!take.DetachFromFile(status)) return false;
     const TWriteChoice choice{type, take.Format(), quality, TRateConversion::HighQuality};
     if (!WriteTypedFile(take, choice, target, "Saving", status, note)) return false;
     take.SetModified(false);

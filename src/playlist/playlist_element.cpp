@@ -23,7 +23,7 @@ std::string DataLengthProblem(uint16_t length, uint16_t expected) {
     return "holds " + std::to_string(length) + " data bytes instead of " + std::to_string(expected);
 }
 
-TSegment::TSegment(TPlayListWindow* window, TSample* take, uint32_t from, uint32_t to)
+TSegment::TSegment(TPlayListOwner* window, TSample* take, uint32_t from, uint32_t to)
     : window_(window), take_(take), from_(from), to_(to) {}
 
 void TSegment::SetComment(std::string_view comment) {
@@ -68,7 +68,7 @@ TPlayTime TSegment::EndTime() const { return TPlayTime::OfFrame(to_, SamplesPerS
 
 TPlayTime TSegment::Duration() const { return loops_ * (EndTime() - StartTime()); }
 
-TPause::TPause(TPlayListWindow* window, int32_t delay) : delay_(delay), window_(window) {}
+TPause::TPause(TPlayListOwner* window, int32_t delay) : delay_(delay), window_(window) {}
 
 void TPause::Play(TPlayListEvents* events) {
     abort_ = false;

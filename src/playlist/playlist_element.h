@@ -7,8 +7,14 @@
 #include "play_time.h"
 
 class TSample;
-// The desktop's playlist window; the core only passes it on to the events hook.
-class TPlayListWindow;
+
+// The window a playlist's elements belong to, as the model knows it: the
+// desktop's playlist window implements it, and a pause hands it to the events
+// hook when it waits on the window's timer.
+class TPlayListOwner {
+public:
+    virtual ~TPlayListOwner() = default;
+};
 
 // Record data of one element in a playlist file, at most this many bytes.
 constexpr uint16_t kElementDataMax = 78;
@@ -22,7 +28,7 @@ public:
     virtual ~TPlayListEvents() = default;
     // Returns when the window's timer (identifier 100) has run for delay
     // milliseconds or abort is true.
-    virtual void WaitForTimer(TPlayListWindow* window, uint32_t delay, const bool& abort) = 0;
+    virtual void WaitForTimer(TPlayListOwner* window, uint32_t delay, const bool& abort) = 0;
     // Returns when a key press arrived (it is consumed, whatever window it was
     // meant for) or abort is true.
     virtual void WaitForKeyPress(const bool& abort) = 0;
@@ -67,7 +73,7 @@ public:
     static constexpr size_t kCommentMax = 63;  // characters, without the terminator
 
     // loops 1, volume 100, pan 50, no comment.
-    TSegment(TPlayListWindow* window, TSample* take, uint32_t from, uint32_t to);
+    TSegment(TPlayListOwner* window, TSample* take, uint32_t from, uint32_t to);
 
     void Play(TPlayListEvents*) override {}
     void Abort() override {}
@@ -80,7 +86,7 @@ public:
     TPlayTime StartTime() const override;
     TPlayTime EndTime() const override;
 
-    TPlayListWindow* Window() const { return window_; }
+    TPlayListOwner* Window() const { return window_; }
     TSample* Take() const { return take_; }
     uint32_t From() const { return from_; }
     uint32_t To() const { return to_; }
@@ -95,7 +101,7 @@ public:
     void SetComment(std::string_view comment);
 
 private:
-    TPlayListWindow* window_;
+    TPlayListOwner* window_;
     TSample* take_;
     uint32_t from_;
     uint32_t to_;
@@ -111,7 +117,7 @@ public:
     static constexpr std::string_view kTag = "PAUSE   ";
     static constexpr uint16_t kDataBytes = 4;
 
-    TPause(TPlayListWindow* window, int32_t delay);
+    TPause(TPlayListOwner* window, int32_t delay);
 
     // Waits the whole delay (none when it is negative) through the events hook.
     void Play(TPlayListEvents* events) override;
@@ -124,7 +130,7 @@ public:
     TPlayTime StartTime() const override { return {}; }
     TPlayTime EndTime() const override { return TPlayTime::FromMilliseconds(delay_); }
 
-    TPlayListWindow* Window() const { return window_; }
+    TPlayListOwner* Window() const { return window_; }
     // Milliseconds.
     int32_t Delay() const { return delay_; }
     void SetDelay(int32_t delay) { delay_ = delay; }
@@ -132,7 +138,7 @@ public:
 private:
     bool abort_ = false;
     int32_t delay_;
-    TPlayListWindow* window_;
+    TPlayListOwner* window_;
 };
 
 // A wait for any key press.

@@ -28,7 +28,7 @@ bool ReadExactly(std::FILE* file, void* buffer, size_t count) {
     return std::fread(buffer, 1, count, file) == count;
 }
 
-std::unique_ptr<TPlayListElement> ElementForTag(std::string_view tag, TPlayListWindow* window, TSample* take) {
+std::unique_ptr<TPlayListElement> ElementForTag(std::string_view tag, TPlayListOwner* window, TSample* take) {
     if (tag == TSegment::kTag) return std::make_unique<TSegment>(window, take, 0, 0);
     if (tag == TPause::kTag) return std::make_unique<TPause>(window, 1000);
     if (tag == TKeyWait::kTag) return std::make_unique<TKeyWait>();
@@ -49,14 +49,14 @@ std::string EndsEarly(int i, int count) {
     return "it ends early, in " + ElementName(i) + " of " + std::to_string(count);
 }
 
-bool Reject(const std::filesystem::path& path, const std::string& reason) {
-    Context().ErrorBox(path.string(), " is not a valid playlist file: " + reason + ".");
+bool Reject(TMessages& messages, const std::filesystem::path& path, const std::string& reason) {
+    messages.ErrorBox(path.string(), " is not a valid playlist file: " + reason + ".");
     return false;
 }
 
 }  // namespace
 
-bool SavePlayList(const TPlayList& list, const std::filesystem::path& path) {
+bool SavePlayList(TMessages& messages, const TPlayList& list, const std::filesystem::path& path) {
     std::vector<uint8_t> bytes(kSignature.begin(), kSignature.end());
     bytes.resize(bytes.size() + 2);
     PutLe16(&bytes[kSignature.size()], uint16_t(list.Count()));
@@ -70,7 +70,7 @@ bool SavePlayList(const TPlayList& list, const std::filesystem::path& path) {
         bytes.insert(bytes.end(), data.begin(), data.begin() + length);
     }
     // Through a replacement file: a failed save leaves the old list as it was.
-    TReplacementFile file(path);
+    TReplacementFile file(messages, path);
     if (!file.Create()) return false;
     size_t done = 0;
     while (done < bytes.size()) {
@@ -79,46 +79,48 @@ bool SavePlayList(const TPlayList& list, const std::filesystem::path& path) {
         done += size_t(n);
     }
     const bool written = done == bytes.size() && file.Commit();
-    if (!written) Context().ErrorBox("Could write to file ", path.string());
+    if (!written) messages.ErrorBox("Could write to file ", path.string());
     return written;
 }
 
-bool LoadPlayList(TPlayList& list, TPlayListWindow* window, TSample* take, const std::filesystem::path& path) {
+bool LoadPlayList(TMessages& messages, TPlayList& list, TPlayListOwner* window, TSample* take,
+                  const std::filesystem::path& path) {
     const int fd = OpenRegularFile(path);
     TFile file(fd >= 0 ? ::fdopen(fd, "rb") : nullptr);
     if (!file) {
         if (fd >= 0) ::close(fd);
-        ReportOpenFailure(path, path.string(), " does not exist.");
+        ReportOpenFailure(messages, path, path.string(), " does not exist.");
         return false;
     }
     char signature[kSignature.size()];
     if (!ReadExactly(file.get(), signature, sizeof signature) ||
         std::string_view(signature, sizeof signature) != kSignature) {
-        Context().ErrorBox(path.string(), " is not a valid playlist file.");
+        messages.ErrorBox(path.string(), " is not a valid playlist file.");
         return false;
     }
     uint8_t countBytes[2];
     if (!ReadExactly(file.get(), countBytes, sizeof countBytes))
-        return Reject(path, "it ends before its element count");
+        return Reject(messages, path, "it ends before its element count");
     const int16_t count = int16_t(GetLe16(countBytes));
-    if (count < 0) return Reject(path, "its element count " + std::to_string(count) + " is negative");
+    if (count < 0) return Reject(messages, path, "its element count " + std::to_string(count) + " is negative");
 
     TPlayList loaded;
     for (int i = 0; i < count; ++i) {
         char tag[kTagBytes];
         uint8_t lengthBytes[2];
         if (!ReadExactly(file.get(), tag, sizeof tag) || !ReadExactly(file.get(), lengthBytes, sizeof lengthBytes))
-            return Reject(path, EndsEarly(i, count));
+            return Reject(messages, path, EndsEarly(i, count));
         auto element = ElementForTag(std::string_view(tag, sizeof tag), window, take);
-        if (!element) return Reject(path, ElementName(i) + " has the unknown tag \"" + PrintableTag(tag) + "\"");
+        if (!element)
+            return Reject(messages, path, ElementName(i) + " has the unknown tag \"" + PrintableTag(tag) + "\"");
         const uint16_t length = GetLe16(lengthBytes);
         const std::string named = ElementName(i) + " (\"" + PrintableTag(tag) + "\") ";
         if (length != element->DataBytes())
-            return Reject(path, named + DataLengthProblem(length, element->DataBytes()));
+            return Reject(messages, path, named + DataLengthProblem(length, element->DataBytes()));
         TElementData data;
-        if (!ReadExactly(file.get(), data.data(), length)) return Reject(path, EndsEarly(i, count));
+        if (!ReadExactly(file.get(), data.data(), length)) return Reject(messages, path, EndsEarly(i, count));
         std::string problem;
-        if (!element->LoadData(data.data(), length, problem)) return Reject(path, named + problem);
+        if (!element->LoadData(data.data(), length, problem)) return Reject(messages, path, named + problem);
         loaded.InsertAt(std::move(element), i);
     }
     list = std::move(loaded);

@@ -2,7 +2,8 @@
 #include <filesystem>
 
 class TPlayList;
-class TPlayListWindow;
+class TPlayListOwner;
+class TMessages;
 class TSample;
 
 // The playlist file (*.PLF): "PLAYLIST", a signed 16-bit element count and
@@ -12,9 +13,10 @@ class TSample;
 
 // Writes the list; reports "Could write to file " + path when the file cannot
 // be created or written.
-bool SavePlayList(const TPlayList& list, const std::filesystem::path& path);
+bool SavePlayList(TMessages& messages, const TPlayList& list, const std::filesystem::path& path);
 
 // Replaces the list with the file's elements, whose segments address take.
 // A file that does not fit the format is rejected as a whole with a message
 // naming it, and the list is left as it was.
-bool LoadPlayList(TPlayList& list, TPlayListWindow* window, TSample* take, const std::filesystem::path& path);
+bool LoadPlayList(TMessages& messages, TPlayList& list, TPlayListOwner* window, TSample* take,
+                  const std::filesystem::path& path);

@@ -43,14 +43,16 @@ TRenderPiece PieceOf(const TPlayListElement& element, const TSample& take) {
 bool WritePiece(const TRenderPiece& piece, const TFileRef& out, uint64_t pos, const TSample& take,
                 TSourceFile& takeFile) {
     const uint64_t total = piece.bytes * uint64_t(piece.repeats);
-    if (piece.silence) return WriteFileRun(out, pos, total, take.Format().BytesPerSample() == 1 ? 128 : 0, nullptr, "");
-    if (takeFile.Ref().fd < 0 && !takeFile.Open(take.Store().Path())) return false;
-    if (!CopyFileRange(out, takeFile.Ref(), pos, take.Store().FileOffset(uint32_t(piece.sourceOffset)),
+    if (piece.silence)
+        return WriteFileRun(take.Services(), out, pos, total, take.Format().BytesPerSample() == 1 ? 128 : 0, nullptr,
+                            "");
+    if (takeFile.Ref().fd < 0 && !takeFile.Open(take.Services(), take.Store().Path())) return false;
+    if (!CopyFileRange(take.Services(), out, takeFile.Ref(), pos, take.Store().FileOffset(uint32_t(piece.sourceOffset)),
                        int64_t(piece.bytes), nullptr, ""))
         return false;
     for (uint64_t done = piece.bytes; done < total;) {
         const uint64_t n = std::min(done, total - done);
-        if (!CopyFileRange(out, out, pos + done, pos, int64_t(n), nullptr, "")) return false;
+        if (!CopyFileRange(take.Services(), out, out, pos + done, pos, int64_t(n), nullptr, "")) return false;
         done += n;
     }
     return true;
@@ -59,16 +61,16 @@ bool WritePiece(const TRenderPiece& piece, const TFileRef& out, uint64_t pos, co
 }  // namespace
 
 bool Render(const TPlayList& list, TSample& take, const std::filesystem::path& path) {
-    if (OverwritesSource(path, {take.Store().Path(), take.SourcePath()})) return false;
+    if (OverwritesSource(take.Services(), path, {take.Store().Path(), take.SourcePath()})) return false;
     std::vector<TRenderPiece> pieces;
     uint64_t dataBytes = 0;
     for (int i = 0; i < list.Count(); ++i) {
         pieces.push_back(PieceOf(*list.ElementAt(i), take));
         dataBytes += pieces.back().bytes * uint64_t(pieces.back().repeats);
-        if (!CheckWaveDataBytes(dataBytes)) return false;
+        if (!CheckWaveDataBytes(take.Services(), dataBytes)) return false;
     }
 
-    TReplacementFile out(path);
+    TReplacementFile out(take.Services(), path);
     if (!out.Create()) return false;
     TSourceFile takeFile;  // opened at the first segment
     uint64_t pos = kWaveHeaderBytes;
@@ -77,5 +79,5 @@ bool Render(const TPlayList& list, TSample& take, const std::filesystem::path& p
         if (!WritePiece(piece, out.File(), pos, take, takeFile)) return false;
         pos += piece.bytes * uint64_t(piece.repeats);
     }
-    return WriteWaveHeader(out.Path(), take.Format(), uint32_t(dataBytes)) && out.Commit();
+    return WriteWaveHeader(take.Services(), out.Path(), take.Format(), uint32_t(dataBytes)) && out.Commit();
 }

@@ -7,7 +7,8 @@
 
 uint16_t AnalyzerBands(bool coprocessor) { return coprocessor ? 64 : 16; }
 
-TAnalyzerTransform::TAnalyzerTransform(uint16_t bands) : bands_(bands), arrays_(2u * bands) {}
+TAnalyzerTransform::TAnalyzerTransform(TMessages& messages, uint16_t bands)
+    : bands_(bands), arrays_(messages, 2u * bands) {}
 
 bool TAnalyzerTransform::Analyse(const TPcmFormat& format, const uint8_t* buffer, uint32_t bufferFrames,
                                  uint32_t position) {

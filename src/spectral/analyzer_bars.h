@@ -13,7 +13,7 @@ uint16_t AnalyzerBands(bool coprocessor);
 // in im, Hamming-windowed.
 class TAnalyzerTransform {
 public:
-    explicit TAnalyzerTransform(uint16_t bands);
+    TAnalyzerTransform(TMessages& messages, uint16_t bands);
 
     bool Ready() const { return arrays_.Ready(); }
     uint16_t Bands() const { return bands_; }

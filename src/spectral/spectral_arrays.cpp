@@ -1,7 +1,9 @@
 #include "spectral/spectral_arrays.h"
 
-#include "core/app_context.h"
+#include "core/services.h"
 
-void ReportSpectralAllocationFailure() { Context().ErrorBox("Not enough to continue operation.", ""); }
+void ReportSpectralAllocationFailure(TMessages& messages) {
+    messages.ErrorBox("Not enough to continue operation.", "");
+}
 
-void ReportSpectralLockFailure() { Context().ErrorBox("Memory locking error.", ""); }
+void ReportSpectralLockFailure(TMessages& messages) { messages.ErrorBox("Memory locking error.", ""); }

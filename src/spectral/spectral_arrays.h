@@ -5,9 +5,11 @@
 
 #include "spectral/complex.h"
 
+class TMessages;
+
 // "Not enough to continue operation." and "Memory locking error." as error boxes.
-void ReportSpectralAllocationFailure();
-void ReportSpectralLockFailure();
+void ReportSpectralAllocationFailure(TMessages& messages);
+void ReportSpectralLockFailure(TMessages& messages);
 
 // A block of analysis values of at most 65536 bytes. A block that could not
 // be had (or was asked for more than fits) has count 0, and locking it fails
@@ -19,10 +21,10 @@ public:
     static constexpr uint32_t kMaxBytes = 65536;
     static constexpr uint32_t kMaxCount = kMaxBytes / sizeof(TElement);
 
-    explicit TAnalysisArray(uint32_t count) {
+    TAnalysisArray(TMessages& messages, uint32_t count) : messages_(messages) {
         if (count > 0 && count <= kMaxCount) data_.reset(new (std::nothrow) TElement[count]());
         if (!data_) {
-            ReportSpectralAllocationFailure();
+            ReportSpectralAllocationFailure(messages_);
             return;
         }
         count_ = count;
@@ -32,7 +34,7 @@ public:
 
     bool Lock() {
         if (!data_) {
-            ReportSpectralLockFailure();
+            ReportSpectralLockFailure(messages_);
             return false;
         }
         ++lockCount_;
@@ -51,6 +53,7 @@ public:
     TElement* Element(uint32_t i) { return lockCount_ ? data_.get() + i : nullptr; }
 
 private:
+    TMessages& messages_;
     std::unique_ptr<TElement[]> data_;
     uint16_t lockCount_ = 0;
     uint32_t count_ = 0;

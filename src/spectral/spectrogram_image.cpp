@@ -43,10 +43,10 @@ bool ComputeColumns(TSample& take, TTransformArrays& arrays, uint32_t hop, TStat
         for (int ch = 0; ch < image.channels; ++ch) {
             ReadAnalysisBlock(take, arrays.data, posA, posB, ch, n, image.maxFrequency);
             ApplyWindow(arrays.data, arrays.window, false);
-            if (Context().PumpOne(takeNumber)) return false;
+            if (take.Services().PumpOne(takeNumber)) return false;
             Fft(n, arrays.data, arrays.work, arrays.twiddles);
             StoreColumnPair(arrays.data.Data(), n, ch, x, posA == posB, image);
-            if (Context().PumpOne(takeNumber)) return false;
+            if (take.Services().PumpOne(takeNumber)) return false;
             if (status) status->ShowProgress(kProgressText, x, image.width);
         }
     }
@@ -77,7 +77,7 @@ uint32_t SpectrogramHop(uint32_t markLength, uint16_t width) {
 
 bool CheckSpectrogramRange(const TSample& take) {
     if (take.Mark().Length() >= kSpectrogramMinFrames) return true;
-    Context().ErrorBox("Marked area is too small for spectrogram.", "");
+    take.Services().ErrorBox("Marked area is too small for spectrogram.", "");
     return false;
 }
 
@@ -93,7 +93,7 @@ TSpectrogramOutcome ComputeSpectrogram(TSample& take, int16_t accuracy, int16_t 
     image.maxFrequency = SpectrogramMaxFrequency(take.Format().samplesPerSec, bandWidth);
     image.pixels.assign(size_t(image.width) * image.Height(), 0);
 
-    TTransformArrays arrays(2u * image.bands);
+    TTransformArrays arrays(take.Services(), 2u * image.bands);
     if (!arrays.Ready()) return TSpectrogramOutcome::NoImage;
 
     image.markLength = take.Mark().Length();
@@ -103,12 +103,12 @@ TSpectrogramOutcome ComputeSpectrogram(TSample& take, int16_t accuracy, int16_t 
     const std::string previous =
         status ? status->SetText(std::string(kProgressText) + " - 0% done") : std::string();
     take.PushActivity(kActivityReading);
-    Context().TakeStateChanged();
+    take.Services().TakeStateChanged();
     const bool complete = ComputeColumns(take, arrays, hop, status, image);
     take.Store().Close();
     if (!complete) return TSpectrogramOutcome::Cancelled;
     take.PopActivity();
-    Context().TakeStateChanged();
+    take.Services().TakeStateChanged();
     if (status) status->SetText(previous);
     return TSpectrogramOutcome::Complete;
 }

@@ -17,14 +17,14 @@ uint32_t SpectrumBlockStart(uint32_t markStart, uint32_t length) {
 
 bool CheckSpectrumLength(const TSample& take) {
     if (take.Length() >= kSpectrumPoints) return true;
-    Context().ErrorBox("Take is too small to create spectrum.", "");
+    take.Services().ErrorBox("Take is too small to create spectrum.", "");
     return false;
 }
 
 bool ComputeSpectrum(TSample& take, TSpectrum& spectrum) {
     spectrum = TSpectrum();
     if (!CheckSpectrumLength(take)) return false;
-    TTransformArrays arrays(kSpectrumPoints);
+    TTransformArrays arrays(take.Services(), kSpectrumPoints);
     if (!arrays.Ready()) return false;
     const uint32_t start = SpectrumBlockStart(take.Mark().From(), take.Length());
     if (!take.Store().Open()) return false;

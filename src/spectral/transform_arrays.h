@@ -9,7 +9,7 @@
 // (its message has been shown) the set is not ready and must not be used.
 class TTransformArrays {
 public:
-    explicit TTransformArrays(uint32_t points);
+    TTransformArrays(TMessages& messages, uint32_t points);
 
     bool Ready() const { return ready_; }
     uint32_t Points() const { return points_; }

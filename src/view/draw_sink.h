@@ -19,4 +19,7 @@ public:
     // Filled with the light-grey brush, no outline.
     virtual void FillRect(int left, int top, int right, int bottom) = 0;
     virtual void Text(int x, int y, const std::string& text, TTextAlign align, bool rotated) = 0;
+    // The width in pixels that Text gives the text; the classic font's 5
+    // pixels a character unless the surface measures its own.
+    virtual int TextWidth(const std::string& text) { return 5 * int(text.size()); }
 };

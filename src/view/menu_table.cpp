@@ -16,7 +16,7 @@ constexpr uint16_t kReadsTake = MC_NEEDS_WINDOW | MC_NOT_CHANGING | MC_NOT_PLAYL
 
 const std::array<TMenuCommand, kMenuTableRows> kMenuTable = {{
     {MC_NEEDS_WINDOW | MC_NOT_BUSY | MC_NOT_SPECTRAL | MC_NEEDS_CONTENT, TCommand::Save, "&Save\tCtrl+S", "Save this recording"},
-    {kChangesTake, TCommand::SaveAs, "Save &As...", "Save this recording with a different name"},
+    {kChangesTake, TCommand::SaveAs, "Save &As...\tCtrl+Shift+S", "Save this recording with a different name"},
     {MC_NEEDS_WINDOW | MC_NOT_BUSY | MC_NOT_SPECTRAL | MC_NEEDS_CONTENT, TCommand::Export, "&Export...", "Export recording to another file with a another recording format"},
     {kChangesTake, TCommand::Cut, "Cu&t\tCtrl+X", "Remove marked section after copying it to the clipboard"},
     {kReadsTake, TCommand::Copy, "C&opy\tCtrl+C", "Copy marked section  to the clipboard"},
@@ -40,6 +40,8 @@ const std::array<TMenuCommand, kMenuTableRows> kMenuTable = {{
     {kReadsTake, TCommand::ViewMarked, "View &Marked Section", "View the marked section"},
     {kReadsTake, TCommand::ViewPrevious, "View &Previous", "View the previously viewed section"},
     {kReadsTake, TCommand::Zoom, "&Zoom\tShift+Z", "Toggle zoom mode"},
+    {kReadsTake, TCommand::ZoomIn, "Zoom &In\tCtrl+=", "Show half as much around the cursor"},
+    {kReadsTake, TCommand::ZoomOut, "Zoom &Out\tCtrl+-", "Show twice as much around the cursor"},
     {kSampleIdle, TCommand::Record, "Start &Recording\tCtrl+R", "Start recording"},
     {MC_NEEDS_WINDOW | MC_NOT_CHANGING | MC_NOT_SPECTRAL | MC_NEEDS_CONTENT, TCommand::Play, "Start &Playing\tSpace", "Start playing"},
     {MC_NEEDS_WINDOW | MC_NOT_SPECTRAL, TCommand::Stop, "&Stop", "Stop recording or playback process"},

@@ -30,7 +30,7 @@ struct TMenuCommand {
     const char* help;  // shown in the status line while the item is selected
 };
 
-constexpr size_t kMenuTableRows = 51;
+constexpr size_t kMenuTableRows = 53;
 extern const std::array<TMenuCommand, kMenuTableRows> kMenuTable;
 // Commands outside the table, always enabled (flags 0).
 extern const std::array<TMenuCommand, 10> kFreeCommands;

@@ -1,13 +1,12 @@
 #include "recovery_rows.h"
 
-#include "core/sample.h"
 #include "core/take_recovery.h"
 
-TRecoveryRow RecoveryRow(const TOrphanTake& orphan, int framesPerSecond, std::time_t changed) {
+TRecoveryRow RecoveryRow(const TOrphanTake& orphan, TTimeFormat timeFormat, std::time_t changed) {
     TRecoveryRow row;
     row.name = orphan.Name();
     row.format = orphan.format.Describe();
-    row.length = TSample::FormatSmpte(orphan.frames, orphan.format.samplesPerSec, framesPerSecond);
+    row.length = timeFormat.Text(orphan.frames, orphan.format.samplesPerSec);
     std::tm local{};
     char when[32] = "";
     if (localtime_r(&changed, &local)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);

@@ -2,6 +2,8 @@
 #include <ctime>
 #include <string>
 
+#include "core/time_format.h"
+
 struct TOrphanTake;
 
 // One line of the recovery dialog: a take that a crash left with unsaved
@@ -16,4 +18,4 @@ struct TRecoveryRow {
 };
 
 // The row of an orphan whose file was last written at changed.
-TRecoveryRow RecoveryRow(const TOrphanTake& orphan, int framesPerSecond, std::time_t changed);
+TRecoveryRow RecoveryRow(const TOrphanTake& orphan, TTimeFormat timeFormat, std::time_t changed);

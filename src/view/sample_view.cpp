@@ -74,8 +74,8 @@ const char* ToolDescription(TToolId id) {
     return "";
 }
 
-TSampleView::TSampleView(TSample& take, int framesPerSecond, bool timeRuler, int screenWidth)
-    : take_(take), framesPerSecond_(framesPerSecond), timeRuler_(timeRuler), screenWidth_(screenWidth) {}
+TSampleView::TSampleView(TSample& take, TTimeFormat timeFormat, bool timeRuler, int screenWidth)
+    : take_(take), timeFormat_(timeFormat), timeRuler_(timeRuler), screenWidth_(screenWidth) {}
 
 void TSampleView::ShowOpening() {
     const uint64_t opening = uint64_t(kOpeningSeconds) * take_.Format().samplesPerSec;
@@ -84,7 +84,7 @@ void TSampleView::ShowOpening() {
 }
 
 TViewUpdate TSampleView::Setup() {
-    display_.Allocate(take_.Format().channels, screenWidth_);
+    display_.Allocate(take_.Services(), take_.Format().channels, screenWidth_);
     take_.SetChannelSelection(3);
     channelPressed_[0] = channelPressed_[1] = true;
     ShowOpening();
@@ -147,8 +147,10 @@ int TSampleView::MinimumClientHeight(int scrollBarHeight) const {
     return waveHeight + scrollBarHeight + (timeRuler_ ? kRulerHeight : 0) + 52 + meterHeight_;
 }
 
-TStatusRow TSampleView::StatusRow(int markersWidth, int smpteWidth) const {
-    const int L = markersWidth + 10, V = smpteWidth + 10, W = WaveWidth();
+std::string TSampleView::ZeroRangeText() const { return timeFormat_.RangeText(0, 0, 1); }
+
+TStatusRow TSampleView::StatusRow(int markersWidth, int rangeWidth) const {
+    const int L = markersWidth + 10, V = rangeWidth + 10, W = WaveWidth();
     TStatusRow row;
     row.y = WaveHeight() + RulerHeight() + scrollBarHeight_ + 27 + meterHeight_;
     row.allShown = 2 * L + 2 * V + 50 <= W;
@@ -186,21 +188,23 @@ TSampleView::TFrameSpan TSampleView::PaintFrames(int left, int right) const {
 // ---- Status texts ----
 
 std::string TSampleView::RangeText(const TRangeHistory& range) const {
-    return take_.FormatSmpte(range.From(), framesPerSecond_) + " - " + take_.FormatSmpte(range.To(), framesPerSecond_);
+    return timeFormat_.RangeText(range.From(), range.To(), take_.Format().samplesPerSec);
 }
 
 TStatusTexts TSampleView::StatusTexts() const {
     TStatusTexts texts;
     texts.hasInfo = true;
     if (!ShowsSound()) {
-        texts.mark = texts.view = "00:00:00:00 - 00:00:00:00";
+        texts.mark = texts.view = ZeroRangeText();
         texts.info = "Nothing is sampled";
         return texts;
     }
     texts.mark = RangeText(take_.Mark());
     texts.view = RangeText(view_);
     texts.hasInfo = take_.Activity() == kActivityIdle;
-    if (texts.hasInfo) {
+    if (texts.hasInfo && !clipReport_.empty()) {
+        texts.info = clipReport_;
+    } else if (texts.hasInfo) {
         const TPcmFormat& format = take_.Format();
         texts.info = std::to_string(format.samplesPerSec) + (format.channels == 1 ? " Hz, Mono, " : " Hz, Stereo, ") +
                      std::to_string(format.bitsPerSample) + " Bits";
@@ -209,11 +213,11 @@ TStatusTexts TSampleView::StatusTexts() const {
 }
 
 std::string TSampleView::PlayingText(uint32_t position) const {
-    return "Playing - " + take_.FormatSmpte(position, framesPerSecond_);
+    return "Playing - " + timeFormat_.Text(position, take_.Format().samplesPerSec);
 }
 
 std::string TSampleView::RecordingText(uint32_t position) const {
-    return "Recording - " + take_.FormatSmpte(position, framesPerSecond_);
+    return "Recording - " + timeFormat_.Text(position, take_.Format().samplesPerSec);
 }
 
 // ---- Overlay ----
@@ -329,9 +333,9 @@ bool TSampleView::EscapeAsksHalt() const {
 }
 
 TViewUpdate TSampleView::Halt() {
-    Context().RequestHalt(take_.TakeNumber());
+    take_.Services().RequestHalt(take_.TakeNumber());
     take_.PopActivity();
-    Context().TakeStateChanged();
+    take_.Services().TakeStateChanged();
     return {.statusTexts = true};
 }
 
@@ -420,11 +424,22 @@ TViewUpdate TSampleView::Wheel(int angleX, int angleY, bool zoom, int x) {
         TViewUpdate u = MoveView(uint32_t(moved), uint32_t(moved) + len);
         return u |= UpdateScrollBar();
     }
+    // The frame under the pointer stays where it is.
+    return ZoomAround(std::clamp(ScreenToFrame(x), from, view_.To()), notches);
+}
+
+TViewUpdate TSampleView::ZoomAtCursor(int steps) {
+    if (take_.IsEmpty() || dragging_) return {};
+    const uint32_t cursor = take_.Mark().From();
+    const bool shown = cursor >= view_.From() && cursor <= view_.To();
+    return ZoomAround(shown ? cursor : view_.From() + view_.Length() / 2, steps);
+}
+
+TViewUpdate TSampleView::ZoomAround(uint32_t f, double notches) {
+    const uint32_t n = take_.Length(), len = view_.Length(), from = view_.From();
     const double wanted = std::round(double(len) * std::pow(kZoomStep, -notches));
     const uint32_t newLength = uint32_t(std::clamp(wanted, double(std::min(kMinZoomFrames, n)), double(n)));
     if (newLength == len) return {};
-    // The frame under the pointer stays where it is.
-    const uint32_t f = std::clamp(ScreenToFrame(x), from, view_.To());
     const double share = len == 0 ? 0 : double(f - from) / len;
     const int64_t newFrom = std::clamp<int64_t>(int64_t(f) - int64_t(std::llround(share * newLength)), 0, n - newLength);
     TViewUpdate u = MoveView(uint32_t(newFrom), uint32_t(newFrom) + newLength);
@@ -498,7 +513,7 @@ bool TSampleView::PaintWaveform(TWaveformSink& sink, int left, int right) {
     if (!ShowsSound()) return true;
     if (!take_.Store().Open()) return false;
     if (timeRuler_)
-        DrawTimeRuler(sink, view_.From(), view_.To(), kWaveLeft, RulerHeight() + 20, WaveWidth(), framesPerSecond_,
+        DrawTimeRuler(sink, view_.From(), view_.To(), kWaveLeft, RulerHeight() + 20, WaveWidth(), timeFormat_,
                       take_.Format().samplesPerSec);
     if (waveformStale_) {
         const TFrameSpan frames = display_.redrawAll ? TFrameSpan{view_.From(), view_.To()} : PaintFrames(left, right);
@@ -565,7 +580,7 @@ TViewUpdate TSampleView::ViewAll() {
 TViewUpdate TSampleView::ViewMarked() {
     const TRangeHistory& mark = take_.Mark();
     if (mark.Length() == 0) {
-        Context().ErrorBox("No area is marked.", "");
+        take_.Services().ErrorBox("No area is marked.", "");
         return {};
     }
     if (view_.From() == mark.From() && view_.To() == mark.To()) return {};

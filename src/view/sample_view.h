@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/range_history.h"
+#include "core/time_format.h"
 #include "waveform_cache.h"
 
 class TClipboard;
@@ -106,12 +107,13 @@ public:
     static constexpr int kPageSteps = 10;
 
     // screenWidth: the full-screen client width, the columns of the display cache.
-    TSampleView(TSample& take, int framesPerSecond, bool timeRuler, int screenWidth);
+    TSampleView(TSample& take, TTimeFormat timeFormat, bool timeRuler, int screenWidth);
 
     // A new window: at most the first 20 seconds shown, nothing marked (the
     // position at the start), both channels selected.
     TViewUpdate Setup();
-    void SetFramesPerSecond(int framesPerSecond) { framesPerSecond_ = framesPerSecond; }
+    void SetTimeFormat(TTimeFormat format) { timeFormat_ = format; }
+    TTimeFormat TimeFormat() const { return timeFormat_; }
     void SetTimeRuler(bool on) { timeRuler_ = on; }
 
     // The take has sound to show: it is not empty, or a recording fills it.
@@ -138,8 +140,12 @@ public:
     TRect ScrollBarRect() const;
     // Bottom of the waveform rows, for redraws of a stretch.
     int WaveformBottom() const { return RulerHeight() + WaveHeight() + 20; }
-    // markersWidth, smpteWidth: widths of "Markers" and "00:00:00:00 - 00:00:00:00" in the status font.
-    TStatusRow StatusRow(int markersWidth, int smpteWidth) const;
+    // markersWidth, rangeWidth: widths of "Markers" and of a range's text
+    // (ZeroRangeText) in the status font.
+    TStatusRow StatusRow(int markersWidth, int rangeWidth) const;
+    // The empty range at the start in the time format, as wide as the texts
+    // of most ranges: what an empty take shows, and the measure of the fields.
+    std::string ZeroRangeText() const;
     // The client height at which every channel is kUsableChannelHeight high
     // under the toolbar and the ruler (when the setting is on), with the
     // scroll bar, the meters' strip (when shown) and the status row below:
@@ -158,7 +164,13 @@ public:
     TFrameSpan PaintFrames(int left, int right) const;
 
     // ---- Status texts ----
+    // The info text, while the take is idle: the clip report of the last
+    // command, when it had one, else the take's format.
     TStatusTexts StatusTexts() const;
+    // What the last command clamped ("Echo: 13203 samples clipped (0.3 %)"),
+    // empty when it clamped nothing; it stands until the next command.
+    void SetClipReport(std::string text) { clipReport_ = std::move(text); }
+    const std::string& ClipReport() const { return clipReport_; }
     std::string PlayingText(uint32_t position) const;
     std::string RecordingText(uint32_t position) const;
 
@@ -210,7 +222,11 @@ public:
     // with zoom, zooms in (positive) or out by kZoomStep per notch around the
     // frame under client x. Neither adds a view history entry.
     TViewUpdate Wheel(int angleX, int angleY, bool zoom, int x);
-    static constexpr double kZoomStep = 1.25;
+    static constexpr double kZoomStep = 2;
+    // Zoom In (steps 1) and Zoom Out (−1) by kZoomStep a step around the
+    // cursor (the mark's start) where the view shows it, else around the
+    // view's middle; no view history entry.
+    TViewUpdate ZoomAtCursor(int steps);
     // The shortest view zooming reaches.
     static constexpr uint32_t kMinZoomFrames = 16;
 
@@ -305,9 +321,12 @@ private:
     // Scroll bar, status texts and the whole waveform after a change of the view.
     TViewUpdate ViewChanged();
     TViewUpdate AfterRemoval();
+    void CollapseMark(uint32_t at);
     TViewUpdate AfterPaste(bool wasEmpty);
     // Moves the current view without a history entry.
     TViewUpdate MoveView(uint32_t from, uint32_t to);
+    // Zooms by kZoomStep to the power of notches, frame f staying where it is.
+    TViewUpdate ZoomAround(uint32_t f, double notches);
     // The page of the view's length that holds p, without a history entry;
     // limit > 0 keeps it inside the take.
     TViewUpdate PageTo(uint32_t p, uint32_t limit);
@@ -316,8 +335,9 @@ private:
 
     TSample& take_;
     TRangeHistory view_;
-    int framesPerSecond_;
+    TTimeFormat timeFormat_;
     bool timeRuler_;
+    std::string clipReport_;
     int screenWidth_;
     TWaveformDisplay display_;
 

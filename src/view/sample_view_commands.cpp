@@ -23,12 +23,20 @@ TViewUpdate TSampleView::AfterRemoval() {
     return u |= RedrawAll();
 }
 
+// What was marked is gone: the mark becomes the position where it was, so
+// that a second Delete does not remove the sound that moved up into it.
+void TSampleView::CollapseMark(uint32_t at) {
+    take_.Mark().Push(at, at);
+}
+
 TViewUpdate TSampleView::Cut(TUndoStore& undo, TClipboard& clipboard, TStatusLine* status) {
+    const uint32_t at = take_.Mark().From();
     switch (CutCommand(take_, undo, clipboard, status)) {
     case TCommandResult::Refused: return {};
     case TCommandResult::Failed: return {.statusTexts = true};
     case TCommandResult::Done: break;
     }
+    CollapseMark(at);
     return AfterRemoval();
 }
 
@@ -38,7 +46,10 @@ TViewUpdate TSampleView::Copy(TClipboard& clipboard, TStatusLine* status) {
 }
 
 TViewUpdate TSampleView::Delete(TUndoStore& undo, TStatusLine* status) {
-    if (DeleteCommand(take_, undo, status) == TCommandResult::Refused) return {};
+    const uint32_t at = take_.Mark().From();
+    const TCommandResult result = DeleteCommand(take_, undo, status);
+    if (result == TCommandResult::Refused) return {};
+    if (result == TCommandResult::Done) CollapseMark(at);
     return AfterRemoval();
 }
 
@@ -104,12 +115,12 @@ TViewUpdate TSampleView::PasteFromFile(TUndoStore& undo, const std::filesystem::
     u.statusTexts = true;
     if (path.empty()) return u;
     if (!FileExists(path)) {
-        Context().ErrorBox(path.filename().string(), " does not exist.");
+        take_.Services().ErrorBox(path.filename().string(), " does not exist.");
         return {};
     }
     const bool wasEmpty = take_.IsEmpty();
     if (PasteFromFileCommand(take_, undo, path, status) == TCommandResult::Refused) return {};
-    Context().TakeStateChanged();
+    take_.Services().TakeStateChanged();
     if (take_.IsEmpty()) return u |= UpdateScrollBar();
     return u |= AfterPaste(wasEmpty);
 }

@@ -52,6 +52,9 @@ void TSettings::Load(const TProfile& p) {
     // Any other rate would give SMPTE texts without frames and a time ruler
     // that divides by zero.
     if (!IsSmpteRate(framesPerSecond)) framesPerSecond = 25;
+    // "TimeFormat": 0 h:mm:ss.mmm, 1 SMPTE.
+    const bool before = !p.Has(kSection, "TimeFormat") && p.Has(kSection, "SMPTE-FramesPerSecond");
+    smpteTime = before || ReadWord(p, "TimeFormat", 0) == 1;
     inputDevice = ReadIndex(p, "InputDevice");
     outputDevice = ReadIndex(p, "OutputDevice");
     spectrogramAccuracy = ReadWord(p, "SpectrogramAccuracy", 1);
@@ -94,6 +97,7 @@ void TSettings::Load(const TProfile& p) {
 void TSettings::Save(TProfile& p) const {
     WriteEqualizerSettings(p, equalizer);
     p.SetInt(kSection, "SMPTE-FramesPerSecond", framesPerSecond);
+    p.SetInt(kSection, "TimeFormat", smpteTime ? 1 : 0);
     p.SetInt(kSection, "InputDevice", inputDevice);
     p.SetInt(kSection, "OutputDevice", outputDevice);
     p.SetString(kSection, "DefSoundDir", defSoundDir);

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "effects/equalizer.h"
+#include "core/equalizer_settings.h"
+#include "core/time_format.h"
 
 class TProfile;
 
@@ -23,6 +24,10 @@ struct TSettings {
     TEqualizerSettings equalizer;
 
     int16_t framesPerSecond = 25;  // SMPTE frames: 24, 25, 30 or 100
+    // Times as SMPTE frames instead of h:mm:ss.mmm; a file of before the
+    // choice existed (it has "SMPTE-FramesPerSecond" but no "TimeFormat")
+    // keeps SMPTE.
+    bool smpteTime = false;
     int16_t inputDevice = 0;       // device index, −1 when none is selected
     int16_t outputDevice = 0;
     int16_t spectrogramAccuracy = 1;   // 0 very fine, 1 fine, 2 coarse
@@ -63,6 +68,11 @@ struct TSettings {
     void Load(const TProfile& profile);
     // Every key, one call each, in the file's fixed order.
     void Save(TProfile& profile) const;
+
+    // How every time text of the desktop is written.
+    TTimeFormat TimeFormat() const {
+        return smpteTime ? TTimeFormat::Smpte(framesPerSecond) : TTimeFormat::Clock();
+    }
 
     // "DefDir" when set, else the data directory the program runs with.
     std::filesystem::path ProgramDirectory() const;

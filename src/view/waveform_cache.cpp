@@ -56,7 +56,7 @@ void DrawDirect(TSample& take, TDrawSink& sink, uint32_t viewFrom, uint32_t view
 enum class TGiveWay { Continue, Repaint, Abort, Halted };
 
 TGiveWay GiveWay(TSample& take, const TWaveformDisplay& display, TWaveformSink& sink) {
-    if (Context().PumpOne(take.TakeNumber())) return TGiveWay::Halted;
+    if (take.Services().PumpOne(take.TakeNumber())) return TGiveWay::Halted;
     if (sink.RepaintRequested()) return TGiveWay::Repaint;
     if (display.abortRequest) return TGiveWay::Abort;
     return TGiveWay::Continue;
@@ -69,14 +69,14 @@ bool ReachesFullScale(const TPcmFormat& format, const TFrameExtremes& extremes, 
     return !extremes.Empty(channel) && (extremes.min[channel] == -32768 || extremes.max[channel] >= top);
 }
 
-void TWaveformDisplay::Allocate(int channels, int screenWidth) {
+void TWaveformDisplay::Allocate(TMessages& messages, int channels, int screenWidth) {
     const size_t bytes = size_t(std::max(channels, 0)) * size_t(std::max(screenWidth, 0)) * kEntryBytes;
     cache.clear();
     cache.shrink_to_fit();
     try {
         cache.assign(bytes, 0);
     } catch (const std::exception&) {
-        Context().ErrorBox("Cannot allocate memory.", "");
+        messages.ErrorBox("Cannot allocate memory.", "");
     }
 }
 
@@ -111,7 +111,7 @@ bool ComputeAndDrawWaveform(TSample& take, TWaveformDisplay& display, TWaveformS
 
     take.PushActivity(kActivityReading);
     display.computing = true;
-    Context().TakeStateChanged();
+    take.Services().TakeStateChanged();
 
     auto finish = [&] {
         take.PopActivity();

@@ -6,6 +6,7 @@
 #include "core/extremes_summary.h"
 #include "draw_sink.h"
 
+class TMessages;
 class TSample;
 struct TPcmFormat;
 
@@ -49,7 +50,7 @@ bool ReachesFullScale(const TPcmFormat& format, const TFrameExtremes& extremes, 
 struct TWaveformDisplay {
     // C columns for a take of this many channels; "Cannot allocate memory."
     // and no cache when that fails.
-    void Allocate(int channels, int screenWidth);
+    void Allocate(TMessages& messages, int channels, int screenWidth);
     // C; 0 when there is no cache.
     uint32_t Columns(int channels) const;
     // The extremes kept for a column; empty channels for a column without frames.

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/app_context.h"
 #include "core/sample.h"
 
 TWaveformImage::TWaveformImage(int width, int height)
@@ -35,7 +36,7 @@ void TWaveformImage::Line(int x0, int y0, int x1, int y1, TPen pen) {
 bool DrawWaveformImage(TSample& take, uint32_t from, uint32_t to, TWaveformImage& image) {
     const int channels = take.Format().channels;
     TWaveformDisplay display;
-    display.Allocate(channels, image.Width());
+    display.Allocate(take.Services(), channels, image.Width());
     const TWaveArea area{0, 0, image.Width(), image.Height() / channels, 0};
     const uint32_t length = to - from;
     if (!take.Store().Open()) return false;

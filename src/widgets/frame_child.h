@@ -12,6 +12,8 @@ public:
     virtual void Activated() {}
     // What it shows has changes not yet saved (the frame's title gets a "*").
     virtual bool HasUnsavedChanges() const { return false; }
+    // Its own title shows the "*" of unsaved changes; the frame adds none.
+    virtual bool TitleShowsChanges() const { return false; }
     // A menu command the frame does not handle itself; false when ignored.
     virtual bool HandleCommand(TCommand command) = 0;
 };

@@ -12,11 +12,7 @@ constexpr qint64 kEscapePollMs = 15;
 
 }  // namespace
 
-TQtAppContext::TQtAppContext() { qApp->installEventFilter(this); }
-
-TQtAppContext::~TQtAppContext() {
-    if (qApp) qApp->removeEventFilter(this);
-}
+TQtAppContext::TQtAppContext(QCoreApplication& application) { application.installEventFilter(this); }
 
 void TQtAppContext::ShowError(const std::string& text) {
     QMessageBox box(QMessageBox::Critical, kCaption, QString::fromStdString(text), QMessageBox::Ok, frame_);

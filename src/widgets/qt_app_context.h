@@ -7,6 +7,7 @@
 
 #include "core/app_context.h"
 
+class QCoreApplication;
 class QWidget;
 
 // The services object of the desktop program: message boxes with the
@@ -14,8 +15,8 @@ class QWidget;
 class TQtAppContext : public QObject, public TAppContext {
     Q_OBJECT
 public:
-    TQtAppContext();
-    ~TQtAppContext() override;
+    // Watches the application's key presses for Escape.
+    explicit TQtAppContext(QCoreApplication& application);
 
     // The owner of every message box; until it is set boxes have no owner.
     void SetFrame(QWidget* frame) { frame_ = frame; }

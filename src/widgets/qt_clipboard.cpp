@@ -42,11 +42,6 @@ void TQtClipboard::PublishImage(std::vector<uint8_t> image) {
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
-TClipboardWatcher& TClipboardWatcher::Instance() {
-    static TClipboardWatcher watcher;
-    return watcher;
-}
-
 TClipboardWatcher::TClipboardWatcher() {
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             [this] { emit changed(TQtClipboard::HasWave()); });

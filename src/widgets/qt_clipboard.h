@@ -22,15 +22,12 @@ private:
 
 // Emits changed(hasWave) whenever the clipboard's contents change, in this
 // program or another; the sample windows keep their takes' clipboard flags
-// with it.
+// with it. One lives for the program's run.
 class TClipboardWatcher : public QObject {
     Q_OBJECT
 public:
-    static TClipboardWatcher& Instance();
+    TClipboardWatcher();
 
 signals:
     void changed(bool hasWave);
-
-private:
-    TClipboardWatcher();
 };

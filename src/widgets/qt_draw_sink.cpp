@@ -65,6 +65,10 @@ void TQtDrawSink::FillRect(int left, int top, int right, int bottom) {
     painter_.fillRect(left, top, right - left, bottom - top, palette_.color(QPalette::Window));
 }
 
+int TQtDrawSink::TextWidth(const std::string& text) {
+    return QFontMetrics(font_).horizontalAdvance(QString::fromStdString(text));
+}
+
 void TQtDrawSink::Text(int x, int y, const std::string& text, TTextAlign align, bool rotated) {
     const QString string = QString::fromStdString(text);
     const QFontMetrics metrics(font_);

@@ -21,6 +21,7 @@ public:
     void Line(int x0, int y0, int x1, int y1, TPen pen) override;
     void FillRect(int left, int top, int right, int bottom) override;
     void Text(int x, int y, const std::string& text, TTextAlign align, bool rotated) override;
+    int TextWidth(const std::string& text) override;
 
     // The waveform computation's questions go to these; without them no
     // repaint is ever requested and invalidations are dropped.

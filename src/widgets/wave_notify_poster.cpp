@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 
 TWaveNotifyEvent::TWaveNotifyEvent(const TWaveNotification& notification)
-    : QEvent(EventType()), notification_(notification) {}
+    : QEvent(EventType()), notification_(notification) {
+    made_.store(true, std::memory_order_release);
+}
 
 QEvent::Type TWaveNotifyEvent::EventType() {
     static const auto type = QEvent::Type(QEvent::registerEventType());

@@ -2,19 +2,29 @@
 #include <QEvent>
 #include <QObject>
 
+#include <atomic>
 #include <functional>
 
 #include "core/wave_device.h"
 
 // A device notification as an event of the window that started the transfer.
+// It is made on the device's thread once the device has finished with the
+// buffers it reports, and read on the window thread: the event itself orders
+// the device's writes before the window's reads (a release and an acquire),
+// rather than leaving that to the lock inside Qt's event queue, which
+// ThreadSanitizer cannot see.
 class TWaveNotifyEvent : public QEvent {
 public:
     explicit TWaveNotifyEvent(const TWaveNotification& notification);
     static QEvent::Type EventType();
-    const TWaveNotification& Notification() const { return notification_; }
+    const TWaveNotification& Notification() const {
+        made_.load(std::memory_order_acquire);
+        return notification_;
+    }
 
 private:
     TWaveNotification notification_;
+    std::atomic<bool> made_;
 };
 
 // Hands the notifications a device posts from its own thread to target on

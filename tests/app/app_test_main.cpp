@@ -14,6 +14,7 @@
 #include "widgets/screen_fit.h"
 #include "widgets/look.h"
 #include "app_test_support.h"
+#include "test_support.h"
 
 int main(int argc, char** argv) {
     // Test discovery runs this binary without the test environment.
@@ -39,10 +40,10 @@ int main(int argc, char** argv) {
         TScreenFit screenFit;
         TAccessibleTexts accessibleTexts;
         TRecordingQtContext context;
-        SetContext(&context);
         SetAppTestContext(&context);
+        // What the suite's helpers make (takes, windows) gets these services.
+        const TScopedTestServices installed(context);
         result = RUN_ALL_TESTS();
-        SetContext(nullptr);
     }
     std::error_code ignored;
     std::filesystem::remove_all(base, ignored);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <deque>
@@ -13,14 +14,17 @@
 #include "app/window_commands.h"
 #include "core/wave_device.h"
 #include "effects/effect_settings.h"
-#include "playlist/ui/qt_playlist_events.h"
+#include "ui/playlist/qt_playlist_events.h"
 #include "view/settings.h"
 #include "widgets/qt_app_context.h"
+#include "widgets/qt_clipboard.h"
 
 // The desktop services with message boxes replaced by a record: errors are
 // kept, questions answered from a script (No when it is empty).
 class TRecordingQtContext : public TQtAppContext {
 public:
+    TRecordingQtContext() : TQtAppContext(*QCoreApplication::instance()) {}
+
     std::vector<std::string> errors;
     std::deque<TAnswer> answers;
     std::vector<std::string> questions;
@@ -94,8 +98,12 @@ struct TTestProgram {
     TTestCommands commands;
     // The test's own plug-in cache in its settings directory.
     TPluginCatalog plugins{SettingsPath().parent_path() / kPluginCacheName};
+    TClipboardWatcher clipboardWatcher;
 
-    TProgramParts Parts() { return {settings, effectSettings, devices, playlistEvents, commands, plugins}; }
+    TProgramParts Parts() {
+        return {AppTestContext(), settings, effectSettings, devices,
+                playlistEvents,   commands, plugins,        clipboardWatcher};
+    }
 };
 
 // Every test starts with default settings, no settings file and no errors.

@@ -60,7 +60,8 @@ TEST_F(ClipboardPeerTest, WaveFromXclipIsPasted) {
     const std::vector<int16_t> pasted = RampSamples(300, 2);
     const std::filesystem::path file = *dir_ / "from xclip.wav";
     WriteFileBytes(file, MakeWaveImage(kStereo, pasted));
-    QSignalSpy spy(&TClipboardWatcher::Instance(), &TClipboardWatcher::changed);
+    TClipboardWatcher watcher;
+    QSignalSpy spy(&watcher, &TClipboardWatcher::changed);
     QProcess xclip;
     // -quiet keeps xclip in the foreground, serving until it is stopped.
     xclip.start(QStringLiteral("xclip"), {"-quiet", "-i", "-selection", "clipboard", "-t", "audio/wav",

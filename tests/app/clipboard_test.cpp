@@ -20,7 +20,8 @@ TEST_F(ClipboardTest, CopiedRangeIsOfferedAsWaveData) {
     TTempDir dir;
     auto take = MakeTake(dir.Path(), kStereo16, RampSamples(100, 2));
     take->Mark().Push(10, 20);
-    QSignalSpy spy(&TClipboardWatcher::Instance(), &TClipboardWatcher::changed);
+    TClipboardWatcher watcher;
+    QSignalSpy spy(&watcher, &TClipboardWatcher::changed);
     TQtClipboard clipboard;
     ASSERT_TRUE(take->CopyToClipboard(clipboard, false, nullptr));
     const std::vector<int16_t> all = RampSamples(100, 2);
@@ -53,7 +54,8 @@ TEST_F(ClipboardTest, WaveDataFromAnotherProgramIsPasted) {
 }
 
 TEST_F(ClipboardTest, TextIsNoWaveData) {
-    QSignalSpy spy(&TClipboardWatcher::Instance(), &TClipboardWatcher::changed);
+    TClipboardWatcher watcher;
+    QSignalSpy spy(&watcher, &TClipboardWatcher::changed);
     QGuiApplication::clipboard()->setText("not sound");
     EXPECT_FALSE(TQtClipboard::HasWave());
     TQtClipboard clipboard;

@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QDialog>
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -22,6 +24,7 @@
 
 #include "app/sample_window.h"
 #include "app/status_strip.h"
+#include "ui/playlist/playlist_window.h"
 #include "app_test_support.h"
 #include "core/profile.h"
 #include "core/sample.h"
@@ -55,7 +58,9 @@ TEST_F(TDesktopTest, FrameTitleNamesTheActiveChildAndMarksUnsavedChanges) {
     // Each child keeps its own title; the frame follows the active one.
     NewTake();
     EXPECT_EQ(Frame().windowTitle(), QStringLiteral("TAKE2") + kDash + QStringLiteral("Tamsora"));
-    EXPECT_EQ(take1->windowTitle(), QStringLiteral("TAKE1"));
+    // The window's own title shows the "*" too, in the Window menu and on its tab.
+    EXPECT_EQ(take1->windowTitle(), QStringLiteral("TAKE1*"));
+    EXPECT_EQ(take1->parentWidget()->windowTitle(), QStringLiteral("TAKE1*"));
     Frame().MdiArea().setActiveSubWindow(qobject_cast<QMdiSubWindow*>(take1->parentWidget()));
     EXPECT_EQ(Frame().windowTitle(), QStringLiteral("TAKE1*") + kDash + QStringLiteral("Tamsora"));
     // Maximized and tabbed children leave the frame's title alone.
@@ -230,6 +235,62 @@ TEST_F(TDesktopTest, DeleteKeyDeletesTheMarkAndTheClassicKeyStillWorks) {
     EXPECT_EQ(window.Take().Length(), 7000u);
 }
 
+// Delete and Cut leave the empty position where the mark was: pressed again
+// they remove nothing more. Judged by the saved file's length (soxi) and the
+// cut on the clipboard.
+TEST_F(TDesktopTest, DeleteAndCutLeaveNoMarkOverTheSoundThatMovedUp) {
+    for (const Qt::KeyboardModifier modifier : {Qt::NoModifier, Qt::ShiftModifier}) {
+        SCOPED_TRACE(modifier == Qt::ShiftModifier ? "Shift+Delete" : "Delete");
+        TTempDir dir;
+        const fs::path file = WriteStereo(dir / "tone.wav", 10000);
+        ASSERT_TRUE(Frame().OpenFile(file));
+        TSampleWindow& window = *Frame().SampleWindows().front();
+        window.setFocus();
+        QCoreApplication::processEvents();
+        window.ComputeWaveformNow();
+        const int y = window.View().ChannelTop(0) + 20;
+        QTest::mousePress(&window, Qt::LeftButton, {}, QPoint(100, y));
+        QTest::mouseMove(&window, QPoint(300, y));
+        QTest::mouseRelease(&window, Qt::LeftButton, {}, QPoint(300, y));
+        const uint32_t from = window.Take().Mark().From(), marked = window.Take().Mark().Length();
+        ASSERT_GT(marked, 1000u);
+        QTest::keyClick(&window, Qt::Key_Delete, modifier);
+        EXPECT_EQ(window.Take().Mark().From(), from);
+        EXPECT_EQ(window.Take().Mark().Length(), 0u);
+        QTest::keyClick(&window, Qt::Key_Delete, modifier);
+        QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(window.Take().IsModified());
+        const std::string frames = RunProgram({"/usr/bin/soxi", "-s", file.string()}, dir.Path()).out;
+        EXPECT_EQ(std::stoul(frames), 10000u - marked);
+        if (modifier == Qt::ShiftModifier) {
+            EXPECT_EQ(AppTestContext().errors, std::vector<std::string>{"Cannot cut entire take"});
+            const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+            ASSERT_TRUE(data && data->hasFormat(QStringLiteral("audio/wav")));
+            EXPECT_EQ(uint32_t(data->data(QStringLiteral("audio/wav")).size()), 44 + 4 * marked);
+        }
+        Frame().MdiArea().closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The playlist commands reach the take of the active spectrogram, and the
+// playlist's columns show times in the time format.
+TEST_F(TDesktopTest, NewPlaylistWhileASpectrogramIsActiveOpensTheTakesPlaylist) {
+    TTempDir dir;
+    ASSERT_TRUE(Frame().OpenFile(WriteStereo(dir / "tone.wav", 22050)));
+    Frame().SampleWindows().front()->Take().Mark().Set(0, 22050);
+    Frame().RunCommand(TCommand::Spectrogram);
+    ASSERT_EQ(ActiveKind(Frame()), TWindowKind::Spectral);
+    ASSERT_TRUE(Frame().Action(TCommand::NewPlaylist)->isEnabled());
+    Frame().Action(TCommand::NewPlaylist)->trigger();
+    ASSERT_EQ(ActiveKind(Frame()), TWindowKind::Playlist);
+    auto* list = qobject_cast<TPlayListWindow*>(Frame().MdiArea().activeSubWindow()->widget());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("Playlist - tone.wav"));
+    EXPECT_EQ(list->ListBox().headerItem()->text(0), QStringLiteral("From"));
+    EXPECT_FALSE(Frame().Action(TCommand::NewPlaylist)->isEnabled());
+}
+
 TEST_F(TDesktopTest, KeysAndTheWheelReachTheViewOfTheSampleWindow) {
     TTempDir dir;
     ASSERT_TRUE(Frame().OpenFile(WriteStereo(dir / "long.wav", 22050 * 60)));
@@ -255,7 +316,18 @@ TEST_F(TDesktopTest, KeysAndTheWheelReachTheViewOfTheSampleWindow) {
     QWheelEvent zoom(at, window.mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
                      Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(&window, &zoom);
-    EXPECT_EQ(window.View().View().Length(), uint32_t(std::round(length / 1.25)));
+    EXPECT_EQ(window.View().View().Length(), length / 2);
+    // Ctrl+= and Ctrl+- zoom by 2 around the cursor, Ctrl+0 shows everything.
+    window.Take().Mark().Set(window.View().View().From() + 1000, window.View().View().From() + 1000);
+    const uint32_t cursor = window.Take().Mark().From();
+    QTest::keyClick(&window, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(window.View().View().Length(), length / 4);
+    EXPECT_TRUE(window.View().View().From() <= cursor && cursor <= window.View().View().To());
+    QTest::keyClick(&window, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(&window, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(window.View().View().Length(), length);
+    QTest::keyClick(&window, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(window.View().View().Length(), window.Take().Length());
 }
 
 TEST_F(TDesktopTest, EscapeInAnyWindowOfTheFrameAsksToHaltTheBusyTake) {
@@ -306,13 +378,13 @@ TEST_F(TDesktopTest, EveryControlHasAnAccessibleNameAndDescription) {
     // The waveform window tells the mark and what it is doing.
     EXPECT_EQ(window.accessibleName(), QStringLiteral("tone.wav"));
     EXPECT_TRUE(window.accessibleDescription().startsWith(
-        QStringLiteral("Markers 00:00:00:00 - 00:00:00:00, View 00:00:00:00 - 00:00:01:00, 22050 Hz, Stereo")));
+        QStringLiteral("Markers 0:00:00.000 - 0:00:00.000, View 0:00:00.000 - 0:00:01.000, 22050 Hz, Stereo")));
     window.Take().Mark().Set(11025, 22050);
     Frame().MdiArea().setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window.parentWidget()));
     window.HandleCommand(TCommand::MarkPrevious);
     window.Take().Mark().Set(11025, 22050);
     window.HandleCommand(TCommand::ViewAll);
-    EXPECT_TRUE(window.accessibleDescription().contains(QStringLiteral("Markers 00:00:00:12")))
+    EXPECT_TRUE(window.accessibleDescription().contains(QStringLiteral("Markers 0:00:00.500")))
         << window.accessibleDescription().toStdString();
 
     // The dialogs of the frame and of the sample window's effects.

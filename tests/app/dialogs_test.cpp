@@ -55,7 +55,7 @@ class TFormatFillTest : public TAppTest, public ::testing::WithParamInterface<TF
 TEST_P(TFormatFillTest, FillsTheButtonsFromTheFormat) {
     const TFormatCase c = GetParam();
     TPcmFormat format = TPcmFormat::Make(c.rate, c.bits, c.channels);
-    TFormatDialog dialog(TFormatDialog::kNewTemplate, format, nullptr);
+    TFormatDialog dialog(AppTestContext(), TFormatDialog::kNewTemplate, format, nullptr);
     for (int id : {105, 106, 107, 108, 112, 113, 114, 115, 116, 117, 118, 119})
         EXPECT_EQ(IsChecked(&dialog, id), id == c.rateButton) << id;
     EXPECT_EQ(Edit(&dialog, 100)->text(), QString::fromLatin1(c.userText));
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, TFormatFillTest,
 
 TEST_F(TAppTest, FormatDialogReadsRateBitsAndChannelsAndComputesTheRest) {
     TPcmFormat format = TPcmFormat::Make(44100, 16, 2);
-    TFormatDialog dialog(TFormatDialog::kExportTemplate, format, nullptr);
+    TFormatDialog dialog(AppTestContext(), TFormatDialog::kExportTemplate, format, nullptr);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Export File Format"));
     SetChecked(&dialog, 108, true);
     Edit(&dialog, 100)->setText("123456789012");  // only 9 characters count
@@ -92,7 +92,7 @@ TEST_F(TAppTest, FormatDialogReadsRateBitsAndChannelsAndComputesTheRest) {
 
 TEST_F(TAppTest, FormatDialogRefusesARateOfZero) {
     TPcmFormat format = TPcmFormat::Make(22050, 16, 1);
-    TFormatDialog dialog(TFormatDialog::kNewTemplate, format, nullptr);
+    TFormatDialog dialog(AppTestContext(), TFormatDialog::kNewTemplate, format, nullptr);
     dialog.show();
     SetChecked(&dialog, 108, true);
     Edit(&dialog, 100)->setText("fast");
@@ -111,7 +111,9 @@ TEST_F(TDialogTest, PreferencesFillsReadsWritesAndRedrawsOnAChangedFrameRate) {
     NewTake();
     TSampleWindow* window = Frame().SampleWindows().front();
     RunWithDialog(Frame(), 702, "PREFERENCESDIALOG", [](QWidget* d) {
-        EXPECT_TRUE(IsChecked(d, 102));
+        // New settings show times as h:mm:ss.mmm.
+        EXPECT_TRUE(IsChecked(d, 116));
+        EXPECT_FALSE(IsChecked(d, 102));
         EXPECT_TRUE(IsChecked(d, 107));
         EXPECT_FALSE(IsChecked(d, 108));
         EXPECT_TRUE(IsChecked(d, 109));
@@ -133,6 +135,8 @@ TEST_F(TDialogTest, PreferencesFillsReadsWritesAndRedrawsOnAChangedFrameRate) {
         ClickControl(d, 1);
     });
     EXPECT_EQ(Settings().framesPerSecond, 30);
+    EXPECT_TRUE(Settings().smpteTime);
+    EXPECT_EQ(ReadProfileInt(SettingsPath(), "TAMSO", "TimeFormat", 0), 1);
     EXPECT_EQ(Settings().undo, 0);
     EXPECT_EQ(Settings().directEdit, 1);
     EXPECT_EQ(Settings().realtimeSpectrum, 1);

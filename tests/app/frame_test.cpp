@@ -2,8 +2,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QFileDialog>
 #include <QMdiArea>
@@ -22,6 +27,7 @@
 
 #include "widgets/control_names.h"
 #include "widgets/qt_status_line.h"
+#include "app/menu_bar.h"
 #include "app/sample_window.h"
 #include "app/status_strip.h"
 #include "app_test_support.h"
@@ -144,6 +150,76 @@ TEST_F(TFrameCommandTest, OpenStartsInTheDefaultSoundDirectoryOrSaysWhyNot) {
     EXPECT_TRUE(Frame().SampleWindows().isEmpty());
 }
 
+// The row of the file dialog's list that names the file; waits until the
+// dialog has read its folder in the background.
+QModelIndex ListRow(QListView& list, const char* name) {
+    QModelIndex found;
+    EXPECT_TRUE(WaitUntil([&] {
+        QCoreApplication::processEvents();
+        const QModelIndex root = list.rootIndex();
+        for (int r = 0; r < list.model()->rowCount(root); ++r)
+            if (list.model()->index(r, 0, root).data().toString() == QLatin1String(name))
+                found = list.model()->index(r, 0, root);
+        return found.isValid();
+    })) << name;
+    return found;
+}
+
+// Clicks the Open button of a file dialog; rejects it when the button does not accept.
+void ClickOpen(QWidget* dialog) {
+    auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_NE(buttons, nullptr);
+    QPushButton* open = buttons->button(QDialogButtonBox::Open);
+    // The button waits for the dialog to have read the folder.
+    EXPECT_TRUE(WaitUntil([open] {
+        QCoreApplication::processEvents();
+        return open->isEnabled();
+    }));
+    QTest::mouseClick(open, Qt::LeftButton);
+    if (dialog->isVisible()) {
+        ADD_FAILURE() << "the dialog stayed open";
+        qobject_cast<QDialog*>(dialog)->reject();
+    }
+}
+
+// File > Open takes several files: names typed in quotes, or picked with
+// Ctrl+click in the dialog's list.
+TEST_F(TFrameCommandTest, OpenTakesSeveralFilesTypedOrPicked) {
+    TTempDir dir;
+    WriteWave(dir / "one.wav");
+    WriteWave(dir / "two.wav");
+    WriteWave(dir / "three.wav");
+    Settings().defSoundDir = dir.Path().string();
+    WhenModal([](QWidget* dialog) {
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_TRUE(name && list);
+        ListRow(*list, "three.wav");
+        QTest::keyClicks(name, QStringLiteral("\"one.wav\" \"three.wav\""));
+        // The completion list that typing opened goes first, as a click beside it would close it.
+        if (name->completer() && name->completer()->popup()->isVisible()) name->completer()->popup()->hide();
+        ClickOpen(dialog);
+    });
+    Frame().RunCommand(TCommand::Open);
+    EXPECT_EQ(Titles(Frame()), QStringList({"one.wav", "three.wav"}));
+
+    Frame().MdiArea().closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    WhenModal([](QWidget* dialog) {
+        auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_NE(list, nullptr);
+        const auto row = [list](const char* name) { return ListRow(*list, name); };
+        list->scrollTo(row("two.wav"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row("two.wav")).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          list->visualRect(row("three.wav")).center());
+        ClickOpen(dialog);
+    });
+    Frame().RunCommand(TCommand::Open);
+    EXPECT_EQ(Titles(Frame()), QStringList({"two.wav", "three.wav"}));
+    EXPECT_TRUE(AppTestContext().errors.empty());
+}
+
 TEST_F(TFrameCommandTest, OpeningAMissingFileNamesIt) {
     TTempDir dir;
     EXPECT_FALSE(Frame().OpenFile(dir / "gone.wav"));
@@ -222,6 +298,23 @@ TEST_F(TFrameCommandTest, HelpShowsOurPages) {
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
     EXPECT_TRUE(help->toPlainText().contains(QStringLiteral("Tamsora Help Index")));
+    // The index tells of every command the menus hold today, by its name.
+    const QString text = help->toPlainText();
+    for (const TPopupMenu& popup : kFullMenu)
+        for (const TCommand command : popup.items) {
+            if (command == kMenuSeparator) continue;
+            const QString name = QString::fromLatin1(FindMenuCommand(command)->text)
+                                     .section(QLatin1Char('\t'), 0, 0)
+                                     .remove(QLatin1Char('&'))
+                                     .remove(QStringLiteral("..."))
+                                     .trimmed();
+            EXPECT_TRUE(text.contains(name, Qt::CaseInsensitive)) << name.toStdString();
+        }
+    // And of what the old pages left out.
+    for (const char* topic : {"meters", "Monitor input", "Preview", "Normalize", "plug-ins", "History", "recover",
+                              "FLAC", "0:01:05.500"})
+        EXPECT_TRUE(text.contains(QLatin1String(topic), Qt::CaseInsensitive)) << topic;
+    EXPECT_FALSE(text.contains(QStringLiteral("loads a PCM WAVE file")));
     Frame().RunCommand(TCommand::HelpOnHelp);
     EXPECT_TRUE(help->toPlainText().contains(QStringLiteral("Help Contents")));
 }
@@ -268,7 +361,7 @@ TEST_F(TFrameCommandTest, EscapeInAnyWindowOfTheFrameHaltsTheRunningEffect) {
 // recovery, header made right, and removes the other take's files.
 TEST_F(TFrameCommandTest, ASignalKeepsOnlyTakesWithUnsavedChanges) {
     TTempDir dir;
-    const fs::path temporary = PrivateTempDir(Settings().temporaryDir);
+    const fs::path temporary = PrivateTempDir(Settings().temporaryDir, AppTestContext());
     ASSERT_TRUE(Frame().OpenFile(WriteWave(dir / "changed.wav")));
     ASSERT_TRUE(Frame().OpenFile(WriteWave(dir / "same.wav")));
     TSampleWindow* changed = Frame().SampleWindows()[0];

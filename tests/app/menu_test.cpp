@@ -36,7 +36,7 @@ TEST_F(TMenuTest, BarHasThePopupsAndItemsInOrder) {
     QStringList file;
     for (QAction* action : popups[0]->menu()->actions()) file << (action->isSeparator() ? "sep" : action->text());
     EXPECT_EQ(file, QStringList({"&New...\tCtrl+N", "&Open...\tCtrl+O", "&Recent Files", "&Close\tCtrl+W",
-                                 "&Save\tCtrl+S", "Save &As...", "sep", "&Export...", "&Properties...", "sep",
+                                 "&Save\tCtrl+S", "Save &As...\tCtrl+Shift+S", "sep", "&Export...", "&Properties...", "sep",
                                  "E&xit\tCtrl+Q"}));
     QStringList help;
     for (QAction* action : popups[8]->menu()->actions()) help << (action->isSeparator() ? "sep" : action->text());

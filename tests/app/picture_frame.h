@@ -26,16 +26,14 @@ struct TPictureProgram {
         : app(argc, argv), work(argv[1]), out(QString::fromLocal8Bit(argv[2])) {
         InitResources();
         ApplyLook(qgetenv("TAMSORA_LOOK") == "classic");
-        SetContext(&context);
     }
-    ~TPictureProgram() { SetContext(nullptr); }
     TPictureProgram(const TPictureProgram&) = delete;
     TPictureProgram& operator=(const TPictureProgram&) = delete;
 
     QApplication app;  // before the context, which needs it
     const std::filesystem::path work;
     const QString out;  // the picture directory
-    TQtAppContext context;
+    TQtAppContext context{app};
 };
 
 // The frame of a picture program: at the screen's top left, 800 × 600,

@@ -29,7 +29,7 @@ class RecoveryOfferTest : public TFrameTest {
 protected:
     void SetUp() override {
         TFrameTest::SetUp();
-        dir_ = PrivateTempDir(Settings().temporaryDir);
+        dir_ = PrivateTempDir(Settings().temporaryDir, AppTestContext());
         orphan_ = dir_ / "DATA901.TMP";
         // As a crash leaves it: the header still says 0 bytes.
         auto image = MakeWaveImage(kStereo16, RampSamples(kFrames, 2));
@@ -97,19 +97,31 @@ TEST_F(RecoveryOfferTest, RecoverReopensTheTakeAsAnUnsavedCopyNamedByItsSource) 
     WriteState(true, "");
     const QStringList listed = OfferWithKeys(Frame(), kEnter);
     ASSERT_EQ(listed.size(), 1);
-    EXPECT_TRUE(listed[0].startsWith(QStringLiteral("f.wav | 16-bit stereo, 44100 Hz | 00:00:02:")))
+    EXPECT_TRUE(listed[0].startsWith(QStringLiteral("f.wav | 16-bit stereo, 44100 Hz | 0:00:02.267 | ")))
         << listed[0].toStdString();
     EXPECT_TRUE(listed[0].contains(QDate::currentDate().toString(Qt::ISODate))) << listed[0].toStdString();
     EXPECT_TRUE(AppTestContext().questions.empty());
     ASSERT_EQ(Frame().SampleWindows().size(), 1);
     TSampleWindow* window = Frame().SampleWindows().front();
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("f.wav (recovered)"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("f.wav (recovered)*"));
     EXPECT_EQ(TakeSamples(window->Take()), RampSamples(kFrames, 2));
     EXPECT_TRUE(window->Take().IsModified());
     EXPECT_TRUE(window->FileName().empty());
     EXPECT_FALSE(Left());
     // The load's progress texts do not stay in the frame's status strip.
     EXPECT_EQ(Frame().StatusLine().Text(), TStatusStrip::kIdleText);
+}
+
+TEST_F(RecoveryOfferTest, ATakeThatNeverHadAFileComesBackNamedLikeANewOne) {
+    TTakeState state;
+    state.Attach(TTakeState::PathFor(dir_, 901));
+    state.SetChanged(true);
+    state.Keep();
+    NewTake();  // TAKE1
+    OfferWithKeys(Frame(), kEnter);
+    ASSERT_EQ(Frame().SampleWindows().size(), 2);
+    EXPECT_EQ(Frame().SampleWindows().back()->windowTitle(), QStringLiteral("TAKE2 (recovered)*"));
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("TAKE2 (recovered)* \u2014 Tamsora"));
 }
 
 TEST_F(RecoveryOfferTest, DiscardAsksBeforeItDeletesAndLaterKeepsTheTake) {
@@ -143,7 +155,7 @@ TEST_F(RecoveryOfferTest, EveryTakeIsListedAndAnUncheckedOneStaysForTheNextStart
     ASSERT_EQ(listed.size(), 2);
     EXPECT_TRUE(listed[1].startsWith(QStringLiteral("New take | "))) << listed[1].toStdString();
     ASSERT_EQ(Frame().SampleWindows().size(), 1);
-    EXPECT_EQ(Frame().SampleWindows().front()->windowTitle(), QStringLiteral("New take (recovered)"));
+    EXPECT_EQ(Frame().SampleWindows().front()->windowTitle(), QStringLiteral("TAKE1 (recovered)*"));
     EXPECT_TRUE(Left());
     EXPECT_FALSE(FileExists(second));
 }

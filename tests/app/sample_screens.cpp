@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
         WriteInput(work / "input.wav");
         // Inputs: the tone, then the file (number 1); in real time.
         TAudioDevices devices(TVirtualDeviceSet::Standard(work / "input.wav", {}), false);
-        TProgram program(devices);
+        TProgram program(picture.context, devices);
         TMainFrame frame(context, program.Parts());
         // After the frame has read the settings.
         program.settings.inputDevice = 1;

@@ -95,7 +95,7 @@ TEST_F(SampleWindowBench, DISABLED_OpenRepaintAndViewAll) {
         viewAll(window, label + ", again");
         // The columns of a screen 1920 pixels wide, without a window.
         TWaveformDisplay display;
-        display.Allocate(window.Take().Format().channels, 1920);
+        display.Allocate(AppTestContext(), window.Take().Format().channels, 1920);
         TNullSink sink;
         QElapsedTimer timer;
         timer.start();

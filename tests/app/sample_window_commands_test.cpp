@@ -281,7 +281,7 @@ TEST_F(SampleWindowFrameTest, ClosingDuringAnOperationWaitsUntilItReturns) {
     commands.run = [&](TSampleWindow& w, TCommand) {
         w.Take().PushActivity(kActivityProcessing);
         Frame().MdiArea().closeAllSubWindows();
-        halt = Context().HaltRequest();
+        halt = AppTestContext().HaltRequest();
         for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         aliveAtTheEnd = !window.isNull();
@@ -292,7 +292,7 @@ TEST_F(SampleWindowFrameTest, ClosingDuringAnOperationWaitsUntilItReturns) {
     window->HandleCommand(TCommand::ExternalEffect);
     EXPECT_TRUE(aliveAtTheEnd);
     EXPECT_EQ(halt, window->Take().TakeNumber());
-    Context().RequestHalt(0);
+    AppTestContext().RequestHalt(0);
     for (int i = 0; i < 10 && window; ++i) {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -33,10 +33,10 @@ TSampleWindow& TSampleWindowTest::Open(const TPcmFormat& format, const std::vect
 
 TSampleWindow& TSampleWindowTest::OpenFile(const std::filesystem::path& file, int width, int height,
                                            const std::string& title) {
-    const std::filesystem::path temp = PrivateTempDir(Settings().temporaryDir);
+    const std::filesystem::path temp = PrivateTempDir(Settings().temporaryDir, AppTestContext());
     window_ = std::make_unique<TSampleWindow>(Parts(), TPcmFormat{}, file,
                                               QString::fromStdString(title.empty() ? file.filename().string() : title),
-                                              ClaimTakeNumber(temp), temp, nullptr);
+                                              ClaimTestTakeNumber(temp), temp, nullptr);
     window_->resize(width, height);
     window_->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));

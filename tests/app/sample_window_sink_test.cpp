@@ -23,7 +23,7 @@
 #include "effects/effect_commands.h"
 #include "effects/effect_settings.h"
 #include "effects/equalizer.h"
-#include "effects/ui/preview_controls.h"
+#include "ui/effects/preview_controls.h"
 #include "sample_window_fixture.h"
 #include "widgets/control_names.h"
 
@@ -71,9 +71,10 @@ protected:
 
     // A window of its own on an empty take, recording or monitoring the sink.
     TSampleWindow& Recorder(const TPcmFormat& format) {
-        const std::filesystem::path temp = PrivateTempDir(Settings().temporaryDir);
-        recorder_ = std::make_unique<TSampleWindow>(Parts(), format, std::filesystem::path(),
-                                                    QStringLiteral("Untitled"), ClaimTakeNumber(temp), temp, nullptr);
+        const std::filesystem::path temp = PrivateTempDir(Settings().temporaryDir, AppTestContext());
+        recorder_ =
+            std::make_unique<TSampleWindow>(Parts(), format, std::filesystem::path(), QStringLiteral("Untitled"),
+                                            ClaimTestTakeNumber(temp), temp, nullptr);
         recorder_->show();
         return *recorder_;
     }
@@ -91,9 +92,9 @@ TEST_F(SampleWindowSinkTest, ToneThatOneWindowPlaysIsRecordedByAnother) {
     }
     TSampleWindow& player = Open(format, tone);
     player.Take().Mark().Set(0, 0);
-    const std::filesystem::path temp = PrivateTempDir(Settings().temporaryDir);
+    const std::filesystem::path temp = PrivateTempDir(Settings().temporaryDir, AppTestContext());
     recorder_ = std::make_unique<TSampleWindow>(Parts(), format, std::filesystem::path(), QStringLiteral("Untitled"),
-                                                ClaimTakeNumber(temp), temp, nullptr);
+                                                ClaimTestTakeNumber(temp), temp, nullptr);
     recorder_->show();
     TSample& recorded = recorder_->Take();
 

@@ -149,8 +149,8 @@ TEST_F(SampleWindowTest, EscapeAsksThenHaltsTheTakesTask) {
     EXPECT_EQ(window.Take().Activity(), kActivityProcessing);
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_EQ(window.Take().Activity(), kActivityIdle);
-    EXPECT_EQ(Context().HaltRequest(), window.Take().TakeNumber());
-    Context().RequestHalt(0);
+    EXPECT_EQ(AppTestContext().HaltRequest(), window.Take().TakeNumber());
+    AppTestContext().RequestHalt(0);
 }
 
 TEST_F(SampleWindowTest, WaveformBaselineAndFullScaleColumns) {
@@ -188,7 +188,7 @@ TEST_F(SampleWindowTest, WaveformBaselineAndFullScaleColumns) {
 // rows of the text.
 TEST_F(SampleWindowTest, RulerLabelsTheExampleViews) {
     struct TCase {
-        int framesPerSecond;
+        int framesPerSecond;  // 0: h:mm:ss.mmm
         uint32_t viewLength;
         std::vector<int> labelled;  // x of the labelled ticks
     };
@@ -196,10 +196,13 @@ TEST_F(SampleWindowTest, RulerLabelsTheExampleViews) {
         {30, 882000, {10, 310}},                   // 20 s: every 10 seconds
         {30, 44100, {10, 210, 410}},               // 1 s: every 10 SMPTE frames
         {25, 8820, {10, 130, 250, 370, 490}},      // 0.2 s at 25 fps: every frame
+        {0, 882000, {10, 310}},                    // 20 s: every 10 seconds
+        {0, 6615, {10, 410}},                      // 0.15 s: 10 ms lie too close for the labels
     };
     for (const TCase& c : cases) {
         Settings().timeRuler = 1;
-        Settings().framesPerSecond = int16_t(c.framesPerSecond);
+        Settings().smpteTime = c.framesPerSecond != 0;
+        if (c.framesPerSecond) Settings().framesPerSecond = int16_t(c.framesPerSecond);
         TSampleWindow& window = Open(kMono, std::vector<int16_t>(30 * 44100, 0));
         ASSERT_EQ(window.View().WaveWidth(), 600);
         window.Take().Mark().Push(0, c.viewLength);
@@ -239,10 +242,10 @@ protected:
     void SetUp() override {
         TSampleWindowTest::SetUp();
         // Every give-way dispatches events.
-        Context().SetPumpInterval(std::chrono::nanoseconds(0));
+        AppTestContext().SetPumpInterval(std::chrono::nanoseconds(0));
     }
     void TearDown() override {
-        Context().SetPumpInterval(std::chrono::milliseconds(15));
+        AppTestContext().SetPumpInterval(std::chrono::milliseconds(15));
         TSampleWindowTest::TearDown();
     }
 };

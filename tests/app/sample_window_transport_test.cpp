@@ -19,7 +19,7 @@
 #include "view/settings.h"
 #include "core/temp_dir.h"
 #include "spectral/analyzer_bars.h"
-#include "spectral/ui/spectrum_analyzer.h"
+#include "ui/spectral/spectrum_analyzer.h"
 #include "widgets/level_meter_view.h"
 #include "sample_window_fixture.h"
 
@@ -134,9 +134,9 @@ protected:
 
     // A new take without a file, shown.
     void OpenEmpty(const TPcmFormat& format) {
-        const std::filesystem::path temp = PrivateTempDir(Settings().temporaryDir);
+        const std::filesystem::path temp = PrivateTempDir(Settings().temporaryDir, AppTestContext());
         window_ = std::make_unique<TSampleWindow>(Parts(), format, std::filesystem::path(), QStringLiteral("Untitled"),
-                                                  ClaimTakeNumber(temp), temp, nullptr);
+                                                  ClaimTestTakeNumber(temp), temp, nullptr);
         window_->resize(621, 300);
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
@@ -370,8 +370,8 @@ TEST_P(BusyTransportTest, RecordPlayAndStop) {
         AppTestContext().answers = {TAnswer::Yes};
         Command(TCommand::Stop);
         EXPECT_EQ(Take().Activity(), kActivityIdle);
-        EXPECT_EQ(Context().HaltRequest(), Take().TakeNumber());
-        Context().RequestHalt(0);
+        EXPECT_EQ(AppTestContext().HaltRequest(), Take().TakeNumber());
+        AppTestContext().RequestHalt(0);
     } else {
         Take().PopActivity();
     }

@@ -88,7 +88,7 @@ TEST(ServicesTest, PumpPaintsDeliversPendingRepaintsOnly) {
 
 TEST(ServicesTest, ErrorBoxIsAStopBoxCaptionedTamsora) {
     // The real services object, not the recording one.
-    TQtAppContext context;
+    TQtAppContext context(*QCoreApplication::instance());
     QString caption, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     WhenModal([&](QWidget* widget) {
@@ -108,7 +108,6 @@ TEST(ServicesTest, ErrorBoxIsAStopBoxCaptionedTamsora) {
     EXPECT_EQ(context.Ask("TAKE1 has changed, save?", true), TAnswer::Cancel);
     WhenModal([](QWidget* widget) { qobject_cast<QMessageBox*>(widget)->button(QMessageBox::Yes)->click(); });
     EXPECT_EQ(context.Ask("Overwrite recorded section?", false), TAnswer::Yes);
-    SetContext(&AppTestContext());
 }
 
 TEST(ServicesTest, SecondInstanceIsRefusedAndHandsItsFileOver) {

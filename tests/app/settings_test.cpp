@@ -90,7 +90,7 @@ TEST_F(TSettingsTest, FreshFileIsWrittenInTheFixedKeyOrder) {
         expected += "EQBandWidth" + std::to_string(i) + "=1000\n";
     }
     expected +=
-        "\n[TAMSO]\nSMPTE-FramesPerSecond=25\nInputDevice=-1\nOutputDevice=0\n"
+        "\n[TAMSO]\nSMPTE-FramesPerSecond=25\nTimeFormat=0\nInputDevice=-1\nOutputDevice=0\n"
         "DefSoundDir=/home/user/Sound Files\nTemporaryDir=\nSpectrogramAccuracy=1\nSpectrogramColorSet=0\n"
         "SpectrogramBandWidth=1\nUndo=1\nUndoLevels=100\nUndoDiskMB=2048\nDirectEdit=0\nTimeRuler=1\n"
         "RealtimeSpectrum=0\nResolution=16\nSamplingRate=44100\nStereo=1\nDefDir=\nDitherOnImport=1\nClassicLook=0\n"
@@ -202,6 +202,7 @@ struct TStoredValue {
     const char* line;
     int16_t framesPerSecond;
     uint32_t samplingRate;
+    bool smpteTime = false;
 };
 
 void PrintTo(const TStoredValue& value, std::ostream* out) { *out << value.line; }
@@ -214,16 +215,23 @@ TEST_P(TStoredValueTest, ReadsLikeTheClassicIntegerReader) {
     const TSettings s = LoadFrom(dir / "tamso.ini");
     EXPECT_EQ(s.framesPerSecond, GetParam().framesPerSecond);
     EXPECT_EQ(s.samplingRate, GetParam().samplingRate);
+    EXPECT_EQ(s.smpteTime, GetParam().smpteTime);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Values, TStoredValueTest,
-    ::testing::Values(TStoredValue{"smpte-framespersecond=30", 30, 44100},
-                      TStoredValue{"SMPTE-FramesPerSecond=100fps", 100, 44100},
+    // A file of before the time format choice has SMPTE-FramesPerSecond
+    // only: its times stay SMPTE.
+    ::testing::Values(TStoredValue{"smpte-framespersecond=30", 30, 44100, true},
+                      TStoredValue{"SMPTE-FramesPerSecond=100fps", 100, 44100, true},
                       // rates no SMPTE text can use fall back to 25
-                      TStoredValue{"SMPTE-FramesPerSecond=0", 25, 44100},
-                      TStoredValue{"SMPTE-FramesPerSecond=29", 25, 44100},
-                      TStoredValue{"SMPTE-FramesPerSecond=70000", 25, 44100},
+                      TStoredValue{"SMPTE-FramesPerSecond=0", 25, 44100, true},
+                      TStoredValue{"SMPTE-FramesPerSecond=29", 25, 44100, true},
+                      TStoredValue{"SMPTE-FramesPerSecond=70000", 25, 44100, true},
+                      TStoredValue{"SMPTE-FramesPerSecond=30\ntimeformat=0", 30, 44100, false},
+                      TStoredValue{"SMPTE-FramesPerSecond=30\nTimeFormat=1", 30, 44100, true},
+                      TStoredValue{"TimeFormat=1", 25, 44100, true},
+                      TStoredValue{"TimeFormat=7", 25, 44100, false},
                       TStoredValue{"SamplingRate=22050 Hz", 25, 22050},
                       TStoredValue{"SamplingRate=fast", 25, 0},
                       TStoredValue{"SamplingRate=99999999999", 25, UINT32_MAX}));

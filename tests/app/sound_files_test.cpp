@@ -5,7 +5,9 @@
 #include <QComboBox>
 #include <QCheckBox>
 #include <QDialog>
+#include <QApplication>
 #include <QFileDialog>
+#include <QTest>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -68,8 +70,10 @@ TEST_F(SoundFileWindowTest, TheCaptionAndTheInfoLineSayWhatTheFileHolds) {
     ASSERT_TRUE(window.Valid());
     EXPECT_EQ(window.windowTitle(), QString::fromUtf8("song.flac \u2014 FLAC 24-bit 96000 Hz, opened as 16-bit"));
     EXPECT_EQ(window.Take().Format(), TPcmFormat::Make(96000, 16, 2));
-    // Closing a changed take names the file, not the description.
+    // The "*" of a change follows the name, before the description.
     window.HandleCommand(TCommand::Mute);
+    EXPECT_EQ(window.windowTitle(), QString::fromUtf8("song.flac* \u2014 FLAC 24-bit 96000 Hz, opened as 16-bit"));
+    // Closing a changed take names the file, not the description.
     AppTestContext().answers = {TAnswer::No};
     EXPECT_TRUE(window.close());
     ASSERT_EQ(AppTestContext().questions.size(), 1u);
@@ -95,8 +99,9 @@ TEST_F(SoundFileWindowTest, MoreThanTwoChannelsAskWhichToKeep) {
     window_.reset();
 
     WhenModal([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
-    const fs::path temp = PrivateTempDir(Settings().temporaryDir);
-    TSampleWindow cancelled(Parts(), TPcmFormat{}, file, QStringLiteral("six.wav"), ClaimTakeNumber(temp), temp, nullptr);
+    const fs::path temp = PrivateTempDir(Settings().temporaryDir, AppTestContext());
+    TSampleWindow cancelled(Parts(), TPcmFormat{}, file, QStringLiteral("six.wav"), ClaimTestTakeNumber(temp), temp,
+                            nullptr);
     EXPECT_FALSE(cancelled.Valid());
     EXPECT_TRUE(AppTestContext().errors.empty());
 }
@@ -205,10 +210,10 @@ TEST_F(SoundFileWindowTest, ExportOffersTypesQualityAndHighQualityResampling) {
 
 TEST_F(SoundFileWindowTest, TheNewDialogHasNoFileOptions) {
     TPcmFormat format = TPcmFormat::Make(44100, 16, 2);
-    TFormatDialog dialog(TFormatDialog::kNewTemplate, format, nullptr);
+    TFormatDialog dialog(AppTestContext(), TFormatDialog::kNewTemplate, format, nullptr);
     EXPECT_FALSE(FindControl<QComboBox>(&dialog, 109)->isVisibleTo(&dialog));
     TWriteChoice choice;
-    TFormatDialog exportDialog(TFormatDialog::kExportTemplate, format, nullptr, &choice);
+    TFormatDialog exportDialog(AppTestContext(), TFormatDialog::kExportTemplate, format, nullptr, &choice);
     auto* type = FindControl<QComboBox>(&exportDialog, 109);
     EXPECT_TRUE(type->isVisibleTo(&exportDialog));
     type->setCurrentIndex(type->findText(QStringLiteral("MP3")));
@@ -244,6 +249,38 @@ TEST_F(SoundFileFrameTest, OpenListsEverySoundFileAndEveryNamedFileOpens) {
     EXPECT_TRUE(Frame().OpenFile(dir / "four.flac"));
     EXPECT_EQ(Frame().StatusLine().Text(), "four.flac \u2014 FLAC 16-bit 8000 Hz");
     EXPECT_TRUE(AppTestContext().errors.empty());
+}
+
+// Save As (Ctrl+Shift+S) starts in the file's folder with its name filled
+// in, and the filter follows the extension as it is typed.
+TEST_F(SoundFileFrameTest, SaveAsStartsAtTheFileAndItsFilterFollowsTheTypedExtension) {
+    TTempDir dir, elsewhere;
+    Settings().defSoundDir = elsewhere.Path().string();
+    const fs::path file = dir / "take.wav";
+    WriteFileBytes(file, MakeWaveImage(TPcmFormat::Make(22050, 16, 1), RampSamples(2000, 1)));
+    ASSERT_TRUE(Frame().OpenFile(file));
+    TSampleWindow& window = *Frame().SampleWindows().front();
+    QString shown, name, filterAfterTyping;
+    WhenModal([&](QWidget* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        shown = files->directory().absolutePath();
+        auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        name = edit->text();
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("copy.flac"));
+        filterAfterTyping = files->selectedNameFilter();
+        static_cast<QDialog*>(files)->accept();
+    });
+    QApplication::setActiveWindow(&Frame());
+    window.setFocus();
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(shown.toStdString(), dir.Path().string());
+    EXPECT_EQ(name, QStringLiteral("take.wav"));
+    EXPECT_TRUE(filterAfterTyping.startsWith(QStringLiteral("FLAC"))) << filterAfterTyping.toStdString();
+    EXPECT_EQ(RunProgram({"/usr/bin/soxi", "-t", (dir / "copy.flac").string()}, dir.Path()).out, "flac\n");
+    EXPECT_EQ(window.FileName(), dir / "copy.flac");
 }
 
 }  // namespace

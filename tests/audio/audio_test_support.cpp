@@ -102,5 +102,6 @@ void TVirtualDeviceTest::Install(TVirtualDeviceSet set) {
 }
 
 std::unique_ptr<TSample> TVirtualDeviceTest::EmptyTake(const TPcmFormat& format) {
-    return std::make_unique<TSample>(&format, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
+    return std::make_unique<TSample>(TestServices(), &format, ClaimTestTakeNumber(dir.Path()), dir.Path(), false,
+                                     false);
 }

@@ -61,7 +61,7 @@ TEST_F(AudioCli, RecordedTonePlaysBackByteForByte) {
               0);
     TPcmFormat format;
     uint32_t dataSize = 0;
-    ASSERT_TRUE(ReadWaveHeader(recorded, format, dataSize));
+    ASSERT_TRUE(ReadWaveHeader(TestServices(), recorded, format, dataSize));
     EXPECT_EQ(format, TPcmFormat::Make(8000, 8, 1));
     EXPECT_EQ(dataSize, 2000u);
 

@@ -68,7 +68,8 @@ void LoopbackTest::PlayAndRecord(const TLoopbackCase& c) {
         tone.insert(tone.end(), {v, v});
     }
     auto played = MakeTake(dir.Path(), format, tone);
-    auto recorded = std::make_unique<TSample>(&format, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
+    auto recorded =
+        std::make_unique<TSample>(TestServices(), &format, ClaimTestTakeNumber(dir.Path()), dir.Path(), false, false);
     TTransfer play{{}, played.get()}, record{{}, recorded.get()};
 
     ASSERT_TRUE(recorded->Transport().StartRecording(*devices, record.queue, input));

@@ -120,7 +120,7 @@ TEST_F(MeterTest, MonitorShowsTheInputWithoutRecording) {
         const TPcmFormat format = TPcmFormat::Make(kRate, c.bits, 2);
         TLevelMeter meter;
         TInputMonitor monitor;
-        ASSERT_TRUE(monitor.Start(*devices, queue, 0, format, meter));
+        ASSERT_TRUE(monitor.Start(TestServices(), *devices, queue, 0, format, meter));
         EXPECT_TRUE(monitor.Running());
         // Each buffer goes back to the device: more come back than the ring holds.
         const int buffers = int(0.5 / TInputMonitor::kBufferSeconds) + 1;
@@ -144,7 +144,7 @@ TEST_F(MeterTest, MonitorOfADeviceThatRefusesSaysSo) {
     TLevelMeter meter;
     TInputMonitor monitor;
     // The file holds 16-bit stereo; the device refuses 8-bit mono.
-    EXPECT_FALSE(monitor.Start(*devices, queue, 0, TPcmFormat::Make(kRate, 8, 1), meter));
+    EXPECT_FALSE(monitor.Start(TestServices(), *devices, queue, 0, TPcmFormat::Make(kRate, 8, 1), meter));
     EXPECT_FALSE(monitor.Running());
     EXPECT_EQ(TestContext().errors,
               std::vector<std::string>{

@@ -68,7 +68,7 @@ TEST_F(PlayTest, OutputReceivesExactlyTheSegmentsInOrder) {
         EXPECT_EQ(WaveData(dir / "out.wav"), expected);
         TPcmFormat written;
         uint32_t dataSize = 0;
-        ASSERT_TRUE(ReadWaveHeader(dir / "out.wav", written, dataSize));
+        ASSERT_TRUE(ReadWaveHeader(TestServices(), dir / "out.wav", written, dataSize));
         EXPECT_EQ(written, format);
         EXPECT_EQ(dataSize, expected.size());
     }

@@ -98,7 +98,7 @@ TEST_F(RecordTest, RecordingPastTheEndOfAFileEditedInPlaceLeavesItWholeWithItsTa
     PutLe32(&wave[4], uint32_t(wave.size() - 8));
     const std::filesystem::path file = dir / "direct.wav";
     WriteFileBytes(file, wave);
-    TSample take(nullptr, 9, dir.Path(), true, false);
+    TSample take(TestServices(), nullptr, 9, dir.Path(), true, false);
     ASSERT_TRUE(take.Load(file, nullptr));
     ASSERT_TRUE(take.Store().DirectEdit());
     take.Mark().Set(7000, 7000);
@@ -166,6 +166,8 @@ TEST_F(RecordTest, RefusalsLeaveNothingStarted) {
     TVirtualDeviceSet set;
     set.inputs.push_back({});
     set.inputs.push_back({TVirtualInput::TKind::File, 0, dir / "mono.wav", 0});
+    WriteFileBytes(dir / "broken.wav", {'R', 'I', 'F', 'F'});
+    set.inputs.push_back({TVirtualInput::TKind::File, 0, dir / "broken.wav", 0});
     Install(set);
     const std::string noDevice =
         "Cannot find any ready audio input devices capable of recording with the specified sample format.";
@@ -174,9 +176,10 @@ TEST_F(RecordTest, RefusalsLeaveNothingStarted) {
         int allowedAdds;
         std::string message;
     } cases[] = {
-        {2, 8, noDevice},                // no such device
+        {3, 8, noDevice},                // no such device
         {-1, 8, noDevice},
         {1, 8, noDevice},                // the file's format differs from the take's
+        {2, 8, noDevice},                // the file is no WAVE file: the device's message only
         {0, 3, "Cannot add buffers."},   // the device refuses the fourth buffer
     };
     for (const TCase& c : cases) {

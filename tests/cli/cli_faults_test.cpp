@@ -3,7 +3,10 @@
 // failure is an exit code other than 0 with a message, the output stays as it
 // was, and nothing is left in the temporary directory.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -64,10 +67,33 @@ protected:
         EXPECT_EQ(ReadFileBytes(out_), outBefore_);
         EXPECT_EQ(LeftOver(), std::vector<std::string>{});
     }
+    fs::path TextFile(const std::string& name, const std::string& text) {
+        const fs::path path = files_ / name;
+        WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+        return path;
+    }
     std::string Input(const std::string& name, uint32_t frames) {
         const fs::path path = files_ / name;
         WriteFileBytes(path, MakeWaveImage(kStereo16, RampSamples(frames, 2)));
         return path.string();
+    }
+
+    // A command line run by sh for its redirections: "$0" is tamsora-cli, "$1" … the arguments.
+    std::vector<std::string> Shell(const std::string& script, std::vector<std::string> args) const {
+        args.insert(args.begin(), {"/bin/sh", "-c", script, cli_});
+        return args;
+    }
+    // The command run in scratch_, standard output redirected as the
+    // redirection says: a file named "-" would be left there.
+    TProgramRun CliInScratch(std::vector<std::string> args, const std::string& redirection = "") {
+        args.insert(args.begin(), scratch_.Path());
+        return RunProgram(Shell("cd \"$1\" && shift && exec \"$0\" \"$@\" " + redirection, args), scratch_.Path());
+    }
+    // Whether a file whose name starts with prefix is in the private temporary directory.
+    bool LeftWith(const std::string& prefix) const {
+        for (const std::string& name : LeftOver())
+            if (name.rfind(prefix, 0) == 0) return true;
+        return false;
     }
 
     std::string cli_;
@@ -172,6 +198,163 @@ TEST_F(CliFaultTest, TakesPastFourGigabytesAreRefusedAtOnce) {
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(ReadFileBytes(out_), outBefore_);
         EXPECT_EQ(LeftOver(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(CliFaultTest, AFailedWriteToStandardOutputFailsTheRun) {
+    const std::string in = Input("in.wav", 20000);
+    const fs::path script = TextFile("steps.txt", "apply reverse\n");
+    const std::vector<std::vector<std::string>> commands = {
+        {"info", in},
+        {"info", "--json", in},
+        {"spectrum", in},
+        {"script", in, out_, script, "--history"},
+        {"waveform", in, "-", "--width", "40", "--height", "20"},
+        {"spectrogram", in, "-"},
+        {"edit", in, "-", "copy-range", "--to", "1000"},
+        {"apply", in, "-", "reverse"},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command[0] + " " + command[1]);
+        const TProgramRun run = CliInScratch(command, ">/dev/full");
+        ExpectCleanFailure(run);
+        EXPECT_EQ(run.err, "Cannot write to the standard output\n");
+        EXPECT_FALSE(fs::exists(scratch_ / "-"));
+    }
+}
+
+TEST_F(CliFaultTest, AnOutOfDashWritesWhatAFileWouldHold) {
+    const std::string in = Input("in.wav", 20000);
+    const fs::path file = files_ / "written.wav";
+    const std::vector<std::vector<std::string>> commands = {
+        {"waveform", in, "OUT", "--width", "40", "--height", "20"},
+        {"spectrogram", in, "OUT"},
+        {"edit", in, "OUT", "copy-range", "--from", "100", "--to", "1100"},
+        {"edit", in, "OUT", "copy-range", "--to", "1000", "--format", "flac"},
+    };
+    for (auto command : commands) {
+        SCOPED_TRACE(command[0]);
+        command[2] = file;
+        ASSERT_EQ(Cli(command).exitCode, 0);
+        command[2] = "-";
+        const TProgramRun run = CliInScratch(command);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const std::vector<uint8_t> expected = ReadFileBytes(file);
+        EXPECT_EQ(std::vector<uint8_t>(run.out.begin(), run.out.end()), expected);
+        EXPECT_FALSE(fs::exists(scratch_ / "-"));
+        EXPECT_EQ(LeftOver(), std::vector<std::string>{});
+    }
+    // What copy-range wrote last is a FLAC file of the range to sox.
+    EXPECT_EQ(RunProgram({"/usr/bin/soxi", "-t", file}, scratch_.Path()).out, "flac\n");
+    EXPECT_EQ(RunProgram({"/usr/bin/soxi", "-s", file}, scratch_.Path()).out, "1000\n");
+}
+
+TEST_F(CliFaultTest, ScriptsAndStretchesThatWouldDoNothingAreRefused) {
+    const std::string in = Input("in.wav", 20000);
+    const fs::path directory = files_ / "steps";
+    fs::create_directory(directory);
+    struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"script", in, out_, directory}, "Cannot open file " + directory.string() + "\n"},
+        {{"apply", in, out_, "stretch", "--factor", "2", "--to", "3199"},
+         "tamsora-cli: the range of 3199 frames is shorter than the time stretch's two blocks of 1600 frames\n"},
+        {{"apply", in, out_, "stretch", "--factor", "0.3", "--to", "10000"},
+         "tamsora-cli: stretched by 0.3, the range of 10000 frames would hold fewer than two blocks of 1600 frames\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[3]);
+        const TProgramRun run = Cli(c.args);
+        ExpectCleanFailure(run);
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
+TEST_F(CliFaultTest, APastedFileIsNeverOverwrittenByOut) {
+    const std::string in = Input("in.wav", 20000);
+    const fs::path script = TextFile("steps.txt", "edit paste-file " + out_.string() + "\n");
+    for (const std::string op : {"paste-file", "paste-clip", "mix-clip"}) {
+        SCOPED_TRACE(op);
+        const TProgramRun run = Cli({"edit", in, out_, op, out_});
+        ExpectCleanFailure(run);
+        EXPECT_EQ(run.err, "Cannot overwrite the source file\n");
+    }
+    const TProgramRun run = Cli({"script", in, out_, script});
+    ExpectCleanFailure(run);
+    EXPECT_EQ(run.err, "Cannot overwrite the source file\ntamsora-cli: line 1: edit paste-file " + out_.string() + " failed\n");
+}
+
+// A reader of the output that goes away, a signal while standard input is
+// copied or while a slow reader takes the output: every end takes the
+// temporary files with it.
+TEST_F(CliFaultTest, NothingIsLeftWhenTheStandardStreamsStopTheRun) {
+    const std::string in = Input("in.wav", 100000);
+    {
+        SCOPED_TRACE("reader gone");
+        RunProgram(Shell("\"$0\" apply \"$1\" - reverse | head -c 10 >/dev/null", {in}), scratch_.Path());
+        EXPECT_EQ(LeftOver(), std::vector<std::string>{});
+    }
+    const fs::path fifo = scratch_ / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    {
+        SCOPED_TRACE("terminated while reading standard input");
+        TBackgroundProgram program(Shell("exec \"$0\" apply - \"$1\" reverse <\"$2\"", {out_, fifo}), scratch_.Path());
+        int writer = -1;
+        ASSERT_TRUE(WaitUntil([&] { return (writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }));
+        const std::vector<uint8_t> part(1000, 0);
+        ASSERT_EQ(::write(writer, part.data(), part.size()), ssize_t(part.size()));
+        ASSERT_TRUE(WaitUntil([&] { return LeftWith("stdin-"); }));
+        program.Signal(SIGTERM);
+        EXPECT_EQ(program.Wait().exitCode, 128 + SIGTERM);
+        ::close(writer);
+        EXPECT_EQ(ReadFileBytes(out_), outBefore_);
+        EXPECT_EQ(LeftOver(), std::vector<std::string>{});
+    }
+    {
+        SCOPED_TRACE("terminated while a slow reader takes the output");
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        TBackgroundProgram program(Shell("exec \"$0\" apply \"$1\" - reverse >\"$2\"", {in, fifo}), scratch_.Path());
+        // The first bytes arrive once the output is being copied; then the pipe fills and the copy waits.
+        pollfd ready{reader, POLLIN, 0};
+        ASSERT_TRUE(WaitUntil([&] { return ::poll(&ready, 1, 0) == 1; }));
+        ASSERT_TRUE(LeftWith("stdout-"));
+        program.Signal(SIGTERM);
+        EXPECT_EQ(program.Wait().exitCode, 128 + SIGTERM);
+        ::close(reader);
+        EXPECT_EQ(LeftOver(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(CliFaultTest, StandardInputPastFourGigabytesStopsThere) {
+    const TProgramRun run = RunProgram(Shell("exec \"$0\" info - </dev/zero", {}), scratch_.Path());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, kTooLong);
+    EXPECT_EQ(LeftOver(), std::vector<std::string>{});
+}
+
+// A 2.2 GB take (a sparse file) that an operation would take past 4 GB is
+// refused from its header: with a file-size limit of 1 MB, loading it would
+// fail with another message.
+TEST_F(CliFaultTest, AGrowthPastFourGigabytesIsRefusedBeforeLoading) {
+    const fs::path big = files_ / "big.wav";
+    const uint32_t bytes = 2200000000u;
+    std::vector<uint8_t> header(kWaveHeaderBytes);
+    BuildWaveHeader(header.data(), kStereo16, bytes);
+    WriteFileBytes(big, header);
+    fs::resize_file(big, uint64_t(bytes) + kWaveHeaderBytes);
+    const std::vector<std::vector<std::string>> operations = {
+        {"apply", big, out_, "stretch", "--factor", "2"},
+        {"apply", big, out_, "transpose", "--ratio", "0.5"},
+        {"edit", big, out_, "paste-file", big},
+        {"edit", big, out_, "paste-clip", big},
+    };
+    for (const auto& operation : operations) {
+        SCOPED_TRACE(operation[0] + " " + operation[3]);
+        const TProgramRun run = Cli(operation, {1000000, 0});
+        ExpectCleanFailure(run);
+        EXPECT_EQ(run.err, kTooLong);
     }
 }
 

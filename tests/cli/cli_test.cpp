@@ -301,19 +301,21 @@ TEST_F(TSoxPeerTest, UndoneEditsGiveBackTheInputByteForByte) {
 
 TEST_F(TSoxPeerTest, InfoPrintsTheFormatAndTheSmpteLength) {
     const std::string in = MakeSoxFile("stereo16.wav", 44100, 16, 2, 3001);
-    const TRun run = Cli({"info", in});
+    TRun run = Cli({"info", in});
     EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string facts = "rate: 44100\nchannels: 2\nbits: 16\nframes: 3001\nlength: 00:00:00:01\n";
+    EXPECT_EQ(run.out, facts + "loudness: not measured\ntrue peak: not measured\n");
     // Too short for the loudness's 400 ms gating blocks; two tones of half
     // scale each add up to a true peak near full scale.
-    EXPECT_EQ(run.out.substr(0, run.out.find("loudness")),
-              "rate: 44100\nchannels: 2\nbits: 16\nframes: 3001\nlength: 00:00:00:01\n");
+    run = Cli({"info", in, "--loudness"});
+    EXPECT_EQ(run.out.substr(0, run.out.find("loudness")), facts);
     EXPECT_NE(run.out.find("\nloudness: -inf LUFS\ntrue peak: -"), std::string::npos) << run.out;
 }
 
 TEST_F(TCliTest, InfoCountsHoursMinutesSecondsAndFrames) {
     // 10 frames a second: 1 h 1 min 1 s and a half, at 25 SMPTE frames a second.
     WriteFileBytes(In("slow.wav"), MakeWaveImage(TPcmFormat::Make(10, 8, 1), std::vector<int16_t>(36615, 0)));
-    const TRun run = Cli({"info", In("slow.wav")});
+    const TRun run = Cli({"info", In("slow.wav"), "--loudness"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "rate: 10\nchannels: 1\nbits: 8\nframes: 36615\nlength: 01:01:01:12\n"
                        "loudness: unknown\ntrue peak: unknown\n");  // no measurement below 16 Hz

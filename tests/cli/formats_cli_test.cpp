@@ -2,8 +2,10 @@
 // type, and batches run by xargs -P and GNU parallel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -57,12 +59,16 @@ TEST_F(FormatsCliTest, InfoTellsWhatTheFileHoldsAndJsonIsOneLine) {
                            "\"rate\":96000,\"channels\":2,\"bits\":16,\"frames\":28800,\"length\":\"00:00:00:07\","
                            "\"converted\":true,\"cut_short\":false,"
                            "\"description\":\"FLAC 24-bit 96000 Hz, opened as 16-bit\","
-                           // 0.3 s is shorter than a gating block: no integrated loudness.
-                           "\"loudness_lufs\":null,\"true_peak_dbtp\":-3.0,\"tags\":{\"comment\":\"Processed by SoX\"}}\n");
+                           "\"loudness_lufs\":null,\"true_peak_dbtp\":null,\"tags\":{\"comment\":\"Processed by SoX\"}}\n");
+    run = Cli({"info", flac, "--json", "--loudness"});
+    // 0.3 s is shorter than a gating block: no integrated loudness.
+    EXPECT_NE(run.out.find(",\"loudness_lufs\":null,\"true_peak_dbtp\":-3.0,\"tags\":"), std::string::npos) << run.out;
+    const std::string facts = "rate: 96000\nchannels: 2\nbits: 16\nframes: 28800\nlength: 00:00:00:07\n"
+                              "source: FLAC 24-bit 96000 Hz, opened as 16-bit\n";
     run = Cli({"info", flac});
-    EXPECT_EQ(run.out, "rate: 96000\nchannels: 2\nbits: 16\nframes: 28800\nlength: 00:00:00:07\n"
-                       "source: FLAC 24-bit 96000 Hz, opened as 16-bit\nloudness: -inf LUFS\ntrue peak: -3.0 dBTP\n"
-                       "tag comment: Processed by SoX\n");
+    EXPECT_EQ(run.out, facts + "loudness: not measured\ntrue peak: not measured\ntag comment: Processed by SoX\n");
+    run = Cli({"info", flac, "--loudness"});
+    EXPECT_EQ(run.out, facts + "loudness: -inf LUFS\ntrue peak: -3.0 dBTP\ntag comment: Processed by SoX\n");
 
     const std::string six = Sox("six.wav", {"-r", "8000", "-b", "16", "-c", "6"});
     run = Cli({"info", six, "--channels-from", "5"});
@@ -73,6 +79,140 @@ TEST_F(FormatsCliTest, InfoTellsWhatTheFileHoldsAndJsonIsOneLine) {
     EXPECT_EQ(run.err, "six.wav has 6 channels, no channel 7.\n");
     run = Cli({"info", six, "--channels-from", "left"});
     EXPECT_EQ(run.err, "--channels-from takes 1+2, mix or a channel number, not left\n");
+}
+
+TEST_F(FormatsCliTest, InfoFromTheHeaderAgreesWithSoxi) {
+    const struct {
+        const char* name;
+        std::vector<std::string> format;
+        const char* tags;  // sox's comment where the type holds it; AIFF's in its Comments chunk
+    } files[] = {
+        {"deep.flac", {"-r", "96000", "-b", "24", "-c", "2"}, "{\"comment\":\"Processed by SoX\"}"},
+        {"mono.aiff", {"-r", "22050", "-b", "16", "-c", "1"}, "{\"comment\":\"Processed by SoX\"}"},
+        {"wide.w64", {"-r", "44100", "-b", "24", "-c", "2"}, "{}"},
+        {"float.wav", {"-r", "32000", "-e", "floating-point", "-b", "32", "-c", "2"}, "{}"},
+        {"six.flac", {"-r", "48000", "-b", "16", "-c", "6"}, "{\"comment\":\"Processed by SoX\"}"},
+        {"talk.ogg", {"-r", "44100", "-c", "2"}, "{\"comment\":\"Processed by SoX\"}"},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const std::string file = Sox(f.name, f.format, "1.3");
+        const TProgramRun run = Cli({"info", file, "--json"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string channels = Soxi("c", file);
+        EXPECT_NE(run.out.find(",\"source_rate\":" + Soxi("r", file) + ",\"source_channels\":" + channels + ","),
+                  std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(",\"channels\":" + std::string(channels == "1" ? "1" : "2") + ","), std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find(",\"frames\":" + Soxi("s", file) + ","), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(",\"cut_short\":false,"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(",\"tags\":" + std::string(f.tags) + "}\n"), std::string::npos) << run.out;
+    }
+}
+
+TEST_F(FormatsCliTest, InfoOfAFileThatEndsEarlySaysCutShort) {
+    // A FLAC stream that stops early, and PCM files whose sound chunk
+    // declares more than follows it (libsndfile opens what is there).
+    const struct {
+        const char* name;
+        std::vector<std::string> format;
+    } files[] = {
+        {"cut.flac", {"-r", "44100", "-b", "16", "-c", "2"}},
+        {"cut.aiff", {"-r", "8000", "-b", "24", "-c", "1"}},
+        {"cut.wav", {"-r", "8000", "-b", "24", "-c", "1"}},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const std::string whole = Sox(std::string("whole-") + f.name, f.format, "10");
+        const std::string claimed = Soxi("s", whole);
+        std::vector<uint8_t> bytes = ReadFileBytes(whole);
+        bytes.resize(bytes.size() / 2);
+        WriteFileBytes(In(f.name), bytes);
+        const TProgramRun run = Cli({"info", In(f.name), "--json"});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, In(f.name) + " was cut short: the sound before the cut is opened.\n");
+        EXPECT_EQ(Soxi("s", In(f.name)), claimed);  // the header still claims the whole length
+        EXPECT_NE(run.out.find(",\"cut_short\":true,"), std::string::npos) << run.out;
+        const size_t at = run.out.find("\"frames\":");
+        ASSERT_NE(at, std::string::npos) << run.out;
+        EXPECT_LT(std::stoull(run.out.substr(at + 9)), std::stoull(claimed) * 3 / 4) << run.out;
+    }
+}
+
+// A file of a 1 kHz tone at each channel's level in dBFS, 48 kHz, as the
+// EBU's loudness test signals are made.
+std::vector<std::string> ToneCommand(const std::string& file, const std::vector<double>& levels) {
+    std::vector<std::string> args = {"/usr/bin/sox", "-D", "-n", "-r", "48000", "-b", "24", "-c",
+                                     std::to_string(levels.size()), file, "synth", "5", "sine", "1000", "remix"};
+    for (const double level : levels) args.push_back("1v" + std::to_string(std::pow(10.0, level / 20)));
+    return args;
+}
+
+double JsonField(const std::string& json, const std::string& name) {
+    const size_t at = json.find("\"" + name + "\":");
+    if (at == std::string::npos) return NAN;
+    return std::strtod(json.c_str() + at + name.size() + 3, nullptr);
+}
+
+TEST_F(FormatsCliTest, LoudnessWeighsEveryChannelOfTheFile) {
+    const struct {
+        const char* name;
+        std::vector<double> levels;  // dBFS per channel
+        uint32_t mask;               // the WAVE file's channel mask; 0: the usual order of the channel count
+        double lufs;
+    } cases[] = {
+        {"stereo.wav", {-23, -23}, 0, -23.0},                        // EBU Tech 3341 case 1
+        {"mono.wav", {-23}, 0, -26.0},                               // one channel counts once
+        {"five.wav", {-28, -28, -24, -30, -30}, 0, -23.0},           // case 6: 5.0, surrounds +1.5 dB
+        {"five-one.wav", {-28, -28, -24, -20, -30, -30}, 0, -23.0},  // the LFE left out
+        {"five-one.flac", {-28, -28, -24, -20, -30, -30}, 0, -23.0},
+        // Front left, right and centre, LFE and back centre (at weight 1).
+        {"masked.wav", {-28, -28, -24, -20, -30}, 0x10F, -23.9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = In(c.name);
+        ASSERT_EQ(Run(ToneCommand(file, c.levels)).exitCode, 0);
+        if (c.mask) {
+            // sox writes an extensible header with no channel mask: put one in.
+            std::vector<uint8_t> bytes = ReadFileBytes(file);
+            ASSERT_EQ(bytes[20] | bytes[21] << 8, 0xFFFE);
+            for (int b = 0; b < 4; ++b) bytes[size_t(40 + b)] = uint8_t(c.mask >> (8 * b));
+            WriteFileBytes(file, bytes);
+        }
+        // Whatever the take keeps of the file, the file's loudness is measured.
+        for (const std::vector<std::string>& keep : {std::vector<std::string>{}, {"--channels-from", "mix"},
+                                                     {"--channels-from", "1"}}) {
+            std::vector<std::string> args = {"info", file, "--json", "--loudness"};
+            args.insert(args.end(), keep.begin(), keep.end());
+            const TProgramRun run = Cli(args);
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_NEAR(JsonField(run.out, "loudness_lufs"), c.lufs, 0.1) << run.out;
+            const double loudest = *std::max_element(c.levels.begin(), c.levels.end());
+            EXPECT_NEAR(JsonField(run.out, "true_peak_dbtp"), loudest, 0.1) << run.out;
+        }
+    }
+}
+
+TEST_F(FormatsCliTest, LoudnessNormalisationOfASurroundFileGoesByAllItsChannels) {
+    // EBU Tech 3341 case 6 reads -23 LUFS: 3 dB up to -20 LUFS takes its
+    // front pair from -28 to -25 dBFS.
+    const std::string five = In("five.wav"), out = In("out.wav");
+    ASSERT_EQ(Run(ToneCommand(five, {-28, -28, -24, -30, -30})).exitCode, 0);
+    const TProgramRun run = Cli({"apply", five, out, "loudness", "--lufs", "-20"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const TProgramRun stat = Run({"/usr/bin/sox", out, "-n", "stat"});
+    const size_t at = stat.err.find("Maximum amplitude:");
+    ASSERT_NE(at, std::string::npos) << stat.err;
+    EXPECT_NEAR(20 * std::log10(std::strtod(stat.err.c_str() + at + 18, nullptr)), -25.0, 0.1) << stat.err;
+
+    // From standard input only the take is left: no wrong figure, a refusal.
+    for (const std::string& command : {std::string("info - --loudness"), "apply - " + out + " loudness"}) {
+        const TProgramRun piped = Shell("'" + CliPath() + "' " + command + " < '" + five + "'");
+        EXPECT_EQ(piped.exitCode, 1) << command;
+        EXPECT_EQ(piped.err, "The loudness of more than two channels is measured from the file: name it instead of -.\n")
+            << command;
+    }
 }
 
 TEST_F(FormatsCliTest, TagsOfTheInputGoToEveryOutput) {

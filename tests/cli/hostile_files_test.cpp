@@ -34,7 +34,7 @@ protected:
         WriteFileBytes(in_, MakeWaveImage(kStereo16, RampSamples(1000, 2)));
         TPlayList list;
         list.InsertAt(std::make_unique<TSegment>(nullptr, nullptr, 0, 1000), 0);
-        ASSERT_TRUE(SavePlayList(list, list_));
+        ASSERT_TRUE(SavePlayList(TestServices(), list, list_));
     }
 
     TProgramRun Cli(std::vector<std::string> args) {

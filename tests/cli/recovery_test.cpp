@@ -89,7 +89,7 @@ TEST_F(RecoveryTest, RecordingKilledHalfwayIsRecovered) {
     ASSERT_EQ(Lines(saved.out), std::vector<std::string>{(out_ / "recovered-1-take.wav").string()});
     TPcmFormat format;
     uint32_t dataSize = 0;
-    ASSERT_TRUE(ReadWaveHeader(out_ / "recovered-1-take.wav", format, dataSize));
+    ASSERT_TRUE(ReadWaveHeader(TestServices(), out_ / "recovered-1-take.wav", format, dataSize));
     EXPECT_GE(dataSize, 64000u);
     EXPECT_LE(dataSize, 60u * 176400u);
     const auto bytes = ReadFileBytes(out_ / "recovered-1-take.wav");
@@ -119,7 +119,7 @@ TEST_F(RecoveryTest, EffectKilledHalfwayGivesBackTheTakeAsItWasBeforeIt) {
     EXPECT_EQ(Lines(saved.out), (std::vector<std::string>{left.string(), before.string()}));
     TPcmFormat format;
     uint32_t dataSize = 0;
-    EXPECT_TRUE(ReadWaveHeader(left, format, dataSize));
+    EXPECT_TRUE(ReadWaveHeader(TestServices(), left, format, dataSize));
     EXPECT_EQ(format, kStereo16);
     EXPECT_EQ(ReadFileBytes(before), original);
     // The undo data went with the take it belonged to.

@@ -2,6 +2,9 @@
 // column, pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <memory>
 #include <sstream>
 
 #include "core/pcm_format.h"
@@ -58,6 +61,7 @@ protected:
         return path.string();
     }
     TTempDir dir_;
+    std::vector<std::unique_ptr<TTempDir>> scratch_;
 };
 
 TEST_F(WaveformCli, EveryColumnOfTheClickFileShowsItsFramesExactly) {
@@ -101,6 +105,45 @@ TEST_F(WaveformCli, DrawsAStretchAndRefusesWhatDoesNotFit) {
     EXPECT_EQ(Run({"waveform", file, out, "--width", "10", "--height", "10", "--from", "5", "--to", "5"}).exitCode, 2);
     EXPECT_EQ(Run({"waveform", file, out, "--width", "10", "--height", "10", "--to", "441001"}).exitCode, 2);
     EXPECT_EQ(Run({"waveform", (dir_ / "missing.wav").string(), out, "--width", "10", "--height", "10"}).exitCode, 1);
+}
+
+// Runs side by side, as xargs -P starts them, each draw their own file: a
+// take number and the files named after it belong to one run at a time.
+TEST_F(WaveformCli, ParallelRunsDrawWhatSingleRunsDraw) {
+    TTempDir tmp;
+    const TScopedEnvironment environment({{"TMPDIR", tmp.Path().string()}});
+    constexpr int kRuns = 6, kRounds = 5;
+    std::vector<std::string> files;
+    std::vector<std::vector<uint8_t>> single;
+    const std::vector<std::string> size = {"--width", "400", "--height", "100"};
+    for (int i = 0; i < kRuns; ++i) {
+        const auto path = dir_ / ("tone" + std::to_string(i) + ".wav");
+        const int16_t amplitude = int16_t(4000 * (i + 1));
+        WriteFileBytes(path, MakeWaveImage(TPcmFormat::Make(kRate, 16, 2),
+                                           ToneSamples(TWaveShape::Sine, amplitude, 100 + 37 * i, 20 * kRate, 2)));
+        files.push_back(path.string());
+        const std::string out = path.string() + ".pgm";
+        std::vector<std::string> args = {"waveform", files.back(), out};
+        args.insert(args.end(), size.begin(), size.end());
+        ASSERT_EQ(Run(args).exitCode, 0);
+        single.push_back(ReadFileBytes(out));
+    }
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<std::unique_ptr<TBackgroundProgram>> runs;
+        for (int i = 0; i < kRuns; ++i) {
+            const TTempDir& scratch = *scratch_.emplace_back(std::make_unique<TTempDir>());
+            std::vector<std::string> args = {CliPath(), "waveform", files[i], files[i] + ".parallel.pgm"};
+            args.insert(args.end(), size.begin(), size.end());
+            runs.push_back(std::make_unique<TBackgroundProgram>(args, scratch.Path()));
+        }
+        for (int i = 0; i < kRuns; ++i) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", file " + std::to_string(i));
+            EXPECT_EQ(runs[i]->Wait().exitCode, 0);
+            EXPECT_EQ(ReadFileBytes(files[i] + ".parallel.pgm"), single[i]);
+        }
+    }
+    const auto privateDir = tmp.Path() / ("tamsora-" + std::to_string(::getuid()));
+    EXPECT_TRUE(std::filesystem::is_empty(privateDir));
 }
 
 }  // namespace

@@ -60,6 +60,17 @@ protected:
     bool HasPendingUpdate() const override { return pending; }
 };
 
+// Each line draws its own progress: what another line showed does not stand
+// for it.
+TEST(StatusLine, EachLineDrawsItsOwnProgress) {
+    TRecordingStatusLine first, second;
+    first.ShowProgress("Echo", 10, 100);
+    second.ShowProgress("Reverb", 10, 100);
+    first.ShowProgress("Echo", 10, 100);
+    EXPECT_EQ(first.drawn, std::vector<std::string>{"Echo - 10% done"});
+    EXPECT_EQ(second.drawn, std::vector<std::string>{"Reverb - 10% done"});
+}
+
 TEST(StatusLine, PendingRepaintDefersTheText) {
     TPendingStatusLine line;
     line.SetText("one");
@@ -96,18 +107,26 @@ TEST(AppContext, PumpIsThrottled) {
 }
 
 TEST(AppContext, ErrorBoxJoinsMessageAndDetail) {
-    Context().ErrorBox("Cannot open file ", "/x/y.wav");
+    TestContext().ErrorBox("Cannot open file ", "/x/y.wav");
     ASSERT_EQ(TestContext().errors.size(), 1u);
     EXPECT_EQ(TestContext().errors[0], "Cannot open file /x/y.wav");
 }
 
 TEST(AppContext, TakeNumbersSkipFilesOfOtherProcesses) {
     TTempDir dir;
-    const int16_t first = ClaimTakeNumber(dir.Path());
+    const int16_t first = ClaimTestTakeNumber(dir.Path());
     WriteFileBytes(TDataStore::TemporaryPath(dir.Path(), int16_t(first + 1)), {1});
-    const int16_t second = ClaimTakeNumber(dir.Path());
+    const int16_t second = ClaimTestTakeNumber(dir.Path());
     EXPECT_EQ(second, first + 2);
     EXPECT_EQ(ReadFileBytes(TDataStore::TemporaryPath(dir.Path(), int16_t(first + 1))), std::vector<uint8_t>{1});
+}
+
+// Each run counts its own take numbers.
+TEST(AppContext, TakeNumbersBelongToTheirRun) {
+    TAppContext one, other;
+    EXPECT_EQ(one.TakeNumbers().Claim({}), 1);
+    EXPECT_EQ(one.TakeNumbers().Claim({}), 2);
+    EXPECT_EQ(other.TakeNumbers().Claim({}), 1);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 struct TStoreFixture {
     TTempDir dir;
     std::filesystem::path file = dir / "store.bin";
-    TDataStore store{dir.Path(), 1, true};
+    TDataStore store{TestServices(), dir.Path(), 1, true};
 
     explicit TStoreFixture(uint32_t n) {
         std::vector<uint8_t> bytes(n);
@@ -110,7 +110,7 @@ TEST(DataStore, NestedOpensShareOneFile) {
 
 TEST(DataStore, OpenFailsOnAMissingFile) {
     TTempDir dir;
-    TDataStore store(dir.Path(), 7, false);
+    TDataStore store(TestServices(), dir.Path(), 7, false);
     EXPECT_FALSE(store.Open());
     EXPECT_EQ(store.OpenCount(), 0);
     ASSERT_EQ(TestContext().errors.size(), 1u);

@@ -67,7 +67,7 @@ TEST_F(ExtremesSummaryTest, ALoadSumsUpEveryWholeBlockOnTheWayAndADirectEditTake
 
     const auto file = dir_ / "direct.wav";
     WriteFileBytes(file, MakeWaveImage(kStereo16, samples));
-    TSample direct(nullptr, ClaimTakeNumber(dir_.Path()), dir_.Path(), true, false);
+    TSample direct(TestServices(), nullptr, ClaimTestTakeNumber(dir_.Path()), dir_.Path(), true, false);
     ASSERT_TRUE(direct.Load(file, nullptr));
     ASSERT_EQ(direct.Store().Path(), file);
     EXPECT_FALSE(direct.Extremes().KnownEntry(0, 0, e));
@@ -82,7 +82,7 @@ TEST_F(ExtremesSummaryTest, ALoadSumsUpEveryWholeBlockOnTheWayAndADirectEditTake
 TEST_F(ExtremesSummaryTest, ANewTakeSumsUpWhatIsWrittenPastItsEndInEveryFormat) {
     // The first format is the one a format record starts out as.
     for (const TPcmFormat& format : {TPcmFormat(), kStereo16, TPcmFormat::Make(11025, 8, 1)}) {
-        TSample take(&format, ClaimTakeNumber(dir_.Path()), dir_.Path(), false, false);
+        TSample take(TestServices(), &format, ClaimTestTakeNumber(dir_.Path()), dir_.Path(), false, false);
         ASSERT_TRUE(take.Store().Open());
         // As a recording writes: buffers of 32000 bytes past the end.
         const std::vector<int16_t> samples = NoiseSamples(100000, format.channels, 17);

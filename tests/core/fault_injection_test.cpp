@@ -120,7 +120,7 @@ TEST_F(FaultTest, FileOperationsOnAFullDiskKeepTheTargetAndReport) {
 TEST_F(FaultTest, LoadOnAFullDiskFailsWithAMessage) {
     const auto big = dir / "big.wav";
     WriteFileBytes(big, MakeWaveImage(kStereo16, samples));
-    TSample other(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
+    TSample other(TestServices(), nullptr, ClaimTestTakeNumber(dir.Path()), dir.Path(), false, false);
     {
         TFileSizeLimit limit(300000);
         EXPECT_FALSE(other.Load(big, nullptr));

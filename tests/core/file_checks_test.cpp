@@ -43,7 +43,7 @@ bool IsWaveFile(const fs::path& path) {
 
 // A new take that moves its temporary file to the target when first saved.
 std::unique_ptr<TSample> NewMovingTake(const fs::path& dir) {
-    auto take = std::make_unique<TSample>(&kStereo16, ClaimTakeNumber(dir), dir, false, true);
+    auto take = std::make_unique<TSample>(TestServices(), &kStereo16, ClaimTestTakeNumber(dir), dir, false, true);
     if (!take->InsertFrames(0, 16, nullptr)) return nullptr;
     return take;
 }
@@ -217,7 +217,7 @@ TEST(OutputFiles, TheTakesSourceFileIsRefusedUnderEverySpelling) {
         for (const fs::path& spelling : spellings) {
             SCOPED_TRACE(std::string(writer.name) + " to " + spelling.string());
             TestContext().errors.clear();
-            TSample take(nullptr, ClaimTakeNumber(takes.Path()), takes.Path(), false, false);
+            TSample take(TestServices(), nullptr, ClaimTestTakeNumber(takes.Path()), takes.Path(), false, false);
             ASSERT_TRUE(take.Load(in, nullptr));
             take.Mark().Push(0, take.Length());
             EXPECT_FALSE(writer.write(take, spelling));
@@ -229,7 +229,7 @@ TEST(OutputFiles, TheTakesSourceFileIsRefusedUnderEverySpelling) {
     // Saving writes the edited take back in place, and the file it was saved
     // to becomes its source.
     TestContext().errors.clear();
-    TSample take(nullptr, ClaimTakeNumber(takes.Path()), takes.Path(), false, false);
+    TSample take(TestServices(), nullptr, ClaimTestTakeNumber(takes.Path()), takes.Path(), false, false);
     ASSERT_TRUE(take.Load(in, nullptr));
     ASSERT_TRUE(take.Store().Open());
     take.WriteSample(0, 0, 1234);

@@ -23,6 +23,14 @@ namespace {
 namespace fs = std::filesystem;
 using TBytes = std::vector<uint8_t>;
 
+// A take working on a file where it lies keeps its number's file in the
+// temporary directory, empty: the number stays claimed for its other files.
+void ExpectTheNumbersFileEmpty(const TSample& take, const fs::path& dir) {
+    const fs::path claim = TDataStore::TemporaryPath(dir, take.TakeNumber());
+    EXPECT_TRUE(fs::exists(claim));
+    EXPECT_EQ(FileSizeOf(claim), 0u);
+}
+
 const TPcmFormat kStereo16 = TPcmFormat::Make(44100, 16, 2);
 const TPcmFormat kMono16 = TPcmFormat::Make(44100, 16, 1);
 const TPcmFormat kMono8 = TPcmFormat::Make(8000, 8, 1);
@@ -43,7 +51,7 @@ ino_t Inode(const fs::path& path) {
 
 std::unique_ptr<TSample> NewTake(const fs::path& dir, bool directEdit, bool moveOnSave,
                                  const TPcmFormat* format = nullptr) {
-    return std::make_unique<TSample>(format, ClaimTakeNumber(dir), dir, directEdit, moveOnSave);
+    return std::make_unique<TSample>(TestServices(), format, ClaimTestTakeNumber(dir), dir, directEdit, moveOnSave);
 }
 
 // The samples as a take of that format holds them: 8-bit keeps the high byte.
@@ -120,18 +128,18 @@ TEST(CopyFileRange, CopiesBetweenOffsetsAndKeepsTheRestOfTheDestination) {
     const TBytes source = Pattern(5000, 1), destination = Pattern(3000, 7);
     WriteFileBytes(dir / "src", source);
     WriteFileBytes(dir / "dst", destination);
-    ASSERT_TRUE(CopyFileRange(dir / "dst", dir / "src", 100, 500, 1000, nullptr, "Copy"));
+    ASSERT_TRUE(CopyFileRange(TestServices(), dir / "dst", dir / "src", 100, 500, 1000, nullptr, "Copy"));
     TBytes expected = destination;
     std::copy(source.begin() + 500, source.begin() + 1500, expected.begin() + 100);
     EXPECT_EQ(ReadFileBytes(dir / "dst"), expected);
 
     // -1 offsets are the starts of the files.
-    ASSERT_TRUE(CopyFileRange(dir / "dst", dir / "src", -1, -1, 10, nullptr, "Copy"));
+    ASSERT_TRUE(CopyFileRange(TestServices(), dir / "dst", dir / "src", -1, -1, 10, nullptr, "Copy"));
     std::copy(source.begin(), source.begin() + 10, expected.begin());
     EXPECT_EQ(ReadFileBytes(dir / "dst"), expected);
 
     // A missing destination is created; the count -1 copies the whole source.
-    ASSERT_TRUE(CopyFileRange(dir / "new", dir / "src", 0, 0, -1, nullptr, "Copy"));
+    ASSERT_TRUE(CopyFileRange(TestServices(), dir / "new", dir / "src", 0, 0, -1, nullptr, "Copy"));
     EXPECT_EQ(ReadFileBytes(dir / "new"), source);
     EXPECT_TRUE(TestContext().errors.empty());
 }
@@ -154,7 +162,7 @@ TEST(CopyFileRange, ChunksShowTheirProgress) {
         WriteFileBytes(dir / "src", source);
         fs::remove(dir / "dst");
         TRecordingStatusLine status;
-        ASSERT_TRUE(CopyFileRange(dir / "dst", dir / "src", 0, 0, -1, &status, "Copy"));
+        ASSERT_TRUE(CopyFileRange(TestServices(), dir / "dst", dir / "src", 0, 0, -1, &status, "Copy"));
         EXPECT_EQ(status.drawn, c.drawn);
         EXPECT_EQ(ReadFileBytes(dir / "dst"), source);
     }
@@ -167,7 +175,7 @@ TEST(CopyFileRange, EscapeCancelsAfterTheChunkWithoutAMessage) {
         fs::remove(dir / "dst");
         TestContext().escapeAfterKeys = chunks - 1;
         TRecordingStatusLine status;
-        EXPECT_FALSE(CopyFileRange(dir / "dst", dir / "src", 0, 0, -1, &status, "Copy"));
+        EXPECT_FALSE(CopyFileRange(TestServices(), dir / "dst", dir / "src", 0, 0, -1, &status, "Copy"));
         // The kernel may have copied further ahead; the copy still ends there.
         EXPECT_EQ(status.drawn.size(), size_t(chunks));
         EXPECT_GE(fs::file_size(dir / "dst"), chunks * kCopyChunk);
@@ -178,10 +186,10 @@ TEST(CopyFileRange, EscapeCancelsAfterTheChunkWithoutAMessage) {
 TEST(CopyFileRange, Failures) {
     TTempDir dir;
     WriteFileBytes(dir / "src", Pattern(100, 0));
-    EXPECT_FALSE(CopyFileRange(dir / "dst", dir / "none", 0, 0, -1, nullptr, "Copy"));
-    EXPECT_FALSE(CopyFileRange(dir / "no" / "dst", dir / "src", 0, 0, -1, nullptr, "Copy"));
+    EXPECT_FALSE(CopyFileRange(TestServices(), dir / "dst", dir / "none", 0, 0, -1, nullptr, "Copy"));
+    EXPECT_FALSE(CopyFileRange(TestServices(), dir / "no" / "dst", dir / "src", 0, 0, -1, nullptr, "Copy"));
     // A source shorter than the count is an error, not silence.
-    EXPECT_FALSE(CopyFileRange(dir / "dst", dir / "src", 0, 50, 100, nullptr, "Copy"));
+    EXPECT_FALSE(CopyFileRange(TestServices(), dir / "dst", dir / "src", 0, 50, 100, nullptr, "Copy"));
     EXPECT_EQ(TestContext().errors, (std::vector<std::string>{"Cannot open file " + (dir / "none").string(),
                                                               "Cannot open file " + (dir / "no" / "dst").string(),
                                                               "Cannot read from file " + (dir / "src").string()}));
@@ -192,18 +200,18 @@ TEST(WriteFileRun, WritesOneValueAtTheOffset) {
     const TBytes start = Pattern(20, 9);
     WriteFileBytes(dir / "dst", start);
     TRecordingStatusLine status;
-    ASSERT_TRUE(WriteFileRun(dir / "dst", 10, 300000, 0x80, &status, "Pause"));
+    ASSERT_TRUE(WriteFileRun(TestServices(), dir / "dst", 10, 300000, 0x80, &status, "Pause"));
     const TBytes bytes = ReadFileBytes(dir / "dst");
     ASSERT_EQ(bytes.size(), 300010u);
     EXPECT_EQ(Slice(bytes, 0, 10), Slice(start, 0, 10));
     EXPECT_EQ(std::count(bytes.begin() + 10, bytes.end(), 0x80), 300000);
     EXPECT_EQ(status.drawn, (std::vector<std::string>{"Pause - 43% done", "Pause - 87% done"}));
 
-    ASSERT_TRUE(WriteFileRun(dir / "dst", 0, 0, 0x11, nullptr, "Pause"));
+    ASSERT_TRUE(WriteFileRun(TestServices(), dir / "dst", 0, 0, 0x11, nullptr, "Pause"));
     EXPECT_EQ(ReadFileBytes(dir / "dst"), bytes);
 
     TestContext().escapeAfterKeys = 0;
-    EXPECT_FALSE(WriteFileRun(dir / "dst", 0, 300000, 0x22, nullptr, "Pause"));
+    EXPECT_FALSE(WriteFileRun(TestServices(), dir / "dst", 0, 300000, 0x22, nullptr, "Pause"));
     EXPECT_TRUE(TestContext().errors.empty());
 }
 
@@ -295,7 +303,8 @@ TEST(Load, AReadOnlyTakeReadsEveryLayoutWhereItLies) {
             take->SetReadOnly(true);
             ASSERT_TRUE(take->Load(path, nullptr));
             EXPECT_EQ(take->Store().Path(), path);
-            EXPECT_TRUE(DirectoryNames(dir.Path()).empty());  // no copy
+            ExpectTheNumbersFileEmpty(*take, dir.Path());
+            EXPECT_EQ(DirectoryNames(dir.Path()).size(), 1u);  // no copy
             EXPECT_EQ(take->Length(), c.frames);
             EXPECT_EQ(TakeSamples(*take), std::vector<int16_t>(samples.begin(), samples.begin() + 2 * c.frames));
             // Rendering copies from the file itself: the same frames, looped.
@@ -397,7 +406,8 @@ TEST(Load, DirectEditOnACanonicalFileEditsItInPlace) {
         ASSERT_TRUE(take->Load(path, nullptr));
         EXPECT_EQ(take->Store().Path(), path);
         EXPECT_TRUE(take->Store().DirectEdit());
-        EXPECT_TRUE(DirectoryNames(dir.Path()).empty());  // no temporary file while the take edits the file itself
+        ExpectTheNumbersFileEmpty(*take, dir.Path());
+        EXPECT_EQ(DirectoryNames(dir.Path()).size(), 1u);  // no copy while the take edits the file itself
         ASSERT_TRUE(take->Store().Open());
         take->WriteSample(5, 1, -1234);
         take->Store().Close();
@@ -541,7 +551,8 @@ TEST(Save, MoveOnSaveRenamesTheTemporaryFileOnTheSameFileSystem) {
         EXPECT_EQ(take->Store().Path(), target);
         EXPECT_TRUE(take->Store().DirectEdit());
         EXPECT_FALSE(take->MoveOnSave());
-        EXPECT_FALSE(fs::exists(temporary));
+        EXPECT_NE(Inode(temporary), inode);
+        ExpectTheNumbersFileEmpty(*take, dir.Path());
         EXPECT_EQ(Inode(target), inode);  // renamed, not copied
         EXPECT_EQ(ReadFileBytes(target), MakeWaveImage(kStereo16, samples));
         ExpectLaterSaveWritesTheHeaderOnly(*take, target, samples);
@@ -582,7 +593,7 @@ TEST(Save, MoveOnSaveToAnotherFileSystemCopiesAndRemovesTheTemporaryFile) {
     TRecordingStatusLine status;
     ASSERT_TRUE(take->Save(target, &status));
     EXPECT_EQ(status.drawn, std::vector<std::string>{"Moving file - 81% done"});
-    EXPECT_FALSE(fs::exists(temporary));
+    ExpectTheNumbersFileEmpty(*take, dir.Path());
     EXPECT_EQ(take->Store().Path(), target);
     EXPECT_TRUE(take->Store().DirectEdit());
     EXPECT_FALSE(take->MoveOnSave());
@@ -634,7 +645,7 @@ TEST(Save, TargetInAMissingDirectoryFailsAndTheTakeStaysModified) {
 std::vector<int16_t> FileSamples(const fs::path& path, TPcmFormat& format) {
     uint32_t dataSize = 0;
     std::vector<int16_t> samples;
-    if (!ReadWaveHeader(path, format, dataSize)) return samples;
+    if (!ReadWaveHeader(TestServices(), path, format, dataSize)) return samples;
     const TBytes bytes = ReadFileBytes(path);
     for (uint32_t i = 0; i < dataSize / format.BytesPerSample(); ++i)
         samples.push_back(format.bitsPerSample == 8 ? int16_t((bytes[44 + i] - 128) * 256)

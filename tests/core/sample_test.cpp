@@ -112,7 +112,7 @@ TEST(SampleLength, SetLengthRewritesHeaderAndFileSize) {
     EXPECT_TRUE(take->IsModified());
     TPcmFormat format;
     uint32_t dataSize = 0;
-    ASSERT_TRUE(ReadWaveHeader(take->Store().Path(), format, dataSize));
+    ASSERT_TRUE(ReadWaveHeader(TestServices(), take->Store().Path(), format, dataSize));
     EXPECT_EQ(dataSize, 100u);
 }
 
@@ -145,7 +145,7 @@ TEST(SampleFiles, TakeFileGoesWithTheTakeUnlessDirectEdit) {
     const auto own = dir / "own.wav";
     WriteFileBytes(own, MakeWaveImage(kStereo16, {1, 2}));
     {
-        TSample take(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), true, false);
+        TSample take(TestServices(), nullptr, ClaimTestTakeNumber(dir.Path()), dir.Path(), true, false);
         ASSERT_TRUE(take.Load(own, nullptr));
         EXPECT_EQ(take.Store().Path(), own);
     }

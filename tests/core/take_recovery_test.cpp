@@ -45,13 +45,13 @@ TEST(TakeRecovery, RepairGivesTheHeaderTheFramesTheFileHolds) {
     WriteFileBytes(path, bytes);
     const auto orphans = FindOrphanTakes(dir.Path());
     ASSERT_EQ(orphans.size(), 1u);
-    ASSERT_TRUE(RepairOrphanTake(orphans[0]));
+    ASSERT_TRUE(RepairOrphanTake(TestServices(), orphans[0]));
     TPcmFormat format;
     uint32_t dataSize = 0;
-    ASSERT_TRUE(ReadWaveHeader(path, format, dataSize));
+    ASSERT_TRUE(ReadWaveHeader(TestServices(), path, format, dataSize));
     EXPECT_EQ(dataSize, 300u * 4);
     EXPECT_EQ(FileSizeOf(path), 44u + 1200u);
-    TSample take(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
+    TSample take(TestServices(), nullptr, ClaimTestTakeNumber(dir.Path()), dir.Path(), false, false);
     ASSERT_TRUE(take.Load(path, nullptr));
     EXPECT_EQ(TakeSamples(take), RampSamples(300, 2));
 }
@@ -77,7 +77,7 @@ TEST(TakeRecovery, AFallBackToATemporaryCopyIsHeldToo) {
     image.insert(image.begin() + 36, list.begin(), list.end());
     PutLe32(&image[4], GetLe32(&image[4]) + 12);
     WriteFileBytes(dir / "user.wav", image);
-    TSample take(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), true, false);
+    TSample take(TestServices(), nullptr, ClaimTestTakeNumber(dir.Path()), dir.Path(), true, false);
     ASSERT_TRUE(take.Load(dir / "user.wav", nullptr));
     ASSERT_FALSE(take.Store().DirectEdit());
     EXPECT_TRUE(FindOrphanTakes(dir.Path()).empty());
@@ -167,6 +167,45 @@ TEST(TakeState, WhatTheStateFileSaysReadsBackAsItWasWritten) {
     EXPECT_TRUE(data.tags.Empty());
 }
 
+// An operation's name reads back as written, blanks and escapes included.
+TEST(TakeState, AnUndoRecordsNameReadsBackWhateverItHolds) {
+    TTempDir dir;
+    for (const char* name : {" leading blank", "  two blanks", "trailing ", "\\ back\\slash\\", "line\nbreak", ""}) {
+        TTakeStateData::TUndo undo;
+        undo.record.name = name;
+        undo.record.file = "undo1-1.tmp";
+        TTakeState state;
+        state.Attach(dir / "state1.txt");
+        state.SetHistory({undo}, {}, std::nullopt);
+        TTakeStateData data;
+        ASSERT_TRUE(ReadTakeState(dir / "state1.txt", data));
+        ASSERT_EQ(data.undo.size(), 1u) << name;
+        EXPECT_EQ(data.undo[0].record.name, name);
+        EXPECT_EQ(data.undo[0].record.file, "undo1-1.tmp");
+    }
+}
+
+// A record's file is a name in the take's directory: a record naming one
+// anywhere else is not taken (written again, it would name another file).
+TEST(TakeState, AnUndoRecordWhoseFileLiesElsewhereIsNotTaken) {
+    TTempDir dir;
+    const struct {
+        const char* file;
+        bool taken;
+    } cases[] = {
+        {"undo1-1.tmp", true}, {"-", true},      {"sub/undo1-1.tmp", false}, {"undo1-1./mp", false},
+        {"/etc/passwd", false}, {"../undo1-1.tmp", false}, {".", false},      {"..", false},
+    };
+    for (const auto& c : cases) {
+        const std::string text =
+            std::string("tamsora-take-state 2\nundo 1 -1 0 4 4 8 8 0 0 0 0 0 4 0 8 16 ") + c.file + " Cut\n";
+        WriteFileBytes(dir / "state1.txt", std::vector<uint8_t>(text.begin(), text.end()));
+        TTakeStateData data;
+        ASSERT_TRUE(ReadTakeState(dir / "state1.txt", data)) << c.file;
+        EXPECT_EQ(data.undo.size(), c.taken ? 1u : 0u) << c.file;
+    }
+}
+
 // A take's state file follows what happens to it: the source it was loaded
 // from or saved as, its changes, the operation under way and its history.
 TEST(TakeState, ATakeKeepsItsStateFileUpToDate) {
@@ -177,7 +216,7 @@ TEST(TakeState, ATakeKeepsItsStateFileUpToDate) {
     wave.insert(wave.end(), list.begin(), list.end());
     PutLe32(&wave[4], uint32_t(wave.size() - 8));
     WriteFileBytes(source, wave);
-    TSample take(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
+    TSample take(TestServices(), nullptr, ClaimTestTakeNumber(dir.Path()), dir.Path(), false, false);
     const fs::path path = TTakeState::PathFor(dir.Path(), take.TakeNumber());
     const auto state = [&] {
         TTakeStateData data;
@@ -297,8 +336,8 @@ TEST(TakeRecovery, RestoringGivesBackTheTakeAsItWasBeforeTheInterruptedEffect) {
     const auto orphans = FindOrphanTakes(dir.Path());
     ASSERT_EQ(orphans.size(), 1u);
     ASSERT_TRUE(orphans[0].UndoBeforeInterruption().has_value());
-    TSample take(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
-    ASSERT_TRUE(RepairOrphanTake(orphans[0]));
+    TSample take(TestServices(), nullptr, ClaimTestTakeNumber(dir.Path()), dir.Path(), false, false);
+    ASSERT_TRUE(RepairOrphanTake(TestServices(), orphans[0]));
     ASSERT_TRUE(take.Load(orphans[0].path, nullptr));
     EXPECT_NE(TakeSamples(take), before);
     ASSERT_TRUE(RestoreStateBeforeInterruption(take, orphans[0], nullptr));
@@ -343,8 +382,8 @@ TEST(TakeRecovery, ARecoveredTakeKeepsItsHistory) {
             const auto orphans = FindOrphanTakes(dir.Path());
             ASSERT_EQ(orphans.size(), 1u);
             const TOrphanTake& orphan = orphans[0];
-            ASSERT_TRUE(RepairOrphanTake(orphan));
-            TSample take(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
+            ASSERT_TRUE(RepairOrphanTake(TestServices(), orphan));
+            TSample take(TestServices(), nullptr, ClaimTestTakeNumber(dir.Path()), dir.Path(), false, false);
             ASSERT_TRUE(take.Load(orphan.path, nullptr));
             if (before) {
                 ASSERT_TRUE(RestoreStateBeforeInterruption(take, orphan, nullptr));
@@ -409,9 +448,9 @@ TEST(TakeRecovery, AtExitOnlyTakesWithUnsavedChangesAreKept) {
     EXPECT_TRUE(orphans[0].HoldsUnsavedChanges());
     TPcmFormat format;
     uint32_t dataSize = 0;
-    ASSERT_TRUE(ReadWaveHeader(orphans[0].path, format, dataSize));
+    ASSERT_TRUE(ReadWaveHeader(TestServices(), orphans[0].path, format, dataSize));
     EXPECT_EQ(dataSize, 300u * 4);
-    TSample take(nullptr, ClaimTakeNumber(dir.Path()), dir.Path(), false, false);
+    TSample take(TestServices(), nullptr, ClaimTestTakeNumber(dir.Path()), dir.Path(), false, false);
     ASSERT_TRUE(take.Load(orphans[0].path, nullptr));
     EXPECT_EQ(TakeSamples(take)[400], 1234);
     EXPECT_TRUE(fs::exists(dir / ("undo" + std::to_string(orphans[0].number) + "-1.tmp")));

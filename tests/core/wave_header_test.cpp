@@ -118,7 +118,7 @@ TEST(ReadWaveHeader, NamedFileFailuresCarryThePath) {
         WriteFileBytes(path, c.bytes);
         TPcmFormat format;
         uint32_t dataSize = 0;
-        EXPECT_FALSE(ReadWaveHeader(path, format, dataSize));
+        EXPECT_FALSE(ReadWaveHeader(TestServices(), path, format, dataSize));
         EXPECT_EQ(TestContext().errors, std::vector<std::string>{c.prefix + path.string() + c.suffix});
     }
 }
@@ -130,7 +130,7 @@ TEST(ReadWaveHeader, MemoryImageFailuresReportClipboardData) {
         TMemoryRiffFile file(c.bytes);
         TPcmFormat format;
         uint32_t dataSize = 0;
-        EXPECT_FALSE(ReadWaveHeader(file, format, dataSize));
+        EXPECT_FALSE(ReadWaveHeader(TestServices(), file, format, dataSize));
         EXPECT_EQ(TestContext().errors, std::vector<std::string>{"Error in clipboard data."});
     }
 }
@@ -139,8 +139,8 @@ TEST(ReadWaveHeader, MissingFileCannotBeOpened) {
     TTempDir dir;
     TPcmFormat format;
     uint32_t dataSize = 0;
-    EXPECT_FALSE(ReadWaveHeader(dir / "none.wav", format, dataSize));
-    EXPECT_FALSE(ReadWaveHeader(dir.Path(), format, dataSize));  // a directory is no file
+    EXPECT_FALSE(ReadWaveHeader(TestServices(), dir / "none.wav", format, dataSize));
+    EXPECT_FALSE(ReadWaveHeader(TestServices(), dir.Path(), format, dataSize));  // a directory is no file
     EXPECT_EQ(TestContext().errors, (std::vector<std::string>{"Cannot open file " + (dir / "none.wav").string(),
                                                               dir.Path().string() + " is not a regular file."}));
 }
@@ -152,13 +152,13 @@ TEST(ReadWaveHeader, ListChunkBetweenFormatAndDataIsSkipped) {
     WriteFileBytes(path, image);
     TPcmFormat format;
     uint32_t dataSize = 0;
-    ASSERT_TRUE(ReadWaveHeader(path, format, dataSize));
+    ASSERT_TRUE(ReadWaveHeader(TestServices(), path, format, dataSize));
     EXPECT_EQ(format, kStereo16);
     EXPECT_EQ(dataSize, 12u);
 
     TMemoryRiffFile memory(image);
     TWaveInfo info;
-    ASSERT_TRUE(ReadWaveInfo(memory, info));
+    ASSERT_TRUE(ReadWaveInfo(TestServices(), memory, info));
     EXPECT_EQ(info.dataOffset, 44u + 24u);  // 8 header bytes, "INFO", and the 8 + 4 bytes of "ICMT"
     EXPECT_EQ(info.dataAvailable, 12u);
     EXPECT_FALSE(info.IsCanonical());
@@ -175,7 +175,7 @@ TEST(ReadWaveHeader, OddChunkBeforeDataIsSkippedWithItsPadByte) {
                                       .Chunk("data", {1, 2, 3, 4, 5})
                                       .Bytes()));
     TWaveInfo info;
-    ASSERT_TRUE(ReadWaveInfo(path, info));
+    ASSERT_TRUE(ReadWaveInfo(TestServices(), path, info));
     EXPECT_EQ(info.dataOffset, 36u + 12u + 8u);
     EXPECT_EQ(info.dataSize, 5u);
     EXPECT_EQ(info.dataAvailable, 5u);
@@ -188,7 +188,7 @@ TEST(ReadWaveHeader, ChunksBeyondTheRiffSizeAreNotSeen) {
     PutLe32(&image[4], 4 + 24);  // the RIFF chunk ends after "fmt "
     WriteFileBytes(path, image);
     TWaveInfo info;
-    EXPECT_FALSE(ReadWaveInfo(path, info));
+    EXPECT_FALSE(ReadWaveInfo(TestServices(), path, info));
     EXPECT_EQ(TestContext().errors, std::vector<std::string>{path.string() + " has no data chunk."});
 }
 
@@ -199,7 +199,7 @@ TEST(ReadWaveHeader, DataChunkLongerThanTheFileReportsWhatIsPresent) {
     image.resize(44 + 201);
     WriteFileBytes(path, image);
     TWaveInfo info;
-    ASSERT_TRUE(ReadWaveInfo(path, info));
+    ASSERT_TRUE(ReadWaveInfo(TestServices(), path, info));
     EXPECT_EQ(info.dataSize, 400u);
     EXPECT_EQ(info.dataAvailable, 201u);
     EXPECT_TRUE(info.IsCanonical());
@@ -208,7 +208,7 @@ TEST(ReadWaveHeader, DataChunkLongerThanTheFileReportsWhatIsPresent) {
 TEST(WriteWaveHeader, HeaderBytesAreExact) {
     TTempDir dir;
     const auto path = dir / "header.wav";
-    ASSERT_TRUE(WriteWaveHeader(path, kStereo16, 4000));
+    ASSERT_TRUE(WriteWaveHeader(TestServices(), path, kStereo16, 4000));
     const TBytes expected = {'R', 'I', 'F', 'F', 0xC4, 0x0F, 0x00, 0x00,  // 36 + 4000
                              'W', 'A', 'V', 'E', 'f',  'm',  't',  ' ',
                              16,  0,   0,   0,   1,    0,    2,    0,     // PCM, 2 channels
@@ -226,7 +226,7 @@ TEST(WriteWaveHeader, OddDataSizeGetsThePadByteAndCountsIt) {
     const auto path = dir / "odd.wav";
     // An 8-bit mono file of 5 samples whose sixth byte is not yet a pad.
     WriteFileBytes(path, TBytes(44 + 6, 0xEE));
-    ASSERT_TRUE(WriteWaveHeader(path, kMono8, 5));
+    ASSERT_TRUE(WriteWaveHeader(TestServices(), path, kMono8, 5));
     const TBytes bytes = ReadFileBytes(path);
     ASSERT_EQ(bytes.size(), 50u);
     EXPECT_EQ(GetLe32(&bytes[4]), 36u + 5u + 1u);
@@ -236,7 +236,7 @@ TEST(WriteWaveHeader, OddDataSizeGetsThePadByteAndCountsIt) {
 
     std::vector<uint8_t> block;
     TMemoryRiffFile memory(block);
-    ASSERT_TRUE(WriteWaveHeader(memory, kMono8, 5));
+    ASSERT_TRUE(WriteWaveHeader(TestServices(), memory, kMono8, 5));
     ASSERT_EQ(block.size(), 50u);
     EXPECT_EQ(GetLe32(&block[4]), 42u);
     EXPECT_EQ(block[49], 0);
@@ -251,7 +251,7 @@ TEST(WriteWaveHeader, RewritingAnExistingHeaderKeepsTheData) {
     const auto path = dir / "take.wav";
     TBytes image = MakeWaveImage(kStereo16, RampSamples(10, 2));
     WriteFileBytes(path, image);
-    ASSERT_TRUE(WriteWaveHeader(path, kStereo16, 20));  // only 5 of the 10 frames count now
+    ASSERT_TRUE(WriteWaveHeader(TestServices(), path, kStereo16, 20));  // only 5 of the 10 frames count now
     const TBytes bytes = ReadFileBytes(path);
     ASSERT_EQ(bytes.size(), image.size());
     EXPECT_EQ(GetLe32(&bytes[4]), 56u);
@@ -259,7 +259,7 @@ TEST(WriteWaveHeader, RewritingAnExistingHeaderKeepsTheData) {
     EXPECT_EQ(TBytes(bytes.begin() + 44, bytes.end()), TBytes(image.begin() + 44, image.end()));
     TPcmFormat format;
     uint32_t dataSize = 0;
-    ASSERT_TRUE(ReadWaveHeader(path, format, dataSize));
+    ASSERT_TRUE(ReadWaveHeader(TestServices(), path, format, dataSize));
     EXPECT_EQ(format, kStereo16);
     EXPECT_EQ(dataSize, 20u);
 }
@@ -267,10 +267,10 @@ TEST(WriteWaveHeader, RewritingAnExistingHeaderKeepsTheData) {
 TEST(WriteWaveHeader, Failures) {
     TTempDir dir;
     const auto path = dir / "missing" / "out.wav";
-    EXPECT_FALSE(WriteWaveHeader(path, kStereo16, 4));
+    EXPECT_FALSE(WriteWaveHeader(TestServices(), path, kStereo16, 4));
     const std::vector<uint8_t> foreign;  // someone else's image: read only
     TMemoryRiffFile readOnly(foreign);
-    EXPECT_FALSE(WriteWaveHeader(readOnly, kStereo16, 4));
+    EXPECT_FALSE(WriteWaveHeader(TestServices(), readOnly, kStereo16, 4));
     EXPECT_EQ(TestContext().errors,
               (std::vector<std::string>{"Cannot write to " + path.string(), "Failed to create RIFF chunk."}));
 }
@@ -310,8 +310,8 @@ TEST(AcceptTakeFormat, TakesPcmOnlyAndNamesTheFileOtherwise) {
         TestContext().errors.clear();
         WriteFileBytes(path, WaveForm(TByteWriter().Chunk("fmt ", c.fmtBody).Chunk("data", TBytes(48, 0x80)).Bytes()));
         TWaveInfo info;
-        ASSERT_TRUE(ReadWaveInfo(path, info));
-        EXPECT_EQ(AcceptTakeFormat(info, path.string()), c.accepted);
+        ASSERT_TRUE(ReadWaveInfo(TestServices(), path, info));
+        EXPECT_EQ(AcceptTakeFormat(TestServices(), info, path.string()), c.accepted);
         if (c.accepted) {
             EXPECT_TRUE(TestContext().errors.empty());
             EXPECT_EQ(info.format.formatTag, 1);
@@ -330,12 +330,12 @@ TEST(AcceptTakeFormat, ExtensiblePcmReadsItsSubFormat) {
         TByteWriter().Chunk("fmt ", ExtensibleFmtBody(2, 48000, 16, 1)).Chunk("data", TBytes(8, 0)).Bytes());
     TMemoryRiffFile file(image);
     TWaveInfo info;
-    ASSERT_TRUE(ReadWaveInfo(file, info));
+    ASSERT_TRUE(ReadWaveInfo(TestServices(), file, info));
     EXPECT_EQ(info.format.formatTag, 0xFFFE);
     EXPECT_EQ(info.subFormatTag, 1);
     EXPECT_EQ(info.formatChunkSize, 40u);
     EXPECT_EQ(info.dataOffset, 12u + 48u + 8u);
-    ASSERT_TRUE(AcceptTakeFormat(info, ""));
+    ASSERT_TRUE(AcceptTakeFormat(TestServices(), info, ""));
     EXPECT_EQ(info.format, TPcmFormat::Make(48000, 16, 2));
     EXPECT_FALSE(info.IsCanonical());  // its data lies after a 40-byte format chunk
 }
@@ -345,8 +345,8 @@ TEST(AcceptTakeFormat, ClipboardRefusalSaysClipboard) {
         WaveForm(TByteWriter().Chunk("fmt ", FmtBody(1, 2, 44100, 6, 24)).Chunk("data", TBytes(6, 0)).Bytes());
     TMemoryRiffFile file(image);
     TWaveInfo info;
-    ASSERT_TRUE(ReadWaveInfo(file, info));
-    EXPECT_FALSE(AcceptTakeFormat(info, ""));
+    ASSERT_TRUE(ReadWaveInfo(TestServices(), file, info));
+    EXPECT_FALSE(AcceptTakeFormat(TestServices(), info, ""));
     ASSERT_EQ(TestContext().errors.size(), 1u);
     EXPECT_EQ(TestContext().errors[0].rfind("The clipboard holds sound that Tamsora cannot take (24-bit", 0), 0u)
         << TestContext().errors[0];
@@ -358,9 +358,9 @@ void ExpectReadStaysInside(const std::filesystem::path& path, const TBytes& byte
     WriteFileBytes(path, bytes);
     TestContext().errors.clear();
     TWaveInfo fromFile, fromMemory;
-    const bool fileOk = ReadWaveInfo(path, fromFile);
+    const bool fileOk = ReadWaveInfo(TestServices(), path, fromFile);
     TMemoryRiffFile memory(bytes);
-    const bool memoryOk = ReadWaveInfo(memory, fromMemory);
+    const bool memoryOk = ReadWaveInfo(TestServices(), memory, fromMemory);
     EXPECT_EQ(fileOk, memoryOk);
     EXPECT_EQ(TestContext().errors.size(), fileOk ? 0u : 2u);
     if (!fileOk || !memoryOk) return;
@@ -369,11 +369,11 @@ void ExpectReadStaysInside(const std::filesystem::path& path, const TBytes& byte
         EXPECT_LE(info->dataAvailable, info->dataSize);
         TWaveInfo copy = *info;
         TestContext().errors.clear();
-        const bool accepted = AcceptTakeFormat(copy, path.string());
+        const bool accepted = AcceptTakeFormat(TestServices(), copy, path.string());
         EXPECT_EQ(TestContext().errors.size(), accepted ? 0u : 1u);
     }
     TestContext().errors.clear();
-    TSample take(nullptr, ClaimTakeNumber(path.parent_path()), path.parent_path(), false, false);
+    TSample take(TestServices(), nullptr, ClaimTestTakeNumber(path.parent_path()), path.parent_path(), false, false);
     if (take.Load(path, nullptr)) {
         EXPECT_TRUE(TestContext().errors.empty());
         EXPECT_LE(uint64_t(take.Length()) * take.BlockAlign(), fromFile.dataAvailable);
@@ -433,7 +433,7 @@ TEST(ReadWaveHeader, EveryTruncationOfAGoodFileFailsCleanlyOrReadsThePresentData
         WriteFileBytes(path, bytes);
         TestContext().errors.clear();
         TWaveInfo info;
-        const bool ok = ReadWaveInfo(path, info);
+        const bool ok = ReadWaveInfo(TestServices(), path, info);
         const std::string p = path.string();
         if (n < 20) {
             EXPECT_EQ(TestContext().errors, std::vector<std::string>{n < 12 ? p + " is not a valid WAVE file."

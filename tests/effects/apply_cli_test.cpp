@@ -120,7 +120,7 @@ TEST_F(TApplyCliTest, NormalizeToAPeakAndToALoudness) {
     EXPECT_NEAR(20 * std::log10(peak / 32768.0), -1.0, 0.01);
 
     ASSERT_EQ(Run(in + " " + Out() + " loudness --lufs -16"), 0);
-    const TProgramRun info = RunProgram({std::getenv("TAMSORA_CLI"), "info", Out()}, dir.Path());
+    const TProgramRun info = RunProgram({std::getenv("TAMSORA_CLI"), "info", Out(), "--loudness"}, dir.Path());
     EXPECT_NE(info.out.find("\nloudness: -16.0 LUFS\n"), std::string::npos) << info.out;
     const auto silent = In(Constant(8000, 0), 1);
     EXPECT_EQ(Run(silent + " " + Out() + " normalize"), 1);
@@ -139,17 +139,22 @@ std::string WithoutSanitizerWarnings(const std::string& err) {
 
 // A delay line that cannot get its memory: one message, exit 1, nothing
 // written. The program runs with 64 MB of address space (or, under
-// AddressSanitizer, which needs far more, with allocations above 64 MB
-// refused); the line here needs 80 MB.
+// AddressSanitizer or ThreadSanitizer, which need far more, with allocations
+// above 64 MB refused); the line here needs 80 MB.
 TEST_F(TApplyCliTest, AnEffectWithoutItsMemoryFailsOnceAndWritesNothing) {
     TAMSORA_REQUIRE(!CliPath().empty(), "TAMSORA_CLI is not set");
     const auto in = dir / "long.wav";
     WriteFileBytes(in, MakeWaveImage(TPcmFormat::Make(44100, 8, 1), std::vector<int16_t>(20000000, 256)));
     TProgramLimits limits;
     TScopedEnvironment environment;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #if defined(__SANITIZE_ADDRESS__)
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    environment.Set("ASAN_OPTIONS", std::string(asan ? asan : "") + ":allocator_may_return_null=1:max_allocation_size_mb=64");
+    const char* const variable = "ASAN_OPTIONS";
+#else
+    const char* const variable = "TSAN_OPTIONS";
+#endif
+    const char* options = std::getenv(variable);
+    environment.Set(variable, std::string(options ? options : "") + ":allocator_may_return_null=1:max_allocation_size_mb=64");
 #else
     limits.addressBytes = 64u << 20;
 #endif

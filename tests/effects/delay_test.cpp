@@ -102,7 +102,8 @@ TEST_F(TDelayTest, SineOscillatorKeepsItsAmplitudeOverTenMinutes) {
 }
 
 TEST_F(TDelayTest, RandomLfoWalksInStraightSegmentsWithinItsRange) {
-    TRandomLfo lfo(10, 1000);  // h = 50
+    TProgramRandom random;
+    TRandomLfo lfo(random, 10, 1000);  // h = 50
     int16_t previous = lfo.Next();
     for (int i = 0; i < 100000; ++i) {
         const int16_t v = lfo.Next();
@@ -111,13 +112,14 @@ TEST_F(TDelayTest, RandomLfoWalksInStraightSegmentsWithinItsRange) {
         ASSERT_LE(std::abs(v - previous), 32766 / 50 + 1);
         previous = v;
     }
-    TRandomLfo fast(1e9f, 44100);  // half period below one call: one call per segment
+    TRandomLfo fast(random, 1e9f, 44100);  // half period below one call: one call per segment
     for (int i = 0; i < 100; ++i) ASSERT_LE(fast.Next(), 32766);
 }
 
 TEST_F(TDelayTest, RandomValuesStayBelow32767) {
+    TProgramRandom random;
     for (int i = 0; i < 100000; ++i) {
-        const int32_t r = ProgramRandom();
+        const int32_t r = random.Next();
         ASSERT_GE(r, 0);
         ASSERT_LE(r, 32766);
     }

@@ -201,7 +201,7 @@ TEST_F(TEqualizerTest, FileRoundTripKeepsNegatedHalfDecibels) {
     std::array<TEqualizerFileBand, 6> bands;
     for (int i = 0; i < 6; ++i) bands[i] = {int16_t(-2 * i), std::to_string(100 * (i + 1)) + "x", 0.7f};
     bands[0].position = -12;  // +6 dB
-    ASSERT_TRUE(WriteEqualizerFile(dir / "my.EQ", bands));
+    ASSERT_TRUE(WriteEqualizerFile(TestServices(), dir / "my.EQ", bands));
     EXPECT_EQ(ReadProfileString(dir / "my.EQ", "Tamsora", "Volume0", ""), "-12");
     EXPECT_EQ(ReadProfileString(dir / "my.EQ", "Tamsora", "CenterFreq2", ""), "300x");
     EXPECT_EQ(ReadProfileString(dir / "my.EQ", "Tamsora", "BandWidth5", ""), "700");

@@ -210,7 +210,7 @@ TEST_P(TLevelEffectTest, OnlyTheRightChannelChanges) {
 TEST_P(TLevelEffectTest, HaltStopsAtTheFirstProgressPoint) {
     const auto samples = RampSamples(3000, 2);
     auto take = Take(samples, 2);
-    Context().RequestHalt(take->TakeNumber());
+    TestContext().RequestHalt(take->TakeNumber());
     EXPECT_FALSE(GetParam().run(*take, &status));
     const auto out = TakeSamples(*take);
     size_t changed = 0;

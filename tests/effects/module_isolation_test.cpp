@@ -1,8 +1,10 @@
 // Modules run in the effect host: one that crashes, aborts, exits or loops
 // until halted stops only the host, and the take stays as it was.
+#include <optional>
+
 #include "effect_test_support.h"
 #include "effects/module.h"
-#include "halting_context.h"
+#include "halt_when_running.h"
 
 namespace {
 
@@ -19,19 +21,18 @@ TEST_P(TModuleIsolationTest, TheProgramReportsTheStopAndKeepsTheTake) {
     const TStopCase& c = GetParam();
     const auto samples = RampSamples(500, 1);  // ten blocks of 100 bytes; the fault comes at the third
     auto take = Take(samples);
-    THaltingContext halting(*take, status);
     const bool loop = std::string(c.name) == "Loop";
-    if (loop) SetContext(&halting);
+    std::optional<THaltWhenRunning> halting;
+    if (loop) halting.emplace(TestContext(), *take, status);
     char name[kEffectModuleNameBytes];
-    const bool loaded = LoadEffectModule(*take, c.module, name, 0);
+    TLoadedModule module;
+    const bool loaded = LoadEffectModule(*take, c.module, name, 0, module);
     EXPECT_EQ(loaded, c.loads);
     if (loaded) {
-        EXPECT_FALSE(RunEffectModule(*take, c.module, name, &status));
+        EXPECT_FALSE(RunEffectModule(*take, module, name, &status));
     }
-    SetContext(&TestContext());
-    const std::vector<std::string> errors = loop ? halting.errors : TestContext().errors;
-    EXPECT_EQ(errors, (std::vector<std::string>{c.message}));
-    EXPECT_EQ(halting.halted, loop);
+    EXPECT_EQ(TestContext().errors, (std::vector<std::string>{c.message}));
+    EXPECT_EQ(halting && halting->halted, loop);
     ExpectTakeAsItWas(*take, samples);
 }
 
@@ -51,10 +52,11 @@ TEST_F(TModuleIsolationTest, AModuleRunsAfterOneThatCrashed) {
     const auto samples = RampSamples(1024, 1);
     auto take = Take(samples);
     char name[kEffectModuleNameBytes];
-    ASSERT_TRUE(LoadEffectModule(*take, EFX_TEST_CRASH_AFTER, name, 0));
-    EXPECT_FALSE(RunEffectModule(*take, EFX_TEST_CRASH_AFTER, name, &status));
-    ASSERT_TRUE(LoadEffectModule(*take, EFX_INVERT, name, 0));
-    EXPECT_TRUE(RunEffectModule(*take, EFX_INVERT, name, &status));
+    TLoadedModule module;
+    ASSERT_TRUE(LoadEffectModule(*take, EFX_TEST_CRASH_AFTER, name, 0, module));
+    EXPECT_FALSE(RunEffectModule(*take, module, name, &status));
+    ASSERT_TRUE(LoadEffectModule(*take, EFX_INVERT, name, 0, module));
+    EXPECT_TRUE(RunEffectModule(*take, module, name, &status));
     const auto out = TakeSamples(*take);
     for (size_t i = 0; i < samples.size(); ++i) ASSERT_EQ(out[i], int16_t(-samples[i] - 1)) << i;
 }

@@ -18,9 +18,10 @@ protected:
     // Loads and runs a module over the marked range; false when either step refused.
     bool Apply(TSample& take, const char* module) {
         char name[kEffectModuleNameBytes];
-        if (!LoadEffectModule(take, module, name, 0)) return false;
+        TLoadedModule loaded;
+        if (!LoadEffectModule(take, module, name, 0, loaded)) return false;
         moduleName = name;
-        return RunEffectModule(take, module, name, &status);
+        return RunEffectModule(take, loaded, name, &status);
     }
     std::string moduleName;
 };
@@ -84,7 +85,8 @@ TEST_F(TModuleTest, CancelledModuleChangesNothingAndStoresNoUndo) {
     const auto samples = RampSamples(2000, 1);
     auto take = Take(samples);
     char name[kEffectModuleNameBytes];
-    EXPECT_FALSE(LoadEffectModule(*take, EFX_CANCEL, name, 0));
+    TLoadedModule loaded;
+    EXPECT_FALSE(LoadEffectModule(*take, EFX_CANCEL, name, 0, loaded));
     EXPECT_TRUE(TestContext().errors.empty());
     EXPECT_EQ(TakeSamples(*take), samples);
     EXPECT_FALSE(take->IsModified());
@@ -103,10 +105,11 @@ TEST_P(TModuleFailureTest, ReportsAndChangesNothing) {
     const auto samples = RampSamples(2000, 1);
     auto take = Take(samples);
     char name[kEffectModuleNameBytes];
-    const bool loaded = LoadEffectModule(*take, GetParam().module, name, 0);
+    TLoadedModule module;
+    const bool loaded = LoadEffectModule(*take, GetParam().module, name, 0, module);
     EXPECT_EQ(loaded, GetParam().loads);
     if (loaded) {
-        EXPECT_FALSE(RunEffectModule(*take, GetParam().module, name, &status));
+        EXPECT_FALSE(RunEffectModule(*take, module, name, &status));
     }
     EXPECT_EQ(TestContext().errors, (std::vector<std::string>{GetParam().message}));
     EXPECT_EQ(TakeSamples(*take), samples);
@@ -142,11 +145,12 @@ TEST_F(TModuleTest, ProcessingStopsWhereTheModuleSaysSo) {
 TEST_F(TModuleTest, LongNamesAreCut) {
     auto take = Take(RampSamples(500, 1));
     char name[kEffectModuleNameBytes];
-    ASSERT_TRUE(LoadEffectModule(*take, EFX_TEST_LONG_NAME, name, 0));
+    TLoadedModule loaded;
+    ASSERT_TRUE(LoadEffectModule(*take, EFX_TEST_LONG_NAME, name, 0, loaded));
     EXPECT_EQ(std::string(name), std::string(79, 'n'));
     TUndoStore undo(dir.Path(), take->TakeNumber(), *take, &status, true);
     undo.Record(name, 0, 500, TUndoChange::WholeInPlace);
-    EXPECT_TRUE(RunEffectModule(*take, EFX_TEST_LONG_NAME, name, &status));
+    EXPECT_TRUE(RunEffectModule(*take, loaded, name, &status));
     undo.Commit();
     EXPECT_EQ(undo.OperationName(), std::string(39, 'n'));
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "effect_test_support.h"
 #include "plugin_dirs.h"
@@ -93,6 +94,37 @@ TEST_F(TPluginCliTest, ReferenceHostsGiveTheSameSamples) {
         EXPECT_LE(largest, 1);
         EXPECT_NE(a, samples);
     }
+}
+
+// A script keeps the host of its plug-in steps: a reverb applied again
+// after an undo rings as it did the first time, and a step with other values
+// runs with those; sox reads the samples that runs of their own give.
+TEST_F(TPluginCliTest, AScriptsPluginStepsGiveWhatSeparateRunsGive) {
+    const auto in = dir / "in.wav", scripted = dir / "scripted.wav", script = dir / "steps.txt";
+    const auto once = dir / "once.wav", twice = dir / "twice.wav";
+    std::vector<int16_t> samples(2 * 20000);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(int((i * 7919) % 16001) - 8000);
+    WriteFileBytes(in, MakeWaveImage(TPcmFormat::Make(44100, 16, 2), samples));
+    const std::vector<std::string> first{"plugin", "--id", "PlateX2", "--set", "tail=0.9"};
+    const std::vector<std::string> second{"plugin", "--id", "PlateX2", "--set", "tail=0.3"};
+    const auto line = [](const std::vector<std::string>& words) {
+        std::string text = "apply";
+        for (const std::string& word : words) text += " " + word;
+        return text + "\n";
+    };
+    const std::string steps = line(first) + "undo\n" + line(first) + line(second);
+    WriteFileBytes(script, std::vector<uint8_t>(steps.begin(), steps.end()));
+    const TProgramRun run = Cli({"script", in.string(), scripted.string(), script.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const auto& [from, to, step] : {std::tuple{in, once, first}, std::tuple{once, twice, second}}) {
+        std::vector<std::string> args{"apply", from.string(), to.string()};
+        args.insert(args.end(), step.begin(), step.end());
+        const TProgramRun alone = Cli(args);
+        ASSERT_EQ(alone.exitCode, 0) << alone.err;
+    }
+    const auto ours = SoxSamples(scripted, dir.Path());
+    EXPECT_EQ(ours, SoxSamples(twice, dir.Path()));
+    EXPECT_NE(ours, SoxSamples(once, dir.Path()));
 }
 
 // A FIFO (or anything but a file) as the cache is not waited on: the list

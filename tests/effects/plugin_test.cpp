@@ -1,17 +1,23 @@
 // LV2 and LADSPA plug-ins, real ones that scripts/setup.sh installs and the
 // misbehaving test plug-ins, scanned and run through the effect host.
+#include <signal.h>
+
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 
 #include "core/undo_store.h"
 #include "effects/effect_commands.h"
 #include "effects/effect_settings.h"
 #include "effects/equalizer.h"
 #include "effect_test_support.h"
-#include "effects/link/host_messages.h"
+#include "effect_host/link/host_messages.h"
 #include "effects/plugin_catalog.h"
 #include "effects/plugin_controls.h"
 #include "effects/plugin_effect.h"
-#include "halting_context.h"
+#include "halt_when_running.h"
 #include "plugin_dirs.h"
 
 namespace {
@@ -131,7 +137,7 @@ class TPluginLatencyTest : public TPluginTest, public ::testing::WithParamInterf
 // below its threshold come back at their own frames, alone, also the one
 // whose delayed output arrives with the next exchange with the host.
 TEST_P(TPluginLatencyTest, AnImpulseStaysAtItsFrame) {
-    std::vector<int16_t> samples(2 * 50000, 0);
+    std::vector<int16_t> samples(2 * (kPluginExchangeFrames + 20000), 0);
     for (const uint32_t f : {5000u, kPluginExchangeFrames - 1}) samples[2 * f] = samples[2 * f + 1] = 8000;
     auto take = Take(samples, 2);
     const TPluginInfo plugin = Plugin(GetParam().id);
@@ -183,6 +189,81 @@ TEST_F(TPluginTest, AReverbTailStaysInsideTheRange) {
     EXPECT_GT(tail / (2 * 2205), 1.0);
 }
 
+// The effect hosts this process started that have not been reaped.
+std::vector<pid_t> HostProcesses() {
+    std::vector<pid_t> hosts;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream children(task.path() / "children");
+        for (pid_t pid = 0; children >> pid;) {
+            std::string name;
+            std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), name);
+            if (name.starts_with("tamsora-effect")) hosts.push_back(pid);
+        }
+    }
+    return hosts;
+}
+
+// True once the process has ended (a zombie, or gone), within a generous bound.
+bool Ended(pid_t pid) {
+    return WaitUntil(
+        [pid] {
+            std::string stat;
+            std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), stat);
+            const size_t close = stat.rfind(')');
+            return close == std::string::npos || stat.compare(close, 3, ") Z") == 0;
+        },
+        std::chrono::seconds(10));
+}
+
+// The host of a run is kept for the next (an Apply after its Preview, the
+// next command of a script): with the same settings its plug-in starts
+// afresh, with others it opens those, and a kept host that ended meanwhile
+// is replaced. Every run gives what the first run with its settings gave.
+TEST_F(TPluginTest, AKeptHostGivesWhatANewOneGives) {
+    const auto samples = LoudSamples(44100, 2, 16);
+    const TPluginInfo plugin = Plugin("PlateX2");
+    const auto a = Values(plugin, 44100, {"tail=0.9", "blend=0.8"});
+    const auto b = Values(plugin, 44100, {"tail=0.3", "blend=0.5"});
+    const auto run = [&](const std::vector<float>& values) {
+        auto take = Take(samples, 2);
+        EXPECT_TRUE(RunPlugin(*take, plugin, values, &status).done);
+        return TakeSamples(*take);
+    };
+    const auto firstA = run(a);
+    const std::vector<pid_t> kept = HostProcesses();
+    ASSERT_EQ(kept.size(), 1u);
+    // The reverb rings on at the end of each run: a second run would start with it.
+    EXPECT_EQ(run(a), firstA);
+    const auto firstB = run(b);
+    EXPECT_NE(firstB, firstA);
+    EXPECT_EQ(HostProcesses(), kept);
+    ::kill(kept[0], SIGKILL);
+    ASSERT_TRUE(Ended(kept[0]));
+    EXPECT_EQ(run(b), firstB);
+    EXPECT_EQ(run(a), firstA);
+    EXPECT_EQ(TestContext().errors, std::vector<std::string>{});
+}
+
+// A run with the settings of the run before gives what that one gave: the
+// reverb is restarted in place, the echo, which has no activation, opened
+// again. Both would otherwise start with the end of the run before.
+TEST_F(TPluginTest, ARunAgainWithTheSameSettingsStartsAfresh) {
+    // Whole blocks: the echo's last input is the take's, not silence after it.
+    const auto samples = LoudSamples(5 * kPluginBlockFrames, 2, 16);
+    for (const char* id : {"PlateX2", "tamsora_test_echo"}) {
+        SCOPED_TRACE(id);
+        const TPluginInfo plugin = Plugin(id);
+        std::vector<std::vector<int16_t>> results;
+        for (int run = 0; run < 2; ++run) {
+            auto take = Take(samples, 2);
+            EXPECT_TRUE(RunPlugin(*take, plugin, DefaultValues(plugin, 44100), &status).done);
+            results.push_back(TakeSamples(*take));
+        }
+        EXPECT_EQ(results[1], results[0]);
+        EXPECT_NE(results[0], samples);
+    }
+}
+
 struct TStopCase {
     const char* name;
     const char* id;
@@ -197,13 +278,12 @@ TEST_P(TPluginStopTest, ReportsAndKeepsTheTake) {
     const auto samples = LoudSamples(10000, 2, 16);
     auto take = Take(samples, 2);
     const TPluginInfo plugin = Plugin(GetParam().id);
-    THaltingContext halting(*take, status);
     const bool loop = std::string(GetParam().name) == "LadspaLoop";
-    if (loop) SetContext(&halting);
+    std::optional<THaltWhenRunning> halting;
+    if (loop) halting.emplace(TestContext(), *take, status);
     EXPECT_FALSE(RunPlugin(*take, plugin, DefaultValues(plugin, 44100), &status).done);
-    SetContext(&TestContext());
-    EXPECT_EQ(loop ? halting.errors : TestContext().errors, (std::vector<std::string>{GetParam().message}));
-    EXPECT_EQ(halting.halted, loop);
+    EXPECT_EQ(TestContext().errors, (std::vector<std::string>{GetParam().message}));
+    EXPECT_EQ(halting && halting->halted, loop);
     ExpectTakeAsItWas(*take, samples);
 }
 

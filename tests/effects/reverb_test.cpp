@@ -173,7 +173,7 @@ TEST_F(TReverbTest, ListNamesFilesInOrderAndPreselectsConcertHall1) {
     WriteText(dir / "notes.txt", "[REV_Algorithm]\nName=no\n");
     std::filesystem::create_directory(dir / "d.rev");
     TReverbAlgorithmList list;
-    ASSERT_TRUE(ListReverbAlgorithms(dir.Path(), list));
+    ASSERT_TRUE(ListReverbAlgorithms(TestServices(), dir.Path(), list));
     EXPECT_EQ(list.names, (std::vector<std::string>{"Room", "CONCERT HALL 1 (bright)", ""}));
     EXPECT_EQ(InitialReverbSelection(list.names, -1), 1);
     EXPECT_EQ(InitialReverbSelection(list.names, 2), 2);
@@ -183,13 +183,13 @@ TEST_F(TReverbTest, ListNamesFilesInOrderAndPreselectsConcertHall1) {
 
 TEST_F(TReverbTest, ListWithoutAlgorithmFilesIsRefused) {
     TReverbAlgorithmList list;
-    EXPECT_FALSE(ListReverbAlgorithms(dir.Path(), list));
+    EXPECT_FALSE(ListReverbAlgorithms(TestServices(), dir.Path(), list));
     EXPECT_EQ(TestContext().errors, (std::vector<std::string>{"Cannot find any files containing reverb algorithms."}));
 }
 
 TEST_F(TReverbTest, UnusableProgramDirectoryFallsBackToTheCurrentOne) {
     TReverbAlgorithmList list;
-    ListReverbAlgorithms(dir / "nowhere", list);
+    ListReverbAlgorithms(TestServices(), dir / "nowhere", list);
     ASSERT_FALSE(TestContext().errors.empty());
     EXPECT_EQ(TestContext().errors[0],
               "Cannot change to the Tamsora directory specified in TAMSO.INI, " + (dir / "nowhere").string());
@@ -201,14 +201,14 @@ TEST_F(TReverbTest, LoadByIndexFollowsTheDirectoryAsItIsNow) {
     WriteText(dir / "b.rev", "[REV_Algorithm]\nName=B\nDarkness=2\n");
     WriteText(dir / "c.rev", "[REV_Algorithm]\nName=C\nDarkness=3\n");
     TReverbAlgorithm a;
-    ASSERT_TRUE(LoadReverbAlgorithm(dir.Path(), 1, 1.0f, a));
+    ASSERT_TRUE(LoadReverbAlgorithm(TestServices(), dir.Path(), 1, 1.0f, a));
     EXPECT_EQ(a.name, "C");
     WriteText(dir / "a.rev", "[REV_Algorithm]\nName=A\nDarkness=1\n");
-    ASSERT_TRUE(LoadReverbAlgorithm(dir.Path(), 1, 1.0f, a));
+    ASSERT_TRUE(LoadReverbAlgorithm(TestServices(), dir.Path(), 1, 1.0f, a));
     EXPECT_EQ(a.name, "B");
-    ASSERT_TRUE(LoadReverbAlgorithm(dir.Path(), -1, 1.0f, a));
+    ASSERT_TRUE(LoadReverbAlgorithm(TestServices(), dir.Path(), -1, 1.0f, a));
     EXPECT_EQ(a.name, "A");
-    EXPECT_FALSE(LoadReverbAlgorithm(dir.Path(), 3, 1.0f, a));
+    EXPECT_FALSE(LoadReverbAlgorithm(TestServices(), dir.Path(), 3, 1.0f, a));
     EXPECT_EQ(TestContext().errors, (std::vector<std::string>{"Cannot find any files containing reverb algorithms."}));
 }
 
@@ -216,14 +216,14 @@ TEST_F(TReverbTest, LoadByIndexFollowsTheDirectoryAsItIsNow) {
 // preselected as "Concert hall 1", each giving a decaying tail.
 TEST_F(TReverbTest, ShippedAlgorithmsAreRealNetworks) {
     TReverbAlgorithmList list;
-    ASSERT_TRUE(ListReverbAlgorithms(TAMSORA_REVERB_DIR, list));
+    ASSERT_TRUE(ListReverbAlgorithms(TestServices(), TAMSORA_REVERB_DIR, list));
     ASSERT_GE(list.names.size(), 3u);
     const int selected = InitialReverbSelection(list.names, -1);
     ASSERT_GE(selected, 0);
     EXPECT_EQ(list.names[size_t(selected)], "Concert hall 1");
     for (size_t i = 0; i < list.names.size(); ++i) {
         TReverbAlgorithm a;
-        ASSERT_TRUE(LoadReverbAlgorithm(list.directory, int(i), 2.0f, a));
+        ASSERT_TRUE(LoadReverbAlgorithm(TestServices(), list.directory, int(i), 2.0f, a));
         EXPECT_GE(a.combCount, 4) << a.name;
         EXPECT_GE(a.allPassCount, 1) << a.name;
         std::vector<int16_t> impulse(44100, 0);

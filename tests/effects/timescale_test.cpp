@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(LengthChanging, TTimescaleUndoTest,
 
 TEST_F(TTimescaleTest, HaltedStretchKeepsLengthAndMark) {
     auto take = Take(RampSamples(20000, 1));
-    Context().RequestHalt(take->TakeNumber());
+    TestContext().RequestHalt(take->TakeNumber());
     EXPECT_FALSE(TimeStretch(*take, 0.5f, false, &status));
     EXPECT_EQ(take->Length(), 20000u);
     EXPECT_EQ(take->Mark().Length(), 20000u);

@@ -45,7 +45,7 @@ std::string Soxi(const std::string& flag, const fs::path& file, const fs::path& 
 TLoaded LoadTake(const fs::path& dir, const fs::path& file, const TImportOptions& options) {
     static int16_t number = 0;
     TLoaded loaded;
-    loaded.take = std::make_unique<TSample>(nullptr, ++number, dir, false, false);
+    loaded.take = std::make_unique<TSample>(TestServices(), nullptr, ++number, dir, false, false);
     if (!LoadSoundFile(*loaded.take, file, options, nullptr, loaded.source)) loaded.take.reset();
     return loaded;
 }

@@ -302,7 +302,7 @@ TEST_F(ImportTest, PlainWaveFilesStayWithTheTakesOwnReader) {
     const fs::path file = dir_ / "plain.wav";
     WriteFileBytes(file, MakeWaveImage(format, RampSamples(300, 2)));
     static int16_t number = 900;
-    TSample take(nullptr, ++number, dir_.Path(), true, false);
+    TSample take(TestServices(), nullptr, ++number, dir_.Path(), true, false);
     TSoundSource source;
     ASSERT_TRUE(LoadSoundFile(take, file, {}, nullptr, source));
     EXPECT_TRUE(source.nativeWave);

@@ -263,7 +263,7 @@ TEST_F(TagsTest, DirectEditKeepsTheListChunkThroughEveryEdit) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path file = WaveWithTrailingList(files_ / "direct.wav", kFrames);
-        TSample take(nullptr, 40, dir_.Path(), true, false);
+        TSample take(TestServices(), nullptr, 40, dir_.Path(), true, false);
         ASSERT_TRUE(take.Load(file, nullptr));
         ASSERT_TRUE(take.Store().DirectEdit());
         EXPECT_EQ(take.Tags().Get(TTagField::Title), "Title");

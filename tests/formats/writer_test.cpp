@@ -1,9 +1,11 @@
 // Takes written in every type, read back by sox (and opusdec for Opus).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/file_transfer.h"
+#include "core/temp_dir.h"
 #include "formats/sound_writer.h"
 #include "formats_test_support.h"
 
@@ -205,6 +207,23 @@ TEST_F(WriterTest, SavingInAnotherTypeLeavesTheTakeUnmodifiedAndWaveGoesThroughT
     EXPECT_EQ(SoxSamples16(dir_ / "saved.flac", dir_.Path()), TakeSamples(*take_));
     ASSERT_TRUE(SaveSoundFile(*take_, TSoundFileType::Wave, 0.5, dir_ / "saved.wav", nullptr, nullptr));
     EXPECT_EQ(ReadFileBytes(dir_ / "saved.wav"), MakeWaveImage(take_->Format(), Tones(kFrames, kRate)));
+}
+
+TEST_F(WriterTest, AWaveTakeEditedInPlaceAndSavedInAnotherTypeLeavesItsWaveFileAlone) {
+    const fs::path wave = dir_ / "direct.wav";
+    const std::vector<uint8_t> image = MakeWaveImage(TPcmFormat::Make(kRate, 16, 2), Tones(kFrames, kRate));
+    WriteFileBytes(wave, image);
+    TSample take(TestServices(), nullptr, ClaimTestTakeNumber(dir_.Path()), dir_.Path(), true, false);
+    ASSERT_TRUE(take.Load(wave, nullptr));
+    ASSERT_EQ(take.Store().Path(), wave);
+    ASSERT_TRUE(SaveSoundFile(take, TSoundFileType::Flac, 0.5, dir_ / "saved.flac", nullptr, nullptr));
+    take.Mark().Push(0, kFrames / 2);
+    ASSERT_TRUE(take.MuteRange(nullptr));
+    EXPECT_EQ(ReadFileBytes(wave), image);
+    ASSERT_TRUE(SaveSoundFile(take, TSoundFileType::Flac, 0.5, dir_ / "saved.flac", nullptr, nullptr));
+    std::vector<int16_t> muted = Tones(kFrames, kRate);
+    std::fill(muted.begin(), muted.begin() + kFrames, 0);
+    EXPECT_EQ(SoxSamples16(dir_ / "saved.flac", dir_.Path()), muted);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-# cmake -DMODE=alone|include|link -DWORK=dir -P run_probe.cmake: configures
+# cmake -DMODE=alone|include|relative|link -DWORK=dir -P run_probe.cmake: configures
 # and builds the probe project in WORK and checks the outcome the mode
 # expects (see probe/CMakeLists.txt).
 set(probe ${CMAKE_CURRENT_LIST_DIR}/probe)
@@ -6,6 +6,8 @@ file(REMOVE_RECURSE ${WORK})
 set(options)
 if(MODE STREQUAL "include")
   set(options -DPROBE_WRONG_INCLUDE=ON)
+elseif(MODE STREQUAL "relative")
+  set(options -DPROBE_RELATIVE_INCLUDE=ON)
 elseif(MODE STREQUAL "link")
   set(options -DPROBE_WRONG_LINK=ON)
 endif()
@@ -23,12 +25,19 @@ endif()
 set(target tamsora_core)
 if(MODE STREQUAL "include")
   set(target probe_core)
+elseif(MODE STREQUAL "relative")
+  set(target probe_relative)
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK} --target ${target}
                 RESULT_VARIABLE built OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(MODE STREQUAL "include")
   if(built EQUAL 0 OR NOT out MATCHES "view/settings.h")
     message(FATAL_ERROR "a core source including a view header compiled:\n${out}")
+  endif()
+elseif(MODE STREQUAL "relative")
+  if(built EQUAL 0 OR NOT out MATCHES "reaches_up.cpp includes \"\\.\\./view/settings.h\" relative to its folder"
+     OR NOT out MATCHES "reaches_down.cpp includes \"ui/dialog_values.h\" relative to its folder")
+    message(FATAL_ERROR "a core source including headers relative to its folder built:\n${out}")
   endif()
 elseif(NOT built EQUAL 0)
   message(FATAL_ERROR "the core did not build on its own:\n${out}")

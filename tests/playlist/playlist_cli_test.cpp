@@ -30,7 +30,7 @@ protected:
         list.InsertAt(std::move(segment), 0);
         list.InsertAt(std::make_unique<TPause>(nullptr, 500), 1);
         list.InsertAt(std::make_unique<TKeyWait>(), 2);
-        ASSERT_TRUE(SavePlayList(list, playlistPath));
+        ASSERT_TRUE(SavePlayList(TestServices(), list, playlistPath));
     }
 
     TCliRun Run(std::vector<std::string> args) {
@@ -65,7 +65,7 @@ TEST_F(PlayListCli, ControlCharactersInCommentsArePrintedEscaped) {
     // that is not UTF-8 and an accented letter, which stays.
     segment->SetComment("a\x1B[2Jb\rc\xC2\x9B\xFF\xC3\xA9");
     list.InsertAt(std::move(segment), 0);
-    ASSERT_TRUE(SavePlayList(list, playlistPath));
+    ASSERT_TRUE(SavePlayList(TestServices(), list, playlistPath));
     const TCliRun run = Run({"playlist", playlistPath.string(), takePath.string()});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("a\\x1B[2Jb\\x0Dc\\xC2\\x9B\\xFF\xC3\xA9\n"), std::string::npos) << run.out;

@@ -14,7 +14,7 @@ namespace {
 class TRecordingEvents : public TPlayListEvents {
 public:
     struct TTimer {
-        TPlayListWindow* window;
+        TPlayListOwner* window;
         uint32_t delay;
         bool abortAtStart;
     };
@@ -23,7 +23,7 @@ public:
     TPlayListElement* abortWhileWaiting = nullptr;
     bool abortSeen = false;
 
-    void WaitForTimer(TPlayListWindow* window, uint32_t delay, const bool& abort) override {
+    void WaitForTimer(TPlayListOwner* window, uint32_t delay, const bool& abort) override {
         timers.push_back({window, delay, abort});
         Dispatch(abort);
     }
@@ -44,7 +44,8 @@ protected:
     TRecordingEvents events;
 };
 
-TPlayListWindow* const kWindow = reinterpret_cast<TPlayListWindow*>(0x1234);
+static TPlayListOwner theWindow;
+TPlayListOwner* const kWindow = &theWindow;
 
 TEST_F(ElementPlay, PauseWaitsItsWholeDelayOnItsWindow) {
     TPause pause(kWindow, 70000);  // beyond 16 bits
@@ -112,7 +113,7 @@ TEST(Segment, CommentKeepsAtMost63Characters) {
 TEST(Segment, TimesAtTheTakeRate) {
     TTempDir dir;
     const TPcmFormat format = TPcmFormat::Make(44100, 16, 1);
-    TSample take(&format, 1, dir.Path(), false, false);
+    TSample take(TestServices(), &format, 1, dir.Path(), false, false);
     TSegment segment(nullptr, &take, 0, 44100);
     segment.SetLoops(3);
     EXPECT_EQ(segment.StartTime().Text(), "00:00:00:00");

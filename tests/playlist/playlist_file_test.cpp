@@ -73,16 +73,17 @@ protected:
 
     TTempDir dir;
     TPcmFormat format = TPcmFormat::Make(44100, 16, 2);
-    TSample take{&format, 1, dir.Path(), false, false};
-    TPlayListWindow* window = reinterpret_cast<TPlayListWindow*>(0x40);
+    TSample take{TestServices(), &format, 1, dir.Path(), false, false};
+    TPlayListOwner owner;
+    TPlayListOwner* window = &owner;
 };
 
 TEST_F(PlayListFile, EmptyListIsTenBytes) {
     TPlayList list;
-    ASSERT_TRUE(SavePlayList(list, File("empty.plf")));
+    ASSERT_TRUE(SavePlayList(TestServices(), list, File("empty.plf")));
     EXPECT_EQ(ReadFileBytes(File("empty.plf")), Header(0));
     TPlayList loaded;
-    ASSERT_TRUE(LoadPlayList(loaded, window, &take, File("empty.plf")));
+    ASSERT_TRUE(LoadPlayList(TestServices(), loaded, window, &take, File("empty.plf")));
     EXPECT_TRUE(loaded.IsEmpty());
     EXPECT_TRUE(TestContext().errors.empty());
 }
@@ -97,7 +98,7 @@ TEST_F(PlayListFile, SavesEveryKindByteForByte) {
     list.InsertAt(std::move(segment), 0);
     list.InsertAt(std::make_unique<TPause>(window, 70000), 1);
     list.InsertAt(std::make_unique<TKeyWait>(), 2);
-    ASSERT_TRUE(SavePlayList(list, File("three.plf")));
+    ASSERT_TRUE(SavePlayList(TestServices(), list, File("three.plf")));
     const TBytes written = ReadFileBytes(File("three.plf"));
     EXPECT_EQ(written.size(), 122u);
     EXPECT_EQ(written, ThreeElementFile());
@@ -106,7 +107,7 @@ TEST_F(PlayListFile, SavesEveryKindByteForByte) {
 TEST_F(PlayListFile, LoadsEveryKindAndSavesTheSameBytes) {
     WriteFileBytes(File("three.plf"), ThreeElementFile());
     TPlayList list;
-    ASSERT_TRUE(LoadPlayList(list, window, &take, File("three.plf")));
+    ASSERT_TRUE(LoadPlayList(TestServices(), list, window, &take, File("three.plf")));
     ASSERT_EQ(list.Count(), 3);
     const auto* segment = dynamic_cast<const TSegment*>(list.ElementAt(0));
     ASSERT_NE(segment, nullptr);
@@ -124,7 +125,7 @@ TEST_F(PlayListFile, LoadsEveryKindAndSavesTheSameBytes) {
     EXPECT_EQ(pause->Window(), window);
     EXPECT_NE(dynamic_cast<const TKeyWait*>(list.ElementAt(2)), nullptr);
 
-    ASSERT_TRUE(SavePlayList(list, File("again.plf")));
+    ASSERT_TRUE(SavePlayList(TestServices(), list, File("again.plf")));
     EXPECT_EQ(ReadFileBytes(File("again.plf")), ThreeElementFile());
     EXPECT_TRUE(TestContext().errors.empty());
 }
@@ -135,10 +136,10 @@ TEST_F(PlayListFile, ExtremeFieldValuesSurviveARoundTrip) {
     AppendRecord(bytes, "PAUSE   ", 4, PauseData(0x80000000));
     WriteFileBytes(File("extreme.plf"), bytes);
     TPlayList list;
-    ASSERT_TRUE(LoadPlayList(list, window, &take, File("extreme.plf")));
+    ASSERT_TRUE(LoadPlayList(TestServices(), list, window, &take, File("extreme.plf")));
     EXPECT_EQ(dynamic_cast<const TSegment&>(*list.ElementAt(0)).Loops(), -1);
     EXPECT_EQ(dynamic_cast<const TPause&>(*list.ElementAt(1)).Delay(), INT32_MIN);
-    ASSERT_TRUE(SavePlayList(list, File("again.plf")));
+    ASSERT_TRUE(SavePlayList(TestServices(), list, File("again.plf")));
     EXPECT_EQ(ReadFileBytes(File("again.plf")), bytes);
 }
 
@@ -149,9 +150,9 @@ TEST_F(PlayListFile, BytesAfterTheCommentTerminatorAreIgnoredAndWrittenAsZeros) 
     AppendRecord(bytes, "SOUNDSEG", 78, data);
     WriteFileBytes(File("junk.plf"), bytes);
     TPlayList list;
-    ASSERT_TRUE(LoadPlayList(list, window, &take, File("junk.plf")));
+    ASSERT_TRUE(LoadPlayList(TestServices(), list, window, &take, File("junk.plf")));
     EXPECT_EQ(dynamic_cast<const TSegment&>(*list.ElementAt(0)).Comment(), "ok");
-    ASSERT_TRUE(SavePlayList(list, File("clean.plf")));
+    ASSERT_TRUE(SavePlayList(TestServices(), list, File("clean.plf")));
     TBytes clean = Header(1);
     AppendRecord(clean, "SOUNDSEG", 78, SegmentData(1, 2, 1, 100, 50, "ok"));
     EXPECT_EQ(ReadFileBytes(File("clean.plf")), clean);
@@ -159,14 +160,14 @@ TEST_F(PlayListFile, BytesAfterTheCommentTerminatorAreIgnoredAndWrittenAsZeros) 
 
 TEST_F(PlayListFile, MissingFileDoesNotExist) {
     TPlayList list;
-    EXPECT_FALSE(LoadPlayList(list, window, &take, File("none.plf")));
+    EXPECT_FALSE(LoadPlayList(TestServices(), list, window, &take, File("none.plf")));
     EXPECT_EQ(TestContext().errors, std::vector<std::string>{File("none.plf").string() + " does not exist."});
 }
 
 TEST_F(PlayListFile, SaveReportsAFileItCannotCreate) {
     TPlayList list;
     const auto path = File("no-such-dir") / "list.plf";
-    EXPECT_FALSE(SavePlayList(list, path));
+    EXPECT_FALSE(SavePlayList(TestServices(), list, path));
     EXPECT_EQ(TestContext().errors, std::vector<std::string>{"Cannot write to " + path.string()});
 }
 
@@ -232,7 +233,7 @@ TEST_P(MalformedPlayList, IsRejectedWithAMessageNamingTheFile) {
     WriteFileBytes(path, GetParam().bytes);
     TPlayList list;
     list.InsertAt(std::make_unique<TPause>(nullptr, 123), 0);
-    EXPECT_FALSE(LoadPlayList(list, nullptr, nullptr, path));
+    EXPECT_FALSE(LoadPlayList(TestServices(), list, nullptr, nullptr, path));
     EXPECT_EQ(TestContext().errors, std::vector<std::string>{path.string() + GetParam().detail});
     ASSERT_EQ(list.Count(), 1);  // the list is left as it was
     EXPECT_EQ(dynamic_cast<const TPause&>(*list.ElementAt(0)).Delay(), 123);
@@ -249,7 +250,7 @@ TEST(MalformedPlayListPrefixes, EveryTruncationOfAValidFileIsRejected) {
         WriteFileBytes(path, TBytes(whole.begin(), whole.begin() + long(size)));
         TestContext().errors.clear();
         TPlayList list;
-        EXPECT_FALSE(LoadPlayList(list, nullptr, nullptr, path)) << size;
+        EXPECT_FALSE(LoadPlayList(TestServices(), list, nullptr, nullptr, path)) << size;
         EXPECT_EQ(TestContext().errors.size(), 1u) << size;
         EXPECT_TRUE(list.IsEmpty()) << size;
     }

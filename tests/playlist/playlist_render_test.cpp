@@ -108,7 +108,7 @@ TEST(Render, LongPauseDoesNotOverflowTheFrameCount) {
     ASSERT_TRUE(Render(list, *take, out));
     TPcmFormat read;
     uint32_t dataSize = 0;
-    ASSERT_TRUE(ReadWaveHeader(out, read, dataSize));
+    ASSERT_TRUE(ReadWaveHeader(TestServices(), out, read, dataSize));
     EXPECT_EQ(dataSize, 4410000u);
     EXPECT_EQ(std::filesystem::file_size(out), kWaveHeaderBytes + 4410000u);
 }

@@ -22,7 +22,7 @@ TEST(PlayListText, ElementCountUsesTheSingularForOne) {
 TEST(PlayListText, LinesOfEveryKindWithTheRunningTotal) {
     TTempDir dir;
     const TPcmFormat format = TPcmFormat::Make(44100, 16, 1);
-    TSample take(&format, 1, dir.Path(), false, false);
+    TSample take(TestServices(), &format, 1, dir.Path(), false, false);
     TPlayList list;
     auto looped = std::make_unique<TSegment>(nullptr, &take, 0, 44100);
     looped->SetLoops(12);
@@ -41,6 +41,30 @@ TEST(PlayListText, LinesOfEveryKindWithTheRunningTotal) {
         "00:00:00:50" + kGap + "00:00:01:00" + kGap + "00:00:00:50" + kGap + "00:00:14:00" + kGap + "001" + kGap,
     };
     EXPECT_EQ(PlayListLines(list), expected);
+
+    // The window's columns in the desktop's time format.
+    struct TCase {
+        TTimeFormat format;
+        std::vector<std::string> first, last;
+        const char* heading;
+    };
+    for (const TCase& c : {
+             TCase{TTimeFormat::Clock(),
+                   {"0:00:00.000", "0:00:01.000", "0:00:01.000", "0:00:12.000", "012", "twelve times"},
+                   {"0:00:00.500", "0:00:01.000", "0:00:00.500", "0:00:14.000", "001", ""},
+                   "From"},
+             TCase{TTimeFormat::Smpte(25),
+                   {"00:00:00:00", "00:00:01:00", "00:00:01:00", "00:00:12:00", "012", "twelve times"},
+                   {"00:00:00:12", "00:00:01:00", "00:00:00:12", "00:00:14:00", "001", ""},
+                   "From (SMPTE)"},
+         }) {
+        const auto rows = PlayListFields(list, c.format);
+        ASSERT_EQ(rows.size(), 4u);
+        EXPECT_EQ(rows[0], c.first);
+        EXPECT_EQ(rows[1], std::vector<std::string>{"Pause for 1500 ms"});
+        EXPECT_EQ(rows[3], c.last);
+        EXPECT_EQ(PlayListHeadings(c.format)[0], c.heading);
+    }
 }
 
 TEST(PlayListText, LineShowsLoopsAndDelaysAsStored) {

@@ -90,7 +90,7 @@ std::unique_ptr<TSample> LongTake(const std::filesystem::path& dir, uint32_t fra
         }
         std::fclose(out);
     }
-    auto take = std::make_unique<TSample>(nullptr, ClaimTakeNumber(dir), dir, false, false);
+    auto take = std::make_unique<TSample>(TestServices(), nullptr, ClaimTestTakeNumber(dir), dir, false, false);
     if (!take->Load(file, nullptr)) return nullptr;
     std::filesystem::remove(file);
     return take;

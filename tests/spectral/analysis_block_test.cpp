@@ -15,7 +15,7 @@ std::vector<int16_t> CountingFrames(uint32_t frames, int channels) {
 }
 
 struct TBlock {
-    explicit TBlock(uint32_t n) : data(n) { EXPECT_TRUE(data.Lock()); }
+    explicit TBlock(uint32_t n) : data(TestServices(), n) { EXPECT_TRUE(data.Lock()); }
     float Re(uint32_t i) const { return data.Data()[i].re; }
     float Im(uint32_t i) const { return data.Data()[i].im; }
     TComplexArray data;

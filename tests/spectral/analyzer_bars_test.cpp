@@ -41,7 +41,7 @@ TEST_P(AnalyzerTone, OneKilohertzPeaksInItsBar) {
     const TToneCase c = GetParam();
     const TPcmFormat format = TPcmFormat::Make(44100, 16, 1);
     const auto buffer = Buffer(SineSamples(16000, 44100, {1000}));
-    TAnalyzerTransform analyzer(AnalyzerBands(c.coprocessor));
+    TAnalyzerTransform analyzer(TestServices(), AnalyzerBands(c.coprocessor));
     ASSERT_TRUE(analyzer.Ready());
     ASSERT_TRUE(analyzer.Analyse(format, buffer.data(), 16000, 9000));
     EXPECT_EQ(TallestBar(analyzer, 0), c.bar);
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Bands, AnalyzerTone, ::testing::Values(TToneCase{true, 
 TEST(AnalyzerTransform, SilenceLeavesEveryBarWhite) {
     const TPcmFormat format = TPcmFormat::Make(22050, 16, 2);
     const auto buffer = Buffer(std::vector<int16_t>(16000, 0));
-    TAnalyzerTransform analyzer(64);
+    TAnalyzerTransform analyzer(TestServices(), 64);
     ASSERT_TRUE(analyzer.Analyse(format, buffer.data(), 8000, 4000));
     for (int ch = 0; ch < 2; ++ch)
         for (uint16_t i = 0; i < 64; ++i) ASSERT_EQ(analyzer.BarSteps(ch, i, kHeight), kHeight);
@@ -62,7 +62,7 @@ TEST(AnalyzerTransform, SilenceLeavesEveryBarWhite) {
 TEST(AnalyzerTransform, StereoRightChannelIsTheImaginaryPart) {
     const TPcmFormat format = TPcmFormat::Make(44100, 16, 2);
     const auto buffer = Buffer(SineSamples(8000, 128, {0, 10}));
-    TAnalyzerTransform analyzer(64);
+    TAnalyzerTransform analyzer(TestServices(), 64);
     ASSERT_TRUE(analyzer.Analyse(format, buffer.data(), 8000, 3000));
     EXPECT_EQ(TallestBar(analyzer, 1), 9);  // bin 10
     for (uint16_t i = 0; i < 64; ++i) ASSERT_EQ(analyzer.BarSteps(0, i, kHeight), kHeight);
@@ -74,7 +74,7 @@ TEST(AnalyzerTransform, PositionsWithoutAFullBlockKeepTheBars) {
     const TPcmFormat format = TPcmFormat::Make(44100, 16, 1);
     const auto tone = Buffer(SineSamples(16000, 44100, {1000}));
     const auto silence = Buffer(std::vector<int16_t>(16000, 0));
-    TAnalyzerTransform analyzer(16);
+    TAnalyzerTransform analyzer(TestServices(), 16);
     ASSERT_TRUE(analyzer.Analyse(format, tone.data(), 16000, 8000));
     const int32_t before = analyzer.BarSteps(0, 0, kHeight);
     EXPECT_FALSE(analyzer.Analyse(format, silence.data(), 16000, 32));

@@ -14,7 +14,8 @@ namespace {
 // N-point data, work and twiddle arrays, locked; the twiddles unconjugated
 // unless asked.
 struct TFftArrays {
-    explicit TFftArrays(uint32_t n, bool conjugate = false) : n(n), data(n), work(n), twiddles(n) {
+    explicit TFftArrays(uint32_t n, bool conjugate = false)
+        : n(n), data(TestServices(), n), work(TestServices(), n), twiddles(TestServices(), n) {
         EXPECT_TRUE(MakeTwiddles(twiddles, conjugate));
         EXPECT_TRUE(data.Lock() && work.Lock() && twiddles.Lock());
     }
@@ -135,7 +136,7 @@ TEST(Fft, RefusesSizesAndArraysThatDoNotFit) {
 
 TEST(MakeTwiddles, RecurrenceStaysOnTheUnitCircle) {
     for (uint32_t n : {8u, 1024u, 8192u}) {
-        TComplexArray table(n);
+        TComplexArray table(TestServices(), n);
         ASSERT_TRUE(MakeTwiddles(table, false));
         EXPECT_EQ(table.LockCount(), 0);
         ASSERT_TRUE(table.Lock());
@@ -155,7 +156,7 @@ TEST(MakeTwiddles, RecurrenceStaysOnTheUnitCircle) {
 }
 
 TEST(MakeTwiddles, ConjugatedTableMirrorsTheImaginaryParts) {
-    TComplexArray plain(64), mirrored(64);
+    TComplexArray plain(TestServices(), 64), mirrored(TestServices(), 64);
     ASSERT_TRUE(MakeTwiddles(plain, false));
     ASSERT_TRUE(MakeTwiddles(mirrored, true));
     ASSERT_TRUE(plain.Lock() && mirrored.Lock());
@@ -166,7 +167,7 @@ TEST(MakeTwiddles, ConjugatedTableMirrorsTheImaginaryParts) {
 }
 
 TEST(MakeTwiddles, FailedArrayReportsLockError) {
-    TComplexArray missing(9000);
+    TComplexArray missing(TestServices(), 9000);
     TestContext().errors.clear();
     EXPECT_FALSE(MakeTwiddles(missing, false));
     EXPECT_EQ(TestContext().errors, std::vector<std::string>{"Memory locking error."});

@@ -22,7 +22,8 @@ class AnalysisArraySize : public ::testing::TestWithParam<TSizeCase> {};
 // Blocks hold at most 65536 bytes: 8192 complex values or 16384 floats.
 TEST_P(AnalysisArraySize, AllocatesUpTo65536Bytes) {
     const TSizeCase c = GetParam();
-    const uint32_t count = c.complex ? TComplexArray(c.count).Count() : TFloatArray(c.count).Count();
+    const uint32_t count =
+        c.complex ? TComplexArray(TestServices(), c.count).Count() : TFloatArray(TestServices(), c.count).Count();
     EXPECT_EQ(count, c.fits ? c.count : 0u);
     EXPECT_EQ(TestContext().errors, c.fits ? kNoErrors : kAllocationError);
 }
@@ -33,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, AnalysisArraySize,
                                            TSizeCase{0, true, false}));
 
 TEST(AnalysisArray, ElementsAreReachableOnlyWhileLocked) {
-    TFloatArray array(16);
+    TFloatArray array(TestServices(), 16);
     EXPECT_EQ(array.Data(), nullptr);
     ASSERT_TRUE(array.Lock());
     ASSERT_TRUE(array.Lock());
@@ -48,7 +49,7 @@ TEST(AnalysisArray, ElementsAreReachableOnlyWhileLocked) {
 }
 
 TEST(AnalysisArray, LockingAFailedArrayReportsAndKeepsTheCount) {
-    TComplexArray array(10000);
+    TComplexArray array(TestServices(), 10000);
     TestContext().errors.clear();
     EXPECT_FALSE(array.Lock());
     EXPECT_EQ(array.LockCount(), 0);
@@ -56,7 +57,7 @@ TEST(AnalysisArray, LockingAFailedArrayReportsAndKeepsTheCount) {
 }
 
 TEST(TComplex, IsTwoFloatsRealFirst) {
-    TComplexArray array(4);
+    TComplexArray array(TestServices(), 4);
     ASSERT_TRUE(array.Lock());
     array.Data()[1] = TComplex(1.5f, -2.5f);
     const float* floats = reinterpret_cast<const float*>(array.Data());

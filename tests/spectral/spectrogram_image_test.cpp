@@ -204,7 +204,7 @@ TEST_F(Spectrogram, HaltBeforeTheFirstBlockCancels) {
     auto take = Take(TPcmFormat::Make(44100, 16, 1), SineSamples(20000, 512, {10}));
     TRecordingStatusLine status;
     status.SetText("Ready");
-    Context().RequestHalt(take->TakeNumber());
+    TestContext().RequestHalt(take->TakeNumber());
     EXPECT_EQ(ComputeSpectrogram(*take, 1, 1, &status, image_), TSpectrogramOutcome::Cancelled);
     EXPECT_EQ(take->Store().OpenCount(), 0);
     // The halting side releases the activity and resets the texts.
@@ -213,28 +213,15 @@ TEST_F(Spectrogram, HaltBeforeTheFirstBlockCancels) {
     take->PopActivity();
 }
 
-// Requests a halt for a take after a number of dispatched events, like the
-// Escape question answered Yes while the computation pumps.
-class THaltingContext : public TTestContext {
-public:
-    THaltingContext(int16_t take, int afterEvents) : take_(take), left_(afterEvents) { SetPumpInterval({}); }
-
-protected:
-    void DispatchOneEvent() override {
-        if (--left_ == 0) RequestHalt(take_);
-    }
-
-private:
-    int16_t take_;
-    int left_;
-};
-
 TEST_F(Spectrogram, HaltDuringTheComputationStopsIt) {
     auto take = Take(TPcmFormat::Make(44100, 16, 1), SineSamples(30000, 512, {40}));
-    THaltingContext halting(take->TakeNumber(), 100);  // two events per column pair
-    SetContext(&halting);
+    // A halt after 100 dispatched events (two per column pair), like the
+    // Escape question answered Yes while the computation pumps.
+    int left = 100;
+    const TScopedDispatch halting(TestContext(), [&] {
+        if (--left == 0) TestContext().RequestHalt(take->TakeNumber());
+    });
     const TSpectrogramOutcome outcome = ComputeSpectrogram(*take, 1, 1, nullptr, image_);
-    SetContext(&TestContext());
     ASSERT_EQ(outcome, TSpectrogramOutcome::Cancelled);
     const uint32_t row = image_.RowOf(0, 40);
     EXPECT_EQ(image_.At(99, row), 232);

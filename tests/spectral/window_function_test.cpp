@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "spectral/window_function.h"
+#include "test_support.h"
 
 namespace {
 
 std::vector<float> Window(uint32_t n, int16_t type, float fill = -7.0f) {
-    TFloatArray array(n);
+    TFloatArray array(TestServices(), n);
     EXPECT_TRUE(array.Lock());
     for (uint32_t i = 0; i < n; ++i) array.Data()[i] = fill;
     MakeWindow(array, n, type);
@@ -69,16 +70,16 @@ TEST(MakeWindow, UnknownTypesShortLengthsAndSmallArraysChangeNothing) {
         EXPECT_EQ(w[5], -7.0f) << type;
     }
     EXPECT_EQ(Window(1, kWindowHamming)[0], -7.0f);  // 2π/(N−1) has no value for one point
-    TFloatArray small(8);
+    TFloatArray small(TestServices(), 8);
     ASSERT_TRUE(small.Lock());
     EXPECT_FALSE(MakeWindow(small, 16, kWindowHamming));
-    TFloatArray unlocked(8);
+    TFloatArray unlocked(TestServices(), 8);
     EXPECT_FALSE(MakeWindow(unlocked, 8, kWindowHamming));
 }
 
 TEST(ApplyWindow, MultipliesAndDividesBothParts) {
-    TComplexArray data(4);
-    TFloatArray window(4);
+    TComplexArray data(TestServices(), 4);
+    TFloatArray window(TestServices(), 4);
     ASSERT_TRUE(data.Lock() && window.Lock());
     const float weights[4] = {0.5f, 2.0f, 0.0f, 0.25f};
     for (uint32_t i = 0; i < 4; ++i) {
@@ -100,8 +101,8 @@ TEST(ApplyWindow, MultipliesAndDividesBothParts) {
 }
 
 TEST(ApplyWindow, ShorterWindowLeavesTheRest) {
-    TComplexArray data(8);
-    TFloatArray window(4);
+    TComplexArray data(TestServices(), 8);
+    TFloatArray window(TestServices(), 4);
     ASSERT_TRUE(data.Lock() && window.Lock());
     for (uint32_t i = 0; i < 8; ++i) data.Data()[i] = TComplex(1.0f, 1.0f);
     for (uint32_t i = 0; i < 4; ++i) window.Data()[i] = 3.0f;

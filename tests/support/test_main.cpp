@@ -10,8 +10,10 @@
 
 namespace {
 
-class TContextReset : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { TestContext().Reset(); }
+// Each test gets a recorder of its own.
+class TFreshContext : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { StartTestContext(); }
+    void OnTestEnd(const ::testing::TestInfo&) override { EndTestContext(); }
 };
 
 }  // namespace
@@ -23,10 +25,8 @@ int main(int argc, char** argv) {
         setenv("TMPDIR", base.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (std::filesystem::path(base) / "config").c_str(), 1);
     }
-    SetContext(&TestContext());
-    TestContext().SetPumpInterval(std::chrono::nanoseconds(0));
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new TContextReset);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TFreshContext);
     const int result = RUN_ALL_TESTS();
     std::error_code ignored;
     std::filesystem::remove_all(base, ignored);

@@ -37,20 +37,31 @@ bool TTestContext::TakeEscapeKey() {
     return escapeAfterKeys-- == 0;
 }
 
-void TTestContext::Reset() {
-    errors.clear();
-    answers.clear();
-    questions.clear();
-    dispatches = paintDispatches = 0;
-    escapeAfterKeys = -1;
-    stateChanges = 0;
-    RequestHalt(0);
-}
+namespace {
+
+std::unique_ptr<TTestContext> gTestContext;
+TAppContext* gTestServices = nullptr;
+
+}  // namespace
+
+void StartTestContext() { gTestContext = std::make_unique<TTestContext>(); }
+
+void EndTestContext() { gTestContext.reset(); }
 
 TTestContext& TestContext() {
-    static TTestContext context;
-    return context;
+    if (!gTestContext) StartTestContext();
+    return *gTestContext;
 }
+
+TAppContext& TestServices() { return gTestServices ? *gTestServices : TestContext(); }
+
+TScopedTestServices::TScopedTestServices(TAppContext& services) : previous_(gTestServices) {
+    gTestServices = &services;
+}
+
+TScopedTestServices::~TScopedTestServices() { gTestServices = previous_; }
+
+int16_t ClaimTestTakeNumber(const std::filesystem::path& dir) { return TestServices().TakeNumbers().Claim(dir); }
 
 TTempDir::TTempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tamsora-test-XXXXXX").string();
@@ -133,7 +144,7 @@ std::unique_ptr<TSample> MakeTake(const std::filesystem::path& dir, const TPcmFo
                                   const std::vector<int16_t>& samples) {
     const auto file = dir / ("source-" + std::to_string(samples.size()) + ".wav");
     WriteFileBytes(file, MakeWaveImage(format, samples));
-    auto take = std::make_unique<TSample>(nullptr, ClaimTakeNumber(dir), dir, false, false);
+    auto take = std::make_unique<TSample>(TestServices(), nullptr, ClaimTestTakeNumber(dir), dir, false, false);
     if (!take->Load(file, nullptr)) throw std::runtime_error("MakeTake: load failed");
     take->Mark().Push(0, take->Length());
     std::filesystem::remove(file);
@@ -147,7 +158,7 @@ std::unique_ptr<TSample> MakeSparseTake(const std::filesystem::path& dir, const 
     BuildWaveHeader(header, format, bytes);
     WriteFileBytes(file, std::vector<uint8_t>(header, header + kWaveHeaderBytes));
     std::filesystem::resize_file(file, uint64_t(bytes) + kWaveHeaderBytes);
-    auto take = std::make_unique<TSample>(nullptr, ClaimTakeNumber(dir), dir, true, false);
+    auto take = std::make_unique<TSample>(TestServices(), nullptr, ClaimTestTakeNumber(dir), dir, true, false);
     if (!take->Load(file, nullptr) || take->Store().Path() != file)
         throw std::runtime_error("MakeSparseTake: not edited in place");
     take->Mark().Push(0, take->Length());

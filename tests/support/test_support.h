@@ -18,9 +18,12 @@
 #include "core/status_line.h"
 
 // A services object that records what the core shows and answers questions
-// from a script; installed for every test by the test main.
+// from a script, and pumps without waiting; the test main makes a fresh one
+// for every test (TestContext).
 class TTestContext : public TAppContext {
 public:
+    TTestContext() { SetPumpInterval(std::chrono::nanoseconds(0)); }
+
     std::vector<std::string> errors;
     std::deque<TAnswer> answers;  // Ask pops the next one; No when empty
     std::vector<std::string> questions;
@@ -28,19 +31,58 @@ public:
     int paintDispatches = 0;
     int escapeAfterKeys = -1;  // TakeEscapeKey reports Escape on this call (0 = next), -1 never
     int stateChanges = 0;
+    // Called with every dispatched event, while set (see TScopedDispatch).
+    std::function<void()> onDispatch;
 
     TAnswer Ask(const std::string& question, bool withCancel) override;
     void TakeStateChanged() override { ++stateChanges; }
-    void Reset();
 
 protected:
     void ShowError(const std::string& text) override { errors.push_back(text); }
-    void DispatchOneEvent() override { ++dispatches; }
+    void DispatchOneEvent() override {
+        ++dispatches;
+        if (onDispatch) onDispatch();
+    }
     void DispatchPaints() override { ++paintDispatches; }
     bool TakeEscapeKey() override;
 };
 
+// The running test's recorder: made fresh as each test starts.
 TTestContext& TestContext();
+// The test main's: a fresh recorder at each test's start, gone at its end.
+void StartTestContext();
+void EndTestContext();
+
+// The services the running suite hands to what it makes: the test's
+// recorder, or what the suite's main installed (TScopedTestServices).
+TAppContext& TestServices();
+
+// Installs services as the suite's TestServices while it lives, then puts
+// back the ones before.
+class TScopedTestServices {
+public:
+    explicit TScopedTestServices(TAppContext& services);
+    ~TScopedTestServices();
+    TScopedTestServices(const TScopedTestServices&) = delete;
+    TScopedTestServices& operator=(const TScopedTestServices&) = delete;
+
+private:
+    TAppContext* previous_;
+};
+
+// Runs action at every event the recorder dispatches while this lives.
+class TScopedDispatch {
+public:
+    TScopedDispatch(TTestContext& services, std::function<void()> action) : services_(services) {
+        services_.onDispatch = std::move(action);
+    }
+    ~TScopedDispatch() { services_.onDispatch = nullptr; }
+    TScopedDispatch(const TScopedDispatch&) = delete;
+    TScopedDispatch& operator=(const TScopedDispatch&) = delete;
+
+private:
+    TTestContext& services_;
+};
 
 // A status line that remembers every text it drew.
 class TRecordingStatusLine : public TStatusLine {
@@ -82,12 +124,15 @@ std::vector<int16_t> NoiseSamples(uint32_t frames, int channels, uint32_t seed, 
 enum class TWaveShape { Sine, Square };
 std::vector<int16_t> ToneSamples(TWaveShape shape, int16_t amplitude, uint32_t period, uint32_t frames, int channels);
 
-// A take over a temporary file in dir holding the samples, store closed.
+// A take over a temporary file in dir holding the samples, store closed,
+// with the suite's services.
 std::unique_ptr<TSample> MakeTake(const std::filesystem::path& dir, const TPcmFormat& format,
                                   const std::vector<int16_t>& samples);
 // A take that edits, in place, a sparse WAVE file of the given frames of
 // silence in dir: a take of gigabytes that costs no disk.
 std::unique_ptr<TSample> MakeSparseTake(const std::filesystem::path& dir, const TPcmFormat& format, uint32_t frames);
+// A take number claimed in dir from the suite's services.
+int16_t ClaimTestTakeNumber(const std::filesystem::path& dir);
 // The frames of the longest take a WAVE file holds in this format.
 uint32_t LongestTakeFrames(const TPcmFormat& format);
 

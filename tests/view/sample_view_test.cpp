@@ -29,7 +29,7 @@ protected:
         return OpenView();
     }
     TSample& OpenView() {
-        view_ = std::make_unique<TSampleView>(*take_, 25, true, screenWidth_);
+        view_ = std::make_unique<TSampleView>(*take_, TTimeFormat::Smpte(25), true, screenWidth_);
         view_->SetClientSize(kRight, kBottom, kScrollBar);
         view_->Setup();
         return *take_;
@@ -542,15 +542,25 @@ TEST_F(SampleViewTest, WheelScrollsAndCtrlWheelZoomsAroundThePointer) {
     ExpectView(39000, 49000);
     view_->Wheel(120, 0, false, 300);
     ExpectView(38000, 48000);
-    // Zooming in keeps the frame under the pointer where it is.
+    // Zooming in halves the view per notch and keeps the frame under the pointer where it is.
     const int x = 160;
     const uint32_t under = view_->ScreenToFrame(x);
     view_->Wheel(0, 120, true, x);
-    EXPECT_EQ(view_->View().Length(), 8000u);
+    EXPECT_EQ(view_->View().Length(), 5000u);
     EXPECT_NEAR(double(view_->ScreenToFrame(x)), double(under), 20.0);
     view_->Wheel(0, -120, true, x);
     EXPECT_EQ(view_->View().Length(), 10000u);
     EXPECT_NEAR(double(view_->ScreenToFrame(x)), double(under), 20.0);
+    // Zoom In and Out keep the cursor where it is when the view shows it.
+    take_->Mark().Set(45000, 45000);
+    const int atCursor = view_->FrameToScreen(45000);
+    view_->ZoomAtCursor(1);
+    EXPECT_EQ(view_->View().Length(), 5000u);
+    EXPECT_NEAR(view_->FrameToScreen(45000), atCursor, 1);
+    view_->ZoomAtCursor(-1);
+    view_->ZoomAtCursor(-1);
+    EXPECT_EQ(view_->View().Length(), 20000u);
+    EXPECT_NEAR(view_->FrameToScreen(45000), atCursor, 1);
     // The scroll ends at the take's ends; zooming stops at 16 frames and at the whole take.
     for (int i = 0; i < 60; ++i) view_->Wheel(0, 120, false, x);
     EXPECT_EQ(view_->View().From(), 0u);
@@ -675,7 +685,8 @@ TEST_F(SampleViewTest, PlaybackPagesTheViewAfterTheCursorUntilTheUserMovesIt) {
 TEST_F(SampleViewTest, ARecordingIntoAnEmptyTakeShowsItsWaveformGrowing) {
     constexpr uint32_t s = 44100;
     screenWidth_ = 600;
-    take_ = std::make_unique<TSample>(&kStereo16, ClaimTakeNumber(dir_.Path()), dir_.Path(), false, false);
+    take_ = std::make_unique<TSample>(TestServices(), &kStereo16, ClaimTestTakeNumber(dir_.Path()), dir_.Path(), false,
+                                      false);
     OpenView();
     ASSERT_FALSE(view_->ShowsSound());
     // As the engine records: transport state 2, buffers written past the end.

@@ -74,7 +74,7 @@ TEST(UndoMenu, TextsAndGreyingFollowTheHistory) {
 
 TEST(UndoMenu, HistoryListsTheRecordsWithTheirSizesAndStepsBackToOne) {
     TUndoMenuFixture f;
-    TSampleView view(*f.take, 25, true, 800);
+    TSampleView view(*f.take, TTimeFormat::Smpte(25), true, 800);
     f.undo.AttachView(&view.View());
     f.Mute(0, 1000);        // 4000 bytes
     f.Delete(0, 50000);     // 200000 bytes

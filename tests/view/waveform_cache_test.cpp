@@ -18,7 +18,7 @@ class WaveformTest : public ::testing::Test {
 protected:
     // A take with a display cache of kColumns columns.
     std::unique_ptr<TSample> Take(const TPcmFormat& format, const std::vector<int16_t>& samples) {
-        display_.Allocate(format.channels, int(kColumns));
+        display_.Allocate(TestServices(), format.channels, int(kColumns));
         return MakeTake(dir_.Path(), format, samples);
     }
 
@@ -158,7 +158,7 @@ TEST_P(WaveformAbandonTest, AbandonsAfterTheGiveWayAndAsksForTheWholeView) {
         switch (GetParam()) {
         case TInterruption::Repaint: return true;
         case TInterruption::Abort: display_.abortRequest = true; return false;
-        case TInterruption::Halt: Context().RequestHalt(take->TakeNumber()); return false;
+        case TInterruption::Halt: TestContext().RequestHalt(take->TakeNumber()); return false;
         }
         return false;
     };
@@ -170,7 +170,7 @@ TEST_P(WaveformAbandonTest, AbandonsAfterTheGiveWayAndAsksForTheWholeView) {
     EXPECT_FALSE(display_.computing);
     EXPECT_FALSE(display_.abortRequest);
     EXPECT_EQ(take->Store().OpenCount(), 0);
-    EXPECT_EQ(Context().HaltRequest(), 0);
+    EXPECT_EQ(TestContext().HaltRequest(), 0);
     if (GetParam() == TInterruption::Repaint) {
         EXPECT_EQ(sink.invalidated, (std::vector<std::vector<int>>{{10, 30, 10 + int(kColumns), 30 + 210}}));
     } else {
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Interruptions, WaveformAbandonTest,
 
 TEST_F(WaveformTest, WithoutADisplayCacheNothingIsDrawnAndTheViewStaysStale) {
     auto take = Take(kMono16, RampSamples(100, 1));
-    display_.Allocate(1, 0);
+    display_.Allocate(TestServices(), 1, 0);
     TRecordingSink sink;
     EXPECT_TRUE(ComputeAndDrawWaveform(*take, display_, sink, 0, 100, 0, 100, kArea));
     EXPECT_TRUE(sink.lines.empty());

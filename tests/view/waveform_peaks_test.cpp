@@ -36,7 +36,7 @@ class WaveformPeaksTest : public ::testing::TestWithParam<TPcmFormat> {
 protected:
     void Open(const std::vector<int16_t>& samples) {
         take_ = MakeTake(dir_.Path(), GetParam(), samples);
-        view_ = std::make_unique<TSampleView>(*take_, 25, false, kColumns);
+        view_ = std::make_unique<TSampleView>(*take_, TTimeFormat::Smpte(25), false, kColumns);
         view_->SetClientSize(kRight, kBottom, kScrollBar);
         view_->Setup();
         ASSERT_EQ(view_->WaveWidth(), kColumns);

@@ -3,6 +3,9 @@
  *   LADSPA tamsora_test_crash   one channel; run() crashes (SIGSEGV)
  *   LADSPA tamsora_test_loop    one channel; run() loops until it is killed
  *   LADSPA tamsora_test_spread  one input, two outputs: never offered
+ *   LADSPA tamsora_test_echo    one channel; gives each frame's input one
+ *                               frame later; has no activation, so only a
+ *                               new instance starts again from silence
  *   LV2 urn:tamsora:test:crash          one channel; run() crashes
  *   LV2 urn:tamsora:test:needs-feature  one channel, copies; requires a
  *                                       host feature no host gives
@@ -23,6 +26,7 @@ typedef struct {
     float* in;
     float* out;
     float* out2;
+    float last; /* the echo's previous input */
 } TPorts;
 
 static void Crash(TPorts* ports, unsigned long frames) {
@@ -60,6 +64,14 @@ static void LadspaConnect(LADSPA_Handle h, unsigned long port, LADSPA_Data* data
 static void LadspaCrash(LADSPA_Handle h, unsigned long frames) { Crash(h, frames); }
 static void LadspaLoop(LADSPA_Handle h, unsigned long frames) { Loop(h, frames); }
 static void LadspaCopy(LADSPA_Handle h, unsigned long frames) { Copy(h, frames); }
+static void LadspaEcho(LADSPA_Handle h, unsigned long frames) {
+    TPorts* ports = h;
+    for (unsigned long i = 0; i < frames; ++i) {
+        const float x = ports->in[i];
+        ports->out[i] = ports->last;
+        ports->last = x;
+    }
+}
 static void LadspaCleanup(LADSPA_Handle h) { free(h); }
 
 static const LADSPA_PortDescriptor kOneKinds[] = {LADSPA_PORT_INPUT | LADSPA_PORT_AUDIO,
@@ -76,6 +88,7 @@ static const LADSPA_Descriptor kLadspa[] = {
     LADSPA_TEST(4900001, "tamsora_test_crash", "Tamsora test crash", 2, LadspaCrash),
     LADSPA_TEST(4900002, "tamsora_test_loop", "Tamsora test loop", 2, LadspaLoop),
     LADSPA_TEST(4900003, "tamsora_test_spread", "Tamsora test spread", 3, LadspaCopy),
+    LADSPA_TEST(4900004, "tamsora_test_echo", "Tamsora test echo", 2, LadspaEcho),
 };
 
 const LADSPA_Descriptor* ladspa_descriptor(unsigned long index) {

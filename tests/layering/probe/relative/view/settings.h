@@ -1,0 +1,5 @@
+#pragma once
+// Beside the probe's core folder, where "../view/settings.h" finds it.
+struct TSettings {
+    int framesPerSecond = 25;
+};
