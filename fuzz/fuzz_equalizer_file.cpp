@@ -7,6 +7,7 @@
 
 #include "core/profile.h"
 #include "effects/equalizer.h"
+#include "core/context_progress.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -36,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         gains[i] = float(PositionGain(bands[i].position));
     }
     const auto take = MakeFuzzTake(256, 2);
-    Equalize(*take, centres, bandwidths, gains, 6, 1.0f, nullptr);
+    TContextProgress quiet(take->Services(), nullptr, 0);
+    Equalize(*take, centres, bandwidths, gains, 6, 1.0f, quiet);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "core/context_progress.h"
 #include "effects/noise_profile.h"
 #include "effects/noise_reduction.h"
 #include "fuzz_support.h"
@@ -17,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     const auto take = MakeFuzzTake(4096, 2);
     profile.rate = take->Format().samplesPerSec;
-    ReduceNoise(*take, profile, {}, nullptr);
+    TContextProgress quiet(take->Services(), nullptr, 0);
+    ReduceNoise(*take, profile, {}, quiet);
     return 0;
 }

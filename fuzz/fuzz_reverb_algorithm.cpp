@@ -5,6 +5,7 @@
 
 #include "effects/reverb.h"
 #include "effects/reverb_algorithm.h"
+#include "core/context_progress.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -14,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         algorithm.allPassCount < 0 || algorithm.allPassCount > TReverbAlgorithm::kMaxFilters)
         std::abort();
     const auto take = MakeFuzzTake(256, 2);
-    Reverb(*take, 0.5f, algorithm, nullptr);
+    TContextProgress quiet(take->Services(), nullptr, 0);
+    Reverb(*take, 0.5f, algorithm, quiet);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli_support.h"
+#include "core/context_progress.h"
 #include "core/take_commands.h"
 #include "effects/effect_commands.h"
 #include "effects/effect_list.h"
@@ -177,7 +178,8 @@ TStepResult RunApplyStep(const TApplyStep& step, TCliTake& loaded, TCliStatusLin
     const bool changesFrames = take.Mark().Length() > 0;
     const uint64_t recorded = undo.Recorded();
     TClipReport clips;
-    const TCommandResult result = RunPreparedEffect(*step.effect, prepared, take, undo, &status, &clips);
+    TContextProgress progress(take.Services(), &status, take.TakeNumber());
+    const TCommandResult result = RunPreparedEffect(*step.effect, prepared, take, undo, progress, &clips);
     ReportClipping(clips, status);
     if (prepared.report && !prepared.report->empty()) {
         status.EndLine();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effect_runner.h"
+
 void TChannelBlocks::Read(int64_t first, uint32_t n, std::vector<std::vector<float>>& out, uint32_t offset) {
     const int nc = channels_.count;
     for (auto& channel : out)

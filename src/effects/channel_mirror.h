@@ -3,17 +3,18 @@
 #include <cstdint>
 
 #include "core/memory_block.h"
-#include "core/sample.h"
+#include "core/pcm_format.h"
 
-// One channel of a take in memory around a loop that walks forwards through
+// One channel of an effect frame's sound in memory around a loop that walks forwards through
 // it, so that reads at wandering offsets cost no store access: the samples
 // as the take holds them, the loop's own writes included, from `behind`
 // frames before the loop's frame to `ahead` frames after it (0 past the
 // take's end). Each frame reads one sample ahead from the take; the ring's
 // allocation reports through the effect frame's MemoryReady.
+template <class TFrame>
 class TChannelMirror {
 public:
-    TChannelMirror(TSample& take, int channel, uint32_t behind, uint32_t ahead)
+    TChannelMirror(TFrame& take, int channel, uint32_t behind, uint32_t ahead)
         : take_(take), channel_(channel), bytes1_(take.Format().BytesPerSample() == 1), behind_(behind), ahead_(ahead) {
         const uint64_t span = uint64_t(behind) + ahead + 2;
         if (span <= (uint64_t(1) << 31) && ring_.Allocate(uint32_t(std::bit_ceil(span))))
@@ -48,7 +49,7 @@ private:
         ring_.Data()[n & mask_] = n < take_.Length() ? take_.ReadSample(uint32_t(n), channel_) : int16_t(0);
     }
 
-    TSample& take_;
+    TFrame& take_;
     int channel_;
     bool bytes1_;
     uint32_t behind_, ahead_;

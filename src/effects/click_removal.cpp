@@ -172,8 +172,8 @@ private:
 
 }  // namespace
 
-bool RemoveClicks(TSample& take, const TClickRemoval& settings, TStatusLine* status, uint32_t& repaired) {
-    TEffectFrame frame(take, status, "Removing clicks");
+bool RemoveClicks(TSample& take, const TClickRemoval& settings, TProgressToken& progress, uint32_t& repaired) {
+    TEffectFrame frame(take, progress, "Removing clicks");
     if (!frame.Begin()) return false;
     TChannelBlocks blocks(take);
     const uint32_t rate = take.Format().samplesPerSec;
@@ -225,9 +225,9 @@ constinit const TEffectDescriptor kClickRemovalEffect = {
     .fromOptions = [](const TEffectValues& v, TSample&, TPreparedEffect& out, std::string&) {
         const TClickRemoval settings{v.Number("threshold"), v.Number("width-ms")};
         out.report = std::make_shared<std::string>();
-        return Ready(out, [settings, report = out.report](TSample& take, TStatusLine* status) {
+        return Ready(out, [settings, report = out.report](TSample& take, TProgressToken& progress) {
             uint32_t repaired = 0;
-            const bool done = RemoveClicks(take, settings, status, repaired);
+            const bool done = RemoveClicks(take, settings, progress, repaired);
             *report = "Click Removal: " + std::to_string(repaired) + (repaired == 1 ? " click" : " clicks") +
                       " repaired";
             return done;

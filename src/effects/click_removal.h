@@ -4,7 +4,7 @@
 #include "effect_descriptor.h"
 
 class TSample;
-class TStatusLine;
+class TProgressToken;
 
 struct TClickRemoval {
     double threshold = 10;  // how many times the local level a second difference must reach, 2 … 1000
@@ -16,6 +16,6 @@ struct TClickRemoval {
 // times the median of its magnitude over 20 ms around them, no wider than
 // widthMs, and replaces each run by the least-squares autoregressive
 // interpolation from the sound on both sides. repaired counts the clicks.
-bool RemoveClicks(TSample& take, const TClickRemoval& settings, TStatusLine* status, uint32_t& repaired);
+bool RemoveClicks(TSample& take, const TClickRemoval& settings, TProgressToken& progress, uint32_t& repaired);
 
 extern const TEffectDescriptor kClickRemovalEffect;

@@ -6,7 +6,7 @@
 #include "effect_list.h"
 
 TCommandResult RunPreparedEffect(const TEffectDescriptor& effect, const TPreparedEffect& prepared, TSample& take,
-                                 TUndoStore& undo, TStatusLine* status, TClipReport* clips) {
+                                 TUndoStore& undo, TProgressToken& progress, TClipReport* clips) {
     const std::string name = prepared.undoName.empty() ? effect.undoName : prepared.undoName;
     const TUndoChange change = effect.resizes ? TUndoChange::Resizes
                                : prepared.wholeFrames ? TUndoChange::WholeInPlace
@@ -15,18 +15,18 @@ TCommandResult RunPreparedEffect(const TEffectDescriptor& effect, const TPrepare
     const TClipCount count(take, name);
     const TCommandResult result =
         RunUndoable(take, undo, name, take.Mark().From(), take.Mark().Length(), change,
-                    [&] { return prepared.run(take, status) && take.Store().WriteFailures() == failures; });
+                    [&] { return prepared.run(take, progress) && take.Store().WriteFailures() == failures; });
     if (clips) *clips = count.Report();
     return result;
 }
 
 TCommandResult RunEffectCommand(TCommand command, TSample& take, TUndoStore& undo, const TEffectParameters& parameters,
-                                TStatusLine* status, TClipReport* clips) {
+                                TProgressToken& progress, TClipReport* clips) {
     const TEffectDescriptor* effect = FindEffectCommand(command);
     if (!effect || take.IsBusy() || take.IsEmpty()) return TCommandResult::Refused;
     TPreparedEffect prepared;
     if (!effect->fromSettings(parameters, take, prepared)) return TCommandResult::Refused;
-    return RunPreparedEffect(*effect, prepared, take, undo, status, clips);
+    return RunPreparedEffect(*effect, prepared, take, undo, progress, clips);
 }
 
 void ApplyViewRule(TEffectViewRule rule, TRangeHistory& view, uint32_t length) {

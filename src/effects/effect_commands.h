@@ -6,7 +6,7 @@
 #include "effect_descriptor.h"
 
 class TSample;
-class TStatusLine;
+class TProgressToken;
 class TUndoStore;
 struct TClipReport;
 
@@ -19,7 +19,7 @@ struct TClipReport;
 // given back from the undo data.
 // clips, when given, gets the samples the effect clamped, under the undo name.
 TCommandResult RunPreparedEffect(const TEffectDescriptor& effect, const TPreparedEffect& prepared, TSample& take,
-                                 TUndoStore& undo, TStatusLine* status, TClipReport* clips = nullptr);
+                                 TUndoStore& undo, TProgressToken& progress, TClipReport* clips = nullptr);
 
 // One effect command after its dialog ended with OK: Refused (nothing
 // changed, no undo data) when the command is no effect command, when the take
@@ -27,7 +27,7 @@ TCommandResult RunPreparedEffect(const TEffectDescriptor& effect, const TPrepare
 // reverb algorithm cannot be found, the external module does not start);
 // otherwise the result of RunPreparedEffect.
 TCommandResult RunEffectCommand(TCommand command, TSample& take, TUndoStore& undo, const TEffectParameters& parameters,
-                                TStatusLine* status, TClipReport* clips = nullptr);
+                                TProgressToken& progress, TClipReport* clips = nullptr);
 
 // The window's view after an effect of this rule left the take length frames long.
 void ApplyViewRule(TEffectViewRule rule, TRangeHistory& view, uint32_t length);

@@ -22,7 +22,8 @@ class TPluginCatalog;
 struct TEffectSettings;
 struct TEqualizerSettings;
 
-using TEffectOperation = std::function<bool(TSample&, TStatusLine*)>;
+class TProgressToken;
+using TEffectOperation = std::function<bool(TSample&, TProgressToken&)>;
 
 // What the window repaints after the effect: the marked stretch, or the
 // whole window after limiting its view to the take's new length.

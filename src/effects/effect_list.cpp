@@ -18,8 +18,8 @@ constinit const TEffectDescriptor* const kEffects[] = {
     &kVolumeEffect,  &kFadeEffect,          &kDcOffsetEffect,  &kReverseEffect,  &kCompressEffect,
     &kEchoEffect,    &kFlangerEffect,       &kChorusEffect,    &kStereoEnhanceEffect, &kReverbEffect,
     &kEqualizerEffect, &kLowPassEffect,     &kTransposeEffect, &kTimeStretchEffect, &kExternalEffect,
-    &kPluginEffect,      &kNormalizeEffect, &kLoudnessEffect, &kNoiseReductionEffect, &kClickRemovalEffect,
-    &kHumRemovalEffect,
+    &kPluginEffect,      &kNormalizeEffect, &kLoudnessEffect, &kHighPassEffect, &kLimiterEffect,
+    &kNoiseReductionEffect, &kClickRemovalEffect, &kHumRemovalEffect,
 };
 
 }  // namespace

@@ -4,12 +4,13 @@
 #include <vector>
 
 #include "core/app_context.h"
+#include "core/progress_token.h"
 #include "core/temp_dir.h"
 
 namespace {
 
 // Copies frames [from, from + n) of take into the empty scratch take, byte for byte.
-bool CopyFrames(TSample& take, uint32_t from, uint32_t n, TSample& scratch) {
+bool CopyFrames(TSample& take, uint32_t from, uint32_t n, TSample& scratch, TProgressToken& progress) {
     constexpr uint32_t kChunk = 64000;
     const uint32_t bytes = n * take.BlockAlign();
     if (!take.Store().Open()) return false;
@@ -27,7 +28,7 @@ bool CopyFrames(TSample& take, uint32_t from, uint32_t n, TSample& scratch) {
     }
     scratch.Store().Close();
     take.Store().Close();
-    if (!ok) take.Services().ErrorBox("Cannot write to disk.  Disk is probably full.", "");
+    if (!ok) progress.Error("Cannot write to disk.  Disk is probably full.");
     return ok;
 }
 
@@ -39,14 +40,15 @@ uint32_t PreviewFrames(const TSample& take, double seconds) {
 }
 
 std::unique_ptr<TEffectPreview> TEffectPreview::Compute(TSample& take, double seconds, const TEffectDescriptor& effect,
-                                                        const TEffectParameters& parameters) {
+                                                        const TEffectParameters& parameters,
+                                                        TProgressToken& progress) {
     if (!effect.fromSettings) return nullptr;
     const std::filesystem::path& directory = take.Directory();
     const int16_t number = take.Services().TakeNumbers().Claim(directory);
     if (number == 0) return nullptr;  // reported
     auto scratch = std::make_unique<TSample>(take.Services(), &take.Format(), number, directory, false, false);
     const uint32_t n = PreviewFrames(take, seconds);
-    if (!CopyFrames(take, take.Mark().From(), n, *scratch)) return nullptr;
+    if (!CopyFrames(take, take.Mark().From(), n, *scratch, progress)) return nullptr;
     // Unmodified, so that a copy a crash leaves behind is not offered for recovery.
     scratch->SetModified(false);
     scratch->SetEmpty(n == 0);
@@ -56,7 +58,7 @@ std::unique_ptr<TEffectPreview> TEffectPreview::Compute(TSample& take, double se
     TPreparedEffect prepared;
     if (!effect.fromSettings(parameters, *scratch, prepared)) return nullptr;
     const TClipCount count(*scratch, prepared.undoName.empty() ? effect.undoName : prepared.undoName);
-    if (!prepared.run(*scratch, nullptr)) return nullptr;
+    if (!prepared.run(*scratch, progress)) return nullptr;
     scratch->SetModified(false);
     std::unique_ptr<TEffectPreview> preview(new TEffectPreview(std::move(scratch)));
     preview->clips_ = count.Report();

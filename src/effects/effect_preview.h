@@ -6,6 +6,7 @@
 #include "core/sample.h"
 #include "effect_descriptor.h"
 
+class TProgressToken;
 class TWaveDeviceServices;
 class TWaveNotifySink;
 
@@ -17,9 +18,10 @@ class TWaveNotifySink;
 class TEffectPreview {
 public:
     // Null, reported, when the copy cannot be made or the effect does not
-    // start on it (or stops early). An empty mark gives an empty copy.
+    // start on it (or stops early). An empty mark gives an empty copy. The
+    // effect reports to progress (and stops when it asks for a halt).
     static std::unique_ptr<TEffectPreview> Compute(TSample& take, double seconds, const TEffectDescriptor& effect,
-                                                   const TEffectParameters& parameters);
+                                                   const TEffectParameters& parameters, TProgressToken& progress);
 
     // The copy after the effect.
     TSample& Result() { return *scratch_; }

@@ -7,70 +7,16 @@
 #include "core/app_context.h"
 #include "core/profile.h"
 #include "core/sample.h"
-#include "effect_frame.h"
+#include "effect_runner.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
-std::complex<double> TBiquad::Response(std::complex<double> u1, std::complex<double> u2) const {
-    const std::complex<double> denominator = 1.0 + b1_ * u1 + b2_ * u2;
-    if (denominator == 0.0) return 0;
-    return (a0_ + a1_ * u1 + a2_ * u2) / denominator;
-}
-
-void TBiquad::SetCoefficients(double a0, double a1, double a2, double b1, double b2) {
-    a0_ = float(a0);
-    a1_ = float(a1);
-    a2_ = float(a2);
-    b1_ = float(b1);
-    b2_ = float(b2);
-}
-
-TBandPass::TBandPass(int32_t rate, int32_t centre, float quality) : TBiquad(rate) {
-    double fc = centre == 0 ? 1 : centre;
-    double bw = float(fc / quality);
-    const int32_t nyquist = rate / 2;
-    if (nyquist < bw) bw = nyquist;
-    if (nyquist < fc) fc = nyquist;
-    if (!(bw > 0) || rate <= 0) return;  // no band: every coefficient 0
-    const double c = 1 / std::tan(std::numbers::pi * bw / rate);
-    const double d = 2 * std::cos(2 * std::numbers::pi * fc / rate);
-    const double a0 = 1 / (c + 1);
-    SetCoefficients(a0, 0, -a0, a0 * (-c * d), a0 * (c - 1));
-}
-
-TLowPass::TLowPass(int32_t rate, int32_t cutoff) : TBiquad(rate) {
-    if (cutoff <= 0 || rate <= 0) return;  // every coefficient 0: silence
-    if (cutoff >= rate / 2.0) {
-        passAll_ = true;
-        a0_ = 1;
-        return;
-    }
-    const double c = 1 / std::tan(std::numbers::pi * cutoff / rate);
-    const double a0 = 1 / (c * c + std::numbers::sqrt2 * c + 1);
-    SetCoefficients(a0, 2 * a0, a0, 2 * (1 - c * c) * a0, (c * c - std::numbers::sqrt2 * c + 1) * a0);
-}
-
 float BandQuality(float gain, float bandwidth) {
     const float width = std::exp2(bandwidth) - 1;
     return (gain <= 1 ? 1.0f : gain) / width;
 }
-
-// The filters' loops are built twice, for processors with SSE4.1 (where a
-// truncation is one instruction) and for the others; the loader picks one.
-// flatten builds the whole loop, the effect frame's included, into each
-// (Clang takes no flatten on clones). ThreadSanitizer builds one version, as
-// for the sample loops (effect_frame.h).
-#if defined(__SANITIZE_THREAD__)
-#define TAMSORA_FILTER_TARGETS
-#elif defined(__x86_64__) && !defined(__SSE4_1__) && defined(__clang__)
-#define TAMSORA_FILTER_TARGETS __attribute__((target_clones("sse4.1", "default")))
-#elif defined(__x86_64__) && !defined(__SSE4_1__)
-#define TAMSORA_FILTER_TARGETS __attribute__((target_clones("sse4.1", "default"), flatten))
-#else
-#define TAMSORA_FILTER_TARGETS
-#endif
 
 namespace {
 
@@ -85,7 +31,7 @@ struct TBand {
 
 // Frames filtered at a time: every band runs over a block before the next
 // band does (each band still sees its inputs in frame order), so a filter's
-// state stays in registers.
+// state stays in registers. The runner's blocks end at multiples of it.
 constexpr uint32_t kBlockFrames = 1024;
 
 #if defined(__x86_64__)
@@ -240,79 +186,63 @@ TAMSORA_FILTER_TARGETS void FilterBlock(std::vector<TBand>& boosts, std::vector<
 
 }  // namespace
 
-bool Equalize(TSample& take, const int32_t centres[], const float bandwidths[], const float gains[], int bandCount,
-              float overallGain, TStatusLine* status) {
-    TEffectFrame frame(take, status, "Equalizing");
-    if (!frame.Begin()) return false;
-    const int32_t rate = int32_t(take.Format().samplesPerSec);
-    const size_t channelCount = take.Format().channels;
-    std::vector<TBand> boosts, cuts;
-    for (int k = 0; k < bandCount; ++k) {
-        const int32_t g = GainQ11(gains[k]);
-        if (g == 2048) continue;  // never runs
-        const TBandPass filter(rate, centres[k], BandQuality(gains[k], bandwidths[k]));
-        (g > 2048 ? boosts : cuts).push_back({std::vector<TBandPass>(channelCount, filter), g});
-    }
-    const int32_t overall = GainQ11(overallGain);
-    const TChannelList channels(take);
-    const uint32_t start = take.Mark().From();
-    const uint32_t len = take.Mark().Length();
-    const int nc = channels.count;
-    std::vector<int32_t> oBuffer(2 * kBlockFrames);
-    std::vector<int64_t> tBuffer(2 * kBlockFrames);
-    std::vector<int16_t> samples(2 * kBlockFrames);  // the selected channels, frame by frame
-    const auto o = reinterpret_cast<int32_t(*)[kBlockFrames]>(oBuffer.data());
-    const auto t = reinterpret_cast<int64_t(*)[kBlockFrames]>(tBuffer.data());
-    for (uint32_t block = 0; block < len; block += kBlockFrames) {
-        const uint32_t n = std::min(kBlockFrames, len - block);
-        ReadChannels(take, channels, start + block, n, samples.data());
-        for (uint32_t j = 0; j < n; ++j)
-            for (int k = 0; k < nc; ++k) t[k][j] = o[k][j] = samples[size_t(j) * nc + k] * overall / 2048;
-        FilterBlock(boosts, cuts, channels, o, t, n);
-        for (uint32_t j = 0; j < n;) {
-            const uint32_t d = block + j;
-            if (d % kPumpFrames == 0) {
-                for (int k = 0; k < nc; ++k) {
-                    take.WriteClampedSample(start + d, channels.channel[k], t[k][j]);
-                    if (frame.Halted(d, len)) return false;
-                }
-                ++j;
-                continue;
-            }
-            // Up to the next progress point, through the store's window.
-            const uint32_t m = std::min(n - j, kPumpFrames - d % kPumpFrames);
-            uint32_t clipped = 0;
-            for (uint32_t i = 0; i < m; ++i)
-                for (int k = 0; k < nc; ++k) samples[size_t(i) * nc + k] = TSample::ClampCounting(t[k][j + i], clipped);
-            WriteChannels(take, channels, start + d, m, samples.data());
-            take.AddClippedSamples(clipped);
-            j += m;
-        }
-    }
-    frame.Finish();
-    return true;
-}
-
 namespace {
 
-// Built twice like the equalizer's loop. A cloned function is called only
-// from its own file: Clang emits no plain symbol for one, so LowPass below,
-// which transpose calls, is a plain function around it.
-TAMSORA_FILTER_TARGETS bool FilterLowPass(TSample& take, int32_t cutoff, TStatusLine* status) {
-    TEffectFrame frame(take, status, "Filtering");
-    if (!frame.Begin()) return false;
-    // On the stack, where no write into the store's window can reach them.
-    const TLowPass filter(int32_t(take.Format().samplesPerSec), cutoff);
-    TLowPass filters[2] = {filter, filter};
-    if (!ProcessSelectedSamples(frame, [&](int c, int16_t x) { return filters[c].Process(x); }))
-        return false;
-    frame.Finish();
-    return true;
-}
+// The bands over the selected channels: each block's samples scaled by the
+// overall gain, filtered, limited and written back.
+class TEqualizerKernel {
+public:
+    static constexpr uint32_t kBlockFrames = ::kBlockFrames;
+
+    TEqualizerKernel(std::vector<TBand> boosts, std::vector<TBand> cuts, int32_t overall, const TChannelList& channels)
+        : boosts_(std::move(boosts)), cuts_(std::move(cuts)), overall_(overall), channels_(channels),
+          oBuffer_(2 * kBlockFrames), tBuffer_(2 * kBlockFrames) {}
+
+    template <class TBlock>
+    void operator()(const TBlock& block, uint32_t& clipped) {
+        const auto o = reinterpret_cast<int32_t(*)[kBlockFrames]>(oBuffer_.data());
+        const auto t = reinterpret_cast<int64_t(*)[kBlockFrames]>(tBuffer_.data());
+        const int nc = channels_.count;
+        const uint32_t n = block.frames;
+        for (uint32_t j = 0; j < n; ++j)
+            for (int k = 0; k < nc; ++k) t[k][j] = o[k][j] = block.Load(j, channels_.channel[k]) * overall_ / 2048;
+        FilterBlock(boosts_, cuts_, channels_, o, t, n);
+        using S = typename TBlock::TFormat;
+        uint32_t limited = 0;
+        for (uint32_t j = 0; j < n; ++j)
+            for (int k = 0; k < nc; ++k) block.Store(j, channels_.channel[k], S::Limit(t[k][j], limited));
+        clipped += limited;
+    }
+
+private:
+    std::vector<TBand> boosts_, cuts_;
+    int32_t overall_;  // Q11
+    TChannelList channels_;
+    std::vector<int32_t> oBuffer_;
+    std::vector<int64_t> tBuffer_;
+};
 
 }  // namespace
 
-bool LowPass(TSample& take, int32_t cutoff, TStatusLine* status) { return FilterLowPass(take, cutoff, status); }
+bool Equalize(TEffectTarget target, const int32_t centres[], const float bandwidths[], const float gains[],
+              int bandCount, float overallGain, TProgressToken& progress) {
+    return target.Run(progress, "Equalizing", [&](auto& frame) {
+        if (!frame.Begin()) return false;
+        const int32_t rate = int32_t(frame.Format().samplesPerSec);
+        const size_t channelCount = frame.Format().channels;
+        std::vector<TBand> boosts, cuts;
+        for (int k = 0; k < bandCount; ++k) {
+            const int32_t g = GainQ11(gains[k]);
+            if (g == 2048) continue;  // never runs
+            const TBandPass filter(rate, centres[k], BandQuality(gains[k], bandwidths[k]));
+            (g > 2048 ? boosts : cuts).push_back({std::vector<TBandPass>(channelCount, filter), g});
+        }
+        TEqualizerKernel kernel(std::move(boosts), std::move(cuts), GainQ11(overallGain), TChannelList(frame));
+        if (!RunKernel(frame, kernel)) return false;
+        frame.Finish();
+        return true;
+    });
+}
 
 double PositionGain(int position) { return std::pow(10.0, -position / 40.0); }
 
@@ -382,24 +312,20 @@ using TBandGains = std::array<float, TEqualizerSettings::kBands>;
 
 // The six bands' centres and bandwidths with their linear gains.
 TEffectOperation EqualizeOperation(const TBands& bands, const TBandGains& gains, float overallGain) {
-    return [bands, gains, overallGain](TSample& t, TStatusLine* s) {
+    return [bands, gains, overallGain](TSample& t, TProgressToken& p) {
         int32_t centres[TEqualizerSettings::kBands];
         float bandwidths[TEqualizerSettings::kBands];
         for (int k = 0; k < TEqualizerSettings::kBands; ++k) {
             centres[k] = bands[k].centre;
             bandwidths[k] = bands[k].bandwidth;
         }
-        return Equalize(t, centres, bandwidths, gains.data(), TEqualizerSettings::kBands, overallGain, s);
+        return Equalize(t, centres, bandwidths, gains.data(), TEqualizerSettings::kBands, overallGain, p);
     };
 }
 
 constexpr TEffectOption kEqualizerOptions[] = {
     FileOption("file", "FILE.EQ", "the equalizer file with the six bands"),
     Optional(NumberOption("overall-db", "D", -kUnbounded, kUnbounded, "the overall gain in dB"), 0),
-};
-
-constexpr TEffectOption kLowPassOptions[] = {
-    WholeOption("cutoff", "HZ", INT32_MAX, "the cutoff frequency in Hz"),
 };
 
 }  // namespace
@@ -420,15 +346,5 @@ constinit const TEffectDescriptor kEqualizerEffect = {
     },
     .fromSettings = [](const TEffectParameters& p, TSample&, TPreparedEffect& out) {
         return Ready(out, EqualizeOperation(p.equalizer.bands, p.equalizerGains, p.equalizer.overallGain));
-    },
-};
-
-constinit const TEffectDescriptor kLowPassEffect = {
-    .name = "lowpass",
-    .options = kLowPassOptions,
-    .undoName = "Low Pass",
-    .fromOptions = [](const TEffectValues& v, TSample&, TPreparedEffect& out, std::string&) {
-        const int32_t cutoff = int32_t(v.Whole("cutoff"));
-        return Ready(out, [cutoff](TSample& t, TStatusLine* s) { return LowPass(t, cutoff, s); });
     },
 };

@@ -53,8 +53,8 @@ private:
 
 }  // namespace
 
-bool RemoveHum(TSample& take, const THumRemoval& settings, TStatusLine* status) {
-    TEffectFrame frame(take, status, "Removing hum");
+bool RemoveHum(TSample& take, const THumRemoval& settings, TProgressToken& progress) {
+    TEffectFrame frame(take, progress, "Removing hum");
     if (!frame.Begin()) return false;
     TChannelBlocks blocks(take);
     const uint32_t rate = take.Format().samplesPerSec;
@@ -134,6 +134,8 @@ constinit const TEffectDescriptor kHumRemovalEffect = {
             error = "dehum takes --frequency 50 or 60 and --harmonics 1 … 10";
             return false;
         }
-        return Ready(out, [settings](TSample& take, TStatusLine* status) { return RemoveHum(take, settings, status); });
+        return Ready(out, [settings](TSample& take, TProgressToken& progress) {
+            return RemoveHum(take, settings, progress);
+        });
     },
 };

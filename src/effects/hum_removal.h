@@ -4,7 +4,7 @@
 #include "effect_descriptor.h"
 
 class TSample;
-class TStatusLine;
+class TProgressToken;
 
 struct THumRemoval {
     double frequency = 50;  // the mains frequency, Hz
@@ -17,6 +17,6 @@ struct THumRemoval {
 // forwards and backwards over each block, starting in the sound around it
 // (or, at the take's start, backwards first), so that no filter rings
 // inside the range; 10 ms cross-fades join the range to the sound beyond it.
-bool RemoveHum(TSample& take, const THumRemoval& settings, TStatusLine* status);
+bool RemoveHum(TSample& take, const THumRemoval& settings, TProgressToken& progress);
 
 extern const TEffectDescriptor kHumRemovalEffect;

@@ -118,7 +118,7 @@ bool LoadEffectModule(TSample& take, const std::filesystem::path& library, char 
     return true;
 }
 
-bool RunEffectModule(TSample& take, TLoadedModule& loaded, const std::string& name, TStatusLine* status) {
+bool RunEffectModule(TSample& take, TLoadedModule& loaded, const std::string& name, TProgressToken& progress) {
     TEffectHost* host = loaded.host.get();
     if (!host) {
         take.Services().ErrorBox("Cannot load DLL file containing the external effect.", "");
@@ -147,7 +147,7 @@ bool RunEffectModule(TSample& take, TLoadedModule& loaded, const std::string& na
         return false;
     }
     const int64_t size = BlockBytes(asked);
-    TEffectFrame frame(take, status, name);
+    TEffectFrame frame(take, progress, name);
     if (!frame.OpenStore()) return false;
     const uint64_t total = uint64_t(take.Mark().Length()) * take.BlockAlign();
     if (size <= 0) {
@@ -220,7 +220,7 @@ bool PrepareModule(TSample& take, const std::filesystem::path& module, uint16_t 
     out.undoName = name;
     // A module gets whole frames and may change any channel of them.
     out.wholeFrames = true;
-    out.run = [loaded, name = out.undoName](TSample& t, TStatusLine* s) {
+    out.run = [loaded, name = out.undoName](TSample& t, TProgressToken& s) {
         const bool ran = RunEffectModule(t, *loaded, name, s);
         // The undo data changed even when the module stopped before its frame began.
         t.Services().TakeStateChanged();

@@ -8,7 +8,7 @@
 
 class TEffectHost;
 class TSample;
-class TStatusLine;
+class TProgressToken;
 
 // Bytes of the name buffer a module fills in, terminating zero included.
 constexpr size_t kEffectModuleNameBytes = 80;
@@ -33,7 +33,7 @@ bool LoadEffectModule(TSample& take, const std::filesystem::path& library, char 
 
 // Passes the marked range through the loaded module block by block, then
 // unloads it. True when every whole block was processed.
-bool RunEffectModule(TSample& take, TLoadedModule& loaded, const std::string& name, TStatusLine* status);
+bool RunEffectModule(TSample& take, TLoadedModule& loaded, const std::string& name, TProgressToken& progress);
 
 // The external effects' descriptor.
 extern const TEffectDescriptor kExternalEffect;

@@ -65,13 +65,14 @@ private:
 
 }  // namespace
 
-bool ReduceNoise(TSample& take, const TNoiseProfile& profile, const TNoiseReduction& settings, TStatusLine* status) {
+bool ReduceNoise(TSample& take, const TNoiseProfile& profile, const TNoiseReduction& settings,
+                 TProgressToken& progress) {
+    TEffectFrame frame(take, progress, "Reducing noise");
     if (profile.rate != take.Format().samplesPerSec) {
-        take.Services().ErrorBox("The noise profile was learned at " + std::to_string(profile.rate) + " Hz, the take has ",
-                           std::to_string(take.Format().samplesPerSec) + " Hz.");
+        frame.Error("The noise profile was learned at " + std::to_string(profile.rate) + " Hz, the take has " +
+                    std::to_string(take.Format().samplesPerSec) + " Hz.");
         return false;
     }
-    TEffectFrame frame(take, status, "Reducing noise");
     if (!frame.Begin()) return false;
     TChannelBlocks blocks(take);
     const int nc = blocks.Count();
@@ -156,8 +157,8 @@ constinit const TEffectDescriptor kNoiseReductionEffect = {
         if (!ReadNoiseProfile(v.Text("profile"), profile, error)) return false;
         const TNoiseReduction settings{v.Number("reduction"), v.Number("sensitivity"), v.Whole("smoothing"),
                                        v.Number("attack-ms"), v.Number("release-ms")};
-        return Ready(out, [profile = std::move(profile), settings](TSample& take, TStatusLine* status) {
-            return ReduceNoise(take, profile, settings, status);
+        return Ready(out, [profile = std::move(profile), settings](TSample& take, TProgressToken& progress) {
+            return ReduceNoise(take, profile, settings, progress);
         });
     },
 };

@@ -5,7 +5,7 @@
 #include "noise_profile.h"
 
 class TSample;
-class TStatusLine;
+class TProgressToken;
 
 struct TNoiseReduction {
     double reductionDb = 12;   // 0 … 48: how far noise-only bins are lowered
@@ -22,6 +22,7 @@ struct TNoiseReduction {
 // channels; the range's first and last hop cross-fade from and to the sound
 // as it was. The profile must have the take's rate; false, reported, when it
 // has not or the effect was halted.
-bool ReduceNoise(TSample& take, const TNoiseProfile& profile, const TNoiseReduction& settings, TStatusLine* status);
+bool ReduceNoise(TSample& take, const TNoiseProfile& profile, const TNoiseReduction& settings,
+                 TProgressToken& progress);
 
 extern const TEffectDescriptor kNoiseReductionEffect;

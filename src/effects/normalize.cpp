@@ -5,17 +5,29 @@
 
 #include "core/app_context.h"
 #include "core/sample.h"
-#include "effect_frame.h"
+#include "effect_runner.h"
 #include "effect_settings.h"
-#include "loudness.h"
 #include "range_scan.h"
 
-TAMSORA_SAMPLE_TARGETS bool ApplyGain(TSample& take, double factor, const char* text, TStatusLine* status) {
-    TEffectFrame frame(take, status, text);
-    if (!frame.Begin()) return false;
-    if (!ProcessSelectedSamples(frame, [factor](int, int16_t x) { return int64_t(double(x) * factor); })) return false;
-    frame.Finish();
-    return true;
+namespace {
+
+// Each sample x becomes trunc(x × factor).
+struct TGainKernel {
+    double factor;
+
+    template <class TBlock>
+    void operator()(const TBlock& block, uint32_t& clipped) const {
+        const double f = factor;
+        using TWide = typename TBlock::TFormat::TWide;
+        EachSample(block, clipped, [f](int, auto x) { return TWide(double(x) * f); });
+    }
+};
+
+}  // namespace
+
+TAMSORA_SAMPLE_TARGETS bool ApplyGain(TEffectTarget target, double factor, const char* text,
+                                      TProgressToken& progress) {
+    return target.Run(progress, text, [&](auto& frame) { return ApplyKernel(frame, TGainKernel{factor}); });
 }
 
 double PeakGain(int32_t peak, double targetDb) {
@@ -24,16 +36,17 @@ double PeakGain(int32_t peak, double targetDb) {
     return target / peak;
 }
 
-double LoudnessGain(double loudness, double targetLufs) {
-    if (!std::isfinite(loudness)) return 0;
-    return std::pow(10.0, (targetLufs - loudness) / 20.0);
+TEffectOperation GainOperation(double factor, const char* text) {
+    return [factor, text](TSample& t, TProgressToken& p) { return ApplyGain(t, factor, text, p); };
+}
+
+bool RefuseGain(TMessages& messages, const char* message, std::string* error) {
+    if (error) *error = message;
+    else messages.ErrorBox(message, "");
+    return false;
 }
 
 namespace {
-
-TEffectOperation GainOperation(double factor, const char* text) {
-    return [factor, text](TSample& t, TStatusLine* s) { return ApplyGain(t, factor, text, s); };
-}
 
 // The peak the dialog's scan found, or a scan now; false when there is
 // nothing to normalize (reported, or with error set for the command line).
@@ -42,37 +55,13 @@ bool PeakFactor(const TEffectParameters* p, TSample& take, double targetDb, doub
     if (p && p->peak) peak = *p->peak;
     else if (!ScanPeak(take, nullptr, peak)) return false;
     factor = PeakGain(peak, targetDb);
-    if (factor > 0) return true;
-    const char* message = "The marked range is silent: there is nothing to normalize.";
-    if (error) *error = message;
-    else take.Services().ErrorBox(message, "");
-    return false;
-}
-
-// As PeakFactor, with the loudness measured before (the dialog's scan, all
-// of a file's channels) or a measurement now.
-bool LoudnessFactor(std::optional<double> measured, TSample& take, double targetLufs, double& factor,
-                    std::string* error) {
-    TLoudness loudness;
-    if (measured) loudness = {.measured = true, .integrated = *measured};
-    else if (!MeasureLoudness(take, false, nullptr, loudness)) return false;
-    factor = loudness.measured ? LoudnessGain(loudness.integrated, targetLufs) : 0;
-    if (factor > 0) return true;
-    const char* message = "The marked range is too short or too quiet to measure its loudness.";
-    if (error) *error = message;
-    else take.Services().ErrorBox(message, "");
-    return false;
+    return factor > 0 || RefuseGain(take.Services(), "The marked range is silent: there is nothing to normalize.", error);
 }
 
 constexpr const char* kNormalizing = "Normalizing";
-constexpr const char* kNormalizingLoudness = "Normalizing loudness";
 
 constexpr TEffectOption kNormalizeOptions[] = {
     Optional(NumberOption("peak-db", "D", -96, 0, "the peak to reach, dBFS"), -1),
-};
-
-constexpr TEffectOption kLoudnessOptions[] = {
-    Optional(NumberOption("lufs", "L", -70, 0, "the integrated loudness to reach (EBU R128), LUFS"), -23),
 };
 
 }  // namespace
@@ -95,20 +84,3 @@ constinit const TEffectDescriptor kNormalizeEffect = {
     },
 };
 
-constinit const TEffectDescriptor kLoudnessEffect = {
-    .name = "loudness",
-    .options = kLoudnessOptions,
-    .undoName = "Normalize Loudness",
-    .command = TCommand::NormalizeLoudness,
-    .dialogTemplate = "LOUDNESSDIALOG",
-    .fromOptions = [](const TEffectValues& v, TSample& take, TPreparedEffect& out, std::string& error) {
-        double factor = 0;
-        return LoudnessFactor(v.SourceLoudness(), take, v.Number("lufs"), factor, &error) &&
-               Ready(out, GainOperation(factor, kNormalizingLoudness));
-    },
-    .fromSettings = [](const TEffectParameters& p, TSample& take, TPreparedEffect& out) {
-        double factor = 0;
-        return LoudnessFactor(p.loudness, take, p.kept.loudnessTarget, factor, nullptr) &&
-               Ready(out, GainOperation(factor, kNormalizingLoudness));
-    },
-};

@@ -9,7 +9,7 @@
 #include "effects/clamp_map.h"
 #include "effects/plugin_controls.h"
 #include "effects/plugin_samples.h"
-#include "effects/effect_frame.h"
+#include "effects/effect_runner.h"
 #include "effects/effect_host.h"
 #include "effect_host/link/host_messages.h"
 #include "effect_host/link/host_wire.h"
@@ -168,13 +168,13 @@ bool CopyIntoTake(TSample& take, TScratchFile& scratch, const TChannelList& sele
 }  // namespace
 
 TPluginRun RunPlugin(TSample& take, const TPluginInfo& plugin, const std::vector<float>& values,
-                     TStatusLine* status, const TPluginLimits& limits) {
+                     TProgressToken& progress, const TPluginLimits& limits) {
     TPluginRun run;
     if (!Runnable(take.Services(), plugin)) return run;
     const TChannelList selected(take);
     const uint32_t from = take.Mark().From(), length = take.Mark().Length();
     const double rate = take.Format().samplesPerSec;
-    TEffectFrame frame(take, status, plugin.name);
+    TEffectFrame frame(take, progress, plugin.name);
     const int takeChannels = take.Format().channels;
     const TLanes lanes = PlanLanes(takeChannels, selected, plugin.audioPorts);
     TScratchFile scratch(take.Services());
@@ -275,7 +275,7 @@ namespace {
 bool PreparePlugin(TMessages& messages, const TPluginChoice& choice, TPreparedEffect& out) {
     if (!Runnable(messages, choice.plugin)) return false;
     out.undoName = choice.plugin.name;
-    out.run = [choice](TSample& t, TStatusLine* s) {
+    out.run = [choice](TSample& t, TProgressToken& s) {
         return RunPlugin(t, choice.plugin, choice.values, s, choice.limits).done;
     };
     return true;

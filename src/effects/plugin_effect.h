@@ -7,7 +7,7 @@
 #include "plugin_choice.h"
 
 class TSample;
-class TStatusLine;
+class TProgressToken;
 
 struct TPluginRun {
     bool done = false;
@@ -32,7 +32,7 @@ struct TPluginRun {
 // latency made good is the one the plug-in reported after its last block.
 // The samples clamped count as the take's clipped samples.
 TPluginRun RunPlugin(TSample& take, const TPluginInfo& plugin, const std::vector<float>& values,
-                     TStatusLine* status, const TPluginLimits& limits = {});
+                     TProgressToken& progress, const TPluginLimits& limits = {});
 
 // The plug-ins' descriptor: Effects > Plug-ins with the plug-in and values
 // its dialogs chose, and "plugin --id ID [--set PORT=VALUE]..." on the

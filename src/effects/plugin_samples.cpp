@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "effects/clamp_map.h"
-#include "effects/effect_frame.h"
+#include "effects/effect_runner.h"
 
 namespace {
 

@@ -4,10 +4,9 @@
 #include <cmath>
 #include <deque>
 
-#include "core/sample.h"
-#include "delay.h"
+#include "dc_blocker.h"
+#include "delay_lines.h"
 #include "effect_settings.h"
-#include "level.h"
 #include "reverb_algorithm.h"
 
 int32_t DecayGain(float cycle, float time) {
@@ -27,69 +26,74 @@ uint32_t LoopFrames(uint32_t rate, float seconds, uint32_t rangeLength) {
     return LineLength(frames >= 0x1p32 ? UINT32_MAX : uint64_t(frames), rangeLength);
 }
 
+// The selected channels get the network's output over the sum of all
+// channels, frame by frame.
+struct TReverbKernel {
+    TDcBlocker dcBlocker;
+    TScaledDelay preDelayLine;
+    bool hasPreDelay;
+    std::deque<TDampedComb> combs;  // rings do not move
+    std::deque<TAllPass> allPasses;
+    int32_t mixFactor;
+    int64_t wetDivisor;
+    int32_t q;  // level in 1/1024
+
+    template <class TBlock>
+    void operator()(const TBlock& block, uint32_t& clipped) {
+        typename TBlock::TFormat::TWide added = 0;
+        const auto wet = [&](uint32_t, const auto* x) {
+            int32_t s = 0;
+            for (int c = 0; c < TBlock::Channels(); ++c) s += x[c];
+            s = dcBlocker.Process(s * mixFactor);
+            if (hasPreDelay) s = preDelayLine.Process(s);
+            int64_t acc = s;
+            for (TDampedComb& comb : combs) acc += comb.Process(s);
+            int32_t w = ClampToInt32(acc);
+            for (TAllPass& allPass : allPasses) w = allPass.Process(w);
+            added = int64_t(w) / wetDivisor * q / 1024;
+        };
+        EachSample(block, clipped, wet, [&](int, auto x) { return added + x; });
+    }
+};
+
 }  // namespace
 
-bool Reverb(TSample& take, float level, const float combCycles[], const float combTimes[],
+bool Reverb(TEffectTarget target, float level, const float combCycles[], const float combTimes[],
             const float allPassCycles[], const float allPassTimes[], float preDelay, int darkness, int combCount,
-            int allPassCount, TStatusLine* status) {
-    TEffectFrame frame(take, status, "Calculating reverb");
-    if (!frame.Begin()) return false;
-    TDcBlocker dcBlocker;
-    const int32_t q = int16_t(int32_t(level * 1024));
-    const uint32_t rate = take.Format().samplesPerSec;
-    const uint32_t start = take.Mark().From();
-    const uint32_t end = take.Mark().To();
-    const uint32_t len = end - start;
-    combCount = std::clamp(combCount, 0, TReverbAlgorithm::kMaxFilters);
-    allPassCount = std::clamp(allPassCount, 0, TReverbAlgorithm::kMaxFilters);
-
-    const bool hasPreDelay = preDelay > 0;
-    TScaledDelay preDelayLine(hasPreDelay ? LoopFrames(rate, preDelay, len) : 0, 1024);
-    const int16_t damping = int16_t(std::clamp(std::trunc(double(darkness) * rate / 44100), 0.0, 32.0));
-    std::deque<TDampedComb> combs;  // rings do not move
-    for (int i = 0; i < combCount; ++i)
-        combs.emplace_back(LoopFrames(rate, combCycles[i], len), DecayGain(combCycles[i], combTimes[i]), damping);
-    std::deque<TAllPass> allPasses;
-    for (int j = 0; j < allPassCount; ++j)
-        allPasses.emplace_back(LoopFrames(rate, allPassCycles[j], len), DecayGain(allPassCycles[j], allPassTimes[j]));
-    if (!frame.MemoryReady()) return false;
-
-    const int channelCount = take.Format().channels;
-    const int32_t mixFactor = 4 / channelCount;
-    const int64_t wetDivisor = combCount >= 2 ? combCount * 4 : 4;
-    const TChannelList channels(take);
-    TFrameReader source(take);
-    for (uint32_t i = start; i < end; ++i) {
-        const int16_t* x = source.Frame(i);
-        int32_t s = 0;
-        for (int c = 0; c < channelCount; ++c) s += x[c];
-        s = dcBlocker.Process(s * mixFactor);
-        if (hasPreDelay) s = preDelayLine.Process(s);
-        int64_t acc = s;
-        for (TDampedComb& comb : combs) acc += comb.Process(s);
-        int32_t wet = ClampToInt32(acc);
-        for (TAllPass& allPass : allPasses) wet = allPass.Process(wet);
-        const int64_t added = int64_t(wet) / wetDivisor * q / 1024;
-        for (int k = 0; k < channels.count; ++k) {
-            const int c = channels.channel[k];
-            take.WriteClampedSample(i, c, added + x[c]);
-        }
-        if (i % kPumpFrames == 0 && frame.Halted(i - start, len)) return false;
-    }
-    frame.Finish();
-    return true;
+            int allPassCount, TProgressToken& progress) {
+    return target.Run(progress, "Calculating reverb", [&](auto& frame) {
+        if (!frame.Begin()) return false;
+        const uint32_t rate = frame.Format().samplesPerSec;
+        const uint32_t len = frame.To() - frame.From();
+        combCount = std::clamp(combCount, 0, TReverbAlgorithm::kMaxFilters);
+        allPassCount = std::clamp(allPassCount, 0, TReverbAlgorithm::kMaxFilters);
+        const bool hasPreDelay = preDelay > 0;
+        TReverbKernel kernel{{}, TScaledDelay(hasPreDelay ? LoopFrames(rate, preDelay, len) : 0, 1024), hasPreDelay,
+                             {}, {}, 4 / frame.Format().channels, combCount >= 2 ? combCount * 4 : 4,
+                             int16_t(int32_t(level * 1024))};
+        const int16_t damping = int16_t(std::clamp(std::trunc(double(darkness) * rate / 44100), 0.0, 32.0));
+        for (int i = 0; i < combCount; ++i)
+            kernel.combs.emplace_back(LoopFrames(rate, combCycles[i], len), DecayGain(combCycles[i], combTimes[i]),
+                                      damping);
+        for (int j = 0; j < allPassCount; ++j)
+            kernel.allPasses.emplace_back(LoopFrames(rate, allPassCycles[j], len),
+                                          DecayGain(allPassCycles[j], allPassTimes[j]));
+        if (!RunKernel(frame, kernel)) return false;
+        frame.Finish();
+        return true;
+    });
 }
 
-bool Reverb(TSample& take, float level, const TReverbAlgorithm& algorithm, TStatusLine* status) {
-    return Reverb(take, level, algorithm.combCycles, algorithm.combTimes, algorithm.allPassCycles,
+bool Reverb(TEffectTarget target, float level, const TReverbAlgorithm& algorithm, TProgressToken& progress) {
+    return Reverb(target, level, algorithm.combCycles, algorithm.combTimes, algorithm.allPassCycles,
                   algorithm.allPassTimes, algorithm.preDelay, algorithm.darkness, algorithm.combCount,
-                  algorithm.allPassCount, status);
+                  algorithm.allPassCount, progress);
 }
 
 namespace {
 
 TEffectOperation ReverbOperation(float level, const TReverbAlgorithm& algorithm) {
-    return [level, algorithm](TSample& t, TStatusLine* s) { return Reverb(t, level, algorithm, s); };
+    return [level, algorithm](TSample& t, TProgressToken& p) { return Reverb(t, level, algorithm, p); };
 }
 
 constexpr TEffectOption kReverbOptions[] = {

@@ -3,10 +3,10 @@
 
 #include "core/memory_block.h"
 #include "effect_descriptor.h"
-#include "effect_frame.h"
+#include "effect_runner.h"
+#include "effect_target.h"
 
-class TSample;
-class TStatusLine;
+class TProgressToken;
 struct TReverbAlgorithm;
 
 // A comb filter whose loop holds a one-pole low-pass: damping 0 leaves the
@@ -58,10 +58,10 @@ private:
 // Adds the output of the algorithm's network, at the level (a fraction 0 … 1),
 // to the selected channels of the marked range. Cycles, decay times and the
 // pre-delay in seconds; counts 0 … 10. True when it ran to the end.
-bool Reverb(TSample& take, float level, const float combCycles[], const float combTimes[],
+bool Reverb(TEffectTarget target, float level, const float combCycles[], const float combTimes[],
             const float allPassCycles[], const float allPassTimes[], float preDelay, int darkness, int combCount,
-            int allPassCount, TStatusLine* status);
-bool Reverb(TSample& take, float level, const TReverbAlgorithm& algorithm, TStatusLine* status);
+            int allPassCount, TProgressToken& progress);
+bool Reverb(TEffectTarget target, float level, const TReverbAlgorithm& algorithm, TProgressToken& progress);
 
 // The loop gain, in 1/2048, that decays by 60 dB in the decay time; 0 when
 // the time is not above 0 (nothing recirculates).

@@ -189,7 +189,8 @@ TEST_F(SampleWindowSinkTest, PreviewIsHeardAsApplyWouldMakeIt) {
     twin->Mark().Set(kRate / 4, 3 * kRate);
     TUndoStore twinUndo(dir_->Path(), twin->TakeNumber(), *twin, nullptr, true);
     TEffectParameters parameters(program_.effectSettings, Settings().equalizer);
-    ASSERT_EQ(RunEffectCommand(TCommand::Echo, *twin, twinUndo, parameters, nullptr), TCommandResult::Done);
+    TTestProgress quiet;
+    ASSERT_EQ(RunEffectCommand(TCommand::Echo, *twin, twinUndo, parameters, quiet), TCommandResult::Done);
     const std::vector<int16_t> applied = TakeSamples(*twin);
     const std::vector<int16_t> expected(applied.begin() + kRate / 2, applied.begin() + kRate / 2 + 2 * kRate);
 

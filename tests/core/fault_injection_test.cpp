@@ -206,16 +206,18 @@ TEST_F(FaultTest, GrowingOnAFullDiskFailsAndLeavesTheTakeAsItWas) {
         {"time stretch",
          [](TSample& t, TUndoStore& u) {
              TPreparedEffect stretch;
-             stretch.run = [](TSample& s, TStatusLine* l) { return TimeStretch(s, 1.5f, false, l); };
-             return RunPreparedEffect(*FindEffect("stretch"), stretch, t, u, nullptr) == TCommandResult::Done;
+             stretch.run = [](TSample& s, TProgressToken& p) { return TimeStretch(s, 1.5f, false, p); };
+             TTestProgress quiet;
+             return RunPreparedEffect(*FindEffect("stretch"), stretch, t, u, quiet) == TCommandResult::Done;
          }},
         {"transpose",
          [](TSample& t, TUndoStore& u) {
              TPreparedEffect transpose;
-             transpose.run = [](TSample& s, TStatusLine* l) {
-                 return Resample(s, 1 / 1.5f, false, false, l, "Transposing");
+             transpose.run = [](TSample& s, TProgressToken& p) {
+                 return Resample(s, 1 / 1.5f, false, false, p, "Transposing");
              };
-             return RunPreparedEffect(*FindEffect("transpose"), transpose, t, u, nullptr) == TCommandResult::Done;
+             TTestProgress quiet;
+             return RunPreparedEffect(*FindEffect("transpose"), transpose, t, u, quiet) == TCommandResult::Done;
          }},
     };
     for (const TFullDisk disk : {TFullDisk::FileSizeLimit, TFullDisk::SmallTmpfs}) {
@@ -306,12 +308,14 @@ TEST(TakeTooLong, EveryGrowthPastFourGigabytesIsRefusedBeforeWriting) {
         {"time stretch",
          [](TSample& t, TUndoStore&) {
              t.Mark().Set(1000, 41000);
-             return TimeStretch(t, 2, false, nullptr);
+             TTestProgress quiet;
+             return TimeStretch(t, 2, false, quiet);
          }},
         {"transpose",
          [](TSample& t, TUndoStore&) {
              t.Mark().Set(1000, 41000);
-             return Resample(t, 0.5f, false, false, nullptr, "Transposing");
+             TTestProgress quiet;
+             return Resample(t, 0.5f, false, false, quiet, "Transposing");
          }},
         {"export at twice the rate",
          [&](TSample& t, TUndoStore&) { return t.Export(TPcmFormat::Make(88200, 16, 2), out, nullptr); }},

@@ -18,7 +18,7 @@ protected:
         std::string error;
         EXPECT_TRUE(effect.fromOptions(values, take, prepared, error)) << error;
         TClipReport clips;
-        EXPECT_EQ(RunPreparedEffect(effect, prepared, take, undo, &status, &clips), TCommandResult::Done);
+        EXPECT_EQ(RunPreparedEffect(effect, prepared, take, undo, progress, &clips), TCommandResult::Done);
         return clips;
     }
 };

@@ -3,6 +3,8 @@
 
 #include "effect_test_support.h"
 #include "effects/delay.h"
+#include "effects/delay_lines.h"
+#include "effects/oscillators.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ std::vector<int16_t> Impulse(size_t frames, int16_t value) {
 
 TEST_F(TDelayTest, EchoRepeatsAnImpulseHalvingEachTime) {
     auto take = Take(Impulse(20000, 16000));
-    ASSERT_TRUE(Echo(*take, 4410, 50, &status));
+    ASSERT_TRUE(Echo(*take, 4410, 50, progress));
     const auto out = TakeSamples(*take);
     EXPECT_EQ(out[0], 16000);
     EXPECT_EQ(out[4410], 8000);
@@ -28,7 +30,7 @@ TEST_F(TDelayTest, EchoRepeatsAnImpulseHalvingEachTime) {
 TEST_F(TDelayTest, EchoWithoutFeedbackLeavesTheSound) {
     const auto samples = RampSamples(10000, 2);
     auto take = Take(samples, 2);
-    ASSERT_TRUE(Echo(*take, 441, 0, &status));
+    ASSERT_TRUE(Echo(*take, 441, 0, progress));
     EXPECT_EQ(TakeSamples(*take), samples);
     EXPECT_TRUE(take->IsModified());
 }
@@ -36,7 +38,7 @@ TEST_F(TDelayTest, EchoWithoutFeedbackLeavesTheSound) {
 // A line of 0 frames returns its input at once: the echo adds fb % of the sound itself.
 TEST_F(TDelayTest, EchoOfZeroFramesAddsTheSoundAtOnce) {
     auto take = Take({1000, -2000, 30000});
-    ASSERT_TRUE(Echo(*take, 0, 50, &status));
+    ASSERT_TRUE(Echo(*take, 0, 50, progress));
     EXPECT_EQ(TakeSamples(*take), (std::vector<int16_t>{1500, -3000, 32767}));
 }
 
@@ -48,7 +50,7 @@ TEST_F(TDelayTest, EchoWithFullFeedbackOnALongLoudSoundStaysClamped) {
     for (int i = 0; i < 200000; ++i) out = line.Process(32767);
     EXPECT_EQ(out, INT32_MAX);
     auto take = Take(Constant(5000, -32768));
-    ASSERT_TRUE(Echo(*take, 1, 100, &status));
+    ASSERT_TRUE(Echo(*take, 1, 100, progress));
     const auto samples = TakeSamples(*take);
     EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](int16_t s) { return s == -32768; }));
 }
@@ -57,7 +59,7 @@ TEST_F(TDelayTest, EchoWithFullFeedbackOnALongLoudSoundStaysClamped) {
 TEST_F(TDelayTest, EchoLongerThanTheRangeChangesNothing) {
     const auto samples = RampSamples(1000, 1);
     auto take = Take(samples);
-    ASSERT_TRUE(Echo(*take, 4000000000u, 80, &status));
+    ASSERT_TRUE(Echo(*take, 4000000000u, 80, progress));
     EXPECT_EQ(TakeSamples(*take), samples);
     EXPECT_TRUE(TestContext().errors.empty());
 }
@@ -128,7 +130,7 @@ TEST_F(TDelayTest, RandomValuesStayBelow32767) {
 TEST_F(TDelayTest, FlangerOnARangeNoLongerThanTheDelayChangesNothing) {
     const auto samples = RampSamples(44, 1);
     auto take = Take(samples);
-    ASSERT_TRUE(Flanger(*take, 1.0f, 44, &status));
+    ASSERT_TRUE(Flanger(*take, 1.0f, 44, progress));
     EXPECT_EQ(TakeSamples(*take), samples);
     EXPECT_TRUE(take->IsModified());
 }
@@ -137,7 +139,7 @@ TEST_F(TDelayTest, FlangerOnARangeNoLongerThanTheDelayChangesNothing) {
 TEST_F(TDelayTest, FlangerAveragesWithTheModulatedCopyAndKeepsTheLastFrames) {
     const auto samples = RampSamples(200, 2);
     auto take = Take(samples, 2);
-    ASSERT_TRUE(Flanger(*take, 0.0f, 32, &status));
+    ASSERT_TRUE(Flanger(*take, 0.0f, 32, progress));
     const auto out = TakeSamples(*take);
     for (uint32_t p = 0; p < 200; ++p)
         for (int c = 0; c < 2; ++c) {
@@ -150,14 +152,14 @@ TEST_F(TDelayTest, FlangerAveragesWithTheModulatedCopyAndKeepsTheLastFrames) {
 // A step of −π/2 puts the first offset 16a sixteenths back: before frame 0.
 TEST_F(TDelayTest, FlangerReadsSilenceBeforeTheTake) {
     auto take = Take(Constant(400, 1000));
-    ASSERT_TRUE(Flanger(*take, -11025.0f, 100, &status));
+    ASSERT_TRUE(Flanger(*take, -11025.0f, 100, progress));
     EXPECT_EQ(TakeSamples(*take)[0], 500);
 }
 
 TEST_F(TDelayTest, ChorusAtVolumeZeroLeavesTheSound) {
     const auto samples = RampSamples(5000, 2);
     auto take = Take(samples, 2);
-    ASSERT_TRUE(Chorus(*take, 5.0f, 22, 0, &status));
+    ASSERT_TRUE(Chorus(*take, 5.0f, 22, 0, progress, take->Services().Random()));
     EXPECT_EQ(TakeSamples(*take), samples);
 }
 
@@ -165,7 +167,7 @@ TEST_F(TDelayTest, ChorusAtVolumeZeroLeavesTheSound) {
 TEST_F(TDelayTest, ChorusAtFullVolumeAveragesThreeVoices) {
     const auto samples = RampSamples(3000, 1);
     auto take = Take(samples);
-    ASSERT_TRUE(Chorus(*take, 5.0f, 0, 100, &status));
+    ASSERT_TRUE(Chorus(*take, 5.0f, 0, 100, progress, take->Services().Random()));
     const auto out = TakeSamples(*take);
     const auto interp = [&](uint32_t position) {
         const uint32_t n = position / 16, r = position % 16;
@@ -198,7 +200,7 @@ TEST_F(TDelayTest, LongFlangerAndChorusReadTheTakeAsItStands) {
         std::vector<int16_t> expected = TakeSamples(*take);
         // A quarter of the sampling rate swings the copy 2000 frames either way.
         constexpr uint32_t a = 2000;
-        ASSERT_TRUE(Flanger(*take, 11025.0f, a, &status));
+        ASSERT_TRUE(Flanger(*take, 11025.0f, a, progress));
         TSineOscillator osc(11025.0f, 44100, int16_t(16 * a), false);
         for (uint32_t p = 0; p < kFrames - a; ++p) {
             const int64_t position = 16 * int64_t(p) + a / 2 + osc.Next();
@@ -209,7 +211,7 @@ TEST_F(TDelayTest, LongFlangerAndChorusReadTheTakeAsItStands) {
 
         // Without a delay the chorus's voices sit d20 and d25 sixteenths ahead.
         const std::vector<int16_t> before = expected;
-        ASSERT_TRUE(Chorus(*take, 5.0f, 0, 100, &status));
+        ASSERT_TRUE(Chorus(*take, 5.0f, 0, 100, progress, take->Services().Random()));
         for (uint32_t p = 0; p < kFrames - 1102; ++p)
             for (int c = 0; c < 2; ++c) {
                 const int32_t s = before[p * 2 + c] + interpolate(before, 16 * p + 882, c) +
@@ -223,7 +225,7 @@ TEST_F(TDelayTest, LongFlangerAndChorusReadTheTakeAsItStands) {
 TEST_F(TDelayTest, ChorusOnAShortRangeChangesNothingAtAll) {
     const auto samples = RampSamples(1000, 1);
     auto take = Take(samples);
-    ASSERT_TRUE(Chorus(*take, 5.0f, 22, 100, &status));  // 22 + 1102 > 1000
+    ASSERT_TRUE(Chorus(*take, 5.0f, 22, 100, progress, take->Services().Random()));  // 22 + 1102 > 1000
     EXPECT_EQ(TakeSamples(*take), samples);
     EXPECT_FALSE(take->IsModified());
     EXPECT_EQ(take->Activity(), kActivityIdle);
@@ -231,7 +233,7 @@ TEST_F(TDelayTest, ChorusOnAShortRangeChangesNothingAtAll) {
 
 TEST_F(TDelayTest, ChorusProgressCoversBothChannelsInTurn) {
     auto take = Take(RampSamples(20000, 2), 2);
-    ASSERT_TRUE(Chorus(*take, 5.0f, 22, 50, &status));
+    ASSERT_TRUE(Chorus(*take, 5.0f, 22, 50, progress, take->Services().Random()));
     std::vector<int> percents;
     for (const auto& text : status.drawn) percents.push_back(std::stoi(text.substr(text.find(" - ") + 3)));
     EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
@@ -245,7 +247,7 @@ TEST_F(TDelayTest, ChorusProgressCoversBothChannelsInTurn) {
 TEST_F(TDelayTest, StereoEnhancementOfAMonoTakeIsRefused) {
     const auto samples = RampSamples(100, 1);
     auto take = Take(samples);
-    EXPECT_FALSE(EnhanceStereo(*take, 30, 50, 0.5f, &status));
+    EXPECT_FALSE(EnhanceStereo(*take, 30, 50, 0.5f, progress));
     ASSERT_EQ(TestContext().errors.size(), 1u);
     EXPECT_EQ(TestContext().errors[0], "This is no stereo take.  Export to stereo and reload before trying again.");
     EXPECT_EQ(TakeSamples(*take), samples);
@@ -257,7 +259,7 @@ TEST_F(TDelayTest, StereoEnhancementFeedsEachChannelTheOtherDelayed) {
     samples[0] = 10000;  // left impulse at 0
     samples[1] = 20000;  // right impulse at 0
     auto take = Take(samples, 2);
-    ASSERT_TRUE(EnhanceStereo(*take, 30, 50, 0.5f, &status));
+    ASSERT_TRUE(EnhanceStereo(*take, 30, 50, 0.5f, progress));
     const auto out = TakeSamples(*take);
     EXPECT_EQ(out[0], 10000);
     EXPECT_EQ(out[1], 20000);
@@ -271,7 +273,7 @@ TEST_F(TDelayTest, StereoEnhancementOfOneChannelStillFeedsTheOthersLine) {
     samples[0] = 10000;
     auto take = Take(samples, 2);
     take->SetChannelSelection(2);
-    ASSERT_TRUE(EnhanceStereo(*take, 0, 10, 1.0f, &status));
+    ASSERT_TRUE(EnhanceStereo(*take, 0, 10, 1.0f, progress));
     const auto out = TakeSamples(*take);
     EXPECT_EQ(out[0], 10000);
     EXPECT_EQ(out[441 * 2 + 1], 10000);

@@ -168,7 +168,7 @@ TEST_F(TEffectCommandTest, UndoNameAndExactUndoForEveryCommand) {
         kept.maintainDuration = c.maintainDuration;
         kept.transposeRatio = c.ratio;
         kept.stretchFactor = c.ratio;
-        ASSERT_EQ(RunEffectCommand(TCommand(c.command), *take, *undo, p, &status), TCommandResult::Done) << c.command;
+        ASSERT_EQ(RunEffectCommand(TCommand(c.command), *take, *undo, p, progress), TCommandResult::Done) << c.command;
         EXPECT_EQ(undo->OperationName(), c.undoName);
         EXPECT_TRUE(undo->Available());
         EXPECT_NE(TakeSamples(*take), samples) << c.command << " changed nothing";
@@ -184,11 +184,11 @@ TEST_F(TEffectCommandTest, TransposeAndStretchMoveTheMarkedEnd) {
     auto undo = Undo(*take);
     take->Mark().Set(0, 10000);
     kept.transposeRatio = 2.0f;
-    ASSERT_EQ(RunEffectCommand(TCommand::Transpose, *take, *undo, Parameters(), &status), TCommandResult::Done);
+    ASSERT_EQ(RunEffectCommand(TCommand::Transpose, *take, *undo, Parameters(), progress), TCommandResult::Done);
     EXPECT_EQ(take->Mark().To(), 5000u);
     EXPECT_EQ(take->Length(), 15000u);
     kept.stretchFactor = 2.0f;
-    ASSERT_EQ(RunEffectCommand(TCommand::TimeStretch, *take, *undo, Parameters(), &status), TCommandResult::Done);
+    ASSERT_EQ(RunEffectCommand(TCommand::TimeStretch, *take, *undo, Parameters(), progress), TCommandResult::Done);
     EXPECT_EQ(take->Mark().To(), 10000u);
 }
 
@@ -196,10 +196,10 @@ TEST_F(TEffectCommandTest, EmptyOrBusyTakesAreRefusedWithoutUndoData) {
     auto take = Take(RampSamples(100, 1));
     auto undo = Undo(*take);
     take->PushActivity(kActivityReading);
-    EXPECT_EQ(RunEffectCommand(TCommand::Reverse, *take, *undo, Parameters(), &status), TCommandResult::Refused);
+    EXPECT_EQ(RunEffectCommand(TCommand::Reverse, *take, *undo, Parameters(), progress), TCommandResult::Refused);
     take->PopActivity();
     take->SetEmpty(true);
-    EXPECT_EQ(RunEffectCommand(TCommand::Reverse, *take, *undo, Parameters(), &status), TCommandResult::Refused);
+    EXPECT_EQ(RunEffectCommand(TCommand::Reverse, *take, *undo, Parameters(), progress), TCommandResult::Refused);
     EXPECT_FALSE(undo->Available());
     EXPECT_EQ(TakeSamples(*take), RampSamples(100, 1));
 }
@@ -211,7 +211,7 @@ TEST_F(TEffectCommandTest, ReverbLoadsTheKeptAlgorithmFromTheListedDirectory) {
     p.reverbDirectory = TAMSORA_REVERB_DIR;
     kept.reverbAlgorithm = 1;
     kept.reverbLevel = 1.0f;
-    ASSERT_EQ(RunEffectCommand(TCommand::Reverb, *take, *undo, p, &status), TCommandResult::Done);
+    ASSERT_EQ(RunEffectCommand(TCommand::Reverb, *take, *undo, p, progress), TCommandResult::Done);
     EXPECT_EQ(undo->OperationName(), "Reverb");
     EXPECT_NE(TakeSamples(*take), RampSamples(2000, 1));
     EXPECT_EQ(status.drawn.front(), "Calculating reverb - 0% done");
@@ -222,7 +222,7 @@ TEST_F(TEffectCommandTest, ReverbWithoutAlgorithmFilesChangesNothing) {
     auto undo = Undo(*take);
     TEffectParameters p = Parameters();
     p.reverbDirectory = dir.Path();
-    EXPECT_EQ(RunEffectCommand(TCommand::Reverb, *take, *undo, p, &status), TCommandResult::Refused);
+    EXPECT_EQ(RunEffectCommand(TCommand::Reverb, *take, *undo, p, progress), TCommandResult::Refused);
     EXPECT_EQ(TestContext().errors, std::vector<std::string>{"Cannot find any files containing reverb algorithms."});
     EXPECT_FALSE(undo->Available());
     EXPECT_EQ(TakeSamples(*take), RampSamples(200, 1));
@@ -234,7 +234,7 @@ TEST_F(TEffectCommandTest, ExternalModuleNamesItsUndoData) {
     TEffectParameters p = Parameters();
     p.module = EFX_INVERT;
     const int stateChanges = TestContext().stateChanges;
-    ASSERT_EQ(RunEffectCommand(TCommand::ExternalEffect, *take, *undo, p, &status), TCommandResult::Done);
+    ASSERT_EQ(RunEffectCommand(TCommand::ExternalEffect, *take, *undo, p, progress), TCommandResult::Done);
     EXPECT_EQ(undo->OperationName(), "Invert");
     EXPECT_GT(TestContext().stateChanges, stateChanges);
     EXPECT_EQ(ComputeMenuState(SampleMenuInputs(*take, undo.get(), false)).undoText, "Undo Invert\tCtrl+Z");
@@ -247,7 +247,7 @@ TEST_F(TEffectCommandTest, CancelledModuleStoresNoUndoData) {
     auto undo = Undo(*take);
     TEffectParameters p = Parameters();
     p.module = EFX_CANCEL;
-    EXPECT_EQ(RunEffectCommand(TCommand::ExternalEffect, *take, *undo, p, &status), TCommandResult::Refused);
+    EXPECT_EQ(RunEffectCommand(TCommand::ExternalEffect, *take, *undo, p, progress), TCommandResult::Refused);
     EXPECT_FALSE(undo->Available());
 }
 

@@ -25,6 +25,8 @@ protected:
 
     TTempDir dir;
     TRecordingStatusLine status;
+    TTestProgress progress{&status};  // reports to status
+    TTestProgress quiet;              // reports nowhere
 };
 
 // What a failed or stopped effect leaves: the take's file holding samples as

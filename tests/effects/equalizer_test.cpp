@@ -31,7 +31,7 @@ TEST_F(TEqualizerTest, FlatSettingsWriteEverySampleBack) {
     const auto samples = RampSamples(5000, 2);
     auto take = Take(samples, 2);
     TBands b;
-    ASSERT_TRUE(Equalize(*take, b.centres, b.bandwidths, b.gains, 6, 1.0f, &status));
+    ASSERT_TRUE(Equalize(*take, b.centres, b.bandwidths, b.gains, 6, 1.0f, progress));
     EXPECT_EQ(TakeSamples(*take), samples);
     EXPECT_TRUE(take->IsModified());
 }
@@ -39,7 +39,7 @@ TEST_F(TEqualizerTest, FlatSettingsWriteEverySampleBack) {
 TEST_F(TEqualizerTest, OverallMinusSixDecibelsHalves) {
     auto take = Take({1000, -1000, 32767});
     TBands b;
-    ASSERT_TRUE(Equalize(*take, b.centres, b.bandwidths, b.gains, 6, float(std::pow(10.0, -0.3)), &status));
+    ASSERT_TRUE(Equalize(*take, b.centres, b.bandwidths, b.gains, 6, float(std::pow(10.0, -0.3)), progress));
     EXPECT_EQ(TakeSamples(*take), (std::vector<int16_t>{500, -500, 16415}));  // G = 1026
 }
 
@@ -47,7 +47,7 @@ TEST_F(TEqualizerTest, BoostBandDoublesAToneAtItsCentre) {
     auto take = Take(Tone(22050, 1000, 8000));
     TBands b;
     b.gains[2] = float(PositionGain(-12));  // +6 dB, G = 4086
-    ASSERT_TRUE(Equalize(*take, b.centres, b.bandwidths, b.gains, 6, 1.0f, &status));
+    ASSERT_TRUE(Equalize(*take, b.centres, b.bandwidths, b.gains, 6, 1.0f, progress));
     EXPECT_NEAR(Peak(TakeSamples(*take), 11025) / 8000, 1.995, 0.03);
 }
 
@@ -55,7 +55,7 @@ TEST_F(TEqualizerTest, CutBandLeavesAboutATenthAndAHalfOfAToneAtItsCentre) {
     auto take = Take(Tone(22050, 2000, 20000));
     TBands b;
     b.gains[3] = float(PositionGain(30));  // −15 dB
-    ASSERT_TRUE(Equalize(*take, b.centres, b.bandwidths, b.gains, 6, 1.0f, &status));
+    ASSERT_TRUE(Equalize(*take, b.centres, b.bandwidths, b.gains, 6, 1.0f, progress));
     EXPECT_NEAR(Peak(TakeSamples(*take), 11025) / 20000, 0.178, 0.01);
 }
 
@@ -64,7 +64,7 @@ TEST_F(TEqualizerTest, BoostsAreParallelAndCutsSerial) {
     TBands b;
     b.gains[1] = 2.0f;  // boost at 300 Hz
     b.gains[0] = 0.5f;  // cut at 100 Hz hits little of 300 Hz
-    ASSERT_TRUE(Equalize(*take, b.centres, b.bandwidths, b.gains, 6, 1.0f, &status));
+    ASSERT_TRUE(Equalize(*take, b.centres, b.bandwidths, b.gains, 6, 1.0f, progress));
     const double gain = Peak(TakeSamples(*take), 11025) / 4000;
     EXPECT_GT(gain, 1.6);
     EXPECT_LT(gain, 2.0);
@@ -100,7 +100,7 @@ TEST_F(TEqualizerTest, BlockwiseBandsMatchTheFrameByFrameFormula) {
         std::copy(c.gains, c.gains + 6, b.gains);
         auto take = Take(samples, nc);
         take->Mark().Set(123, 4567);
-        ASSERT_TRUE(Equalize(*take, b.centres, b.bandwidths, b.gains, 6, c.overall, &status));
+        ASSERT_TRUE(Equalize(*take, b.centres, b.bandwidths, b.gains, 6, c.overall, progress));
         std::vector<std::vector<TBandPass>> filters(static_cast<size_t>(nc));
         for (int ch = 0; ch < nc; ++ch)
             for (int k = 0; k < 6; ++k)
@@ -138,7 +138,7 @@ TEST_F(TEqualizerTest, BandWithoutBandwidthHasNoEffect) {
         b.gains[2] = 4.0f;
         b.gains[3] = 0.2f;
         b.bandwidths[2] = b.bandwidths[3] = width;
-        ASSERT_TRUE(Equalize(*take, b.centres, b.bandwidths, b.gains, 6, 1.0f, &status));
+        ASSERT_TRUE(Equalize(*take, b.centres, b.bandwidths, b.gains, 6, 1.0f, progress));
         EXPECT_EQ(TakeSamples(*take), samples) << width;
     }
 }
@@ -156,22 +156,22 @@ TEST_F(TEqualizerTest, BandPassLimitsItsCentreAndWidthToHalfTheRate) {
 
 TEST_F(TEqualizerTest, LowPassKeepsLowAndRemovesHighFrequencies) {
     auto take = Take(Tone(20000, 200, 10000));
-    ASSERT_TRUE(LowPass(*take, int32_t(0.45 * 44100), &status));
+    ASSERT_TRUE(LowPass(*take, int32_t(0.45 * 44100), progress));
     EXPECT_NEAR(Peak(TakeSamples(*take), 2000), 10000, 60);
     auto high = Take(Tone(20000, 21500, 10000));
-    ASSERT_TRUE(LowPass(*high, int32_t(0.45 * 44100), &status));
+    ASSERT_TRUE(LowPass(*high, int32_t(0.45 * 44100), progress));
     EXPECT_LT(Peak(TakeSamples(*high), 2000), 3500);
     auto low = Take(Tone(20000, 5000, 10000));
-    ASSERT_TRUE(LowPass(*low, 500, &status));
+    ASSERT_TRUE(LowPass(*low, 500, progress));
     EXPECT_LT(Peak(TakeSamples(*low), 2000), 150);
 }
 
 TEST_F(TEqualizerTest, LowPassAtTheEdgesSilencesOrPassesEverything) {
     const auto samples = RampSamples(2000, 1);
     auto take = Take(samples);
-    ASSERT_TRUE(LowPass(*take, 22050, &status));
+    ASSERT_TRUE(LowPass(*take, 22050, progress));
     EXPECT_EQ(TakeSamples(*take), samples);
-    ASSERT_TRUE(LowPass(*take, 0, &status));
+    ASSERT_TRUE(LowPass(*take, 0, progress));
     EXPECT_EQ(TakeSamples(*take), Constant(2000, 0));
 }
 

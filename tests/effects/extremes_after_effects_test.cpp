@@ -51,7 +51,7 @@ TEST_F(TExtremesAfterEffectsTest, EffectsOnARangeTheirUndoAndRedoKeepTheSummaryA
         TPreparedEffect prepared;
         std::string error;
         ASSERT_TRUE(effect->fromOptions(values, *take, prepared, error)) << error;
-        ASSERT_EQ(RunPreparedEffect(*effect, prepared, *take, undo, &status), TCommandResult::Done);
+        ASSERT_EQ(RunPreparedEffect(*effect, prepared, *take, undo, progress), TCommandResult::Done);
         EXPECT_EQ(SummaryMismatch(*take, dir.Path()), "") << "after the effect";
         ASSERT_EQ(UndoCommand(*take, undo), TCommandResult::Done);
         EXPECT_EQ(SummaryMismatch(*take, dir.Path()), "") << "after its undo";

@@ -24,7 +24,7 @@ TEST_F(TEffectsFuzzRegressionTest, InfiniteCycleOverInfiniteTimeGivesNoLoopGain)
     EXPECT_EQ(DecayGain(a.combCycles[0], a.combTimes[0]), 0);
     EXPECT_EQ(DecayGain(a.allPassCycles[0], a.allPassTimes[0]), 0);
     auto take = Take(Constant(64, 1000));
-    EXPECT_TRUE(Reverb(*take, 0.5f, a, &status));
+    EXPECT_TRUE(Reverb(*take, 0.5f, a, progress));
 }
 
 // Found by fuzz_equalizer_file and fuzz_profile: a bandwidth of

@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "effect_test_support.h"
+#include "effects/dc_blocker.h"
 #include "effects/level.h"
 
 namespace {
@@ -12,7 +13,7 @@ TEST_F(TLevelTest, EmptyRangeChangesNothingButSetsModified) {
     auto take = Take(RampSamples(100, 1));
     take->Mark().Set(50, 50);
     const auto before = TakeSamples(*take);
-    ASSERT_TRUE(AdjustVolume(*take, 3000, &status));
+    ASSERT_TRUE(AdjustVolume(*take, 3000, progress));
     EXPECT_EQ(TakeSamples(*take), before);
     EXPECT_TRUE(take->IsModified());
     EXPECT_EQ(take->Activity(), kActivityIdle);
@@ -21,22 +22,22 @@ TEST_F(TLevelTest, EmptyRangeChangesNothingButSetsModified) {
 
 TEST_F(TLevelTest, VolumeClampsLoudAndScalesQuietInWholePercent) {
     auto take = Take({1000, -1000, 20000, -20000});
-    ASSERT_TRUE(AdjustVolume(*take, 3162, &status));
+    ASSERT_TRUE(AdjustVolume(*take, 3162, progress));
     EXPECT_EQ(TakeSamples(*take), (std::vector<int16_t>{31620, -31620, 32767, -32768}));
     take = Take({1000, -1000, 20000, -20000});
-    ASSERT_TRUE(AdjustVolume(*take, 3, &status));
+    ASSERT_TRUE(AdjustVolume(*take, 3, progress));
     EXPECT_EQ(TakeSamples(*take), (std::vector<int16_t>{30, -30, 600, -600}));
 }
 
 TEST_F(TLevelTest, EightBitTakesAreScaledAsSixteenBitValues) {
     auto take = Take({-32768, 0, 16384}, 1, 11025, 8);
-    ASSERT_TRUE(AdjustVolume(*take, 50, &status));
+    ASSERT_TRUE(AdjustVolume(*take, 50, progress));
     EXPECT_EQ(TakeSamples(*take), (std::vector<int16_t>{-16384, 0, 8192}));
 }
 
 TEST_F(TLevelTest, LinearFadeOutStartsUnchangedAndEndsAtOneStep) {
     auto take = Take(Constant(1000, 32767));
-    ASSERT_TRUE(Fade(*take, kFadeOut, 1, &status));
+    ASSERT_TRUE(Fade(*take, kFadeOut, 1, progress));
     const auto out = TakeSamples(*take);
     EXPECT_EQ(out.front(), 32767);                // g = 65535
     EXPECT_EQ(out.back(), 32767 * 65 / 65535);    // g = trunc(1 / 1000 × 65535) = 65
@@ -45,7 +46,7 @@ TEST_F(TLevelTest, LinearFadeOutStartsUnchangedAndEndsAtOneStep) {
 
 TEST_F(TLevelTest, LinearFadeInStartsSilent) {
     auto take = Take(Constant(1000, -32768));
-    ASSERT_TRUE(Fade(*take, kFadeIn, 1, &status));
+    ASSERT_TRUE(Fade(*take, kFadeIn, 1, progress));
     const auto out = TakeSamples(*take);
     EXPECT_EQ(out.front(), 0);
     EXPECT_EQ(out.back(), -32768 * 65469 / 65535);  // d = 999
@@ -53,7 +54,7 @@ TEST_F(TLevelTest, LinearFadeInStartsSilent) {
 
 TEST_F(TLevelTest, ExponentialFadeInEntersLinearlyThenFollowsTheDecibelRamp) {
     auto take = Take(Constant(1000, 32767));
-    ASSERT_TRUE(Fade(*take, kFadeIn, 0, &status));
+    ASSERT_TRUE(Fade(*take, kFadeIn, 0, progress));
     const auto out = TakeSamples(*take);
     EXPECT_EQ(out[0], 0);
     EXPECT_EQ(out[100], 32767 * 184 / 65535);   // trunc(0.5 × trunc(10^−2.25 × 65535))
@@ -66,7 +67,7 @@ TEST_F(TLevelTest, ExponentialFadeFollowsTheFormulaOnEveryFrame) {
     const uint32_t len = 100003;
     for (const int16_t direction : {kFadeIn, kFadeOut}) {
         auto take = Take(Constant(len, -32768));
-        ASSERT_TRUE(Fade(*take, direction, 0, &status));
+        ASSERT_TRUE(Fade(*take, direction, 0, progress));
         const auto out = TakeSamples(*take);
         const uint32_t threshold = uint32_t(len * 0.2);
         for (uint32_t i = 0; i < len; ++i) {
@@ -89,7 +90,7 @@ TEST_F(TLevelTest, DcBlockerFallsFrom999ToZeroOnAConstant) {
 
 TEST_F(TLevelTest, RemoveDcOffsetOnAConstantTake) {
     auto take = Take(Constant(1200, 1000));
-    ASSERT_TRUE(RemoveDcOffset(*take, &status));
+    ASSERT_TRUE(RemoveDcOffset(*take, progress));
     const auto out = TakeSamples(*take);
     EXPECT_EQ(out[0], 999);
     EXPECT_EQ(out[500], 499);
@@ -115,7 +116,7 @@ TEST_F(TLevelTest, RemoveDcOffsetMatchesTheBlockerSampleBySample) {
         const auto before = TakeSamples(*take);
         take->SetChannelSelection(c.selection);
         take->Mark().Set(123, 4567);
-        ASSERT_TRUE(RemoveDcOffset(*take, &status));
+        ASSERT_TRUE(RemoveDcOffset(*take, progress));
         auto expected = before;
         TDcBlocker blockers[2];
         uint64_t clipped = 0;
@@ -136,7 +137,7 @@ TEST_F(TLevelTest, RemoveDcOffsetMatchesTheBlockerSampleBySample) {
 TEST_F(TLevelTest, ReverseSwapsAroundTheMiddleFrame) {
     auto take = Take({10, 1, 2, 3, 4, 5, 20});
     take->Mark().Set(1, 6);
-    ASSERT_TRUE(Reverse(*take, &status));
+    ASSERT_TRUE(Reverse(*take, progress));
     EXPECT_EQ(TakeSamples(*take), (std::vector<int16_t>{10, 5, 4, 3, 2, 1, 20}));
 }
 
@@ -146,7 +147,7 @@ TEST_F(TLevelTest, ReverseOfLongStereoRangesMatchesTheMirror) {
         const auto samples = RampSamples(len + 300, 2);
         auto take = Take(samples, 2);
         take->Mark().Set(100, 100 + len);
-        ASSERT_TRUE(Reverse(*take, &status));
+        ASSERT_TRUE(Reverse(*take, progress));
         auto expected = samples;
         for (uint32_t q = 0; q < len; ++q)
             for (int c = 0; c < 2; ++c) expected[(100 + q) * 2 + c] = samples[(100 + len - 1 - q) * 2 + c];
@@ -156,7 +157,7 @@ TEST_F(TLevelTest, ReverseOfLongStereoRangesMatchesTheMirror) {
 
 TEST_F(TLevelTest, CompressorBringsAConstantLevelDownFromThe500thFrame) {
     auto take = Take(Constant(1000, 16000));
-    ASSERT_TRUE(Compress(*take, 0.1f, 0.5f, &status));
+    ASSERT_TRUE(Compress(*take, 0.1f, 0.5f, progress));
     const auto out = TakeSamples(*take);
     EXPECT_EQ(out[0], 16000);  // L = 32 is below the threshold
     EXPECT_EQ(out[499], 9637);  // g = 9638 × 32767 ÷ 16000 = 19738
@@ -165,7 +166,7 @@ TEST_F(TLevelTest, CompressorBringsAConstantLevelDownFromThe500thFrame) {
 
 TEST_F(TLevelTest, CompressorWithRatioZeroLimitsTheLevelToTheThreshold) {
     auto take = Take(Constant(2000, -20000));
-    ASSERT_TRUE(Compress(*take, 0.25f, 0.0f, &status));
+    ASSERT_TRUE(Compress(*take, 0.25f, 0.0f, progress));
     const auto out = TakeSamples(*take);
     const int thr = int(0.25f * 32767);
     EXPECT_NEAR(std::abs(out[1999]), thr, 2);
@@ -178,7 +179,7 @@ TEST_F(TLevelTest, CompressorSumsTheLevelOfBothSelectedChannels) {
         std::vector<int16_t> samples;
         for (int i = 0; i < 600; ++i) samples.insert(samples.end(), {x, int16_t(x == -32768 ? x : -x)});
         auto take = Take(samples, 2);
-        ASSERT_TRUE(Compress(*take, 0.25f, 0.5f, &status));
+        ASSERT_TRUE(Compress(*take, 0.25f, 0.5f, progress));
         const auto out = TakeSamples(*take);
         const int64_t level = 2 * std::abs(int64_t(x));
         const int64_t g = int64_t(int32_t((level - 8191) * 0.5 + 8191)) * 32767 / level;
@@ -189,7 +190,7 @@ TEST_F(TLevelTest, CompressorSumsTheLevelOfBothSelectedChannels) {
 
 struct TLevelCase {
     const char* name;
-    std::function<bool(TSample&, TStatusLine*)> run;
+    std::function<bool(TSample&, TProgressToken&)> run;
 };
 
 class TLevelEffectTest : public TEffectTest, public ::testing::WithParamInterface<TLevelCase> {};
@@ -198,7 +199,7 @@ TEST_P(TLevelEffectTest, OnlyTheRightChannelChanges) {
     const auto samples = RampSamples(3000, 2);
     auto take = Take(samples, 2);
     take->SetChannelSelection(2);
-    ASSERT_TRUE(GetParam().run(*take, &status));
+    ASSERT_TRUE(GetParam().run(*take, progress));
     const auto out = TakeSamples(*take);
     EXPECT_EQ(Channel(out, 0, 2), Channel(samples, 0, 2));
     EXPECT_NE(Channel(out, 1, 2), Channel(samples, 1, 2));
@@ -211,7 +212,7 @@ TEST_P(TLevelEffectTest, HaltStopsAtTheFirstProgressPoint) {
     const auto samples = RampSamples(3000, 2);
     auto take = Take(samples, 2);
     TestContext().RequestHalt(take->TakeNumber());
-    EXPECT_FALSE(GetParam().run(*take, &status));
+    EXPECT_FALSE(GetParam().run(*take, progress));
     const auto out = TakeSamples(*take);
     size_t changed = 0;
     for (size_t i = 0; i < out.size(); ++i) changed += out[i] != samples[i];
@@ -223,15 +224,16 @@ TEST_P(TLevelEffectTest, HaltStopsAtTheFirstProgressPoint) {
 
 INSTANTIATE_TEST_SUITE_P(
     LevelEffects, TLevelEffectTest,
-    ::testing::Values(TLevelCase{"Volume", [](TSample& t, TStatusLine* s) { return AdjustVolume(t, 50, s); }},
-                      TLevelCase{"FadeIn", [](TSample& t, TStatusLine* s) { return Fade(t, kFadeIn, 0, s); }},
-                      TLevelCase{"Dc", RemoveDcOffset}, TLevelCase{"Reverse", Reverse},
-                      TLevelCase{"Compress", [](TSample& t, TStatusLine* s) { return Compress(t, 0.01f, 0.25f, s); }}),
+    ::testing::Values(TLevelCase{"Volume", [](TSample& t, TProgressToken& p) { return AdjustVolume(t, 50, p); }},
+                      TLevelCase{"FadeIn", [](TSample& t, TProgressToken& p) { return Fade(t, kFadeIn, 0, p); }},
+                      TLevelCase{"Dc", [](TSample& t, TProgressToken& p) { return RemoveDcOffset(t, p); }},
+                      TLevelCase{"Reverse", [](TSample& t, TProgressToken& p) { return Reverse(t, p); }},
+                      TLevelCase{"Compress", [](TSample& t, TProgressToken& p) { return Compress(t, 0.01f, 0.25f, p); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TLevelTest, ProgressTextsOfTheFrame) {
     auto take = Take(RampSamples(4000, 1));
-    ASSERT_TRUE(AdjustVolume(*take, 50, &status));
+    ASSERT_TRUE(AdjustVolume(*take, 50, progress));
     ASSERT_FALSE(status.drawn.empty());
     EXPECT_EQ(status.drawn.front(), "Adjusting volume - 0% done");
     EXPECT_EQ(status.drawn.back(), "Adjusting volume - 99% done");

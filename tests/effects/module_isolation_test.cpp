@@ -29,7 +29,7 @@ TEST_P(TModuleIsolationTest, TheProgramReportsTheStopAndKeepsTheTake) {
     const bool loaded = LoadEffectModule(*take, c.module, name, 0, module);
     EXPECT_EQ(loaded, c.loads);
     if (loaded) {
-        EXPECT_FALSE(RunEffectModule(*take, module, name, &status));
+        EXPECT_FALSE(RunEffectModule(*take, module, name, progress));
     }
     EXPECT_EQ(TestContext().errors, (std::vector<std::string>{c.message}));
     EXPECT_EQ(halting && halting->halted, loop);
@@ -54,9 +54,9 @@ TEST_F(TModuleIsolationTest, AModuleRunsAfterOneThatCrashed) {
     char name[kEffectModuleNameBytes];
     TLoadedModule module;
     ASSERT_TRUE(LoadEffectModule(*take, EFX_TEST_CRASH_AFTER, name, 0, module));
-    EXPECT_FALSE(RunEffectModule(*take, module, name, &status));
+    EXPECT_FALSE(RunEffectModule(*take, module, name, progress));
     ASSERT_TRUE(LoadEffectModule(*take, EFX_INVERT, name, 0, module));
-    EXPECT_TRUE(RunEffectModule(*take, module, name, &status));
+    EXPECT_TRUE(RunEffectModule(*take, module, name, progress));
     const auto out = TakeSamples(*take);
     for (size_t i = 0; i < samples.size(); ++i) ASSERT_EQ(out[i], int16_t(-samples[i] - 1)) << i;
 }

@@ -21,7 +21,7 @@ protected:
         TLoadedModule loaded;
         if (!LoadEffectModule(take, module, name, 0, loaded)) return false;
         moduleName = name;
-        return RunEffectModule(take, loaded, name, &status);
+        return RunEffectModule(take, loaded, name, progress);
     }
     std::string moduleName;
 };
@@ -109,7 +109,7 @@ TEST_P(TModuleFailureTest, ReportsAndChangesNothing) {
     const bool loaded = LoadEffectModule(*take, GetParam().module, name, 0, module);
     EXPECT_EQ(loaded, GetParam().loads);
     if (loaded) {
-        EXPECT_FALSE(RunEffectModule(*take, module, name, &status));
+        EXPECT_FALSE(RunEffectModule(*take, module, name, progress));
     }
     EXPECT_EQ(TestContext().errors, (std::vector<std::string>{GetParam().message}));
     EXPECT_EQ(TakeSamples(*take), samples);
@@ -150,7 +150,7 @@ TEST_F(TModuleTest, LongNamesAreCut) {
     EXPECT_EQ(std::string(name), std::string(79, 'n'));
     TUndoStore undo(dir.Path(), take->TakeNumber(), *take, &status, true);
     undo.Record(name, 0, 500, TUndoChange::WholeInPlace);
-    EXPECT_TRUE(RunEffectModule(*take, loaded, name, &status));
+    EXPECT_TRUE(RunEffectModule(*take, loaded, name, progress));
     undo.Commit();
     EXPECT_EQ(undo.OperationName(), std::string(39, 'n'));
 }

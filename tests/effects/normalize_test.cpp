@@ -16,7 +16,7 @@ class NormalizeTest : public TEffectTest {
 protected:
     TCommandResult Run(TCommand command, TSample& take) {
         TUndoStore undo(dir.Path(), take.TakeNumber(), take, nullptr, true);
-        return RunEffectCommand(command, take, undo, parameters, &status);
+        return RunEffectCommand(command, take, undo, parameters, progress);
     }
     double PeakDb(TSample& take) {
         int32_t peak = 0;

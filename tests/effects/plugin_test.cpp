@@ -32,7 +32,7 @@ protected:
         TEqualizerSettings equalizer;
         TEffectParameters parameters(kept, equalizer);
         parameters.plugin = {plugin, std::move(values), {}};
-        return RunEffectCommand(TCommand::Plugins, take, undo, parameters, &status);
+        return RunEffectCommand(TCommand::Plugins, take, undo, parameters, progress);
     }
 
     // The plug-in's defaults with "PORT=VALUE" assignments.
@@ -91,7 +91,7 @@ TEST_P(TPluginGainTest, GivesTheExpectedSamples) {
     take->Mark().Set(from, to);
     take->SetChannelSelection(c.selection);
     const TPluginInfo plugin = Plugin(c.id);
-    const TPluginRun run = RunPlugin(*take, plugin, Values(plugin, 44100, {c.set}), &status);
+    const TPluginRun run = RunPlugin(*take, plugin, Values(plugin, 44100, {c.set}), progress);
     ASSERT_TRUE(run.done);
     EXPECT_TRUE(TestContext().errors.empty());
     const auto out = TakeSamples(*take);
@@ -141,7 +141,7 @@ TEST_P(TPluginLatencyTest, AnImpulseStaysAtItsFrame) {
     for (const uint32_t f : {5000u, kPluginExchangeFrames - 1}) samples[2 * f] = samples[2 * f + 1] = 8000;
     auto take = Take(samples, 2);
     const TPluginInfo plugin = Plugin(GetParam().id);
-    const TPluginRun run = RunPlugin(*take, plugin, Values(plugin, 44100, GetParam().sets), &status);
+    const TPluginRun run = RunPlugin(*take, plugin, Values(plugin, 44100, GetParam().sets), progress);
     ASSERT_TRUE(run.done);
     EXPECT_GT(run.latency, 0u);
     EXPECT_EQ(TakeSamples(*take), samples);
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TPluginTest, AnAbsurdLatencyIsCapped) {
     auto take = Take(LoudSamples(5000, 1, 16), 1);
     const TPluginInfo plugin = Plugin("urn:tamsora:test:late-latency");
-    const TPluginRun run = RunPlugin(*take, plugin, Values(plugin, 44100, {"delay=1e19"}), &status);
+    const TPluginRun run = RunPlugin(*take, plugin, Values(plugin, 44100, {"delay=1e19"}), progress);
     ASSERT_TRUE(run.done);
     EXPECT_EQ(run.latency, 441000u);
 }
@@ -175,7 +175,7 @@ TEST_F(TPluginTest, AReverbTailStaysInsideTheRange) {
     auto take = Take(samples, 2);
     take->Mark().Set(from, to);
     const TPluginInfo plugin = Plugin("PlateX2");
-    ASSERT_TRUE(RunPlugin(*take, plugin, Values(plugin, 44100, {"tail=0.9", "blend=0.8"}), &status).done);
+    ASSERT_TRUE(RunPlugin(*take, plugin, Values(plugin, 44100, {"tail=0.9", "blend=0.8"}), progress).done);
     const auto out = TakeSamples(*take);
     double tail = 0;
     for (uint32_t f = 0; f < frames; ++f) {
@@ -226,7 +226,7 @@ TEST_F(TPluginTest, AKeptHostGivesWhatANewOneGives) {
     const auto b = Values(plugin, 44100, {"tail=0.3", "blend=0.5"});
     const auto run = [&](const std::vector<float>& values) {
         auto take = Take(samples, 2);
-        EXPECT_TRUE(RunPlugin(*take, plugin, values, &status).done);
+        EXPECT_TRUE(RunPlugin(*take, plugin, values, progress).done);
         return TakeSamples(*take);
     };
     const auto firstA = run(a);
@@ -256,7 +256,7 @@ TEST_F(TPluginTest, ARunAgainWithTheSameSettingsStartsAfresh) {
         std::vector<std::vector<int16_t>> results;
         for (int run = 0; run < 2; ++run) {
             auto take = Take(samples, 2);
-            EXPECT_TRUE(RunPlugin(*take, plugin, DefaultValues(plugin, 44100), &status).done);
+            EXPECT_TRUE(RunPlugin(*take, plugin, DefaultValues(plugin, 44100), progress).done);
             results.push_back(TakeSamples(*take));
         }
         EXPECT_EQ(results[1], results[0]);
@@ -281,7 +281,7 @@ TEST_P(TPluginStopTest, ReportsAndKeepsTheTake) {
     const bool loop = std::string(GetParam().name) == "LadspaLoop";
     std::optional<THaltWhenRunning> halting;
     if (loop) halting.emplace(TestContext(), *take, status);
-    EXPECT_FALSE(RunPlugin(*take, plugin, DefaultValues(plugin, 44100), &status).done);
+    EXPECT_FALSE(RunPlugin(*take, plugin, DefaultValues(plugin, 44100), progress).done);
     EXPECT_EQ(TestContext().errors, (std::vector<std::string>{GetParam().message}));
     EXPECT_EQ(halting && halting->halted, loop);
     ExpectTakeAsItWas(*take, samples);
@@ -323,7 +323,7 @@ TEST_P(TPluginLimitTest, EndsTheHostAndKeepsTheTake) {
     const auto samples = LoudSamples(10000, 2, 16);
     auto take = Take(samples, 2);
     const TPluginInfo plugin = c.plugin(*this);
-    EXPECT_FALSE(RunPlugin(*take, plugin, DefaultValues(plugin, 44100), &status, c.limits).done);
+    EXPECT_FALSE(RunPlugin(*take, plugin, DefaultValues(plugin, 44100), progress, c.limits).done);
     EXPECT_EQ(TestContext().errors, (std::vector<std::string>{c.message}));
     ExpectTakeAsItWas(*take, samples);
 }

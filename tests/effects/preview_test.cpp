@@ -42,7 +42,7 @@ TEST_F(PreviewTest, HoldsWhatApplyGivesTheFirstSecondsAndLeavesTheTakeAndItsUndo
     take->SetModified(false);
     const auto before = Files(dir.Path());
 
-    auto preview = TEffectPreview::Compute(*take, 5, kEchoEffect, parameters);
+    auto preview = TEffectPreview::Compute(*take, 5, kEchoEffect, parameters, quiet);
     ASSERT_TRUE(preview);
     EXPECT_GT(Files(dir.Path()).size(), before.size());  // the copy, beside them
     EXPECT_FALSE(preview->Result().IsModified());  // nothing a crash would offer to recover
@@ -54,7 +54,7 @@ TEST_F(PreviewTest, HoldsWhatApplyGivesTheFirstSecondsAndLeavesTheTakeAndItsUndo
     twin->Mark().Set(rate, rate * 7);
     twin->SetChannelSelection(1);
     TUndoStore twinUndo(twinDir.Path(), twin->TakeNumber(), *twin, nullptr, true);
-    ASSERT_EQ(RunEffectCommand(TCommand::Echo, *twin, twinUndo, parameters, nullptr), TCommandResult::Done);
+    ASSERT_EQ(RunEffectCommand(TCommand::Echo, *twin, twinUndo, parameters, quiet), TCommandResult::Done);
     const std::vector<int16_t> applied = TakeSamples(*twin);
     const std::vector<int16_t> previewed = TakeSamples(preview->Result());
     ASSERT_EQ(previewed.size(), size_t(rate) * 5 * 2);
@@ -76,7 +76,7 @@ TEST_F(PreviewTest, AShortMarkIsCopiedWholeAndClipsAreCounted) {
     auto take = Take(Constant(1000, 30000));
     take->Mark().Set(100, 400);
     parameters.volumeFactor = 2;
-    auto preview = TEffectPreview::Compute(*take, 5, kVolumeEffect, parameters);
+    auto preview = TEffectPreview::Compute(*take, 5, kVolumeEffect, parameters, quiet);
     ASSERT_TRUE(preview);
     EXPECT_EQ(TakeSamples(preview->Result()), Constant(300, 32767));
     EXPECT_EQ(preview->Clips().Text(), "Volume Adjust: 300 samples clipped (100.0 %)");
@@ -87,7 +87,7 @@ TEST_F(PreviewTest, AnEffectThatCannotStartGivesNoPreview) {
     auto take = Take(Constant(1000, 30000));
     kept.reverbAlgorithm = 0;
     parameters.reverbDirectory = dir / "no such directory";
-    EXPECT_FALSE(TEffectPreview::Compute(*take, 5, *FindEffectCommand(TCommand::Reverb), parameters));
+    EXPECT_FALSE(TEffectPreview::Compute(*take, 5, *FindEffectCommand(TCommand::Reverb), parameters, quiet));
     EXPECT_FALSE(TestContext().errors.empty());
 }
 

@@ -78,7 +78,7 @@ TEST_F(RestorationTest, NoiseReductionLowersTheNoiseAsAskedAndKeepsTheTone) {
     for (const double reduction : {18.0, 36.0}) {
         auto take = MonoTake(x);
         const TNoiseProfile profile = Learn(*take, 0, kNoiseFrames);
-        ASSERT_TRUE(ReduceNoise(*take, profile, {.reductionDb = reduction}, &status));
+        ASSERT_TRUE(ReduceNoise(*take, profile, {.reductionDb = reduction}, progress));
         const std::vector<int16_t> after = TakeSamples(*take);
         // The noise-only stretch, away from the tone's onset.
         const size_t a = kRate / 10, b = kNoiseFrames - kRate / 10;
@@ -108,7 +108,7 @@ TEST_F(RestorationTest, NoiseReductionKeepsTheEnvelopeOfSpeechLikeSound) {
     for (uint32_t i = 0; i < frames; ++i) noisy[i] += clean[i];
     auto take = MonoTake(noisy);
     const TNoiseProfile profile = Learn(*take, 0, kNoiseFrames);
-    ASSERT_TRUE(ReduceNoise(*take, profile, {.reductionDb = 18}, &status));
+    ASSERT_TRUE(ReduceNoise(*take, profile, {.reductionDb = 18}, progress));
     const std::vector<int16_t> after = TakeSamples(*take), reference = Rounded(clean);
     const size_t piece = kRate / 50;  // 20 ms
     for (size_t at = kNoiseFrames + kRate / 10; at + piece <= frames - kRate / 20; at += piece)
@@ -121,7 +121,7 @@ TEST_F(RestorationTest, NoiseReductionOfPartOfATakeJoinsTheSoundAround) {
     const TNoiseProfile profile = Learn(*take, 0, kNoiseFrames);
     const uint32_t from = 3 * kRate, to = 4 * kRate;
     take->Mark().Push(from, to);
-    ASSERT_TRUE(ReduceNoise(*take, profile, {.reductionDb = 24}, &status));
+    ASSERT_TRUE(ReduceNoise(*take, profile, {.reductionDb = 24}, progress));
     const std::vector<int16_t> before = Rounded(x), after = TakeSamples(*take);
     for (size_t i = 0; i < before.size(); ++i)
         if (i < from || i >= to) {
@@ -143,7 +143,7 @@ TEST_F(RestorationTest, NoiseProfileNeedsAWholeFrameAndTheTakesRate) {
     take->Mark().Back();
     profile = Learn(*take, 0, kRate);
     profile.rate = 48000;
-    EXPECT_FALSE(ReduceNoise(*take, profile, {}, &status));
+    EXPECT_FALSE(ReduceNoise(*take, profile, {}, progress));
     ASSERT_EQ(TestContext().errors.size(), 1u);
     EXPECT_EQ(TestContext().errors[0], "The noise profile was learned at 48000 Hz, the take has 44100 Hz.");
 }
@@ -213,7 +213,7 @@ TEST_F(RestorationTest, ClickRemovalRepairsEveryClickAndNothingElse) {
     }
     auto take = MonoTake(clicked);
     uint32_t repaired = 0;
-    ASSERT_TRUE(RemoveClicks(*take, {}, &status, repaired));
+    ASSERT_TRUE(RemoveClicks(*take, {}, progress, repaired));
     EXPECT_EQ(repaired, 50u);
     const std::vector<int16_t> after = TakeSamples(*take), reference = Rounded(clean), before = Rounded(clicked);
     const uint32_t near = 2 * kRate / 1000;
@@ -248,7 +248,7 @@ TEST_P(HumRemovalTest, NotchesTheHumAndKeepsTheTone) {
     AddSine(x, 8231, 440, 0, frames);
     auto take = MonoTake(x);
     take->Mark().Push(c.from, c.to);
-    ASSERT_TRUE(RemoveHum(*take, {.frequency = 50, .harmonics = 5}, &status));
+    ASSERT_TRUE(RemoveHum(*take, {.frequency = 50, .harmonics = 5}, progress));
     const std::vector<int16_t> before = Rounded(x), after = TakeSamples(*take);
     // Whole seconds 200 ms inside the range: whole periods of every component.
     const size_t a = c.from + kRate / 5, b = a + size_t((c.to - c.from - 2 * kRate / 5) / kRate) * kRate;

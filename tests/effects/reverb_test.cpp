@@ -4,6 +4,7 @@
 
 #include "effect_test_support.h"
 #include "effects/level.h"
+#include "effects/dc_blocker.h"
 #include "effects/reverb.h"
 #include "effects/reverb_algorithm.h"
 
@@ -56,7 +57,7 @@ TEST_F(TReverbTest, DecayGainFallsBySixtyDecibelsInTheDecayTime) {
 TEST_F(TReverbTest, EmptyNetworkAddsTheDcBlockedSound) {
     const auto samples = Sine(4000, 441, 8000);
     auto take = Take(samples);
-    ASSERT_TRUE(Reverb(*take, 1.0f, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 0, &status));
+    ASSERT_TRUE(Reverb(*take, 1.0f, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 0, progress));
     const auto out = TakeSamples(*take);
     TDcBlocker blocker;
     for (size_t i = 0; i < samples.size(); ++i) {
@@ -70,7 +71,7 @@ TEST_F(TReverbTest, LevelZeroChangesNoSample) {
     const auto samples = RampSamples(3000, 2);
     auto take = Take(samples, 2);
     const float cycles[] = {0.0297f, 0.0371f}, times[] = {1.5f, 1.5f}, apCycles[] = {0.005f}, apTimes[] = {0.1f};
-    ASSERT_TRUE(Reverb(*take, 0.0f, cycles, times, apCycles, apTimes, 0.01f, 8, 2, 1, &status));
+    ASSERT_TRUE(Reverb(*take, 0.0f, cycles, times, apCycles, apTimes, 0.01f, 8, 2, 1, progress));
     EXPECT_EQ(TakeSamples(*take), samples);
 }
 
@@ -81,7 +82,7 @@ TEST_F(TReverbTest, WetSumIsDividedByFourTimesTheCombCount) {
     const float cycles[] = {10, 10, 10}, times[] = {1, 1, 1};
     for (const int combs : {1, 3}) {
         auto take = Take(samples);
-        ASSERT_TRUE(Reverb(*take, 1.0f, cycles, times, nullptr, nullptr, 0, 0, combs, 0, &status));
+        ASSERT_TRUE(Reverb(*take, 1.0f, cycles, times, nullptr, nullptr, 0, 0, combs, 0, progress));
         const auto out = TakeSamples(*take);
         TDcBlocker blocker;
         for (size_t i = 0; i < samples.size(); ++i) {
@@ -98,7 +99,7 @@ TEST_F(TReverbTest, PreDelayedStereoMixReachesOnlyTheSelectedChannel) {
     samples[1] = 2000;
     auto take = Take(samples, 2);
     take->SetChannelSelection(2);
-    ASSERT_TRUE(Reverb(*take, 1.0f, nullptr, nullptr, nullptr, nullptr, 1 / 64.0f, 0, 0, 0, &status));
+    ASSERT_TRUE(Reverb(*take, 1.0f, nullptr, nullptr, nullptr, nullptr, 1 / 64.0f, 0, 0, 0, progress));
     const auto out = TakeSamples(*take);
     EXPECT_EQ(Channel(out, 0, 2), Channel(samples, 0, 2));
     // s = 12000 at frame 0, 12000 − 12 after the blocker; trunc(44100 ÷ 64) frames later, ÷ 4.
@@ -115,8 +116,8 @@ TEST_F(TReverbTest, NonsenseNetworksRunWithoutFailing) {
     const float times[] = {1, 1, 0, -3, 1, NAN, 1e-30f, 15, 15, 15};
     for (const int darkness : {-5, 40, 1000}) {
         auto take = Take(samples);
-        ASSERT_TRUE(Reverb(*take, 1.0f, cycles, times, cycles, times, -1, darkness, 10, 10, &status));
-        ASSERT_TRUE(Reverb(*take, 1.0f, cycles, times, cycles, times, 1e20f, darkness, 20, 20, &status));
+        ASSERT_TRUE(Reverb(*take, 1.0f, cycles, times, cycles, times, -1, darkness, 10, 10, progress));
+        ASSERT_TRUE(Reverb(*take, 1.0f, cycles, times, cycles, times, 1e20f, darkness, 20, 20, progress));
     }
     EXPECT_TRUE(TestContext().errors.empty());
 }
@@ -229,7 +230,7 @@ TEST_F(TReverbTest, ShippedAlgorithmsAreRealNetworks) {
         std::vector<int16_t> impulse(44100, 0);
         impulse[0] = 30000;
         auto take = Take(impulse);
-        ASSERT_TRUE(Reverb(*take, 1.0f, a, &status));
+        ASSERT_TRUE(Reverb(*take, 1.0f, a, progress));
         const auto out = TakeSamples(*take);
         const auto energy = [&](size_t from, size_t to) {
             double e = 0;

@@ -19,7 +19,7 @@ TEST_F(TTimescaleTest, TransposeRatios) {
 TEST_F(TTimescaleTest, PrimeRewritesEverySampleWithItself) {
     const auto samples = RampSamples(3000, 2);
     auto take = Take(samples, 2);
-    ASSERT_TRUE(Resample(*take, 1.0f, false, false, &status, "Transposing"));
+    ASSERT_TRUE(Resample(*take, 1.0f, false, false, progress, "Transposing"));
     EXPECT_EQ(TakeSamples(*take), samples);
     EXPECT_EQ(take->Mark().Length(), 3000u);
 }
@@ -28,7 +28,7 @@ TEST_F(TTimescaleTest, OctaveUpKeepsEveryOtherFrameAndDeletesTheRest) {
     const auto samples = RampSamples(1201, 1);
     auto take = Take(samples);
     take->Mark().Set(100, 1101);
-    ASSERT_TRUE(Resample(*take, 2.0f, false, false, &status, "Transposing"));
+    ASSERT_TRUE(Resample(*take, 2.0f, false, false, progress, "Transposing"));
     const auto out = TakeSamples(*take);
     ASSERT_EQ(out.size(), 1201u - 501u);
     for (uint32_t p = 0; p < 500; ++p) ASSERT_EQ(out[100 + p], samples[100 + 2 * p]) << p;
@@ -44,7 +44,7 @@ TEST_F(TTimescaleTest, OctaveDownInterleavesMidpoints) {
     samples.push_back(-7);
     auto take = Take(samples);
     take->Mark().Set(0, 1000);
-    ASSERT_TRUE(Resample(*take, 0.5f, false, false, &status, "Transposing"));
+    ASSERT_TRUE(Resample(*take, 0.5f, false, false, progress, "Transposing"));
     const auto out = TakeSamples(*take);
     ASSERT_EQ(out.size(), 2001u);
     for (uint32_t p = 0; p < 2000; ++p) ASSERT_EQ(out[p], p % 2 ? (samples[p / 2] + samples[p / 2 + 1]) / 2 : samples[p / 2]);
@@ -55,7 +55,7 @@ TEST_F(TTimescaleTest, OctaveDownInterleavesMidpoints) {
 TEST_F(TTimescaleTest, StretchAtOneHundredPercentChangesNothing) {
     const auto samples = RampSamples(20000, 1);
     auto take = Take(samples);
-    ASSERT_TRUE(TimeStretch(*take, 1.0f, false, &status));
+    ASSERT_TRUE(TimeStretch(*take, 1.0f, false, progress));
     EXPECT_EQ(TakeSamples(*take), samples);
     EXPECT_FALSE(take->IsModified());
 }
@@ -64,7 +64,7 @@ TEST_F(TTimescaleTest, StretchLeavesShortRangesAlone) {
     for (const auto& [frames, factor] : {std::pair{3199u, 1.5f}, std::pair{3200u, 0.3f}}) {
         const auto samples = RampSamples(frames, 1);
         auto take = Take(samples);
-        ASSERT_TRUE(TimeStretch(*take, factor, false, &status));
+        ASSERT_TRUE(TimeStretch(*take, factor, false, progress));
         EXPECT_EQ(TakeSamples(*take), samples) << frames;
         EXPECT_EQ(take->Mark().Length(), frames);
     }
@@ -86,7 +86,7 @@ TEST_F(TTimescaleTest, DoubleLengthRepeatsEachBlockAtTheSameLevel) {
     for (int b = 0; b < 10; ++b)
         for (int k = 0; k < 1600; ++k) samples.push_back(int16_t(1000 * (b + 1)));
     auto take = Take(samples);
-    ASSERT_TRUE(TimeStretch(*take, 2.0f, false, &status));
+    ASSERT_TRUE(TimeStretch(*take, 2.0f, false, progress));
     ASSERT_EQ(take->Length(), 32000u);
     EXPECT_EQ(take->Mark().Length(), 32000u);
     const auto out = TakeSamples(*take);
@@ -103,7 +103,7 @@ TEST_F(TTimescaleTest, StretchChangesNothingBehindTheRange) {
         const auto samples = RampSamples(40000, 2);
         auto take = Take(samples, 2);
         take->Mark().Set(1000, 30000);
-        ASSERT_TRUE(TimeStretch(*take, factor, false, &status));
+        ASSERT_TRUE(TimeStretch(*take, factor, false, progress));
         const auto out = TakeSamples(*take);
         const int64_t shift = int64_t(take->Length()) - 40000;
         for (uint32_t f = 30000; f < 40000; ++f)
@@ -117,9 +117,9 @@ TEST_F(TTimescaleTest, StretchChangesNothingBehindTheRange) {
 TEST_F(TTimescaleTest, TransposeDownWithMaintainedDurationComesBackWithinABlock) {
     auto take = Take(RampSamples(44100, 1));
     const float ratio = TransposeRatio(3, 0, false);
-    ASSERT_TRUE(Resample(*take, ratio, true, true, &status, "Transposing"));
+    ASSERT_TRUE(Resample(*take, ratio, true, true, progress, "Transposing"));
     EXPECT_NEAR(take->Length(), 44100 * 1.19, 100);
-    ASSERT_TRUE(TimeStretch(*take, ratio, true, &status));
+    ASSERT_TRUE(TimeStretch(*take, ratio, true, progress));
     EXPECT_NEAR(double(take->Length()), 44100, 1600);
 }
 
@@ -144,13 +144,13 @@ TEST_P(TTimescaleUndoTest, UndoGivesBackTheTakeExactly) {
     if (p.ratio > 0) {
         const bool keep = p.factor != 0;
         undo.Record("Transpose", from, length, TUndoChange::Resizes);
-        ASSERT_TRUE(Resample(*take, p.ratio, true, keep, &status, "Transposing"));
+        ASSERT_TRUE(Resample(*take, p.ratio, true, keep, progress, "Transposing"));
         if (keep) {
-            ASSERT_TRUE(TimeStretch(*take, p.ratio, true, &status));
+            ASSERT_TRUE(TimeStretch(*take, p.ratio, true, progress));
         }
     } else {
         undo.Record("Time Stretch", from, length, TUndoChange::Resizes);
-        ASSERT_TRUE(TimeStretch(*take, p.factor, false, &status));
+        ASSERT_TRUE(TimeStretch(*take, p.factor, false, progress));
     }
     undo.Commit();
     undo.Undo();
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(LengthChanging, TTimescaleUndoTest,
 TEST_F(TTimescaleTest, HaltedStretchKeepsLengthAndMark) {
     auto take = Take(RampSamples(20000, 1));
     TestContext().RequestHalt(take->TakeNumber());
-    EXPECT_FALSE(TimeStretch(*take, 0.5f, false, &status));
+    EXPECT_FALSE(TimeStretch(*take, 0.5f, false, progress));
     EXPECT_EQ(take->Length(), 20000u);
     EXPECT_EQ(take->Mark().Length(), 20000u);
     EXPECT_EQ(take->Store().OpenCount(), 0);

@@ -344,7 +344,7 @@ private:
         std::string error;
         // Refused as on the command line (a loudness of too short a range); nothing changes.
         if (!effect->fromOptions(values, *take_, prepared, error)) return std::string("no ") + choice.name;
-        RunPreparedEffect(*effect, prepared, *take_, *undo_, nullptr);
+        RunPreparedEffect(*effect, prepared, *take_, *undo_, quiet_);
         return choice.name;
     }
 
@@ -354,6 +354,7 @@ private:
     TPluginDirs plugins_;
     std::unique_ptr<TSample> take_;
     std::unique_ptr<TUndoStore> undo_;
+    TTestProgress quiet_;
     TRangeHistory view_;
     TMemoryClipboard clipboard_;
     std::filesystem::path piece_;

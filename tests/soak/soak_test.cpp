@@ -128,19 +128,19 @@ TEST(Soak, RandomOperationsLeakNothingAndUndoExactly) {
         {"mute", true, [](TSample& t, TUndoStore& u, TClipboard&) { MuteCommand(t, u, nullptr); }},
         {"volume", true,
          [](TSample& t, TUndoStore& u, TClipboard&) {
-             Effect(t, u, "Volume Adjust", [](TSample& s) { AdjustVolume(s, 70, nullptr); });
+             Effect(t, u, "Volume Adjust", [](TSample& s) { TTestProgress quiet; AdjustVolume(s, 70, quiet); });
          }},
         {"echo", true,
          [](TSample& t, TUndoStore& u, TClipboard&) {
-             Effect(t, u, "Echo", [](TSample& s) { Echo(s, 4410, 40, nullptr); });
+             Effect(t, u, "Echo", [](TSample& s) { TTestProgress quiet; Echo(s, 4410, 40, quiet); });
          }},
         {"reverse", true,
-         [](TSample& t, TUndoStore& u, TClipboard&) { Effect(t, u, "Reverse", [](TSample& s) { Reverse(s, nullptr); }); }},
+         [](TSample& t, TUndoStore& u, TClipboard&) { Effect(t, u, "Reverse", [](TSample& s) { TTestProgress quiet; Reverse(s, quiet); }); }},
         {"fade", true,
-         [](TSample& t, TUndoStore& u, TClipboard&) { Effect(t, u, "Fade", [](TSample& s) { Fade(s, 1, 0, nullptr); }); }},
+         [](TSample& t, TUndoStore& u, TClipboard&) { Effect(t, u, "Fade", [](TSample& s) { TTestProgress quiet; Fade(s, 1, 0, quiet); }); }},
         {"time stretch", true,
          [](TSample& t, TUndoStore& u, TClipboard&) {
-             Effect(t, u, "Time Stretch", [](TSample& s) { TimeStretch(s, 1.3f, false, nullptr); });
+             Effect(t, u, "Time Stretch", [](TSample& s) { TTestProgress quiet; TimeStretch(s, 1.3f, false, quiet); });
          }},
     };
 

@@ -14,6 +14,7 @@
 
 #include "core/app_context.h"
 #include "core/pcm_format.h"
+#include "core/progress_token.h"
 #include "core/sample.h"
 #include "core/status_line.h"
 
@@ -91,6 +92,29 @@ public:
 
 protected:
     void DrawText(const std::string&, const std::string& current) override { drawn.push_back(current); }
+};
+
+// The token an operation runs with in a test: progress on the status line
+// (none: not shown), the halt that the services were asked for, of whichever
+// take (a test runs one operation at a time), events as their pump lets them
+// through, errors and menu updates to them.
+class TTestProgress final : public TProgressToken {
+public:
+    explicit TTestProgress(TStatusLine* status = nullptr, TAppContext& services = TestServices())
+        : status_(status), services_(services) {}
+
+    void Progress(const std::string& text, uint32_t done, uint32_t total, int16_t channel, int16_t channelCount,
+                  int16_t channelMask, bool force) override {
+        if (status_) status_->ShowProgress(text, done, total, channel, channelCount, channelMask, force);
+    }
+    bool HaltRequested() override { return services_.PumpOne(services_.HaltRequest()); }
+    void StateChanged() override { services_.TakeStateChanged(); }
+    void Error(const std::string& message) override { services_.ErrorBox(message, ""); }
+    TStatusLine* Status() const override { return status_; }
+
+private:
+    TStatusLine* status_;
+    TAppContext& services_;
 };
 
 // A fresh directory for one test, removed afterwards.

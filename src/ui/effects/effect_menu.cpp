@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "core/context_progress.h"
 #include "core/sample.h"
 #include "effects/loudness.h"
 #include "effects/range_scan.h"
@@ -48,7 +49,8 @@ bool RunEffectMenuCommand(QWidget* parent, TCommand command, TEffectSettings& ke
         if (!dialog->ask(parent, parameters, take, settings, &preview)) return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    out.result = RunEffectCommand(command, take, undo, parameters, status, &out.clips);
+    TContextProgress progress(take.Services(), status, take.TakeNumber());
+    out.result = RunEffectCommand(command, take, undo, parameters, progress, &out.clips);
     QApplication::restoreOverrideCursor();
     out.repaint = effect->repaint;
     out.view = effect->view;

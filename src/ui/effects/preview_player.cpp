@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "core/context_progress.h"
+
 TPreviewPlayer::TPreviewPlayer(TSample& take, const TEffectDescriptor& effect, TWaveDeviceServices& devices,
                                int outputDevice, double seconds)
     : take_(take), effect_(effect), devices_(devices), outputDevice_(outputDevice), seconds_(seconds) {}
@@ -21,7 +23,9 @@ bool TPreviewPlayer::Start(const TEffectParameters& parameters) {
     Stop();
     computing_ = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::unique_ptr<TEffectPreview> preview = TEffectPreview::Compute(take_, seconds_, effect_, parameters);
+    // No status line, and no halt: the copy is short and no window shows it.
+    TContextProgress progress(take_.Services(), nullptr, 0);
+    std::unique_ptr<TEffectPreview> preview = TEffectPreview::Compute(take_, seconds_, effect_, parameters, progress);
     QApplication::restoreOverrideCursor();
     computing_ = false;
     if (!preview) return false;

@@ -95,7 +95,8 @@ protected:
         twin->Mark().Set(Take().Mark().From(), Take().Mark().To());
         TUndoStore undo(twinDir.Path(), twin->TakeNumber(), *twin, nullptr, true);
         TEffectParameters parameters(program_.effectSettings, Settings().equalizer);
-        EXPECT_EQ(RunEffectCommand(command, *twin, undo, parameters, nullptr), TCommandResult::Done);
+        TTestProgress quiet;
+        EXPECT_EQ(RunEffectCommand(command, *twin, undo, parameters, quiet), TCommandResult::Done);
         const std::vector<uint8_t> image = MakeWaveImage(twin->Format(), TakeSamples(*twin));
         const size_t from = kWaveHeaderBytes + size_t(Take().Mark().From()) * 4;
         return {image.begin() + from, image.begin() + from + size_t(seconds * kRate) * 4};
