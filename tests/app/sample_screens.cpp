@@ -181,8 +181,8 @@ int main(int argc, char** argv) {
         }
         {
             const std::vector<TRecoveryRow> rows = {
-                {"Interview.wav", "16-bit stereo, 44100 Hz", "00:12:41:05", "2027-01-05 01:23", ""},
-                {"New take", "24-bit mono, 48000 Hz", "00:00:37:12", "2027-01-05 01:31", "stopped while Echo ran"}};
+                {"Interview.wav", "16-bit stereo, 44100 Hz", "0:12:41.200", "2027-01-05 01:23", ""},
+                {"New take", "24-bit mono, 48000 Hz", "0:00:37.480", "2027-01-05 01:31", "stopped while Echo ran"}};
             TRecoveryDialog recovery(rows, &frame);
             recovery.move(60, 120);
             recovery.show();

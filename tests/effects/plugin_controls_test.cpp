@@ -210,7 +210,13 @@ TEST(PluginList, SearchAndMakers) {
 
 TEST(PluginList, BothKindsListedOnce) {
     auto plugin = [](TPluginKind kind, const char* id, const char* name, uint32_t ports, const char* unavailable) {
-        return TPluginInfo{.kind = kind, .id = id, .name = name, .audioPorts = ports, .unavailable = unavailable};
+        TPluginInfo info;
+        info.kind = kind;
+        info.id = id;
+        info.name = name;
+        info.audioPorts = ports;
+        info.unavailable = unavailable;
+        return info;
     };
     const std::vector<TPluginInfo> plugins = {
         plugin(TPluginKind::Ladspa, "amp", "Simple Amplifier", 1, ""),
