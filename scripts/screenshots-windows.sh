@@ -18,25 +18,32 @@ done
 out=$(realpath docs/screenshots)
 mkdir -p "$out"
 # The pictures shown again in the dark theme and the classic look.
-again=(spectrum-analyzer spectrogram-stereo playlist-window dialog-effect-equalizer dialog-effect-echo)
+again=(spectrum-analyzer spectrogram-stereo playlist-window dialog-effect-equalizer dialog-effect-echo
+  frame-start-page frame-opened-take dialog-recovery dialog-effect-plugins)
+# The pictures taken again at scale 2, light and dark (scale2-*.png, dark-scale2-*.png).
+scaled=(frame-start-page frame-opened-take dialog-recovery dialog-effect-echo dialog-effect-plugins)
 
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work/run TMPDIR=$work QT_QPA_PLATFORM=xcb
 mkdir -p "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-# A free display number.
-display=80
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-export DISPLAY=:$display
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
+# start_screen SIZE: a virtual X server of that size on a free display, as DISPLAY.
+servers=()
 cleanup() {
-  kill "$xvfb_pid" 2>/dev/null || true
+  [ ${#servers[@]} -gt 0 ] && kill "${servers[@]}" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
-until xdpyinfo >/dev/null 2>&1; do sleep 0.1; done
+start_screen() {
+  local display=80
+  while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+  export DISPLAY=:$display
+  Xvfb "$DISPLAY" -screen 0 "$1x24" -nolisten tcp >/dev/null 2>&1 &
+  servers+=($!)
+  until xdpyinfo >/dev/null 2>&1; do sleep 0.1; done
+}
+start_screen 1024x768
 
 # pictures LOOK DIRECTORY: every picture program in one look (light, dark or classic).
 pictures() {
@@ -62,6 +69,17 @@ pictures light "$out"
 for look in dark classic; do
   pictures "$look" "$work/$look"
   for name in "${again[@]}"; do cp "$work/$look/$name.png" "$out/$look-$name.png"; done
+done
+# Twice the screen at scale 2: the same logical size.
+start_screen 2048x1536
+for look in light dark; do
+  (
+    export QT_SCALE_FACTOR=2
+    pictures "$look" "$work/scale2-$look"
+  )
+  prefix=scale2-
+  [ "$look" = dark ] && prefix=dark-scale2-
+  for name in "${scaled[@]}"; do cp "$work/scale2-$look/$name.png" "$out/$prefix$name.png"; done
 done
 ls "$out"/dialog-effect-*.png "$out"/spectrogram-*.png "$out"/spectrum-*.png "$out"/playlist-*.png "$out"/dark-*.png \
   "$out"/classic-*.png "$out"/sample-recording-with-meters.png "$out"/sample-monitor-input.png \

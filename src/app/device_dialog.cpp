@@ -1,4 +1,5 @@
 #include "device_dialog.h"
+#include "widgets/dialog_flags.h"
 
 #include "view/settings.h"
 #include "core/wave_device.h"
@@ -18,7 +19,7 @@ int16_t FillList(QComboBox& list, TWaveDeviceServices& devices, int count,
 }  // namespace
 
 TDeviceDialog::TDeviceDialog(TSettings& settings, TWaveDeviceServices& devices, QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui::DeviceDialog>()), settings_(settings) {
+    : QDialog(parent, kDialogFlags), ui_(std::make_unique<Ui::DeviceDialog>()), settings_(settings) {
     ui_->setupUi(this);
     setObjectName(QStringLiteral("DEVICEDIALOG"));
     connect(ui_->id1, &QPushButton::clicked, this, &QDialog::accept);

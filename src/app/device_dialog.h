@@ -9,7 +9,7 @@ namespace Ui {
 class DeviceDialog;
 }
 
-// "DEVICEDIALOG", "Wave Audio Devices": the input and output device of the
+// "DEVICEDIALOG", "Sound Devices": the input and output device of the
 // settings, chosen among those of devices. Filling already replaces a stored
 // index that no device has by −1.
 class TDeviceDialog : public QDialog {

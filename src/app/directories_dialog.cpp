@@ -1,10 +1,11 @@
 #include "directories_dialog.h"
+#include "widgets/dialog_flags.h"
 
 #include "view/settings.h"
 #include "ui_directories_dialog.h"
 
 TDirectoriesDialog::TDirectoriesDialog(TSettings& settings, QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui::DirectoriesDialog>()), settings_(settings) {
+    : QDialog(parent, kDialogFlags), ui_(std::make_unique<Ui::DirectoriesDialog>()), settings_(settings) {
     ui_->setupUi(this);
     setObjectName(QStringLiteral("DIRECTORIESDIALOG"));
     connect(ui_->id1, &QPushButton::clicked, this, &QDialog::accept);

@@ -1,4 +1,5 @@
 #include "format_dialog.h"
+#include "widgets/dialog_flags.h"
 
 #include <cctype>
 #include <cstring>
@@ -34,7 +35,8 @@ constexpr TRateButton kRateButtons[] = {{112, 8000},  {107, 11025}, {113, 16000}
 
 TFormatDialog::TFormatDialog(TMessages& messages, const char* templateName, TPcmFormat& format, QWidget* parent,
                              TWriteChoice* file)
-    : QDialog(parent), messages_(messages), ui_(std::make_unique<Ui::FormatDialog>()), format_(format), file_(file) {
+    : QDialog(parent, kDialogFlags), messages_(messages), ui_(std::make_unique<Ui::FormatDialog>()), format_(format),
+      file_(file) {
     ui_->setupUi(this);
     setObjectName(QString::fromLatin1(templateName));
     setWindowTitle(std::strcmp(templateName, kExportTemplate) == 0 ? QStringLiteral("Export File Format")

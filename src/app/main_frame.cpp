@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -27,6 +28,8 @@
 #include "view/undo_history.h"
 #include "core/sample.h"
 #include "core/take_recovery.h"
+#include "recovery_dialog.h"
+#include "start_page.h"
 #include "core/undo_store.h"
 #include "core/temp_dir.h"
 #include "device_dialog.h"
@@ -91,6 +94,13 @@ TMainFrame::TMainFrame(TQtAppContext& context, const TProgramParts& parts) : con
     connect(recentMenu_, &QMenu::aboutToShow, this, &TMainFrame::FillRecentMenu);
     connect(recentMenu_, &QMenu::aboutToHide, this, [this] { ShowIdleText(); });
 
+    startPage_ = new TStartPage(
+        {.open = [this] { RunCommand(TCommand::Open); },
+         .newRecording = [this] { RunCommand(TCommand::New); },
+         .startRecording = [this] { RunInNewTake(TCommand::Record); },
+         .monitorInput = [this] { RunInNewTake(TCommand::MonitorInput); },
+         .openRecent = [this](const std::string& file) { OpenRecentFile(file); }},
+        mdi_->viewport());
     setAcceptDrops(true);
     ApplyWindowMode();
     PlaceOnScreen();
@@ -136,6 +146,9 @@ void TMainFrame::UpdateMenus() {
     const TFrameChild* child = ActiveChild();
     ApplyMenuState(ComputeMenuState(child ? child->MenuInputs() : TMenuInputs{}));
     recentMenu_->setEnabled(!parts_.settings.recentFiles.empty());
+    const bool empty = mdi_->subWindowList().isEmpty();
+    if (empty) startPage_->ShowRecent(parts_.settings.recentFiles);
+    startPage_->setVisible(empty);
     for (TSampleWindow* window : SampleWindows()) window->RefreshTitle();
     UpdateTitle();
     const TSampleWindow* window = ActiveSampleWindow();
@@ -212,7 +225,7 @@ void TMainFrame::RunCommand(TCommand command) {
             return;
         case TCommand::SpectrogramOptions: TSpectDialog(parts_.settings, this).exec(); return;
         case TCommand::HelpIndex: ShowHelp(QStringLiteral("index.html")); return;
-        case TCommand::HelpOnHelp: ShowHelp(QStringLiteral("using_help.html")); return;
+        case TCommand::HelpOnHelp: ShowHelp(QStringLiteral("contents.html")); return;
         case TCommand::Close:
             if (QMdiSubWindow* active = mdi_->activeSubWindow()) active->close();
             return;
@@ -224,13 +237,18 @@ void TMainFrame::RunCommand(TCommand command) {
     }
 }
 
+TPcmFormat TMainFrame::NewTakeFormat() const {
+    const TSettings& settings = parts_.settings;
+    return TPcmFormat::Make(settings.samplingRate, uint16_t(settings.resolution), uint16_t(settings.stereo ? 2 : 1));
+}
+
+QString TMainFrame::NextTakeTitle() { return QStringLiteral("TAKE%1").arg(++takeCounter_); }
+
 bool TMainFrame::NewFile() {
-    ++takeCounter_;
-    const QString title = QStringLiteral("TAKE%1").arg(takeCounter_);
+    const QString title = NextTakeTitle();
     StatusLine().SetText("Specify the desired sampling quality");
     TSettings& settings = parts_.settings;
-    TPcmFormat format = TPcmFormat::Make(settings.samplingRate, uint16_t(settings.resolution),
-                                         uint16_t(settings.stereo ? 2 : 1));
+    TPcmFormat format = NewTakeFormat();
     TFormatDialog dialog(context_, TFormatDialog::kNewTemplate, format, this);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (accepted) {
@@ -241,6 +259,10 @@ bool TMainFrame::NewFile() {
     }
     ShowIdleText();
     return accepted;
+}
+
+void TMainFrame::RunInNewTake(TCommand command) {
+    if (TSampleWindow* window = CreateSampleWindow(NewTakeFormat(), {}, NextTakeTitle())) window->HandleCommand(command);
 }
 
 void TMainFrame::OpenFileCommand() {
@@ -326,50 +348,65 @@ void TMainFrame::OpenCommandLineFile(const QString& file) {
 void TMainFrame::OfferRecoveredTakes() {
     const fs::path directory = PrivateTempDir(parts_.settings.temporaryDir, context_);
     if (directory.empty()) return;
-    for (const TOrphanTake& orphan : FindOrphanTakes(directory)) {
+    std::vector<TOrphanTake> offered;
+    std::vector<TRecoveryRow> rows;
+    for (TOrphanTake& orphan : FindOrphanTakes(directory)) {
         if (!orphan.HoldsUnsavedChanges()) {
             DiscardOrphanTake(orphan);
             continue;
         }
-        const std::string& operation = orphan.InterruptedOperation();
-        const std::string what = orphan.Label() + " (" + orphan.format.Describe() + ", " +
-                                 parts_.settings.TimeFormat().Text(orphan.frames, orphan.format.samplesPerSec) +
-                                 ")";
-        const std::string stopped =
-            operation.empty() ? "Tamsora stopped before they were saved." : "Tamsora stopped while " + operation + " ran.";
-        if (context_.Ask(what + ". " + stopped + " Open the take again?", false) != TAnswer::Yes) {
-            if (context_.Ask("Delete " + orphan.Label() + "? It cannot be recovered afterwards.", false) ==
-                TAnswer::Yes)
-                DiscardOrphanTake(orphan);
-            continue;
-        }
-        const bool before =
-            orphan.UndoBeforeInterruption() &&
-            context_.Ask("Open it as it was before " + operation + "? No opens it as " + operation + " left it.",
-                         false) == TAnswer::Yes;
-        if (!RepairOrphanTake(context_, orphan)) continue;
-        // The recovered sound goes into a take of its own; the leftover files then go.
-        const bool directEdit = parts_.settings.directEdit;
-        parts_.settings.directEdit = false;
-        // A take that never had a file is named like a new one.
-        const bool untitled = !orphan.hasState || orphan.state.source.empty();
-        const QString name = untitled ? QStringLiteral("TAKE%1").arg(++takeCounter_) : QString::fromStdString(orphan.Name());
-        TSampleWindow* window = CreateSampleWindow(TPcmFormat{}, orphan.path, name + QStringLiteral(" (recovered)"));
-        parts_.settings.directEdit = directEdit;
-        if (!window || !window->Valid()) continue;
-        window->Take().SetTags(orphan.state.tags);
-        const bool restored = before && RestoreStateBeforeInterruption(window->Take(), orphan, &window->InfoLine());
-        if (restored) window->Apply(window->View().Setup());
-        // The take keeps its history when the records lead back from what it now holds.
-        if (restored == before) {
-            TRecoveredHistory history = RecoveredHistory(orphan, before);
-            window->UndoStore().Adopt(std::move(history.undo), std::move(history.redo));
-        }
-        window->Take().SetModified(true);
-        window->ForgetFileName();
-        DiscardOrphanTake(orphan);
-        UpdateMenus();
+        const QDateTime changed = QFileInfo(QString::fromStdString(orphan.path.string())).lastModified();
+        rows.push_back(RecoveryRow(orphan, parts_.settings.TimeFormat(), std::time_t(changed.toSecsSinceEpoch())));
+        offered.push_back(std::move(orphan));
     }
+    if (offered.empty()) return;
+    TRecoveryDialog dialog(rows, this);
+    dialog.exec();
+    const std::vector<bool> checked = dialog.Checked();
+    std::vector<const TOrphanTake*> chosen;
+    for (size_t i = 0; i < offered.size(); ++i)
+        if (checked[i]) chosen.push_back(&offered[i]);
+    if (dialog.Choice() == TRecoveryDialog::kLater || chosen.empty()) return;
+    if (dialog.Choice() == TRecoveryDialog::kRecover) {
+        for (const TOrphanTake* orphan : chosen) RecoverOrphanTake(*orphan);
+        return;
+    }
+    const std::string question = chosen.size() == 1
+                                     ? "Delete " + chosen[0]->Label() + "? It cannot be recovered afterwards."
+                                     : "Delete the " + std::to_string(chosen.size()) +
+                                           " checked takes? They cannot be recovered afterwards.";
+    if (context_.Ask(question, false) != TAnswer::Yes) return;
+    for (const TOrphanTake* orphan : chosen) DiscardOrphanTake(*orphan);
+}
+
+void TMainFrame::RecoverOrphanTake(const TOrphanTake& orphan) {
+    const std::string& operation = orphan.InterruptedOperation();
+    const bool before = orphan.UndoBeforeInterruption() &&
+                        context_.Ask(orphan.Name() + ": open it as it was before " + operation + "? No opens it as " +
+                                         operation + " left it.",
+                                     false) == TAnswer::Yes;
+    if (!RepairOrphanTake(context_, orphan)) return;
+    // The recovered sound goes into a take of its own; the leftover files then go.
+    const bool directEdit = parts_.settings.directEdit;
+    parts_.settings.directEdit = false;
+    // A take that never had a file is named like a new one.
+    const bool untitled = !orphan.hasState || orphan.state.source.empty();
+    const QString name = untitled ? NextTakeTitle() : QString::fromStdString(orphan.Name());
+    TSampleWindow* window = CreateSampleWindow(TPcmFormat{}, orphan.path, name + QStringLiteral(" (recovered)"));
+    parts_.settings.directEdit = directEdit;
+    if (!window || !window->Valid()) return;
+    window->Take().SetTags(orphan.state.tags);
+    const bool restored = before && RestoreStateBeforeInterruption(window->Take(), orphan, &window->InfoLine());
+    if (restored) window->Apply(window->View().Setup());
+    // The take keeps its history when the records lead back from what it now holds.
+    if (restored == before) {
+        TRecoveredHistory history = RecoveredHistory(orphan, before);
+        window->UndoStore().Adopt(std::move(history.undo), std::move(history.redo));
+    }
+    window->Take().SetModified(true);
+    window->ForgetFileName();
+    DiscardOrphanTake(orphan);
+    UpdateMenus();
 }
 
 void TMainFrame::SettleTakesAtExit() {
@@ -417,8 +454,8 @@ TSampleWindow* TMainFrame::CreateSampleWindow(const TPcmFormat& format, const fs
     ShowIdleText();
     QMdiSubWindow* sub = mdi_->addSubWindow(window);
     sub->setWindowIcon(QIcon(QStringLiteral(":/icons/sample_window.svg")));
-    // The whole width, and the height that shows every channel, the toolbar and the status row.
-    PlaceNewChild(*mdi_, *sub, QSize(mdi_->viewport()->width(), window->PreferredHeight()));
+    // The whole work area (a tab of its own when the frame shows tabs).
+    PlaceNewChild(*mdi_, *sub, mdi_->viewport()->size());
     sub->show();
     mdi_->setActiveSubWindow(sub);
     return window;

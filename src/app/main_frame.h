@@ -17,6 +17,8 @@ class THelpWindow;
 class TQtAppContext;
 class TQtStatusLine;
 class TFrameChild;
+class TStartPage;
+struct TOrphanTake;
 class TSampleWindow;
 class TStatusStrip;
 
@@ -35,12 +37,12 @@ public:
 
     // The file named on the command line; a missing file gives a message.
     void OpenCommandLineFile(const QString& file);
-    // Offers each take with unsaved changes that a crash left in the
-    // temporary directory, named by the file it came from: Yes opens it (a
-    // copy, modified, "(recovered)" in its title; after an interrupted
+    // Offers the takes with unsaved changes that a crash left in the
+    // temporary directory in one dialog: Recover opens the checked ones (each
+    // a copy, modified, "(recovered)" in its title; after an interrupted
     // operation, as it was before it when the undo data allows and the user
-    // wants it), No asks whether to delete it. Takes without unsaved changes
-    // are removed without a question.
+    // wants it), Discard deletes them once the user confirms, Later keeps
+    // them. Takes without unsaved changes are removed without a question.
     void OfferRecoveredTakes();
     // A signal ends the program: takes with unsaved changes are kept for
     // recovery, the others' temporary files removed.
@@ -94,6 +96,13 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The format File > New offers first, from the settings.
+    TPcmFormat NewTakeFormat() const;
+    QString NextTakeTitle();
+    // A new take in that format, its window given command (Record, Monitor input).
+    void RunInNewTake(TCommand command);
+    // Opens one orphan again (Recover in the recovery dialog).
+    void RecoverOrphanTake(const TOrphanTake& orphan);
     void ShowIdleText();
     // The sample window whose take Escape halts: of those whose take is being
     // processed, the one the key came to, else the active one, else any.
@@ -125,6 +134,7 @@ private:
     TMenuActions actions_;
     QMenu* windowMenu_ = nullptr;
     QMenu* recentMenu_ = nullptr;
+    TStartPage* startPage_ = nullptr;
     QList<QAction*> childActions_;
     QPointer<THelpWindow> help_;
     int16_t takeCounter_ = 0;

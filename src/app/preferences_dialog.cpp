@@ -1,11 +1,12 @@
 #include "preferences_dialog.h"
+#include "widgets/dialog_flags.h"
 
 #include "widgets/control_names.h"
 #include "view/settings.h"
 #include "ui_preferences_dialog.h"
 
 TPreferencesDialog::TPreferencesDialog(TSettings& settings, QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui::PreferencesDialog>()), settings_(settings) {
+    : QDialog(parent, kDialogFlags), ui_(std::make_unique<Ui::PreferencesDialog>()), settings_(settings) {
     ui_->setupUi(this);
     setObjectName(QStringLiteral("PREFERENCESDIALOG"));
     connect(ui_->id1, &QPushButton::clicked, this, &QDialog::accept);

@@ -1,4 +1,5 @@
 #include "properties_dialog.h"
+#include "widgets/dialog_flags.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -6,7 +7,7 @@
 #include <QVBoxLayout>
 
 TPropertiesDialog::TPropertiesDialog(const TSoundTags& tags, const QString& fileName, QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent, kDialogFlags) {
     setObjectName(QStringLiteral("PROPERTIESDIALOG"));
     setWindowTitle(fileName.isEmpty() ? QStringLiteral("Properties") : QStringLiteral("Properties of %1").arg(fileName));
     auto* form = new QFormLayout;

@@ -60,7 +60,7 @@ TSampleWindow::TSampleWindow(const TProgramParts& parts, const TPcmFormat& forma
       status_{TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this), TQtStatusLine(this)} {
     setWindowTitle(title);
     setAccessibleName(title);
-    setMinimumSize(300, 200);
+    setMinimumSize(300, std::max(200, MinimumHeight()));
     setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
 
@@ -145,7 +145,7 @@ bool TSampleWindow::AskHalt() {
     return true;
 }
 
-int TSampleWindow::PreferredHeight() const { return view_.PreferredClientHeight(ScrollBarHeight(*this)); }
+int TSampleWindow::MinimumHeight() const { return view_.MinimumClientHeight(ScrollBarHeight(*this)); }
 
 void TSampleWindow::RefreshClipboardFlag(bool hasWave) {
     take_->SetClipboardFlag(hasWave);

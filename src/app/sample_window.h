@@ -79,9 +79,9 @@ public:
     // whether to halt it and halts it on Yes; false when there was nothing
     // to ask.
     bool AskHalt();
-    // The client height that shows every channel in full with the toolbar,
-    // the ruler, the scroll bar and the status row.
-    int PreferredHeight() const;
+    // The least client height: every channel usable with the toolbar, the
+    // ruler, the scroll bar, the meters (while shown) and the status row.
+    int MinimumHeight() const;
 
     // The settings, devices and the other parts of the program this window works with.
     const TProgramParts& Parts() const { return parts_; }

@@ -217,7 +217,7 @@ bool TSampleWindow::SaveAs() {
     int selected = current == types.types.end() ? 0 : int(current - types.types.begin());
     // It starts in the file's folder with its name filled in.
     const fs::path chosen =
-        AskFileName(QStringLiteral("File Save As"), true, types.filters, types.suffixes, &selected, fileName_);
+        AskFileName(QStringLiteral("Save As"), true, types.filters, types.suffixes, &selected, fileName_);
     if (chosen.empty()) return false;
     // A known extension decides the type, else the chosen filter.
     const TSoundFileType type =
@@ -246,7 +246,7 @@ void TSampleWindow::Export() {
     if (dialog.exec() != QDialog::Accepted) return;
     const TSoundFileTypeInfo& type = TypeInfo(choice.type);
     const QString filter = QStringLiteral("%1 (%2)").arg(QString::fromLatin1(type.name), QString::fromLatin1(type.patterns));
-    const fs::path path = AskFileName(QStringLiteral("Export File Name"), true, {filter}, {QString::fromLatin1(type.extension)});
+    const fs::path path = AskFileName(QStringLiteral("Export"), true, {filter}, {QString::fromLatin1(type.extension)});
     if (path.empty()) return;
     std::string note;
     {

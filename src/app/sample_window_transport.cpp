@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
@@ -147,6 +148,8 @@ void TSampleWindow::UpdateMeters() {
     meterView_->update();
     if (wanted == (view_.MeterHeight() > 0)) return;
     view_.SetMeterHeight(wanted ? TLevelMeterView::HeightFor(take_->Format().channels) + 2 : 0);
+    // The meters' strip comes on top of the waveform's least height.
+    setMinimumHeight(std::max(200, MinimumHeight()));
     meterView_->setVisible(wanted);
     Apply({.eraseAll = true});
 }

@@ -1,4 +1,5 @@
 #include "sound_file_dialogs.h"
+#include "widgets/dialog_flags.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -26,7 +27,7 @@ TSaveTypes SaveTypes() {
 }
 
 bool AskChannels(QWidget* parent, const std::string& fileName, int channels, TChannelChoice& choice) {
-    QDialog dialog(parent);
+    QDialog dialog(parent, kDialogFlags);
     dialog.setObjectName(QStringLiteral("CHANNELDIALOG"));
     dialog.setWindowTitle(QStringLiteral("Channels"));
     auto* layout = new QGridLayout(&dialog);

@@ -1,11 +1,12 @@
 #include "spect_dialog.h"
+#include "widgets/dialog_flags.h"
 
 #include "widgets/control_names.h"
 #include "view/settings.h"
 #include "ui_spect_dialog.h"
 
 TSpectDialog::TSpectDialog(TSettings& settings, QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui::SpectDialog>()), settings_(settings) {
+    : QDialog(parent, kDialogFlags), ui_(std::make_unique<Ui::SpectDialog>()), settings_(settings) {
     ui_->setupUi(this);
     setObjectName(QStringLiteral("SPECTDIALOG"));
     connect(ui_->id1, &QPushButton::clicked, this, &QDialog::accept);

@@ -8,7 +8,7 @@ namespace Ui {
 class SpectDialog;
 }
 
-// "SPECTDIALOG", "Spectrogram Settings": maximum frequency, resolution and
+// "SPECTDIALOG", "Spectrogram Options": maximum frequency, resolution and
 // colour scheme of the spectrogram.
 class TSpectDialog : public QDialog {
     Q_OBJECT

@@ -13,8 +13,7 @@ std::string Lower(std::string text) {
 }  // namespace
 
 bool MatchesSearch(const TPluginInfo& plugin, const std::string& search) {
-    const std::string haystack = Lower(plugin.name + '\n' + plugin.maker + '\n' + plugin.category + '\n' + plugin.id +
-                                       '\n' + PluginKindName(plugin.kind));
+    const std::string haystack = Lower(plugin.name + '\n' + plugin.category);
     const std::string words = Lower(search);
     for (size_t start = 0; start < words.size();) {
         const size_t end = std::min(words.find(' ', start), words.size());
@@ -22,6 +21,30 @@ bool MatchesSearch(const TPluginInfo& plugin, const std::string& search) {
         start = end + 1;
     }
     return true;
+}
+
+namespace {
+
+bool Twins(const TPluginInfo& a, const TPluginInfo& b) {
+    return a.kind != b.kind && a.audioPorts == b.audioPorts && Lower(a.name) == Lower(b.name);
+}
+
+// Of two twins, the one the list keeps.
+bool Preferred(const TPluginInfo& candidate, const TPluginInfo& twin) {
+    if (candidate.Available() != twin.Available()) return candidate.Available();
+    return candidate.kind == TPluginKind::Lv2;
+}
+
+}  // namespace
+
+std::vector<TPluginInfo> ListedPlugins(const std::vector<TPluginInfo>& plugins) {
+    std::vector<TPluginInfo> listed;
+    for (const TPluginInfo& p : plugins) {
+        const bool beaten = std::any_of(plugins.begin(), plugins.end(),
+                                        [&](const TPluginInfo& other) { return Twins(p, other) && Preferred(other, p); });
+        if (!beaten) listed.push_back(p);
+    }
+    return listed;
 }
 
 std::string MakerName(const std::string& maker) {

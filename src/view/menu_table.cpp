@@ -23,19 +23,19 @@ const std::array<TMenuCommand, kMenuTableRows> kMenuTable = {{
     {kSampleIdle | MC_NEEDS_CLIP_WAVE, TCommand::Paste, "&Paste\tCtrl+V", "Paste section from clipboard into the current recording"},
     {kChangesTake, TCommand::Delete, "&Delete\tDel", "Remove the marked section"},
     {kChangesTake | MC_NEEDS_CLIP_WAVE, TCommand::Mix, "&Mix with Clipboard Content", "Retrieve section from clipboard and mix with the current recording"},
-    {kChangesTake, TCommand::Mute, "M&ute\tCtrl+M", "Mute the marked section"},
+    {kChangesTake, TCommand::Mute, "Mut&e\tCtrl+M", "Mute the marked section"},
     {kSampleIdle, TCommand::Undo, "&Undo\tCtrl+Z", "Undo the last operation if possible"},
     {kSampleIdle, TCommand::Redo, "&Redo\tCtrl+Shift+Z", "Redo the last operation undone"},
     {kSampleIdle, TCommand::History, "&History", "Undo or redo several operations at once"},
     {kChangesTake, TCommand::CopyToFile, "Copy to File...", "Copy the marked section to a specified file"},
     {kChangesTake, TCommand::PasteFromFile, "Paste from File...", "Paste section from a specified file"},
     {kChangesTake, TCommand::Transpose, "&Transpose...", "Transpose the section to another key"},
-    {kChangesTake, TCommand::Volume, "Adjust V&olume...", "Adjust the playback volume"},
+    {kChangesTake, TCommand::Volume, "Adjust Vo&lume...", "Adjust the playback volume"},
     {kChangesTake, TCommand::TimeStretch, "Time &Stretch...", "Adjust the duration of a section without altering pitch"},
     {kChangesTake, TCommand::DcOffset, "Remove DC Offset", "Automatically remove the DC offset"},
     {kChangesTake, TCommand::MarkAll, "Mark &All\tCtrl+A", "Mark the entire recording"},
     {kChangesTake, TCommand::MarkView, "Mark &View", "Mark the viewed section"},
-    {kChangesTake, TCommand::MarkPrevious, "Mark P&revious\tCtrl+Backspace", "Mark the previously marked section"},
+    {kChangesTake, TCommand::MarkPrevious, "Mark Previou&s\tCtrl+Backspace", "Mark the previously marked section"},
     {kReadsTake, TCommand::ViewAll, "View &All\tShift+A", "View the entire recording"},
     {kReadsTake, TCommand::ViewMarked, "View &Marked Section", "View the marked section"},
     {kReadsTake, TCommand::ViewPrevious, "View &Previous", "View the previously viewed section"},
@@ -47,7 +47,7 @@ const std::array<TMenuCommand, kMenuTableRows> kMenuTable = {{
     {MC_NEEDS_WINDOW | MC_NOT_SPECTRAL, TCommand::Stop, "&Stop", "Stop recording or playback process"},
     {kSampleIdle, TCommand::MonitorInput, "&Monitor input", "Show the input level without recording"},
     {MC_NEEDS_WINDOW | MC_NOT_PLAYLIST, TCommand::NewPlaylist, "New Play&list", "Create a new playlist"},
-    {MC_NEEDS_WINDOW | MC_NOT_PLAYLIST, TCommand::OpenPlaylist, "Open Play&list...", "Open a previously stored playlist"},
+    {MC_NEEDS_WINDOW | MC_NOT_PLAYLIST, TCommand::OpenPlaylist, "&Open Playlist...", "Open a previously stored playlist"},
     {kChangesTake, TCommand::Compressor, "&Compressor...", "Attenuate high volume levels"},
     {kChangesTake, TCommand::Echo, "&Echo...", "Add echo effect"},
     {kChangesTake, TCommand::Reverb, "Re&verb...", "Add reverb effect"},
@@ -56,7 +56,7 @@ const std::array<TMenuCommand, kMenuTableRows> kMenuTable = {{
     {kChangesTake, TCommand::Reverse, "&Reverse", "Reverse recording"},
     {kChangesTake, TCommand::ExternalEffect, "E&xternal Effects...", "Load an external effect from file"},
     {kChangesTake, TCommand::Plugins, "&Plug-ins...", "Apply an installed LV2 or LADSPA plug-in"},
-    {kChangesTake, TCommand::StereoEnhance, "&Stereo Enhancement...", "Simulate a more pronounced stereo effect"},
+    {kChangesTake, TCommand::StereoEnhance, "Stere&o Enhancement...", "Simulate a more pronounced stereo effect"},
     {kChangesTake, TCommand::Fade, "F&ade...", "Fade marked section in or out"},
     {kChangesTake, TCommand::Equalizer, "&Equalizer...", "Set intensity on separate frequency areas"},
     {kChangesTake, TCommand::Normalize, "&Normalize...", "Scale the marked section so that its peak reaches a chosen level"},
@@ -74,12 +74,12 @@ const std::array<TMenuCommand, 10> kFreeCommands = {{
     {0, TCommand::New, "&New...\tCtrl+N", "Create a new recording with specified quality"},
     {0, TCommand::Open, "&Open...\tCtrl+O", "Locate and open a previously recorded recording"},
     {0, TCommand::Exit, "E&xit\tCtrl+Q", "Exit Tamsora"},
-    {0, TCommand::DeviceSettings, "&Device Settings...", "Specify what input or output device to use"},
+    {0, TCommand::DeviceSettings, "Sound &Devices...", "Specify what input or output device to use"},
     {0, TCommand::Preferences, "&Preferences...", "Set personal preferences"},
-    {0, TCommand::Directories, "&Directories...", "Specify temporary file and default directory"},
+    {0, TCommand::Directories, "&Folders...", "Specify the folder for temporary files and the default folder"},
     {0, TCommand::SpectrogramOptions, "&Spectrogram Options...", "Specify parameters concerning the spectrogram"},
     {0, TCommand::HelpIndex, "&Index \tF1", "Show Tamsora Help System index"},
-    {0, TCommand::HelpOnHelp, "Using &Help", "How to use the help pages"},
+    {0, TCommand::HelpOnHelp, "Help &Contents", "The contents of the help pages and how to use them"},
     {0, TCommand::About, "&About Tamsora...", "Show version and copyright information"},
 }};
 
@@ -117,15 +117,28 @@ bool TMenuState::IsEnabled(TCommand command) const {
     return row == kMenuTable.size() || enabled[row];
 }
 
+std::string CutAtWord(const std::string& text, size_t room) {
+    if (text.size() <= room) return text;
+    static const std::string kEllipsis = "\u2026";
+    // Room for the name's start and the ellipsis, never inside a UTF-8 sequence.
+    size_t end = room - 1;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    const size_t blank = text.find_last_of(' ', end);
+    if (blank != std::string::npos && blank >= room / 2) end = blank;
+    std::string cut = text.substr(0, end);
+    while (!cut.empty() && (cut.back() == ' ' || cut.back() == '-' || cut.back() == ',')) cut.pop_back();
+    return cut + kEllipsis;
+}
+
 // The item texts have room for 33 characters of the name.
 std::string UndoItemText(bool available, const std::string& name) {
     if (!available) return "Undo\tCtrl+Z";
-    return "Undo " + name.substr(0, 33) + "\tCtrl+Z";
+    return "Undo " + CutAtWord(name, kItemNameRoom) + "\tCtrl+Z";
 }
 
 std::string RedoItemText(bool available, const std::string& name) {
     if (!available) return "&Redo\tCtrl+Shift+Z";
-    return "&Redo " + name.substr(0, 33) + "\tCtrl+Shift+Z";
+    return "&Redo " + CutAtWord(name, kItemNameRoom) + "\tCtrl+Shift+Z";
 }
 
 TMenuState ComputeMenuState(const TMenuInputs& in) {

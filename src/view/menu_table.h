@@ -66,6 +66,14 @@ struct TMenuState {
 TMenuInputs SampleMenuInputs(const TSample& take, const TUndoStore* undo, bool hasPlaylistWindow);
 
 TMenuState ComputeMenuState(const TMenuInputs& inputs);
+// text when it has room bytes at most; else its start cut at the last blank
+// of the room (or within a word longer than half of it) and "…", room bytes
+// with the ellipsis counted as one.
+std::string CutAtWord(const std::string& text, size_t room);
+
+// How much of an operation's name the Undo, Redo and History items show.
+constexpr size_t kItemNameRoom = 33;
+
 // "Undo\tCtrl+Z", or "Undo " + name + "\tCtrl+Z" when undo data is held.
 std::string UndoItemText(bool available, const std::string& name);
 // "&Redo\tCtrl+Shift+Z", or "&Redo " + name + "\tCtrl+Shift+Z" when something can be redone.

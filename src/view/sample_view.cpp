@@ -89,7 +89,7 @@ TViewUpdate TSampleView::Setup() {
     channelPressed_[0] = channelPressed_[1] = true;
     ShowOpening();
     take_.Mark().Clear();
-    take_.Mark().Push(0, take_.Length());
+    take_.Mark().Push(0, 0);
     take_.Mark().ClampTo(take_.Length());
     waveformStale_ = !take_.IsEmpty();
     TViewUpdate u = UpdateScrollBar();
@@ -141,10 +141,10 @@ TRect TSampleView::MeterRect() const {
     return {bar.left, bar.bottom + 4, bar.right, bar.bottom + 2 + meterHeight_};
 }
 
-int TSampleView::PreferredClientHeight(int scrollBarHeight) const {
-    // From h = H / n − 10 and H = b − (c + R + 52).
-    const int waveHeight = Channels() * (kPreferredChannelHeight + 10);
-    return waveHeight + scrollBarHeight + (timeRuler_ ? kRulerHeight : 0) + 52;
+int TSampleView::MinimumClientHeight(int scrollBarHeight) const {
+    // From h = H / n − 10 and H = b − (c + R + 52 + meters).
+    const int waveHeight = Channels() * (kUsableChannelHeight + 10);
+    return waveHeight + scrollBarHeight + (timeRuler_ ? kRulerHeight : 0) + 52 + meterHeight_;
 }
 
 std::string TSampleView::ZeroRangeText() const { return timeFormat_.RangeText(0, 0, 1); }

@@ -109,8 +109,8 @@ public:
     // screenWidth: the full-screen client width, the columns of the display cache.
     TSampleView(TSample& take, TTimeFormat timeFormat, bool timeRuler, int screenWidth);
 
-    // A new window: at most the first 20 seconds shown, everything marked,
-    // both channels selected.
+    // A new window: at most the first 20 seconds shown, nothing marked (the
+    // position at the start), both channels selected.
     TViewUpdate Setup();
     void SetTimeFormat(TTimeFormat format) { timeFormat_ = format; }
     TTimeFormat TimeFormat() const { return timeFormat_; }
@@ -123,7 +123,8 @@ public:
     // right and bottom of the client area, c the horizontal scroll bar's height.
     void SetClientSize(int right, int bottom, int scrollBarHeight);
     // The level meters' strip between the scroll bar and the status row, 0
-    // when they are not shown: the waveform gives up that much height.
+    // when they are not shown: the waveform gives up that much height, down
+    // to MinimumClientHeight, which the window keeps.
     void SetMeterHeight(int height) { meterHeight_ = height; }
     int MeterHeight() const { return meterHeight_; }
     // Where the meters go: the width of the scroll bar, below it.
@@ -145,11 +146,12 @@ public:
     // The empty range at the start in the time format, as wide as the texts
     // of most ranges: what an empty take shows, and the measure of the fields.
     std::string ZeroRangeText() const;
-    // The client height at which every channel is kPreferredChannelHeight
-    // high under the toolbar and the ruler (when the setting is on), with the
-    // scroll bar and the status row below.
-    int PreferredClientHeight(int scrollBarHeight) const;
-    static constexpr int kPreferredChannelHeight = 100;
+    // The client height at which every channel is kUsableChannelHeight high
+    // under the toolbar and the ruler (when the setting is on), with the
+    // scroll bar, the meters' strip (when shown) and the status row below:
+    // the least the window keeps.
+    int MinimumClientHeight(int scrollBarHeight) const;
+    static constexpr int kUsableChannelHeight = 40;
 
     // ---- Mapping between client x and frames, both rounding to the nearest ----
     uint32_t ScreenToFrame(int x) const;

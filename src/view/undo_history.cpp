@@ -3,16 +3,17 @@
 #include <cstdio>
 
 #include "core/undo_store.h"
+#include "menu_table.h"
 
 std::vector<THistoryItem> HistoryItems(const TUndoStore& undo) {
     std::vector<THistoryItem> items;
     const auto& undone = undo.UndoRecords();
     for (size_t i = undone.size(); i-- > 0;)
-        items.push_back({"Undo " + undone[i].name + "\t" + RecordSizeText(undone[i].bytes), false,
+        items.push_back({"Undo " + CutAtWord(undone[i].name, kItemNameRoom) + "\t" + RecordSizeText(undone[i].bytes), false,
                          uint32_t(undone.size() - i)});
     const auto& redone = undo.RedoRecords();
     for (size_t i = redone.size(); i-- > 0;)
-        items.push_back({"Redo " + redone[i].name + "\t" + RecordSizeText(redone[i].bytes), true,
+        items.push_back({"Redo " + CutAtWord(redone[i].name, kItemNameRoom) + "\t" + RecordSizeText(redone[i].bytes), true,
                          uint32_t(redone.size() - i)});
     return items;
 }

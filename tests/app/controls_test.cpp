@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QKeyEvent>
 #include <QTest>
 #include <QWidget>
@@ -83,6 +84,23 @@ TEST(ControlsTest, EveryToolbarButtonHasItsPictures) {
     for (int id : {800, 801})
         for (int state : {1000, 3000, 5000}) EXPECT_FALSE(LoadPicture(id + state, QSize(64, 40)).isNull()) << id;
     EXPECT_TRUE(LoadPicture(9999, QSize(32, 20)).isNull());
+}
+
+// The glyphs of the default look take the palette's button text colour, so a
+// dark palette gets light letters: here the channel buttons' "L" and "R".
+TEST(ControlsTest, ChannelGlyphLettersAreDrawnInTheInkTheyAreGiven) {
+    for (const int id : {209, 210}) {
+        const QImage glyph = LoadPicture(id + kGlyphOffset, QSize(32, 20), 1, Qt::white).toImage();
+        int ink = 0, other = 0;
+        for (int y = 0; y < glyph.height(); ++y)
+            for (int x = 19; x < glyph.width(); ++x) {
+                const QColor c = glyph.pixelColor(x, y);
+                if (c.alpha() < 200) continue;
+                (c.lightness() > 200 ? ink : other)++;
+            }
+        EXPECT_GT(ink, 10) << id;
+        EXPECT_EQ(other, 0) << id;
+    }
 }
 
 TEST(ControlsTest, ScrollBarScrollsAndPassesArrowKeysOn) {

@@ -378,7 +378,7 @@ TEST_F(TDesktopTest, EveryControlHasAnAccessibleNameAndDescription) {
     // The waveform window tells the mark and what it is doing.
     EXPECT_EQ(window.accessibleName(), QStringLiteral("tone.wav"));
     EXPECT_TRUE(window.accessibleDescription().startsWith(
-        QStringLiteral("Markers 0:00:00.000 - 0:00:01.000, View 0:00:00.000 - 0:00:01.000, 22050 Hz, Stereo")));
+        QStringLiteral("Markers 0:00:00.000 - 0:00:00.000, View 0:00:00.000 - 0:00:01.000, 22050 Hz, Stereo")));
     window.Take().Mark().Set(11025, 22050);
     Frame().MdiArea().setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window.parentWidget()));
     window.HandleCommand(TCommand::MarkPrevious);

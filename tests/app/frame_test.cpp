@@ -6,6 +6,7 @@
 #include <QCompleter>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -315,7 +316,7 @@ TEST_F(TFrameCommandTest, HelpShowsOurPages) {
         EXPECT_TRUE(text.contains(QLatin1String(topic), Qt::CaseInsensitive)) << topic;
     EXPECT_FALSE(text.contains(QStringLiteral("loads a PCM WAVE file")));
     Frame().RunCommand(TCommand::HelpOnHelp);
-    EXPECT_TRUE(help->toPlainText().contains(QStringLiteral("Using Tamsora Help")));
+    EXPECT_TRUE(help->toPlainText().contains(QStringLiteral("Help Contents")));
 }
 
 // A file big enough to load in several chunks, each showing its progress.
@@ -341,6 +342,7 @@ TEST_F(TFrameCommandTest, EscapeInAnyWindowOfTheFrameHaltsTheRunningEffect) {
     ASSERT_TRUE(Frame().OpenFile(WriteWave(dir / "short.wav")));
     TSampleWindow* busy = Frame().SampleWindows()[0];
     TSampleWindow* other = Frame().SampleWindows()[1];
+    busy->HandleCommand(TCommand::MarkAll);
     ASSERT_EQ(Frame().ActiveSampleWindow(), other);
     for (QWidget* receiver : {static_cast<QWidget*>(other), static_cast<QWidget*>(&Frame())}) {
         AppTestContext().questions.clear();
@@ -405,6 +407,65 @@ TEST(DesktopProgram, TerminatedWithAnUnchangedTakeLeavesNothingBehind) {
         const TProgramRun run = desktop.Wait();
         EXPECT_EQ(run.exitCode, 128 + SIGTERM) << run.err;
         EXPECT_TRUE(fs::is_empty(take.parent_path()));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using TStartPageTest = TFrameTest;
+
+QPushButton* StartButton(TMainFrame& frame, const char* name) {
+    return frame.findChild<QWidget*>(QStringLiteral("startPage"))->findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+// The empty frame says what to do, and goes away while a window is open.
+TEST_F(TStartPageTest, TheEmptyFrameOffersTheRecentFilesAndComesBackWhenTheLastWindowCloses) {
+    TTempDir dir;
+    const fs::path file = WriteWave(dir / "song.wav");
+    Settings().recentFiles = {file.string(), (dir / "gone.wav").string()};
+    SaveSettings(Settings());
+    TMainFrame frame(AppTestContext(), Parts());
+    frame.show();
+    QWidget* page = frame.findChild<QWidget*>(QStringLiteral("startPage"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(page->size(), frame.MdiArea().viewport()->size());
+    EXPECT_TRUE(page->findChild<QLabel*>(QStringLiteral("dropHint"))->text().contains(QStringLiteral("drop a sound file")));
+    QStringList recent;
+    for (const QPushButton* button : page->findChildren<QPushButton*>(QStringLiteral("recent"))) recent << button->text();
+    EXPECT_EQ(recent, (QStringList{"song.wav", "gone.wav"}));
+    QTest::mouseClick(page->findChildren<QPushButton*>(QStringLiteral("recent")).front(), Qt::LeftButton);
+    ASSERT_EQ(frame.SampleWindows().size(), 1);
+    EXPECT_EQ(frame.SampleWindows().front()->FileName(), file);
+    EXPECT_FALSE(page->isVisible());
+    frame.RunCommand(TCommand::Close);
+    QTRY_VERIFY_WITH_TIMEOUT(frame.SampleWindows().isEmpty(), 10000);
+    EXPECT_TRUE(page->isVisible());
+    AppTestContext().SetFrame(&Frame());
+}
+
+// Start Recording and Monitor Input each open a new take in the settings'
+// format and give it their command; with no input device it says so.
+TEST_F(TStartPageTest, RecordingAndMonitoringStartInANewTake) {
+    Frame().show();
+    for (const char* name : {"startRecording", "monitorInput"}) {
+        SCOPED_TRACE(name);
+        AppTestContext().errors.clear();
+        const qsizetype before = Frame().SampleWindows().size();
+        if (before > 0) {
+            Frame().RunCommand(TCommand::CloseAll);
+            QTRY_VERIFY_WITH_TIMEOUT(Frame().SampleWindows().isEmpty(), 10000);
+        }
+        QPushButton* button = StartButton(Frame(), name);
+        ASSERT_TRUE(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(Frame().SampleWindows().size(), 1);
+        TSampleWindow& window = *Frame().SampleWindows().front();
+        EXPECT_EQ(window.Take().Format().samplesPerSec, uint32_t(Settings().samplingRate));
+        EXPECT_EQ(window.Take().Format().channels, Settings().stereo ? 2 : 1);
+        EXPECT_FALSE(AppTestContext().errors.empty());  // the frame's test devices have no input
     }
 }
 

@@ -69,11 +69,11 @@ TEST_F(TGeometryTest, AKeptPlaceLargerThanTheScreenOrOffItIsHeldInside) {
     }
 }
 
-TEST_F(TGeometryTest, ANewSampleWindowFillsTheClientWidthShowingBothChannelsAndItsWholeToolbar) {
+TEST_F(TGeometryTest, ANewSampleWindowFillsTheClientAreaShowingBothChannelsAndItsWholeToolbar) {
     NewTake();  // stereo, the settings' default
     TSampleWindow& window = *Frame().SampleWindows().front();
     auto* sub = qobject_cast<QMdiSubWindow*>(window.parentWidget());
-    EXPECT_EQ(sub->width(), Frame().MdiArea().viewport()->width());
+    EXPECT_EQ(sub->geometry(), QRect(QPoint(0, 0), Frame().MdiArea().viewport()->size()));
     ExpectInsideTheClientArea();
     // Both channel buttons lie inside the window.
     for (const int id : {209, 210}) {

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QTest>
 
+#include <map>
 #include <set>
 
 #include "app/menu_bar.h"
@@ -39,7 +40,7 @@ TEST_F(TMenuTest, BarHasThePopupsAndItemsInOrder) {
                                  "E&xit\tCtrl+Q"}));
     QStringList help;
     for (QAction* action : popups[8]->menu()->actions()) help << (action->isSeparator() ? "sep" : action->text());
-    EXPECT_EQ(help, QStringList({"&Index \tF1", "Using &Help", "sep", "&About Tamsora..."}));
+    EXPECT_EQ(help, QStringList({"&Index \tF1", "Help &Contents", "sep", "&About Tamsora..."}));
     // Without icons there is nothing to arrange: the Window menu has three commands.
     QStringList window;
     for (QAction* action : popups[7]->menu()->actions()) window << action->text();
@@ -52,6 +53,17 @@ TEST_F(TMenuTest, BarHasThePopupsAndItemsInOrder) {
     QStringList sound;
     for (QAction* action : popups[3]->menu()->actions()) sound << action->text();
     EXPECT_TRUE(sound.contains(QStringLiteral("Start &Playing\tSpace")));
+    // Each menu's Alt letters lead to one item each.
+    for (QAction* popup : popups) {
+        std::map<QChar, QString> letters;
+        for (QAction* action : popup->menu()->actions()) {
+            const QString text = action->text();
+            const qsizetype amp = text.indexOf(QLatin1Char('&'));
+            if (amp < 0 || amp + 1 >= text.size()) continue;
+            const auto [at, fresh] = letters.emplace(text[amp + 1].toLower(), text);
+            EXPECT_TRUE(fresh) << text.toStdString() << " shares its letter with " << at->second.toStdString();
+        }
+    }
     // Every command of the table and every free command is on the bar once.
     size_t items = 0;
     for (const TPopupMenu& popup : kFullMenu)

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDate>
+#include <QTest>
+#include <QTreeWidget>
+
 #include "app/main_frame.h"
 #include "app/sample_window.h"
 #include "app/status_strip.h"
@@ -32,7 +37,7 @@ protected:
         WriteFileBytes(orphan_, image);
     }
     void TearDown() override {
-        for (const char* name : {"DATA901.TMP", "undo901-1.tmp", "state901.txt"}) {
+        for (const char* name : {"DATA901.TMP", "undo901-1.tmp", "state901.txt", "DATA902.TMP"}) {
             std::error_code ignored;
             fs::remove(dir_ / name, ignored);
         }
@@ -66,15 +71,36 @@ protected:
     fs::path dir_, orphan_;
 };
 
-TEST_F(RecoveryOfferTest, YesReopensTheTakeAsAnUnsavedCopyNamedByItsSource) {
+// Keys as the user types them into the recovery dialog, then what it listed.
+QStringList OfferWithKeys(TMainFrame& frame, std::vector<std::pair<int, Qt::KeyboardModifiers>> keys) {
+    QStringList listed;
+    WhenModal([&](QWidget* dialog) {
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("RECOVERYDIALOG"));
+        const auto* takes = dialog->findChild<QTreeWidget*>(QStringLiteral("takes"));
+        for (int i = 0; i < takes->topLevelItemCount(); ++i) {
+            QStringList columns;
+            for (int c = 0; c < takes->columnCount(); ++c) columns << takes->topLevelItem(i)->text(c);
+            listed << columns.join(QStringLiteral(" | "));
+        }
+        for (const auto& [key, modifiers] : keys) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus && focus->window() == dialog ? focus : dialog, Qt::Key(key), modifiers);
+        }
+    });
+    frame.OfferRecoveredTakes();
+    return listed;
+}
+
+const std::vector<std::pair<int, Qt::KeyboardModifiers>> kEnter = {{Qt::Key_Return, Qt::NoModifier}};
+
+TEST_F(RecoveryOfferTest, RecoverReopensTheTakeAsAnUnsavedCopyNamedByItsSource) {
     WriteState(true, "");
-    AppTestContext().answers = {TAnswer::Yes};
-    Frame().OfferRecoveredTakes();
-    ASSERT_EQ(AppTestContext().questions.size(), 1u);
-    EXPECT_EQ(AppTestContext().questions[0].rfind("f.wav \u2014 unsaved changes (16-bit stereo, 44100 Hz, ", 0), 0u)
-        << AppTestContext().questions[0];
-    EXPECT_NE(AppTestContext().questions[0].find("Tamsora stopped before they were saved. Open the take again?"),
-              std::string::npos);
+    const QStringList listed = OfferWithKeys(Frame(), kEnter);
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_TRUE(listed[0].startsWith(QStringLiteral("f.wav | 16-bit stereo, 44100 Hz | 0:00:02.267 | ")))
+        << listed[0].toStdString();
+    EXPECT_TRUE(listed[0].contains(QDate::currentDate().toString(Qt::ISODate))) << listed[0].toStdString();
+    EXPECT_TRUE(AppTestContext().questions.empty());
     ASSERT_EQ(Frame().SampleWindows().size(), 1);
     TSampleWindow* window = Frame().SampleWindows().front();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("f.wav (recovered)*"));
@@ -92,36 +118,56 @@ TEST_F(RecoveryOfferTest, ATakeThatNeverHadAFileComesBackNamedLikeANewOne) {
     state.SetChanged(true);
     state.Keep();
     NewTake();  // TAKE1
-    AppTestContext().answers = {TAnswer::Yes};
-    Frame().OfferRecoveredTakes();
+    OfferWithKeys(Frame(), kEnter);
     ASSERT_EQ(Frame().SampleWindows().size(), 2);
     EXPECT_EQ(Frame().SampleWindows().back()->windowTitle(), QStringLiteral("TAKE2 (recovered)*"));
     EXPECT_EQ(Frame().windowTitle(), QStringLiteral("TAKE2 (recovered)* \u2014 Tamsora"));
 }
 
-TEST_F(RecoveryOfferTest, NoAsksBeforeItDeletes) {
+TEST_F(RecoveryOfferTest, DiscardAsksBeforeItDeletesAndLaterKeepsTheTake) {
     WriteState(true, "");
-    AppTestContext().answers = {TAnswer::No, TAnswer::No};
-    Frame().OfferRecoveredTakes();
-    EXPECT_TRUE(Frame().SampleWindows().isEmpty());
-    ASSERT_EQ(AppTestContext().questions.size(), 2u);
-    EXPECT_EQ(AppTestContext().questions[1], "Delete f.wav \u2014 unsaved changes? It cannot be recovered afterwards.");
+    const std::vector<std::pair<int, Qt::KeyboardModifiers>> discard = {{Qt::Key_D, Qt::AltModifier}};
+    AppTestContext().answers = {TAnswer::No};
+    OfferWithKeys(Frame(), discard);
+    EXPECT_EQ(AppTestContext().questions,
+              std::vector<std::string>{"Delete f.wav \u2014 unsaved changes? It cannot be recovered afterwards."});
     EXPECT_TRUE(Left());  // offered again at the next start
 
-    AppTestContext().answers = {TAnswer::No, TAnswer::Yes};
-    Frame().OfferRecoveredTakes();
+    for (const int later : {int(Qt::Key_Escape), int(Qt::Key_L)}) {
+        OfferWithKeys(Frame(), {{later, later == Qt::Key_L ? Qt::AltModifier : Qt::NoModifier}});
+        EXPECT_TRUE(Frame().SampleWindows().isEmpty());
+        EXPECT_TRUE(Left());
+    }
+
+    AppTestContext().answers = {TAnswer::Yes};
+    OfferWithKeys(Frame(), discard);
     EXPECT_TRUE(Frame().SampleWindows().isEmpty());
     EXPECT_FALSE(Left());
 }
 
+TEST_F(RecoveryOfferTest, EveryTakeIsListedAndAnUncheckedOneStaysForTheNextStart) {
+    WriteState(true, "");
+    const fs::path second = dir_ / "DATA902.TMP";
+    WriteFileBytes(second, MakeWaveImage(kStereo16, RampSamples(1000, 2)));
+    // Space unchecks the first row; Enter recovers the other one.
+    const QStringList listed =
+        OfferWithKeys(Frame(), {{Qt::Key_Space, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}});
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_TRUE(listed[1].startsWith(QStringLiteral("New take | "))) << listed[1].toStdString();
+    ASSERT_EQ(Frame().SampleWindows().size(), 1);
+    EXPECT_EQ(Frame().SampleWindows().front()->windowTitle(), QStringLiteral("TAKE1 (recovered)*"));
+    EXPECT_TRUE(Left());
+    EXPECT_FALSE(FileExists(second));
+}
+
 TEST_F(RecoveryOfferTest, AnInterruptedEffectCanBeTakenBack) {
     WriteState(true, "Echo");
-    AppTestContext().answers = {TAnswer::Yes, TAnswer::Yes};
-    Frame().OfferRecoveredTakes();
-    ASSERT_EQ(AppTestContext().questions.size(), 2u);
-    EXPECT_NE(AppTestContext().questions[0].find("Tamsora stopped while Echo ran. Open the take again?"),
-              std::string::npos);
-    EXPECT_EQ(AppTestContext().questions[1], "Open it as it was before Echo? No opens it as Echo left it.");
+    AppTestContext().answers = {TAnswer::Yes};
+    const QStringList listed = OfferWithKeys(Frame(), kEnter);
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_TRUE(listed[0].endsWith(QStringLiteral(" | stopped while Echo ran"))) << listed[0].toStdString();
+    EXPECT_EQ(AppTestContext().questions,
+              std::vector<std::string>{"f.wav: open it as it was before Echo? No opens it as Echo left it."});
     ASSERT_EQ(Frame().SampleWindows().size(), 1);
     // The saved frames went back in place.
     std::vector<int16_t> before = RampSamples(kFrames, 2);
@@ -136,8 +182,8 @@ TEST_F(RecoveryOfferTest, AnInterruptedEffectCanBeTakenBack) {
 // history: Undo takes it back.
 TEST_F(RecoveryOfferTest, AnInterruptedEffectLeftInPlaceIsTheNewestUndo) {
     WriteState(true, "Echo");
-    AppTestContext().answers = {TAnswer::Yes, TAnswer::No};
-    Frame().OfferRecoveredTakes();
+    AppTestContext().answers = {TAnswer::No};
+    OfferWithKeys(Frame(), kEnter);
     ASSERT_EQ(Frame().SampleWindows().size(), 1);
     TSampleWindow* window = Frame().SampleWindows().front();
     EXPECT_EQ(TakeSamples(window->Take()), RampSamples(kFrames, 2));

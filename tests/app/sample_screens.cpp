@@ -3,8 +3,9 @@
 // file of single-sample clicks in View All; new takes recording from a
 // virtual input that plays a generated file in real time, its right channel
 // touching full scale once, filling the frame to show the waveform growing,
-// and smaller to show the level meters; and a take monitoring the input
-// before it records. Not a test.
+// and smaller to show the level meters; a take monitoring the input before
+// it records; the empty frame, a file as it opens, and the recovery dialog.
+// Not a test.
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -23,6 +24,7 @@
 
 #include "app/main_frame.h"
 #include "app/program.h"
+#include "app/recovery_dialog.h"
 #include "app/sample_window.h"
 #include "audio/audio_devices.h"
 #include "audio/virtual_devices.h"
@@ -133,10 +135,15 @@ int main(int argc, char** argv) {
         program.settings.inputDevice = 1;
         context.SetFrame(&frame);
         if (!ShowPictureFrame(frame)) return 1;
+        // The empty frame says how to begin.
+        if (!Shot(out, QStringLiteral("frame-start-page"))) status = 1;
         // Every click reaches its value; those at full scale in the clipping colour.
         WriteClicks(work / "clicks.wav");
         if (frame.OpenFile(work / "clicks.wav")) {
             TSampleWindow* clicks = frame.SampleWindows().last();
+            // As it opens: the whole work area, nothing marked.
+            WaitForWaveform(*clicks);
+            if (!Shot(out, QStringLiteral("frame-opened-take"))) status = 1;
             Fill(*clicks, frame);
             clicks->HandleCommand(TCommand::ViewAll);
             clicks->Take().Mark().Set(0, 0);
@@ -171,6 +178,15 @@ int main(int argc, char** argv) {
             if (!Shot(out, QStringLiteral("sample-monitor-input"))) status = 1;
             take->HandleCommand(TCommand::Stop);
             take->parentWidget()->close();
+        }
+        {
+            const std::vector<TRecoveryRow> rows = {
+                {"Interview.wav", "16-bit stereo, 44100 Hz", "0:12:41.200", "2027-01-05 01:23", ""},
+                {"New take", "24-bit mono, 48000 Hz", "0:00:37.480", "2027-01-05 01:31", "stopped while Echo ran"}};
+            TRecoveryDialog recovery(rows, &frame);
+            recovery.move(60, 120);
+            recovery.show();
+            if (!Shot(out, QStringLiteral("dialog-recovery"))) status = 1;
         }
         context.SetFrame(nullptr);
     }

@@ -326,7 +326,7 @@ TEST_F(SampleWindowFrameTest, SavingANewTakeAsksForItsName) {
         qobject_cast<QDialog*>(dialog)->reject();
     });
     Frame().RunCommand(TCommand::Save);
-    EXPECT_EQ(caption, QStringLiteral("File Save As"));
+    EXPECT_EQ(caption, QStringLiteral("Save As"));
     EXPECT_TRUE(window->FileName().empty());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("TAKE1"));
 }

@@ -35,7 +35,7 @@ TEST_F(SampleWindowTest, ThirtySecondTakeOpensOnTwentySecondsWithATwoStepScrollB
     EXPECT_EQ(window.View().View().From(), 0u);
     EXPECT_EQ(window.View().View().To(), 882000u);
     EXPECT_EQ(window.Take().Mark().From(), 0u);
-    EXPECT_EQ(window.Take().Mark().To(), 1323000u);
+    EXPECT_EQ(window.Take().Mark().To(), 0u);
     auto* bar = window.findChild<QScrollBar*>(QStringLiteral("400"));
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->minimum(), 0);

@@ -217,7 +217,7 @@ TEST(Undo, NamesAreCutToFitTheMenu) {
     f.undo->Record(std::string(60, 'x'), 0, 10, TUndoChange::InPlace);
     f.undo->Commit();
     EXPECT_EQ(f.undo->OperationName().size(), TUndoStore::kNameCharacters);
-    EXPECT_EQ(UndoItemText(true, f.undo->OperationName()), "Undo " + std::string(33, 'x') + "\tCtrl+Z");
+    EXPECT_EQ(UndoItemText(true, f.undo->OperationName()), "Undo " + std::string(32, 'x') + "…\tCtrl+Z");
 }
 
 TEST(Undo, DisabledStoreNeverOffersUndo) {

@@ -27,7 +27,7 @@ struct TCommandRow {
 using R = TEffectRepaint;
 
 const TCommandRow kRows[] = {
-    {206, "Adjust V&olume...", "Adjust the playback volume", "VOLUMEDIALOG", "Volume Adjust", R::Range},
+    {206, "Adjust Vo&lume...", "Adjust the playback volume", "VOLUMEDIALOG", "Volume Adjust", R::Range},
     {207, "Remove DC Offset", "Automatically remove the DC offset", "", "DC Correction", R::Range},
     {501, "&Compressor...", "Attenuate high volume levels", "COMPRESSORDIALOG", "Compress", R::Range},
     {502, "&Echo...", "Add echo effect", "ECHODIALOG", "Echo", R::Range},
@@ -40,7 +40,7 @@ const TCommandRow kRows[] = {
      R::Window},
     {205, "Time &Stretch...", "Adjust the duration of a section without altering pitch", "TIMESTRETCHDIALOG",
      "Time Stretch", R::Window},
-    {509, "&Stereo Enhancement...", "Simulate a more pronounced stereo effect", "STEREOENHANCEDIALOG",
+    {509, "Stere&o Enhancement...", "Simulate a more pronounced stereo effect", "STEREOENHANCEDIALOG",
      "Stereo Enhance", R::Range},
     {511, "F&ade...", "Fade marked section in or out", "FADEDIALOG", "Fade", R::Range},
     {510, "&Equalizer...", "Set intensity on separate frequency areas", "EQUALIZERDIALOG", "Equalize",

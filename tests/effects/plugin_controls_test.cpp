@@ -196,13 +196,41 @@ TEST(PluginList, TextRoundTrip) {
 }
 
 TEST(PluginList, SearchAndMakers) {
-    const TPluginInfo amp = Amplifier();
-    EXPECT_TRUE(MatchesSearch(amp, ""));
-    EXPECT_TRUE(MatchesSearch(amp, "  STEREO  ladspa "));
-    EXPECT_TRUE(MatchesSearch(amp, "furse"));
-    EXPECT_FALSE(MatchesSearch(amp, "stereo lv2"));
+    TPluginInfo amp = Amplifier();
+    amp.category = "Amplifier";
+    const struct {
+        const char* search;
+        bool match;
+    } cases[] = {{"", true},          {"  STEREO  amplifier ", true}, {"amp", true},  {"stereo delay", false},
+                 {"furse", false},    {"ladspa", false},              {"amp_stereo", false}};
+    for (const auto& c : cases) EXPECT_EQ(MatchesSearch(amp, c.search), c.match) << c.search;
     EXPECT_EQ(MakerName("Steve Harris <steve@plugin.org.uk>"), "Steve Harris");
     EXPECT_EQ(MakerName("Richard Furse (LADSPA example plugins)"), "Richard Furse (LADSPA example plugins)");
+}
+
+TEST(PluginList, BothKindsListedOnce) {
+    auto plugin = [](TPluginKind kind, const char* id, const char* name, uint32_t ports, const char* unavailable) {
+        TPluginInfo info;
+        info.kind = kind;
+        info.id = id;
+        info.name = name;
+        info.audioPorts = ports;
+        info.unavailable = unavailable;
+        return info;
+    };
+    const std::vector<TPluginInfo> plugins = {
+        plugin(TPluginKind::Ladspa, "amp", "Simple Amplifier", 1, ""),
+        plugin(TPluginKind::Lv2, "urn:amp", "simple amplifier", 1, ""),
+        plugin(TPluginKind::Ladspa, "delay", "Delay", 1, ""),
+        plugin(TPluginKind::Lv2, "urn:delay", "Delay", 2, ""),
+        plugin(TPluginKind::Ladspa, "gate", "Gate", 2, ""),
+        plugin(TPluginKind::Lv2, "urn:gate", "Gate", 2, "needs a worker"),
+        plugin(TPluginKind::Ladspa, "comb", "Comb", 1, "no instance"),
+        plugin(TPluginKind::Lv2, "urn:comb", "Comb", 1, "needs a worker"),
+    };
+    std::vector<std::string> ids;
+    for (const TPluginInfo& p : ListedPlugins(plugins)) ids.push_back(p.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"urn:amp", "delay", "urn:delay", "gate", "urn:comb"}));
 }
 
 TEST(PluginSettings, RecentAndKeptValues) {

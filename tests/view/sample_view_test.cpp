@@ -56,11 +56,11 @@ protected:
     int screenWidth_ = 0;  // the display cache's columns
 };
 
-TEST_F(SampleViewTest, ThirtySecondTakeOpensOnItsFirstTwentySecondsAllMarked) {
+TEST_F(SampleViewTest, ThirtySecondTakeOpensOnItsFirstTwentySecondsNothingMarked) {
     take_ = MakeTake(dir_.Path(), TPcmFormat::Make(44100, 16, 1), std::vector<int16_t>(30 * 44100, 0));
     OpenView();
     ExpectView(0, 882000);
-    ExpectMark(0, 1323000);
+    ExpectMark(0, 0);
     EXPECT_EQ(view_->ScrollUnit(), 441001u);
     EXPECT_EQ(view_->ScrollRange(), 1);
     EXPECT_EQ(view_->ScrollPosition(), 0);
@@ -240,7 +240,7 @@ TEST_F(SampleViewTest, ZoomModeDragSetsTheViewAndNeverScrolls) {
     const TViewUpdate u = view_->ReleaseLeft(310, false);
     EXPECT_TRUE(u.redrawAll && u.scrollBar && u.statusTexts);
     ExpectView(147000, 441000);
-    ExpectMark(0, 60 * 44100);
+    ExpectMark(0, 0);
     EXPECT_EQ(view_->View().Depth(), 2);
 
     // A click sets no view.
@@ -395,6 +395,7 @@ TEST_F(SampleViewTest, ViewMarkedNeedsAMarkedArea) {
 
 TEST_F(SampleViewTest, MarkAndViewCommandsFollowTheirHistories) {
     LongTake(1323000);
+    view_->MarkAll();
     view_->MarkView();
     ExpectMark(0, 882000);
     view_->MarkPrevious();
@@ -571,14 +572,17 @@ TEST_F(SampleViewTest, WheelScrollsAndCtrlWheelZoomsAroundThePointer) {
     EXPECT_EQ(view_->View().Depth(), 1);
 }
 
-TEST_F(SampleViewTest, PreferredHeightGivesEachChannelItsHeight) {
-    LongTake(1000, kStereo16);
-    const int height = view_->PreferredClientHeight(kScrollBar);
-    view_->SetClientSize(kRight, height, kScrollBar);
-    EXPECT_EQ(view_->ChannelHeight(), TSampleView::kPreferredChannelHeight);
-    LongTake(1000, kMono8);
-    view_->SetClientSize(kRight, view_->PreferredClientHeight(kScrollBar), kScrollBar);
-    EXPECT_EQ(view_->ChannelHeight(), TSampleView::kPreferredChannelHeight);
+TEST_F(SampleViewTest, MinimumHeightKeepsEachChannelUsableBesideTheMeters) {
+    for (const TPcmFormat* format : {&kStereo16, &kMono8})
+        for (const int meters : {0, 47}) {
+            LongTake(1000, *format);
+            view_->SetMeterHeight(meters);
+            view_->SetClientSize(kRight, view_->MinimumClientHeight(kScrollBar), kScrollBar);
+            EXPECT_EQ(view_->ChannelHeight(), TSampleView::kUsableChannelHeight) << meters;
+            // The meters lie below the scroll bar and above the status row.
+            EXPECT_GT(view_->MeterRect().top, view_->ScrollBarRect().bottom);
+            EXPECT_LE(view_->MeterRect().bottom, view_->StatusRow(50, 150).y);
+        }
 }
 
 TEST_F(SampleViewTest, PlayCursorMovesOnlyWhenItsPixelChanges) {
@@ -739,6 +743,7 @@ protected:
 
 TEST_F(SampleViewEditTest, CuttingEverythingLeavesAnEmptyTakeAndErasesTheWindow) {
     Take(kMono8, RampSamples(1000, 1));
+    view_->MarkAll();
     const TViewUpdate u = view_->Cut(Undo(), clipboard_, nullptr);
     EXPECT_TRUE(u.eraseAll && u.statusTexts);
     EXPECT_TRUE(take_->IsEmpty());

@@ -64,7 +64,8 @@ TEST(UndoMenu, TextsAndGreyingFollowTheHistory) {
     f.take->PopActivity();
 
     // Both keep to the room of the item text.
-    EXPECT_EQ(RedoItemText(true, std::string(39, 'n')), "&Redo " + std::string(33, 'n') + "\tCtrl+Shift+Z");
+    EXPECT_EQ(RedoItemText(true, std::string(39, 'n')), "&Redo " + std::string(32, 'n') + "…\tCtrl+Shift+Z");
+    EXPECT_EQ(UndoItemText(true, "C* AmpVTS - Tube amp plus tone stack"), "Undo C* AmpVTS - Tube amp plus tone…\tCtrl+Z");
     const TMenuCommand* redo = FindMenuCommand(TCommand::Redo);
     ASSERT_NE(redo, nullptr);
     EXPECT_STREQ(redo->text, "&Redo\tCtrl+Shift+Z");
@@ -101,6 +102,21 @@ TEST(UndoMenu, HistoryListsTheRecordsWithTheirSizesAndStepsBackToOne) {
     EXPECT_EQ(said, "Redone 3 operations, up to Mute");
     EXPECT_EQ(f.take->Length(), 50000u);
     EXPECT_FALSE(f.undo.RedoAvailable());
+}
+
+TEST(UndoMenu, LongNamesAreCutAtAWord) {
+    const struct {
+        const char* text;
+        size_t room;
+        const char* cut;
+    } cases[] = {
+        {"Echo", 4, "Echo"},
+        {"Stereo Amplifier", 10, "Stereo…"},
+        {"Tube amp - tone stack", 14, "Tube amp…"},
+        {"A Reverberationmachine", 12, "A Reverbera…"},
+        {"Ünïcödé", 8, "Ünïc…"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CutAtWord(c.text, c.room), c.cut) << c.text;
 }
 
 TEST(UndoMenu, RecordSizes) {

@@ -10,7 +10,7 @@ namespace r = dialog_ranges;
 namespace u = value_units;
 
 TEchoDialog::TEchoDialog(TEffectParameters& parameters, QWidget* parent)
-    : TEffectDialog("ECHODIALOG", "Echo Options", parent, &parameters) {
+    : TEffectDialog("ECHODIALOG", "Echo", parent, &parameters) {
     const TEffectSettings& kept = parameters.kept;
     AddSlider(Body(), 101, "Delay period", {"10 ms", "2000 ms"}, r::kEchoDelay, EchoDelayPosition(kept.echoDelay),
               u::kEchoDelay, 104);
@@ -24,7 +24,7 @@ void TEchoDialog::WriteValues(TEffectParameters& p) const {
 }
 
 TFlangerDialog::TFlangerDialog(TEffectParameters& parameters, QWidget* parent)
-    : TEffectDialog("FLANGERDIALOG", "Flanger Settings", parent, &parameters) {
+    : TEffectDialog("FLANGERDIALOG", "Flanger", parent, &parameters) {
     AddSlider(Body(), 101, "Maximum delay time (ms)", {"0.1 ms", "5 ms"}, r::kFlangerDelay, 10, u::kTenthsMs, 103);
     AddSlider(Body(), 100, "Modulation frequency in hertz", {"0.1 Hz", "10 Hz"}, r::kFlangerFrequency, 10,
               u::kTenthsHz, 102);
@@ -37,7 +37,7 @@ void TFlangerDialog::WriteValues(TEffectParameters& p) const {
 }
 
 TChorusDialog::TChorusDialog(TEffectParameters& parameters, QWidget* parent)
-    : TEffectDialog("CHORUSDIALOG", "Chorus Settings", parent, &parameters) {
+    : TEffectDialog("CHORUSDIALOG", "Chorus", parent, &parameters) {
     AddSlider(Body(), 101, "Maximum delay time (ms)", {"0.3 ms", "5 ms"}, r::kChorusDelay, 5, u::kTenthsMs, 103);
     AddSlider(Body(), 100, "Modulation frequency in hertz", {"1 Hz", "10 Hz"}, r::kChorusFrequency, 50,
               u::kTenthsHz, 102);

@@ -1,4 +1,5 @@
 #include "effect_dialog.h"
+#include "widgets/dialog_flags.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -10,7 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
+#include <QSlider>
 #include <QVBoxLayout>
 
 #include "effects/effect_descriptor.h"
@@ -23,7 +24,7 @@
 
 TEffectDialog::TEffectDialog(const char* templateName, const char* caption, QWidget* parent,
                              TEffectParameters* parameters)
-    : QDialog(parent), body_(new QVBoxLayout(this)), parameters_(parameters) {
+    : QDialog(parent, kDialogFlags), body_(new QVBoxLayout(this)), parameters_(parameters) {
     setObjectName(QString::fromLatin1(templateName));
     setWindowTitle(QString::fromLatin1(caption));
 }
@@ -59,7 +60,7 @@ void TEffectDialog::Changed() {
 }
 
 int TEffectDialog::Position(int id) const {
-    const QScrollBar* bar = FindControl<QScrollBar>(this, id);
+    const QAbstractSlider* bar = FindControl<QAbstractSlider>(this, id);
     return bar ? bar->value() : 0;
 }
 
@@ -78,11 +79,11 @@ void TEffectDialog::Watch(QWidget* control) {
         connect(edit, &QLineEdit::textChanged, this, [this] { Changed(); });
 }
 
-QScrollBar* TEffectDialog::AddSlider(QBoxLayout* layout, int id, const char* caption, const QStringList& labels,
+QSlider* TEffectDialog::AddSlider(QBoxLayout* layout, int id, const char* caption, const QStringList& labels,
                                      TScrollRange range, int position, TValueUnit unit, int textId) {
     layout->addWidget(new QLabel(QString::fromUtf8(caption), this));
     auto* row = new QHBoxLayout;
-    auto* bar = new QScrollBar(Qt::Horizontal, this);
+    auto* bar = new QSlider(Qt::Horizontal, this);
     bar->setObjectName(ControlName(id));
     bar->setRange(range.minimum, range.maximum);
     bar->setSingleStep(1);

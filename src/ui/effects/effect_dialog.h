@@ -16,7 +16,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QRadioButton;
-class QScrollBar;
+class QSlider;
 class QVBoxLayout;
 
 // The common frame of the effect dialogs: the template name as object name,
@@ -44,7 +44,7 @@ protected:
     // (first at the left, last at the right, a third in the middle) and its
     // value field (TSliderField) in the unit beside it, named textId (0: no
     // classic value text; then "field<id>"). Steps 1 per arrow, 10 per page.
-    QScrollBar* AddSlider(QBoxLayout* layout, int id, const char* caption, const QStringList& labels,
+    QSlider* AddSlider(QBoxLayout* layout, int id, const char* caption, const QStringList& labels,
                           TScrollRange range, int position, TValueUnit unit, int textId = 0);
     // "Peak: ..." of the marked range, as the command measured it (nothing
     // when it did not).

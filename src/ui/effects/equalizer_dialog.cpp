@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollBar>
+#include <QSlider>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -32,8 +32,12 @@ QLabel* NamedLabel(int id, QWidget* parent) {
     return label;
 }
 
-QScrollBar* VerticalSlider(int id, TScrollRange range, QWidget* parent) {
-    auto* bar = new QScrollBar(Qt::Vertical, parent);
+QSlider* VerticalSlider(int id, TScrollRange range, QWidget* parent) {
+    auto* bar = new QSlider(Qt::Vertical, parent);
+    // Positions count downwards, as on the scroll bars they were: the lowest,
+    // the largest gain, at the top (the value field beside it makes Up raise
+    // the gain).
+    bar->setInvertedAppearance(true);
     bar->setObjectName(ControlName(id));
     bar->setRange(range.minimum, range.maximum);
     bar->setSingleStep(1);
@@ -43,7 +47,7 @@ QScrollBar* VerticalSlider(int id, TScrollRange range, QWidget* parent) {
 }
 
 // The value field above a vertical slider, named fieldId.
-TSliderField* SliderField(QScrollBar& bar, int fieldId, TScrollRange range, TValueUnit unit, QWidget* parent) {
+TSliderField* SliderField(QSlider& bar, int fieldId, TScrollRange range, TValueUnit unit, QWidget* parent) {
     auto* field = new TSliderField(bar, range, unit, parent);
     field->setObjectName(ControlName(fieldId));
     return field;
@@ -92,7 +96,7 @@ TEqualizerDialog::TEqualizerDialog(TMessages& messages, TEffectParameters& param
     AddButtons();
 
     for (int i = 0; i < TEqualizerSettings::kBands; ++i) ShowBand(i, kept_.bands[i]);
-    FindControl<QScrollBar>(this, 600)->setValue(OverallPosition(kept_.overallGain));
+    FindControl<QSlider>(this, 600)->setValue(OverallPosition(kept_.overallGain));
     ready_ = true;
     UpdateTexts();
 }
@@ -101,12 +105,14 @@ QWidget* TEqualizerDialog::BuildBands() {
     auto* bands = new QWidget(this);
     auto* grid = new QGridLayout(bands);
     for (int i = 0; i < TEqualizerSettings::kBands; ++i) {
-        QScrollBar* bar = VerticalSlider(100 + i, r::kBand, bands);
+        QSlider* bar = VerticalSlider(100 + i, r::kBand, bands);
         bar->setAccessibleName(QStringLiteral("Gain of band %1").arg(i + 1));
         TSliderField* gain = SliderField(*bar, 300 + i, r::kBand, u::kBandGain, bands);
         gain->setAccessibleName(QStringLiteral("Gain of band %1 in dB").arg(i + 1));
         grid->addWidget(gain, 0, i, Qt::AlignHCenter);
         grid->addWidget(bar, 1, i, Qt::AlignHCenter);
+        // Tab follows the column down: the field above its slider first.
+        setTabOrder(gain, bar);
         Watch(bar);
         centres_[i] = new QLineEdit(bands);
         centres_[i]->setObjectName(ControlName(200 + i));
@@ -122,12 +128,13 @@ QWidget* TEqualizerDialog::BuildBands() {
         Watch(bandwidths_[i]);
     }
     const int overall = TEqualizerSettings::kBands;
-    QScrollBar* bar = VerticalSlider(600, r::kOverall, bands);
+    QSlider* bar = VerticalSlider(600, r::kOverall, bands);
     bar->setAccessibleName(QStringLiteral("Overall gain"));
     TSliderField* gain = SliderField(*bar, 601, r::kOverall, u::kOverallGain, bands);
     gain->setAccessibleName(QStringLiteral("Overall gain in dB"));
     grid->addWidget(gain, 0, overall, Qt::AlignHCenter);
     grid->addWidget(bar, 1, overall, Qt::AlignHCenter);
+    setTabOrder(gain, bar);
     grid->addWidget(new QLabel(QStringLiteral("Overall"), bands), 2, overall, Qt::AlignHCenter);
     Watch(bar);
     return bands;
@@ -157,7 +164,7 @@ QWidget* TEqualizerDialog::BuildPlot(uint32_t rate) {
 }
 
 void TEqualizerDialog::ShowBand(int band, const TEqualizerBand& settings) {
-    FindControl<QScrollBar>(this, 100 + band)->setValue(settings.position);
+    FindControl<QSlider>(this, 100 + band)->setValue(settings.position);
     centres_[band]->setText(QString::number(settings.centre));
     bandwidths_[band]->setCurrentIndex(BandwidthIndex(settings.bandwidth));
 }
@@ -201,11 +208,11 @@ double TEqualizerDialog::LargestGain() const {
 void TEqualizerDialog::Reset() {
     ready_ = false;
     for (int i = 0; i < TEqualizerSettings::kBands; ++i) {
-        FindControl<QScrollBar>(this, 100 + i)->setValue(0);
+        FindControl<QSlider>(this, 100 + i)->setValue(0);
         bandwidths_[i]->setCurrentIndex(kResetBandwidthIndex);
         centres_[i]->setText(QString::number(TEqualizerSettings::kDefaultCentres[i]));
     }
-    FindControl<QScrollBar>(this, 600)->setValue(0);
+    FindControl<QSlider>(this, 600)->setValue(0);
     ready_ = true;
     UpdateTexts();
 }

@@ -38,7 +38,7 @@ void TCompressorDialog::WriteValues(TEffectParameters& p) const {
 }
 
 TFadeDialog::TFadeDialog(TEffectParameters& parameters, QWidget* parent)
-    : TEffectDialog("FADEDIALOG", "Fade Options", parent, &parameters) {
+    : TEffectDialog("FADEDIALOG", "Fade", parent, &parameters) {
     const TEffectSettings& kept = parameters.kept;
     QGroupBox* direction = AddGroup(Body(), "Direction");
     AddRadio(direction, 102, "Fade in", kept.fadeDirection == 0);

@@ -16,11 +16,6 @@
 
 #include "effects/effect_descriptor.h"
 
-const char kPluginWindowsNote[] =
-    "Tamsora shows every plug-in in a dialog of its own, made from the plug-in's controls. "
-    "The windows that some plug-ins bring along are not shown: Debian 12 has no Qt 6 wrapper "
-    "to embed them.";
-
 namespace {
 
 // Controls shown at once before the rows scroll.
@@ -53,10 +48,6 @@ TPluginDialog::TPluginDialog(const TPluginInfo& plugin, double rate, const std::
         Body()->addWidget(scroll, 1);
     }
     for (size_t i = 0; i < rows_.size(); ++i) Show(rows_[i], i < values.size() ? values[i] : rows_[i].spec.defaultValue);
-    auto* note = new QLabel(QString::fromLatin1(kPluginWindowsNote), this);
-    note->setObjectName(QStringLiteral("note"));
-    note->setWordWrap(true);
-    Body()->addWidget(note);
     auto* defaults = new QPushButton(QStringLiteral("&Defaults"), this);
     defaults->setObjectName(QStringLiteral("defaults"));
     connect(defaults, &QPushButton::clicked, this, [this] { ResetToDefaults(); });

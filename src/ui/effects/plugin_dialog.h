@@ -11,9 +11,6 @@ class QComboBox;
 class QDoubleSpinBox;
 class QSlider;
 
-// What the plug-in dialogs say of the plug-ins' own windows.
-extern const char kPluginWindowsNote[];
-
 // "PLUGINDIALOG", captioned with the plug-in's name: a row per control of
 // the plug-in, built from its ports — a slider and a spin box (with the
 // port's unit) for a range, a check box for a toggle, a list for an

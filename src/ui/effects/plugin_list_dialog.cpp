@@ -1,4 +1,5 @@
 #include "plugin_list_dialog.h"
+#include "widgets/dialog_flags.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,7 +13,6 @@
 #include "widgets/control_names.h"
 #include "effects/plugin_catalog.h"
 #include "effects/plugin_search.h"
-#include "plugin_dialog.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
 TPluginListDialog::TPluginListDialog(TPluginCatalog& catalog, std::vector<std::string> recent, QWidget* parent)
-    : QDialog(parent),
+    : QDialog(parent, kDialogFlags),
       catalog_(catalog),
       recent_(std::move(recent)),
       search_(new QLineEdit(this)),
@@ -52,9 +52,6 @@ TPluginListDialog::TPluginListDialog(TPluginCatalog& catalog, std::vector<std::s
     body->addWidget(list_, 1);
     status_->setObjectName(QStringLiteral("status"));
     body->addWidget(status_);
-    auto* note = new QLabel(QString::fromLatin1(kPluginWindowsNote), this);
-    note->setWordWrap(true);
-    body->addWidget(note);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     ok_ = new QPushButton(QStringLiteral("OK"), this);
@@ -110,7 +107,7 @@ void TPluginListDialog::AddRow(QTreeWidgetItem* group, size_t index) {
 }
 
 void TPluginListDialog::Fill() {
-    plugins_ = catalog_.Plugins();
+    plugins_ = ListedPlugins(catalog_.Plugins());
     list_->clear();
     const std::vector<size_t> recent = RecentIndexes(plugins_, recent_);
     if (!recent.empty()) {

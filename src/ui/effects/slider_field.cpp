@@ -1,12 +1,12 @@
 #include "slider_field.h"
 
 #include <QLocale>
-#include <QScrollBar>
+#include <QSlider>
 #include <QSignalBlocker>
 
 #include <cmath>
 
-TSliderField::TSliderField(QScrollBar& bar, TScrollRange range, TValueUnit unit, QWidget* parent)
+TSliderField::TSliderField(QSlider& bar, TScrollRange range, TValueUnit unit, QWidget* parent)
     : QDoubleSpinBox(parent), bar_(bar), range_(range), unit_(unit) {
     setLocale(QLocale::c());
     setDecimals(unit.decimals);
@@ -16,12 +16,11 @@ TSliderField::TSliderField(QScrollBar& bar, TScrollRange range, TValueUnit unit,
     setSuffix(QStringLiteral(" ") + QString::fromUtf8(unit.unit));
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setKeyboardTracking(false);
-    // A scroll bar's keys and wheel run towards its minimum on Up and Right;
-    // here Right and Up raise the value the field shows, whichever way the
+    // Right and Up raise the value the field shows, whichever way the
     // positions count.
     bar.setInvertedControls(unit.scale < 0);
     ShowPosition(bar.value());
-    connect(&bar, &QScrollBar::valueChanged, this, &TSliderField::ShowPosition);
+    connect(&bar, &QAbstractSlider::valueChanged, this, &TSliderField::ShowPosition);
     connect(this, &QDoubleSpinBox::valueChanged, this, [this](double value) {
         const int position = FieldPosition(unit_, value, range_);
         if (position != bar_.value()) bar_.setValue(position);

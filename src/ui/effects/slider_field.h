@@ -3,7 +3,7 @@
 
 #include "dialog_values.h"
 
-class QScrollBar;
+class QSlider;
 
 // The value field beside a scroll bar of the effect dialogs: the bar's
 // position in the unit (ms, Hz, dB, %), typed or stepped, the two kept in
@@ -13,7 +13,7 @@ class QScrollBar;
 class TSliderField : public QDoubleSpinBox {
     Q_OBJECT
 public:
-    TSliderField(QScrollBar& bar, TScrollRange range, TValueUnit unit, QWidget* parent);
+    TSliderField(QSlider& bar, TScrollRange range, TValueUnit unit, QWidget* parent);
 
     // The field's value as the classic value text showed it, without the unit.
     QString ValueText() const { return cleanText(); }
@@ -21,7 +21,7 @@ public:
 private:
     void ShowPosition(int position);
 
-    QScrollBar& bar_;
+    QSlider& bar_;
     TScrollRange range_;
     TValueUnit unit_;
 };

@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollBar>
+#include <QSlider>
 #include <QVBoxLayout>
 
 #include "widgets/control_names.h"
@@ -34,7 +34,7 @@ TTransposeDialog::TTransposeDialog(TEffectParameters& parameters, QWidget* paren
     AddCheck(checks, 105, "Apply low pass filter", kept.lowPass);
     AddCheck(checks, 106, "Maintain duration", kept.maintainDuration);
     // The field counts in cents: the slider's ends lie a whole semitone from 0.
-    QScrollBar* fine =
+    QSlider* fine =
         AddSlider(Body(), 101, "Fine tune", {"- ½ semitone", "0", "+ ½ semitone"}, r::kFineTune, 0, u::kCents);
     auto* centre = new QPushButton(QStringLiteral("> <"), this);
     centre->setObjectName(ControlName(102));
@@ -53,7 +53,7 @@ void TTransposeDialog::WriteValues(TEffectParameters& p) const {
 
 TTimeStretchDialog::TTimeStretchDialog(TEffectParameters& parameters, const TSample& take, TTimeFormat timeFormat,
                                        QWidget* parent)
-    : TEffectDialog("TIMESTRETCHDIALOG", "Time Stretching", parent, &parameters),
+    : TEffectDialog("TIMESTRETCHDIALOG", "Time Stretch", parent, &parameters),
       markedLength_(take.Mark().Length()), rate_(take.Format().samplesPerSec), timeFormat_(timeFormat) {
     AddSlider(Body(), 100, "New duration", {"30%", "100%", "200%"}, r::kDuration, 100, u::kPercent, 101);
     auto* duration = new QLabel(this);

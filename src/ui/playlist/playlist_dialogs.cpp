@@ -1,4 +1,5 @@
 #include "playlist_dialogs.h"
+#include "widgets/dialog_flags.h"
 
 #include <QPushButton>
 
@@ -31,7 +32,7 @@ void ConnectOkCancel(QDialog& dialog, TForm& form) {
 }  // namespace
 
 TSegmentDialog::TSegmentDialog(TSegment& segment, QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui::SegmentDialog>()), segment_(segment) {
+    : QDialog(parent, kDialogFlags), ui_(std::make_unique<Ui::SegmentDialog>()), segment_(segment) {
     ui_->setupUi(this);
     setObjectName(QStringLiteral("SEGMENTDIALOG"));
     ConnectOkCancel(*this, *ui_);
@@ -53,7 +54,7 @@ void TSegmentDialog::accept() {
 }
 
 TPauseDialog::TPauseDialog(TPause& pause, QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui::PauseDialog>()), pause_(pause) {
+    : QDialog(parent, kDialogFlags), ui_(std::make_unique<Ui::PauseDialog>()), pause_(pause) {
     ui_->setupUi(this);
     setObjectName(QStringLiteral("PAUSEDIALOG"));
     ConnectOkCancel(*this, *ui_);
@@ -67,7 +68,7 @@ void TPauseDialog::accept() {
     QDialog::accept();
 }
 
-TSavePlDialog::TSavePlDialog(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::SavePlDialog>()) {
+TSavePlDialog::TSavePlDialog(QWidget* parent) : QDialog(parent, kDialogFlags), ui_(std::make_unique<Ui::SavePlDialog>()) {
     ui_->setupUi(this);
     setObjectName(QStringLiteral("SAVEPLDIALOG"));
     connect(ui_->id2, &QPushButton::clicked, this, &QDialog::reject);

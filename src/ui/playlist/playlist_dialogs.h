@@ -40,7 +40,7 @@ private:
     TPause& pause_;
 };
 
-// "SAVEPLDIALOG", "Play List Save": exec() returns kAudio (button 800),
+// "SAVEPLDIALOG", "Save Playlist": exec() returns kAudio (button 800),
 // kList (801) or 0 for Cancel (2).
 class TSavePlDialog : public QDialog {
     Q_OBJECT

@@ -161,7 +161,7 @@ TPlayListWindow* TPlayListWindow::Open(QMdiArea& area, TSample& take, const QStr
 }
 
 fs::path TPlayListWindow::ChoosePlayListFile(QWidget* parent) {
-    QFileDialog dialog(parent, QStringLiteral("File Open"), QString(), QStringLiteral("*.PLF"));
+    QFileDialog dialog(parent, QStringLiteral("Open Playlist"), QString(), QStringLiteral("*.PLF"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -286,7 +286,7 @@ void TPlayListWindow::keyPressEvent(QKeyEvent* event) {
 
 fs::path TPlayListWindow::AskSaveFile(bool audio) {
     const QString extension = audio ? QStringLiteral("WAV") : QStringLiteral("PLF");
-    QFileDialog dialog(this, QStringLiteral("File Save As"), QString(), QStringLiteral("*.") + extension);
+    QFileDialog dialog(this, QStringLiteral("Save As"), QString(), QStringLiteral("*.") + extension);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     // The overwrite question is the program's own, below.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);

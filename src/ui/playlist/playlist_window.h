@@ -79,7 +79,7 @@ public:
     static TPlayListWindow* Open(QMdiArea& area, TSample& take, const QString& sampleTitle,
                                  TWaveDeviceServices& devices, int outputDevice, TPlayListEvents& events,
                                  const std::filesystem::path& playlist = {});
-    // The "File Open" dialog of command 405 ("*.PLF"); empty when cancelled.
+    // The "Open Playlist" dialog of command 405 ("*.PLF"); empty when cancelled.
     static std::filesystem::path ChoosePlayListFile(QWidget* parent);
 
     TMenuInputs MenuInputs() const override;
@@ -129,7 +129,7 @@ private:
     // ---- Editing and files (playlist_window.cpp) ----
     void Rebuild();
     void Insert(std::unique_ptr<TPlayListElement> element);
-    // The "File Save As" dialog and the overwrite question; empty when either was declined.
+    // The "Save As" dialog and the overwrite question; empty when either was declined.
     std::filesystem::path AskSaveFile(bool audio);
 
     // ---- Playback (playlist_playback.cpp) ----

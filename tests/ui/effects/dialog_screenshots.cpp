@@ -9,7 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QScrollBar>
+#include <QSlider>
 
 #include <cstdio>
 #include <filesystem>
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
         {"volume-clipping",
          [&] {
              auto dialog = std::make_unique<TVolumeDialog>(parameters, nullptr);
-             FindControl<QScrollBar>(dialog.get(), 100)->setValue(12);  // +6 dB on a peak of -3 dBFS
+             FindControl<QSlider>(dialog.get(), 100)->setValue(12);  // +6 dB on a peak of -3 dBFS
              return dialog;
          }},
         {"compressor", [&] { return std::make_unique<TCompressorDialog>(parameters, nullptr); }},
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
          [&] {
              auto dialog = std::make_unique<TEqualizerDialog>(services, parameters, 44100, nullptr);
              const int positions[] = {-12, -6, 8, 20, -24, 0};
-             for (int i = 0; i < 6; ++i) FindControl<QScrollBar>(dialog.get(), 100 + i)->setValue(positions[i]);
+             for (int i = 0; i < 6; ++i) FindControl<QSlider>(dialog.get(), 100 + i)->setValue(positions[i]);
              FindControl<QComboBox>(dialog.get(), 502)->setCurrentIndex(0);
              return dialog;
          }},

@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollBar>
+#include <QSlider>
 #include <QTest>
 
 #include <cmath>
@@ -18,6 +18,7 @@
 #include "effects/equalizer.h"
 #include "effects/level.h"
 #include "effects/timescale.h"
+#include "keyboard_pass.h"
 #include "ui/effects/effect_dialogs.h"
 #include "ui/effects/equalizer_dialog.h"
 #include "ui/effects/slider_field.h"
@@ -38,7 +39,7 @@ protected:
     // Scroll ranges, first positions and value texts as the dialog shows them.
     static void ExpectSliders(const QWidget& dialog, std::initializer_list<TSliderCase> cases) {
         for (const TSliderCase& c : cases) {
-            const QScrollBar* bar = FindControl<QScrollBar>(&dialog, c.id);
+            const QSlider* bar = FindControl<QSlider>(&dialog, c.id);
             ASSERT_NE(bar, nullptr) << c.id;
             EXPECT_EQ(bar->minimum(), c.minimum) << c.id;
             EXPECT_EQ(bar->maximum(), c.maximum) << c.id;
@@ -52,10 +53,10 @@ protected:
     }
     static QString Text(const QWidget& dialog, int id) { return ControlText(&dialog, id); }
     static void Move(QWidget& dialog, int id, int position) {
-        FindControl<QScrollBar>(&dialog, id)->setValue(position);
+        FindControl<QSlider>(&dialog, id)->setValue(position);
     }
     static void Ok(QWidget& dialog) { ClickControl(&dialog, 1); }
-    static int Position(const QWidget& dialog, int id) { return FindControl<QScrollBar>(&dialog, id)->value(); }
+    static int Position(const QWidget& dialog, int id) { return FindControl<QSlider>(&dialog, id)->value(); }
 
     TEffectSettings kept;
     TEqualizerSettings equalizer;
@@ -96,7 +97,7 @@ TEST_F(TEffectDialogTest, CompressorConfirmedUnchangedGivesMinusTenDecibelsAndHa
 
 TEST_F(TEffectDialogTest, EchoShowsTheKeptDelayAndFeedbackAgain) {
     TEchoDialog dialog(params, nullptr);
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Echo Options"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Echo"));
     ExpectSliders(dialog, {{101, 1, 200, 20, 104, "200"}, {102, 0, 100, 50, 105, "50"}});
     Move(dialog, 101, 1);
     Move(dialog, 102, 75);
@@ -118,7 +119,7 @@ TEST_F(TEffectDialogTest, CancelChangesNoKeptSetting) {
 
 TEST_F(TEffectDialogTest, FlangerConfirmedUnchangedGivesFortyFourFramesAtOneHertz) {
     TFlangerDialog dialog(params, nullptr);
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Flanger Settings"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Flanger"));
     ExpectSliders(dialog, {{101, 1, 50, 10, 103, "1.0"}, {100, 1, 100, 10, 102, "1.0"}});
     Ok(dialog);
     EXPECT_EQ(FlangerFrames(44100, kept.flangerDelay), 44u);
@@ -128,7 +129,7 @@ TEST_F(TEffectDialogTest, FlangerConfirmedUnchangedGivesFortyFourFramesAtOneHert
 TEST_F(TEffectDialogTest, ChorusConfirmedUnchangedGivesElevenFramesAtHalfTheRate) {
     kept.chorusVolume = 3;  // not shown again: the dialog starts at its fixed positions
     TChorusDialog dialog(params, nullptr);
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Chorus Settings"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Chorus"));
     ExpectSliders(dialog,
                   {{101, 3, 50, 5, 103, "0.5"}, {100, 10, 100, 50, 102, "5.0"}, {104, 0, 100, 100, 105, "100"}});
     Ok(dialog);
@@ -154,7 +155,7 @@ TEST_F(TEffectDialogTest, StereoEnhancementKeepsItsDelaysAndStartsAtMinusSixDeci
 
 TEST_F(TEffectDialogTest, FadeAfterStartIsOutAndExponentialAndIsShownAgain) {
     TFadeDialog dialog(params, nullptr);
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Fade Options"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Fade"));
     EXPECT_EQ(Checked(&dialog, 103), 1);
     EXPECT_EQ(Checked(&dialog, 101), 1);
     Ok(dialog);
@@ -214,7 +215,7 @@ TEST_F(TEffectDialogTest, TransposeFineTuneCentresAndCheckBoxesAreKept) {
     EXPECT_EQ(Checked(&dialog, 106), 0);
     Move(dialog, 101, 33);
     ClickControl(&dialog, 102);
-    EXPECT_EQ(FindControl<QScrollBar>(&dialog, 101)->value(), 0);
+    EXPECT_EQ(FindControl<QSlider>(&dialog, 101)->value(), 0);
     SetChecked(&dialog, 105, true);
     SetChecked(&dialog, 106, true);
     Ok(dialog);
@@ -229,7 +230,7 @@ TEST_F(TEffectDialogTest, TimeStretchShowsTheNewDurationOfTheMarkedRange) {
     TTempDir dir;
     auto take = MakeTake(dir.Path(), TPcmFormat::Make(44100, 16, 1), std::vector<int16_t>(44100, 0));
     TTimeStretchDialog dialog(params, *take, TTimeFormat::Smpte(25), nullptr);
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Time Stretching"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Time Stretch"));
     ExpectSliders(dialog, {{100, 30, 200, 100, 101, "100"}});
     EXPECT_EQ(Text(dialog, 102), QStringLiteral("New duration : 00:00:01:00"));
     Move(dialog, 100, 150);
@@ -276,7 +277,36 @@ TEST_F(TReverbDialogTest, WithoutAlgorithmFilesItSaysSoAndEndsCancelled) {
     EXPECT_EQ(kept.reverbAlgorithm, -1);
 }
 
-// Every scroll bar of the effect dialogs has its value field, in its unit,
+// Every effect dialog, worked with the keyboard alone.
+TEST_F(TEffectDialogTest, EveryDialogWorksFromTheKeyboard) {
+    TTempDir dir;
+    auto take = MakeTake(dir.Path(), TPcmFormat::Make(44100, 16, 1), std::vector<int16_t>(100, 0));
+    const std::vector<std::function<std::unique_ptr<QDialog>()>> dialogs = {
+        [&] { return std::make_unique<TVolumeDialog>(params, nullptr); },
+        [&] { return std::make_unique<TCompressorDialog>(params, nullptr); },
+        [&] { return std::make_unique<TEchoDialog>(params, nullptr); },
+        [&] { return std::make_unique<TFlangerDialog>(params, nullptr); },
+        [&] { return std::make_unique<TChorusDialog>(params, nullptr); },
+        [&] { return std::make_unique<TStereoEnhanceDialog>(params, nullptr); },
+        [&] { return std::make_unique<TFadeDialog>(params, nullptr); },
+        [&] { return std::make_unique<TTransposeDialog>(params, nullptr); },
+        [&] { return std::make_unique<TTimeStretchDialog>(params, *take, TTimeFormat::Clock(), nullptr); },
+        [&] { return std::make_unique<TNormalizeDialog>(params, nullptr); },
+        [&] { return std::make_unique<TLoudnessDialog>(params, nullptr); },
+        [&] { return std::make_unique<TMixDialog>(kept, nullptr); },
+        [&] { return std::make_unique<TEqualizerDialog>(AppTestContext(), params, 44100, nullptr); },
+        [&] {
+            return std::make_unique<TReverbDialog>(
+                AppTestContext(), params, std::filesystem::path(TAMSORA_SOURCE_RESOURCES) / "reverb", nullptr);
+        },
+    };
+    for (const auto& make : dialogs) {
+        const std::unique_ptr<QDialog> dialog = make();
+        ExpectKeyboardPass(*dialog);
+    }
+}
+
+// Every slider of the effect dialogs has its value field, in its unit,
 // and the two follow each other both ways.
 TEST_F(TEffectDialogTest, EverySliderHasAValueFieldKeptInStepBothWays) {
     TTempDir dir;
@@ -297,7 +327,7 @@ TEST_F(TEffectDialogTest, EverySliderHasAValueFieldKeptInStepBothWays) {
         SCOPED_TRACE(dialog->objectName().toStdString());
         const auto fields = dialog->findChildren<TSliderField*>();
         int bars = 0;
-        for (const QScrollBar* bar : dialog->findChildren<QScrollBar*>())
+        for (const QSlider* bar : dialog->findChildren<QSlider*>())
             bars += bar->objectName().startsWith(QStringLiteral("id"));
         EXPECT_EQ(fields.size(), bars);
         for (const TSliderField* field : fields) EXPECT_FALSE(field->suffix().trimmed().isEmpty());
@@ -313,7 +343,7 @@ TEST_F(TEffectDialogTest, EverySliderHasAValueFieldKeptInStepBothWays) {
             for (const TSliderField* field : fields) sum += field->value();
             return sum;
         };
-        for (QScrollBar* bar : dialog->findChildren<QScrollBar*>()) {
+        for (QSlider* bar : dialog->findChildren<QSlider*>()) {
             if (!bar->objectName().startsWith(QStringLiteral("id"))) continue;
             bar->setValue((bar->minimum() + bar->maximum()) / 2);
             for (const auto& [key, sign] : {std::pair{Qt::Key_Right, 1}, {Qt::Key_Up, 1}, {Qt::Key_PageUp, 1},

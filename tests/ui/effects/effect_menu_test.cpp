@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
-#include <QScrollBar>
+#include <QSlider>
 
 #include <filesystem>
 
@@ -103,7 +103,7 @@ TEST_F(TEffectMenuTest, CommandsWithoutDialogRunAtOnce) {
 
 TEST_F(TEffectMenuTest, TimeStretchRepaintsTheWindowAndUndoGivesTheTakeBack) {
     WhenModal([](QWidget* dialog) {
-        FindControl<QScrollBar>(dialog, 100)->setValue(150);
+        FindControl<QSlider>(dialog, 100)->setValue(150);
         ClickControl(dialog, 1);
     });
     TEffectUiResult out;
@@ -185,7 +185,7 @@ TEST_F(TEffectMenuTest, BusyTakeShowsNoDialog) {
 TEST_F(TAppTest, MixDialogGivesTheTwoVolumesAndKeepsThem) {
     WhenModal([](QWidget* dialog) {
         EXPECT_EQ(dialog->objectName(), QStringLiteral("MIXDIALOG"));
-        FindControl<QScrollBar>(dialog, 101)->setValue(-40);
+        FindControl<QSlider>(dialog, 101)->setValue(-40);
         ClickControl(dialog, 1);
     });
     double take = 0, clipboard = 0;

@@ -5,7 +5,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollBar>
+#include <QSlider>
+#include <QTest>
 
 #include <cmath>
 #include <fstream>
@@ -35,7 +36,7 @@ public:
 
 class TEqualizerDialogTest : public TAppTest {
 protected:
-    QScrollBar* Slider(QWidget& dialog, int id) { return FindControl<QScrollBar>(&dialog, id); }
+    QSlider* Slider(QWidget& dialog, int id) { return FindControl<QSlider>(&dialog, id); }
     QString Text(QWidget& dialog, int id) { return ControlText(&dialog, id); }
     QLineEdit* Centre(QWidget& dialog, int band) { return FindControl<QLineEdit>(&dialog, 200 + band); }
     QComboBox* Bandwidth(QWidget& dialog, int band) { return FindControl<QComboBox>(&dialog, 500 + band); }
@@ -132,6 +133,18 @@ TEST_F(TEqualizerDialogTest, OkKeepsTheBandsAndGivesTheLinearGains) {
     EXPECT_NEAR(equalizer.overallGain, std::pow(10.0, 0.3), 1e-5);
     TEqualizerDialog again(AppTestContext(), parameters, 44100, nullptr);
     EXPECT_EQ(Slider(again, 600)->value(), -6);
+}
+
+// Up raises a band's gain, as the handle moves up.
+TEST_F(TEqualizerDialogTest, UpRaisesABand) {
+    TEqualizerDialog dialog(AppTestContext(), parameters, 44100, nullptr);
+    dialog.show();
+    for (const int id : {103, 600}) {
+        QSlider* slider = Slider(dialog, id);
+        const double before = Text(dialog, id == 600 ? 601 : id + 200).toDouble();
+        QTest::keyClick(slider, Qt::Key_Up);
+        EXPECT_GT(Text(dialog, id == 600 ? 601 : id + 200).toDouble(), before) << id;
+    }
 }
 
 TEST_F(TEqualizerDialogTest, ResetPutsEveryControlBack) {

@@ -91,7 +91,6 @@ TEST_F(TPluginDialogTest, ControlsFollowThePortRanges) {
     EXPECT_EQ(mode->currentText(), QStringLiteral("MIDI"));
     EXPECT_EQ(Control<QSlider>(&dialog, "slider", "steps")->maximum(), 16);
     EXPECT_EQ(Control<QDoubleSpinBox>(&dialog, "value", "steps")->decimals(), 0);
-    EXPECT_TRUE(dialog.findChild<QLabel*>(QStringLiteral("note"))->text().contains(QStringLiteral("not shown")));
 }
 
 TEST_F(TPluginDialogTest, SliderAndSpinBoxKeepInStepAndDefaultsComeBack) {
@@ -160,7 +159,7 @@ TEST_F(TListTest, RecentFirstSearchAndGreyedWithTheReason) {
     EXPECT_EQ(Visible(all), QStringList{QStringLiteral("Gamma Meter")});
     EXPECT_FALSE(ok->isEnabled());
     EXPECT_EQ(list.findChild<QLabel*>(QStringLiteral("status"))->text(), QStringLiteral("1 of 3 plug-ins"));
-    search->setText(QStringLiteral("ladspa"));
+    search->setText(QStringLiteral("gain"));
     ok->click();
     EXPECT_EQ(list.result(), QDialog::Accepted);
     EXPECT_EQ(list.Chosen().id, "alpha");

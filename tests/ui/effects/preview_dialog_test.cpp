@@ -10,7 +10,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollBar>
+#include <QSlider>
 
 #include <algorithm>
 #include <cmath>
@@ -152,7 +152,7 @@ TEST_F(TPreviewDialogTest, ChangingAValueWhilePreviewingStartsItAgainWithTheNewV
         ClickControl(dialog, kPreview);
         EXPECT_TRUE(Playing(dialog));
         EXPECT_TRUE(StopEnabled(dialog));
-        FindControl<QScrollBar>(dialog, 102)->setValue(90);
+        FindControl<QSlider>(dialog, 102)->setValue(90);
         EXPECT_TRUE(WaitUntil([&] { return !Playing(dialog); }));
         ClickControl(dialog, 2);
     });
@@ -250,7 +250,7 @@ TEST_F(TPreviewDialogTest, VolumeAndEqualizerShowTheMarkedRangesPeak) {
 TEST_F(TPreviewDialogTest, NormalizeFromTheMenuReachesTheChosenPeakAndUndoes) {
     WhenModal([&](QWidget* dialog) {
         EXPECT_EQ(ControlText(dialog, 101), QStringLiteral("-1.0"));
-        FindControl<QScrollBar>(dialog, 100)->setValue(-6);  // −3 dBFS
+        FindControl<QSlider>(dialog, 100)->setValue(-6);  // −3 dBFS
         ClickControl(dialog, 1);
     });
     ASSERT_TRUE(Run(TCommand::Normalize));
@@ -269,7 +269,7 @@ TEST_F(TPreviewDialogTest, TheInfoLineReportsClippedSamples) {
     for (uint32_t f = kRate / 2; f < 3 * kRate; ++f)
         for (int c = 0; c < 2; ++c) clipped += std::abs(samples[2 * f + c] * 3162 / 100) > 32767;
     WhenModal([&](QWidget* dialog) {
-        FindControl<QScrollBar>(dialog, 100)->setValue(60);  // +30 dB
+        FindControl<QSlider>(dialog, 100)->setValue(60);  // +30 dB
         ClickControl(dialog, 1);
     });
     Frame().RunCommand(TCommand::Volume);

@@ -96,6 +96,8 @@ public:
         const fs::path path = work_ / name;
         WriteWave(path, channels, Samples(frames, channels, signal));
         frame_.OpenFile(path);
+        // The analyses take the mark: the whole take.
+        frame_.SampleWindows().last()->HandleCommand(TCommand::MarkAll);
         return frame_.SampleWindows().last();
     }
     void Clear() {
