@@ -64,7 +64,9 @@ TEST_F(RestorationCliTest, DenoiseLowersTheNoiseAsFarAsSoxUpToItsLargestReductio
         EXPECT_NEAR(lowered(y), reduction, 1.5) << reduction;
         EXPECT_NEAR(ToneDb(y, 1000, 3 * kRate, 5 * kRate), ToneDb(original, 1000, 3 * kRate, 5 * kRate), 0.5);
         // sox drives noise-only bins towards silence; 48 dB is the most asked of Tamsora.
-        if (reduction == 48) EXPECT_GT(lowered(y), std::min(soxLowered, 48.0) - 1) << "sox: " << soxLowered;
+        if (reduction == 48) {
+            EXPECT_GT(lowered(y), std::min(soxLowered, 48.0) - 1) << "sox: " << soxLowered;
+        }
     }
 }
 
