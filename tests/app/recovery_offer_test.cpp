@@ -82,10 +82,14 @@ QStringList OfferWithKeys(TMainFrame& frame, std::vector<std::pair<int, Qt::Keyb
             for (int c = 0; c < takes->columnCount(); ++c) columns << takes->topLevelItem(i)->text(c);
             listed << columns.join(QStringLiteral(" | "));
         }
-        for (const auto& [key, modifiers] : keys) {
-            QWidget* focus = QApplication::focusWidget();
-            QTest::keyClick(focus && focus->window() == dialog ? focus : dialog, Qt::Key(key), modifiers);
-        }
+        // Keys go where a user's would: to the dialog once it is active and
+        // its list has the focus (a slow start, as under the sanitizers,
+        // would otherwise send them to a window that is not there yet).
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog, 10000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog; }, 10000));
+        for (const auto& [key, modifiers] : keys) QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
     });
     frame.OfferRecoveredTakes();
     return listed;
