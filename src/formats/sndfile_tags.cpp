@@ -3,6 +3,8 @@
 #include <iterator>
 #include <vector>
 
+#include "notes.h"
+
 namespace {
 
 int StringId(TTagField field) {
@@ -53,9 +55,7 @@ std::string Id3GenreName(const std::string& genre) {
 }
 
 void AppendNote(std::string* note, const std::string& text) {
-    if (!note) return;
-    if (!note->empty()) *note += " ";
-    *note += text;
+    if (note) *note = JoinNotes(*note, text);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/file_transfer.h"
 #include "core/sample.h"
 #include "core/status_line.h"
+#include "notes.h"
 #include "resampler.h"
 #include "sndfile_handle.h"
 #include "sndfile_tags.h"
@@ -40,8 +41,6 @@ std::string BitsNote(const TWriteChoice& choice) {
     return "The " + std::to_string(bits) + "-bit sound is written as a " + (bits < 8 ? "8" : "16") + "-bit " +
            info.name + " file.";
 }
-
-std::string JoinNotes(const std::string& a, const std::string& b) { return a.empty() || b.empty() ? a + b : a + " " + b; }
 
 enum class TPiece { Frames, End, Failed };
 
