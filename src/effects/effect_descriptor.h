@@ -141,11 +141,13 @@ struct TEffectChoices {
     TPluginCatalog* plugins = nullptr;      // what the Plug-ins command chooses from
     TPluginChoice plugin;                   // the plug-in chosen and its control values
     // What the command measured of the take's marked range before its dialog
-    // (the largest |sample|, the integrated loudness in LUFS), so that an
-    // effect run on a preview's copy of part of the range scales as the whole
-    // range would; unset: the effect measures the take it runs on.
+    // (the largest |sample|, the integrated loudness in LUFS and the true
+    // peak as a fraction of full scale), so that an effect run on a preview's
+    // copy of part of the range scales as the whole range would; unset: the
+    // effect measures the take it runs on.
     std::optional<int32_t> peak;
     std::optional<double> loudness;
+    std::optional<double> truePeak;
 };
 
 // What the dialogs gave the menu command: the kept settings, and the values

@@ -27,14 +27,17 @@ constexpr int kLimitingPasses = 8;
 
 double Db(double factor) { return 20 * std::log10(factor); }
 
-// What the gain that reaches the loudness does to the peaks: false, after a
+// What the gain that reaches the loudness does to the peaks, from the
+// loudness and true peak measured before (the dialog's scan; a file's
+// loudness over all its channels) or a measurement now: false, after a
 // message, when the range cannot be measured or, without the limiter, the
-// true peak would pass full scale; limit is set when the peaks must be limited
-// to stay within ceilingDb.
-bool PlanLoudness(std::optional<double> measured, TSample& take, double targetLufs, double ceilingDb, bool limiter,
-                  double& factor, bool& limit, std::string* error) {
+// true peak would pass full scale; limit is set when the peaks must be
+// limited to stay within ceilingDb.
+bool PlanLoudness(std::optional<double> measured, std::optional<double> truePeak, TSample& take, double targetLufs,
+                  double ceilingDb, bool limiter, double& factor, bool& limit, std::string* error) {
     TLoudness loudness;
-    if (!MeasureLoudness(take, true, nullptr, loudness)) return false;
+    if (measured && truePeak) loudness = {.measured = true, .integrated = *measured, .truePeak = *truePeak};
+    else if (!MeasureLoudness(take, true, nullptr, loudness)) return false;
     if (measured) loudness.integrated = *measured;
     factor = loudness.measured ? LoudnessGain(loudness.integrated, targetLufs) : 0;
     if (factor <= 0)
@@ -99,14 +102,15 @@ constinit const TEffectDescriptor kLoudnessEffect = {
         double factor = 0;
         bool limit = false;
         const double target = v.Number("lufs"), ceiling = v.Number("ceiling-db");
-        return PlanLoudness(v.SourceLoudness(), take, target, ceiling, !v.Flag("no-limit"), factor, limit, &error) &&
+        return PlanLoudness(v.SourceLoudness(), std::nullopt, take, target, ceiling, !v.Flag("no-limit"), factor, limit,
+                            &error) &&
                ReadyLoudness(out, target, factor, limit, ceiling);
     },
     .fromSettings = [](const TEffectParameters& p, TSample& take, TPreparedEffect& out) {
         double factor = 0;
         bool limit = false;
         const double target = p.kept.loudnessTarget;
-        return PlanLoudness(p.loudness, take, target, kDefaultCeilingDb, true, factor, limit, nullptr) &&
+        return PlanLoudness(p.loudness, p.truePeak, take, target, kDefaultCeilingDb, true, factor, limit, nullptr) &&
                ReadyLoudness(out, target, factor, limit, kDefaultCeilingDb);
     },
 };

@@ -27,8 +27,11 @@ bool Measure(TCommand command, TSample& take, TStatusLine* status, TEffectParame
     }
     if (command == TCommand::NormalizeLoudness) {
         TLoudness loudness;
-        if (!MeasureLoudness(take, false, status, loudness)) return false;
-        if (loudness.measured) parameters.loudness = loudness.integrated;
+        if (!MeasureLoudness(take, true, status, loudness)) return false;
+        if (loudness.measured) {
+            parameters.loudness = loudness.integrated;
+            parameters.truePeak = loudness.truePeak;
+        }
     }
     return true;
 }
