@@ -1,28 +1,18 @@
 // Loudness normalisation that needs more gain than the peaks allow: the
 // limiter keeps the true peak at the ceiling and the loudness still reaches
-// the target, as another program decodes and measures the file.
-#include <gtest/gtest.h>
-
+// the target: the loudness as `info --loudness` measures it, the peaks as sox decodes them.
 #include <cmath>
-#include <cstring>
 
-#include "core/pcm_format.h"
 #include "restoration_fixtures.h"
-#include "test_support.h"
+#include "sox_cli_test.h"
 
 using namespace restoration;
 namespace fs = std::filesystem;
 
 namespace {
 
-class LoudnessLimitTest : public ::testing::Test {
+class LoudnessLimitTest : public TSoxCliTest {
 protected:
-    void SetUp() override { TAMSORA_REQUIRE(fs::exists("/usr/bin/sox"), "needs sox"); }
-
-    TProgramRun Run(std::vector<std::string> args) {
-        args.insert(args.begin(), CliPath());
-        return RunProgram(args, dir.Path());
-    }
     // The integrated loudness and true peak that info --json reports.
     void Measure(const fs::path& file, double& lufs, double& peakDb) {
         const TProgramRun info = Run({"info", "--loudness", "--json", file.string()});
@@ -37,24 +27,21 @@ protected:
         EXPECT_NE(at, std::string::npos) << stat.err;
         return 20 * std::log10(std::stod(stat.err.substr(at + 18)));
     }
-
-    TTempDir dir;
 };
 
 // A quiet tone with a short loud hit four times a second: about −27 LUFS
 // with peaks near full scale.
-fs::path Percussive(const fs::path& path) {
+std::vector<int16_t> Percussive() {
     const uint32_t frames = 10 * kRate;
     std::vector<double> x(frames, 0.0);
     AddSine(x, 1000, 220, 0, frames);
     for (uint32_t at = 0; at + 200 < frames; at += kRate / 4)
         for (uint32_t i = 0; i < 200; ++i) x[at + i] += 30000 * std::exp(-double(i) / 40) * std::sin(0.3 * i);
-    WriteFileBytes(path, MakeWaveImage(TPcmFormat::Make(kRate, 16, 1), Rounded(x)));
-    return path;
+    return Rounded(x);
 }
 
 TEST_F(LoudnessLimitTest, TheTargetIsReachedWithThePeaksLimitedToTheCeiling) {
-    const fs::path in = Percussive(dir / "in.wav");
+    const fs::path in = WriteWave("in.wav", Percussive(), kRate);
     double before = 0, beforePeak = 0;
     Measure(in, before, beforePeak);
     ASSERT_LT(before, -20);  // far below the targets, so the gain would clip
@@ -73,7 +60,7 @@ TEST_F(LoudnessLimitTest, TheTargetIsReachedWithThePeaksLimitedToTheCeiling) {
 }
 
 TEST_F(LoudnessLimitTest, WithoutTheLimiterAGainThatWouldClipIsRefused) {
-    const fs::path in = Percussive(dir / "in.wav"), out = dir / "out.wav";
+    const fs::path in = WriteWave("in.wav", Percussive(), kRate), out = dir / "out.wav";
     const TProgramRun run = Run({"apply", in.string(), out.string(), "loudness", "--lufs", "-16", "--no-limit"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("Reaching -16.0 LUFS needs a gain of +"), std::string::npos) << run.err;
@@ -87,7 +74,7 @@ TEST_F(LoudnessLimitTest, WithoutTheLimiterAGainThatWouldClipIsRefused) {
 }
 
 TEST_F(LoudnessLimitTest, ATargetTheLimitedSoundCannotReachLeavesTheFileAsItWas) {
-    const fs::path in = Percussive(dir / "in.wav"), out = dir / "out.wav";
+    const fs::path in = WriteWave("in.wav", Percussive(), kRate), out = dir / "out.wav";
     const TProgramRun run = Run({"apply", in.string(), out.string(), "loudness", "--lufs", "-1"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("Limited to a true peak of -1.0 dBTP, the sound reaches"), std::string::npos) << run.err;

@@ -1,41 +1,16 @@
 // The restoration effects through tamsora-cli, judged by sox's decoding and
 // against sox's own noise reduction on the same file.
-#include <gtest/gtest.h>
-
-#include <cstring>
-
-#include "core/pcm_format.h"
 #include "restoration_fixtures.h"
-#include "test_support.h"
+#include "sox_cli_test.h"
 
 using namespace restoration;
 namespace fs = std::filesystem;
 
 namespace {
 
-class RestorationCliTest : public ::testing::Test {
+class RestorationCliTest : public TSoxCliTest {
 protected:
-    void SetUp() override { TAMSORA_REQUIRE(fs::exists("/usr/bin/sox"), "needs sox"); }
-
-    fs::path Write(const std::string& name, const std::vector<double>& x) {
-        const fs::path path = dir / name;
-        WriteFileBytes(path, MakeWaveImage(TPcmFormat::Make(kRate, 16, 1), Rounded(x)));
-        return path;
-    }
-    TProgramRun Run(std::vector<std::string> args) {
-        args.insert(args.begin(), CliPath());
-        return RunProgram(args, dir.Path());
-    }
-    // The file as sox decodes it to 16-bit samples.
-    std::vector<int16_t> Decoded(const fs::path& file) {
-        const TProgramRun run = RunProgram({"/usr/bin/sox", "-D", file.string(), "-t", "s16", "-"}, dir.Path());
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-        std::vector<int16_t> samples(run.out.size() / 2);
-        std::memcpy(samples.data(), run.out.data(), samples.size() * 2);
-        return samples;
-    }
-
-    TTempDir dir;
+    fs::path Write(const std::string& name, const std::vector<double>& x) { return WriteWave(name, Rounded(x), kRate); }
 };
 
 TEST_F(RestorationCliTest, DenoiseLowersTheNoiseAsFarAsSoxUpToItsLargestReductionAndKeepsTheTone) {
